@@ -1,0 +1,20 @@
+// The one clock behind GetTickCount, Sleep and every wait's time-out. A test may
+// speed it up: at speed s, one real millisecond counts as s emulated ones, so the
+// suite's 5- and 10-second time-outs pass quickly without changing the code.
+#pragma once
+
+#include <chrono>
+
+#include "win32/types.h"
+
+namespace plat {
+
+// Milliseconds of emulated time since an arbitrary start (monotonic).
+PLATFORM_API uint64_t ClockNowMs();
+// The speed factor (1 by default; from PLATFORM_CLOCK_SPEED, or set by a test).
+PLATFORM_API double ClockSpeed();
+PLATFORM_API void SetClockSpeed(double speed);
+// Real duration of an emulated interval, for the condition-variable waits.
+PLATFORM_API std::chrono::nanoseconds ClockToReal(uint64_t emulatedMs);
+
+}  // namespace plat

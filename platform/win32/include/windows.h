@@ -1,0 +1,14 @@
+// The Win32 core as the suite's code sees it, over POSIX.
+#pragma once
+
+#include "win32/types.h"
+#include "win32/errors.h"
+#include "win32/text.h"
+#include "win32/time.h"
+#include "win32/files.h"
+#include "win32/sync.h"
+#include "win32/process.h"
+#include "win32/module.h"
+#include "win32/system.h"
+#include "win32/debug.h"
+#include "win32/registry.h"

@@ -1,0 +1,74 @@
+#include "plat/Clock.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "win32/time.h"
+
+namespace plat {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Emulated time is a line through (realBase, emulatedBase) with slope speed, so
+// changing the speed never makes the clock jump or run backwards.
+struct ClockState {
+    std::mutex lock;
+    Steady::time_point realBase = Steady::now();
+    double emulatedBase = 0;
+    double speed = 1.0;
+    ClockState() {
+        // Start where the system's monotonic clock stands (time since boot), so
+        // processes of one machine agree on GetTickCount at the default speed.
+        emulatedBase = std::chrono::duration<double, std::milli>(realBase.time_since_epoch()).count();
+        if (const char* s = std::getenv("PLATFORM_CLOCK_SPEED")) {
+            double v = std::atof(s);
+            if (v > 0) speed = v;
+        }
+    }
+};
+
+ClockState& State() {
+    static ClockState* state = new ClockState;
+    return *state;
+}
+
+double EmulatedNowLocked(ClockState& s) {
+    std::chrono::duration<double, std::milli> real = Steady::now() - s.realBase;
+    return s.emulatedBase + real.count() * s.speed;
+}
+
+}  // namespace
+
+uint64_t ClockNowMs() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return static_cast<uint64_t>(EmulatedNowLocked(s));
+}
+
+double ClockSpeed() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.speed;
+}
+
+void SetClockSpeed(double speed) {
+    if (!(speed > 0)) return;
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.emulatedBase = EmulatedNowLocked(s);
+    s.realBase = Steady::now();
+    s.speed = speed;
+}
+
+std::chrono::nanoseconds ClockToReal(uint64_t emulatedMs) {
+    double speed = ClockSpeed();
+    return std::chrono::nanoseconds(static_cast<int64_t>(emulatedMs * 1e6 / speed));
+}
+
+}  // namespace plat
+
+DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(plat::ClockNowMs()); }
+
+ULONGLONG WINAPI GetTickCount64(void) { return plat::ClockNowMs(); }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test under CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+build=${SUITE_BUILD_DIR:-build/test}
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_TESTS=ON \
+      -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
