@@ -1,0 +1,1 @@
+# Sources and tests of the core part of the Win32 core.
