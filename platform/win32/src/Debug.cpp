@@ -1,0 +1,93 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "plat/Ansi.h"
+#include "plat/DebugSink.h"
+#include "plat/Root.h"
+#include "plat/Unicode.h"
+#include "win32/debug.h"
+
+namespace plat {
+namespace {
+
+struct Sinks {
+    std::mutex lock;
+    std::vector<DebugCapture*> captures;
+};
+
+Sinks& TheSinks() {
+    static Sinks* sinks = new Sinks;
+    return *sinks;
+}
+
+void Emit(const std::string& utf8) {
+    {
+        Sinks& s = TheSinks();
+        std::lock_guard<std::mutex> guard(s.lock);
+        for (DebugCapture* c : s.captures) c->Append(utf8);
+    }
+    if (std::getenv("PLATFORM_DEBUG_STDERR")) {
+        std::fputs(utf8.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    if (GetSettingNumber("debuglog", 0) == 1) {
+        // One short append per call, so lines of several processes interleave whole.
+        std::ofstream out(RootPath() + "/debug.log", std::ios::app);
+        out << "[" << getpid() << "] " << utf8;
+        if (utf8.empty() || utf8.back() != '\n') out << '\n';
+    }
+}
+
+}  // namespace
+
+DebugCapture::DebugCapture() {
+    Sinks& s = TheSinks();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.captures.push_back(this);
+}
+
+DebugCapture::~DebugCapture() {
+    Sinks& s = TheSinks();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+std::vector<std::string> DebugCapture::Lines() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lines_;
+}
+
+std::string DebugCapture::Text() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string all;
+    for (const std::string& l : lines_) all += l;
+    return all;
+}
+
+void DebugCapture::Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    lines_.clear();
+}
+
+void DebugCapture::Append(const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    lines_.push_back(text);
+}
+
+}  // namespace plat
+
+void WINAPI OutputDebugStringA(LPCSTR text) {
+    if (!text) return;
+    plat::Emit(plat::Utf16ToUtf8(plat::AnsiToWide(text)));
+}
+
+void WINAPI OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    plat::Emit(plat::Utf16ToUtf8(plat::WideView(text)));
+}
+
+BOOL WINAPI IsDebuggerPresent(void) { return FALSE; }

@@ -1,0 +1,294 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "plat/Ansi.h"
+#include "plat/Errno.h"
+#include "win32/errors.h"
+#include "win32/text.h"
+
+namespace {
+
+struct SystemMessage {
+    DWORD code;
+    const char* text;
+};
+
+// The system's English texts of the codes the suite reports.
+const SystemMessage kMessages[] = {
+    {ERROR_SUCCESS, "The operation completed successfully."},
+    {ERROR_INVALID_FUNCTION, "Incorrect function."},
+    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
+    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
+    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
+    {ERROR_ACCESS_DENIED, "Access is denied."},
+    {ERROR_INVALID_HANDLE, "The handle is invalid."},
+    {ERROR_NOT_ENOUGH_MEMORY, "Not enough storage is available to process this command."},
+    {ERROR_INVALID_DATA, "The data is invalid."},
+    {ERROR_OUTOFMEMORY, "Not enough storage is available to complete this operation."},
+    {ERROR_NO_MORE_FILES, "There are no more files."},
+    {ERROR_NOT_READY, "The device is not ready."},
+    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
+    {ERROR_SHARING_VIOLATION,
+     "The process cannot access the file because it is being used by another process."},
+    {ERROR_HANDLE_EOF, "Reached the end of the file."},
+    {ERROR_NOT_SUPPORTED, "The request is not supported."},
+    {ERROR_DEV_NOT_EXIST, "The specified network resource or device is no longer available."},
+    {ERROR_FILE_EXISTS, "The file exists."},
+    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
+    {ERROR_BROKEN_PIPE, "The pipe has been ended."},
+    {ERROR_DISK_FULL, "There is not enough space on the disk."},
+    {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
+    {ERROR_SEM_TIMEOUT, "The semaphore timeout period has expired."},
+    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
+    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+    {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
+    {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found."},
+    {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
+    {ERROR_BUSY, "The requested resource is in use."},
+    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
+    {ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered."},
+    {ERROR_MORE_DATA, "More data is available."},
+    {WAIT_TIMEOUT, "The wait operation timed out."},
+    {ERROR_NO_MORE_ITEMS, "No more data is available."},
+    {ERROR_NOT_OWNER, "Attempt to release mutex not owned by caller."},
+    {ERROR_TOO_MANY_POSTS, "Too many posts were made to a semaphore."},
+    {ERROR_MR_MID_NOT_FOUND,
+     "The system cannot find message text for message number 0x%1 in the message file for %2."},
+    {ERROR_OPERATION_ABORTED,
+     "The I/O operation has been aborted because of either a thread exit or an application "
+     "request."},
+    {ERROR_IO_PENDING, "Overlapped I/O operation is in progress."},
+    {ERROR_NOACCESS, "Invalid access to memory location."},
+    {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
+    {ERROR_NO_UNICODE_TRANSLATION,
+     "No mapping for the Unicode character exists in the target multi-byte code page."},
+    {ERROR_DLL_INIT_FAILED, "A dynamic link library (DLL) initialization routine failed."},
+    {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
+    {ERROR_INVALID_FLAGS, "Invalid flags."},
+    {ERROR_NOT_FOUND, "Element not found."},
+    {ERROR_CANCELLED, "The operation was canceled by the user."},
+    {ERROR_UNKNOWN_PORT, "The specified port is unknown."},
+    {ERROR_UNKNOWN_PRINTER_DRIVER, "The printer driver is unknown."},
+    {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
+    {ERROR_PRINTER_ALREADY_EXISTS, "The printer already exists."},
+    {ERROR_INVALID_PRINTER_STATE, "The state of the printer is invalid."},
+    {ERROR_PRINTER_DELETED, "The specified printer has been deleted."},
+    {ERROR_INVALID_PRINT_MONITOR, "The specified print monitor is unknown."},
+    {ERROR_PRINTER_NOT_FOUND, "The printer driver could not be found."},
+};
+
+const char* SystemText(DWORD code) {
+    for (const SystemMessage& m : kMessages)
+        if (m.code == code) return m.text;
+    return nullptr;
+}
+
+// Arguments for the inserts, read from the caller's array or its va_list.
+struct Inserts {
+    const DWORD_PTR* array = nullptr;
+    va_list* list = nullptr;
+    DWORD_PTR fromList[99] = {};
+    int read = 0;
+
+    DWORD_PTR Get(int index) {  // index 1..99
+        if (array) return array[index - 1];
+        while (read < index && list) fromList[read++] = va_arg(*list, DWORD_PTR);
+        return fromList[index - 1];
+    }
+};
+
+// Formats one insert with its printf spec (default "s": a text of the width).
+template <class Char>
+std::u16string FormatInsert(const std::string& spec, DWORD_PTR arg) {
+    if (spec == "s" || spec == "ls" || spec == "ws" || spec == "S" || spec == "hs") {
+        bool wide = sizeof(Char) == 2 ? (spec != "hs" && spec != "S") : (spec == "ls" || spec == "ws" || spec == "S");
+        if (!arg) return u"(null)";
+        return wide ? std::u16string(reinterpret_cast<const WCHAR*>(arg))
+                    : plat::AnsiToWide(reinterpret_cast<const char*>(arg));
+    }
+    char buf[128];
+    std::string fmt = "%" + spec;
+    if (spec.find_first_of("sSc") != std::string::npos) return u"";  // unsupported in inserts
+    _snprintf(buf, sizeof buf - 1, fmt.c_str(), arg);
+    buf[sizeof buf - 1] = 0;
+    return plat::AnsiToWide(buf);
+}
+
+template <class Char>
+bool Expand(std::u16string_view message, DWORD flags, Inserts& args, std::u16string& out) {
+    bool ignoreInserts = flags & FORMAT_MESSAGE_IGNORE_INSERTS;
+    bool oneLine = (flags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == FORMAT_MESSAGE_MAX_WIDTH_MASK;
+    for (size_t i = 0; i < message.size(); ++i) {
+        char16_t c = message[i];
+        if (oneLine && (c == u'\r' || c == u'\n')) {
+            if (c == u'\n' || (i + 1 < message.size() && message[i + 1] != u'\n')) out += u' ';
+            continue;
+        }
+        if (c != u'%' || i + 1 >= message.size()) {
+            out += c;
+            continue;
+        }
+        char16_t n = message[i + 1];
+        if (n >= u'1' && n <= u'9') {
+            size_t start = i;
+            int index = n - u'0';
+            i += 1;
+            if (i + 1 < message.size() && message[i + 1] >= u'0' && message[i + 1] <= u'9') {
+                index = index * 10 + (message[i + 1] - u'0');
+                i += 1;
+            }
+            std::string spec = "s";
+            if (i + 1 < message.size() && message[i + 1] == u'!') {
+                size_t close = message.find(u'!', i + 2);
+                if (close == std::u16string_view::npos) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return false;
+                }
+                spec.clear();
+                for (size_t k = i + 2; k < close; ++k) spec += static_cast<char>(message[k]);
+                i = close;
+            }
+            if (ignoreInserts) {
+                out += message.substr(start, i + 1 - start);
+            } else if (!args.array && !args.list) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return false;
+            } else {
+                out += FormatInsert<Char>(spec, args.Get(index));
+            }
+            continue;
+        }
+        if (ignoreInserts) {
+            out += c;
+            continue;
+        }
+        ++i;
+        switch (n) {
+            case u'0': return true;  // ends the message without a line break
+            case u'n': out += u"\r\n"; break;
+            case u'r': out += u'\r'; break;
+            case u't': out += u'\t'; break;
+            case u'b': out += u' '; break;
+            default: out += n; break;  // %% %. %! and any other: the character
+        }
+    }
+    return true;
+}
+
+template <class Char>
+DWORD Format(DWORD flags, LPCVOID source, DWORD id, Char* buffer, DWORD size, va_list* arguments) {
+    std::u16string message;
+    if (flags & FORMAT_MESSAGE_FROM_STRING) {
+        if (!source) return plat::FailWith(ERROR_INVALID_PARAMETER);
+        if constexpr (sizeof(Char) == 1) {
+            message = plat::AnsiToWide(static_cast<const char*>(source));
+        } else {
+            message = static_cast<const WCHAR*>(source);
+        }
+    } else if (flags & FORMAT_MESSAGE_FROM_SYSTEM) {
+        const char* text = SystemText(id);
+        if (!text) return plat::FailWith(ERROR_MR_MID_NOT_FOUND);
+        for (const char* p = text; *p; ++p) message += static_cast<char16_t>(*p);
+        message += u"\r\n";
+    } else {
+        // Message tables of modules are not kept by this layer.
+        return plat::FailWith(ERROR_MR_MID_NOT_FOUND);
+    }
+    Inserts args;
+    if (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY)
+        args.array = reinterpret_cast<const DWORD_PTR*>(arguments);
+    else
+        args.list = arguments;
+    std::u16string out;
+    if (!Expand<Char>(message, flags, args, out)) return 0;
+    std::basic_string<Char> text;
+    if constexpr (sizeof(Char) == 1) {
+        text = plat::WideToAnsi(out);
+    } else {
+        text = out;
+    }
+    if (!buffer) return plat::FailWith(ERROR_INVALID_PARAMETER);
+    Char* target = buffer;
+    if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+        size_t bytes = (std::max<size_t>(size, text.size() + 1)) * sizeof(Char);
+        target = static_cast<Char*>(LocalAlloc(LMEM_FIXED, bytes));
+        if (!target) return plat::FailWith(ERROR_NOT_ENOUGH_MEMORY);
+        *reinterpret_cast<Char**>(buffer) = target;
+    } else if (text.size() + 1 > size) {
+        return plat::FailWith(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(target, text.c_str(), (text.size() + 1) * sizeof(Char));
+    return static_cast<DWORD>(text.size());
+}
+
+// Local and global blocks carry their size in front of the caller's bytes.
+struct BlockHeader {
+    SIZE_T size;
+    SIZE_T magic;
+};
+constexpr SIZE_T kBlockMagic = 0x4C4F43414C4D454Dull;
+
+void* AllocBlock(SIZE_T bytes, bool zero) {
+    auto* header = static_cast<BlockHeader*>(zero ? std::calloc(1, sizeof(BlockHeader) + bytes)
+                                                  : std::malloc(sizeof(BlockHeader) + bytes));
+    if (!header) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    header->size = bytes;
+    header->magic = kBlockMagic;
+    return header + 1;
+}
+
+BlockHeader* HeaderOf(void* block) {
+    if (!block) return nullptr;
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    return header->magic == kBlockMagic ? header : nullptr;
+}
+
+void* FreeBlock(void* block) {
+    if (!block) return nullptr;
+    BlockHeader* header = HeaderOf(block);
+    if (!header) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return block;
+    }
+    header->magic = 0;
+    std::free(header);
+    return nullptr;
+}
+
+}  // namespace
+
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD id, DWORD, LPSTR buffer, DWORD size,
+                            va_list* arguments) {
+    return Format(flags, source, id, buffer, size, arguments);
+}
+
+DWORD WINAPI FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD, LPWSTR buffer, DWORD size,
+                            va_list* arguments) {
+    return Format(flags, source, id, buffer, size, arguments);
+}
+
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return AllocBlock(bytes, flags & LMEM_ZEROINIT); }
+HLOCAL WINAPI LocalFree(HLOCAL block) { return FreeBlock(block); }
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) { return AllocBlock(bytes, flags & GMEM_ZEROINIT); }
+HGLOBAL WINAPI GlobalFree(HGLOBAL block) { return FreeBlock(block); }
+LPVOID WINAPI GlobalLock(HGLOBAL block) {
+    if (!HeaderOf(block)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return block;
+}
+BOOL WINAPI GlobalUnlock(HGLOBAL block) {
+    // Windows answers FALSE with NO_ERROR once the lock count is zero; blocks here
+    // are never moved, so the count is always zero after an unlock.
+    SetLastError(HeaderOf(block) ? NO_ERROR : ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+SIZE_T WINAPI GlobalSize(HGLOBAL block) {
+    BlockHeader* header = HeaderOf(block);
+    return header ? header->size : 0;
+}

@@ -1,0 +1,276 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plat/Ansi.h"
+#include "plat/Errno.h"
+#include "plat/Root.h"
+#include "plat/Unicode.h"
+#include "win32/errors.h"
+#include "win32/module.h"
+
+namespace {
+
+struct LoadedModule {
+    int count = 0;
+};
+
+struct Modules {
+    std::recursive_mutex lock;  // attach entries may load further libraries
+    std::map<void*, LoadedModule> loaded;
+};
+
+Modules& TheModules() {
+    static Modules* modules = new Modules;
+    return *modules;
+}
+
+std::string ProgramPath() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string Folder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::vector<std::string> SearchFolders() {
+    std::vector<std::string> folders{Folder(ProgramPath())};
+    if (const char* extra = std::getenv("PLATFORM_LIBRARY_PATH")) {
+        std::string list = extra;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t colon = list.find(':', start);
+            if (colon == std::string::npos) colon = list.size();
+            if (colon > start) folders.push_back(list.substr(start, colon - start));
+            start = colon + 1;
+        }
+    }
+    return folders;
+}
+
+// The file name a Windows library name stands for, without ".dll".
+std::string StemOf(const std::string& windowsName) {
+    size_t cut = windowsName.find_last_of("\\/");
+    std::string name = cut == std::string::npos ? windowsName : windowsName.substr(cut + 1);
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+// An existing file in folder named like one of the candidates, ignoring case.
+std::string FindInFolder(const std::string& folder, const std::vector<std::string>& candidates) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        for (const std::string& c : candidates) {
+            if (strcasecmp(entry->d_name, c.c_str()) == 0) {
+                found = folder + "/" + entry->d_name;
+                break;
+            }
+        }
+        if (!found.empty()) break;
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string ResolveLibrary(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    std::string stem = StemOf(name);
+    if (stem.empty()) return {};
+    std::vector<std::string> candidates{"lib" + stem + ".so", stem + ".so"};
+    for (const std::string& folder : SearchFolders()) {
+        std::string path = FindInFolder(folder, candidates);
+        if (!path.empty()) return path;
+    }
+    return "lib" + stem + ".so";  // the system's own search
+}
+
+HMODULE Load(const std::string& name) {
+    if (name.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string path = ResolveLibrary(name);
+    Modules& m = TheModules();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    LoadedModule& mod = m.loaded[handle];
+    if (mod.count++ == 0) {
+        auto entry = reinterpret_cast<PDLL_ENTRY>(dlsym(handle, "DllMain"));
+        HINSTANCE self = reinterpret_cast<HINSTANCE>(handle);
+        if (entry && !entry(self, DLL_PROCESS_ATTACH, nullptr)) {
+            entry(self, DLL_PROCESS_DETACH, nullptr);
+            m.loaded.erase(handle);
+            dlclose(handle);
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
+        }
+    }
+    return reinterpret_cast<HMODULE>(handle);
+}
+
+std::string HostPathOf(HMODULE module) {
+    if (!module) return ProgramPath();
+    link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
+    if (!map->l_name || !*map->l_name) return ProgramPath();
+    return map->l_name;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+std::u16string WindowsPathOf(const std::string& host) {
+    std::string root = plat::RootPath() + "/";
+    if (host.compare(0, root.size(), root) == 0 && host.size() > root.size() + 1 &&
+        host[root.size() + 1] == '/') {
+        // <root>/c/dir/file is C:\dir\file
+        std::string rest = host.substr(root.size() + 1);
+        for (char& c : rest)
+            if (c == '/') c = '\\';
+        std::string drive(1, static_cast<char>(std::toupper(static_cast<unsigned char>(host[root.size()]))));
+        return plat::Utf8ToUtf16(drive + ":" + rest);
+    }
+    std::string file = host.substr(host.rfind('/') + 1);
+    if (EndsWith(file, ".so")) {
+        file.resize(file.size() - 3);
+        if (file.compare(0, 3, "lib") == 0) file = file.substr(3);
+        file += ".dll";
+    } else if (file.find('.') == std::string::npos) {
+        file += ".exe";
+    }
+    std::string folder = plat::GetSetting("programfolder", "C:\\Program Files\\Photo Suite");
+    return plat::Utf8ToUtf16(folder + "\\" + file);
+}
+
+bool IsLoadedHandle(HMODULE module) {
+    Modules& m = TheModules();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    return m.loaded.count(module) != 0;
+}
+
+template <class Char>
+DWORD ModuleFileName(HMODULE module, Char* buffer, DWORD size) {
+    std::string host = HostPathOf(module);
+    if (host.empty()) return plat::FailWith(ERROR_MOD_NOT_FOUND);
+    std::u16string wide = WindowsPathOf(host);
+    std::basic_string<Char> text;
+    if constexpr (sizeof(Char) == 1) {
+        text = plat::WideToAnsi(wide);
+    } else {
+        text = wide;
+    }
+    if (!buffer || size == 0) return plat::FailWith(ERROR_INSUFFICIENT_BUFFER);
+    if (text.size() >= size) {
+        std::memcpy(buffer, text.data(), (size - 1) * sizeof(Char));
+        buffer[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+    buffer[text.size()] = 0;
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(text.size());
+}
+
+HMODULE ModuleHandle(const std::string& name) {
+    std::string path = ResolveLibrary(name);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    dlclose(handle);  // GetModuleHandle takes no reference
+    return reinterpret_cast<HMODULE>(handle);
+}
+
+}  // namespace
+
+HMODULE WINAPI LoadLibraryA(LPCSTR name) {
+    return name ? Load(plat::Utf16ToUtf8(plat::AnsiToWide(name))) : (SetLastError(ERROR_INVALID_PARAMETER), nullptr);
+}
+HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
+    return name ? Load(plat::Utf16ToUtf8(plat::WideView(name))) : (SetLastError(ERROR_INVALID_PARAMETER), nullptr);
+}
+HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) { return LoadLibraryA(name); }
+HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return LoadLibraryW(name); }
+
+BOOL WINAPI FreeLibrary(HMODULE module) {
+    Modules& m = TheModules();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    auto it = m.loaded.find(module);
+    if (it == m.loaded.end()) return plat::FailWith(ERROR_INVALID_HANDLE);
+    if (--it->second.count == 0) {
+        auto entry = reinterpret_cast<PDLL_ENTRY>(dlsym(module, "DllMain"));
+        if (entry) entry(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_DETACH, nullptr);
+        m.loaded.erase(it);
+    }
+    dlclose(module);
+    return TRUE;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (reinterpret_cast<uintptr_t>(name) < 0x10000) {  // by ordinal: not kept here
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    void* handle = module ? static_cast<void*>(module) : dlopen(nullptr, RTLD_NOW);
+    if (module && !IsLoadedHandle(module)) {
+        // A module we did not load (GetModuleHandle of a linked library) is fine too.
+        link_map* map = nullptr;
+        if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+    }
+    void* symbol = dlsym(handle, name);
+    if (!module) dlclose(handle);
+    if (!symbol) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
+    if (!name) return reinterpret_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+    return ModuleHandle(plat::Utf16ToUtf8(plat::AnsiToWide(name)));
+}
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
+    if (!name) return reinterpret_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+    return ModuleHandle(plat::Utf16ToUtf8(plat::WideView(name)));
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+    return ModuleFileName(module, buffer, size);
+}
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+    return ModuleFileName(module, buffer, size);
+}
+
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE) { return TRUE; }
