@@ -1,0 +1,86 @@
+// The suite's main job on an emulated machine. Each stage shows what the suite
+// can do so far, on the machine root named by PLATFORM_ROOT.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Strovel/Strovel.h"
+#include "plat/Root.h"
+#include "plat/Unicode.h"
+
+namespace {
+
+void Heading(const char* title) { std::printf("\n== %s ==\n", title); }
+
+std::string Narrow(const WCHAR* text) { return plat::Utf16ToUtf8(plat::WideView(text)); }
+
+void ShowSystem() {
+    Heading("Emulated machine");
+    std::printf("machine root: %s\n", plat::RootPath().c_str());
+    const char* systems[] = {"98", "2000", "xpsp2", "vista"};
+    for (const char* system : systems) {
+        plat::SetSetting("version", system);
+        OSVERSIONINFOEXA info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info));
+        std::printf("  %-6s -> %s %lu.%lu build %lu %s\n", system,
+                    info.dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT family" : "9x family",
+                    static_cast<unsigned long>(info.dwMajorVersion),
+                    static_cast<unsigned long>(info.dwMinorVersion),
+                    static_cast<unsigned long>(info.dwBuildNumber & 0xFFFF), info.szCSDVersion);
+    }
+    plat::SetSetting("version", "xpsp2");
+    char language[64] = "";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, language, sizeof language);
+    std::printf("user language 0x%04X (%s), ANSI code page %u\n", GetUserDefaultLangID(), language,
+                GetACP());
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::printf("Windows folder: %s\n", windows);
+}
+
+void ShowRegistry() {
+    Heading("Registry");
+    HKEY run = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        std::printf("cannot open the Run key: %ld\n", static_cast<long>(rc));
+        return;
+    }
+    const char16_t agent[] = u"C:\\Program Files\\Photo Suite\\VqAgent.exe";
+    RegSetValueExW(run, u"VqAgent", 0, REG_SZ, reinterpret_cast<const BYTE*>(agent), sizeof agent);
+    WCHAR name[256];
+    BYTE data[1024];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLen = 256, dataLen = sizeof data, type = 0;
+        if (RegEnumValueW(run, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS) break;
+        std::printf("  Run\\%s = %s\n", Narrow(name).c_str(),
+                    type == REG_SZ ? Narrow(reinterpret_cast<WCHAR*>(data)).c_str() : "(binary)");
+    }
+    RegCloseKey(run);
+}
+
+void ShowStrings() {
+    Heading("Strings");
+    Strovel::CStringW title(u"Imprimante photo \u00e9tat");
+    Strovel::CStringB utf8;
+    Strovel::UTF16ToUTF8(title, utf8);
+    std::printf("UTF-16 %u units -> UTF-8 %u bytes: %.*s\n", title.StrLen(), utf8.StrLen(),
+                static_cast<int>(utf8.StrLen()), reinterpret_cast<const char*>(static_cast<const unsigned char*>(utf8)));
+    Strovel::CStringA status;
+    status.Format("%s: %d%% printed", "Tessaro 200", 42);
+    std::printf("formatted: %s\n", static_cast<const char*>(status));
+}
+
+}  // namespace
+
+int main() {
+    std::printf("Photo printer suite: demo on an emulated machine\n");
+    ShowSystem();
+    ShowRegistry();
+    ShowStrings();
+    std::printf("\nDone.\n");
+    return 0;
+}

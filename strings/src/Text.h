@@ -1,0 +1,214 @@
+// Character walking shared by the 8-bit and the UTF-16 strings. The 8-bit text is
+// walked character by character in the ANSI code page (a lead byte and its trail
+// byte make one character); UTF-16 text unit by unit. Bytes are always taken as
+// unsigned, so codes above 0x7F never turn negative.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+#include <string_view>
+
+#include <windows.h>
+
+#include "Strovel/String.h"
+
+namespace Strovel::text {
+
+// The capacity a string grows to for n bytes: whole blocks of 256, at least one.
+// Worked out in 64 bits, so that a request near 4 GiB does not wrap to a small block.
+inline ULONGLONG CapacityFor(ULONGLONG n) { return n == 0 ? 256 : ((n - 1) / 256) * 256 + 256; }
+
+// The largest capacity a 32-bit size can hold.
+constexpr ULONGLONG kMaxCapacity = 0xFFFFFF00ull;
+
+[[noreturn]] inline void ThrowInvalid() {
+    throw CString::CException(CString::CException::EX_INVALID_ARGUMENT);
+}
+[[noreturn]] inline void ThrowMemory() {
+    throw CString::CException(CString::CException::EX_MEMORY);
+}
+inline void CheckArg(const void* p) {
+    if (!p) ThrowInvalid();
+}
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class C>
+using TempBuffer = std::unique_ptr<C[], FreeDeleter>;
+// A working buffer of n units; null when the memory cannot be had.
+template <class C>
+TempBuffer<C> TempAlloc(size_t n) {
+    return TempBuffer<C>(static_cast<C*>(std::malloc(n * sizeof(C))));
+}
+
+struct Narrow {
+    using Char = char;
+    using View = std::string_view;
+
+    // Units of the character at p: 2 for a lead byte followed by a trail byte.
+    static size_t Width(const char* p) {
+        auto b = static_cast<unsigned char>(p[0]);
+        // Lead bytes of every double-byte code page are 0x81 or above; asking
+        // only then keeps plain text away from the code-page lookup.
+        return (b >= 0x81 && p[1] != 0 && IsDBCSLeadByte(b)) ? 2 : 1;
+    }
+    static unsigned Code(const char* p, size_t width) {
+        auto lead = static_cast<unsigned char>(p[0]);
+        return width == 2 ? lead * 256u + static_cast<unsigned char>(p[1]) : lead;
+    }
+};
+
+struct Wide {
+    using Char = WCHAR;
+    using View = std::u16string_view;
+
+    static size_t Width(const WCHAR*) { return 1; }
+    static unsigned Code(const WCHAR* p, size_t) { return p[0]; }
+};
+
+template <class T>
+size_t Units(const typename T::Char* s) {
+    return std::char_traits<typename T::Char>::length(s);
+}
+
+template <class T>
+DWORD CharCount(const typename T::Char* s) {
+    DWORD count = 0;
+    for (; *s; s += T::Width(s)) ++count;
+    return count;
+}
+
+// Units taken by the first n characters, or SIZE_MAX when the text has fewer.
+template <class T>
+size_t UnitsOfChars(const typename T::Char* s, DWORD n) {
+    const typename T::Char* p = s;
+    for (DWORD i = 0; i < n; ++i) {
+        if (!*p) return SIZE_MAX;
+        p += T::Width(p);
+    }
+    return static_cast<size_t>(p - s);
+}
+
+// Compares character codes: negative, 0 or positive.
+template <class T>
+int Compare(const typename T::Char* a, const typename T::Char* b) {
+    for (;;) {
+        size_t wa = *a ? T::Width(a) : 1, wb = *b ? T::Width(b) : 1;
+        unsigned ca = *a ? T::Code(a, wa) : 0, cb = *b ? T::Code(b, wb) : 0;
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+        a += wa;
+        b += wb;
+    }
+}
+
+// TRUE when the first n characters of a and b are equal (b may be shorter).
+template <class T>
+BOOL StartsEqual(const typename T::Char* a, const typename T::Char* b, DWORD n) {
+    for (DWORD i = 0; i < n; ++i) {
+        if (!*a || !*b) return *a == *b;
+        size_t wa = T::Width(a), wb = T::Width(b);
+        if (T::Code(a, wa) != T::Code(b, wb)) return FALSE;
+        a += wa;
+        b += wb;
+    }
+    return TRUE;
+}
+
+template <class T>
+bool InSet(const typename T::Char* set, unsigned code) {
+    for (const typename T::Char* p = set; *p;) {
+        size_t w = T::Width(p);
+        if (T::Code(p, w) == code) return true;
+        p += w;
+    }
+    return false;
+}
+
+// First character with the code; code 0 finds the terminator.
+template <class T>
+const typename T::Char* FindChar(const typename T::Char* s, unsigned code) {
+    for (;;) {
+        if (!*s) return code == 0 ? s : nullptr;
+        size_t w = T::Width(s);
+        if (T::Code(s, w) == code) return s;
+        s += w;
+    }
+}
+
+template <class T>
+const typename T::Char* FindLastChar(const typename T::Char* s, unsigned code) {
+    const typename T::Char* last = nullptr;
+    for (;;) {
+        if (!*s) return code == 0 ? s : last;
+        size_t w = T::Width(s);
+        if (T::Code(s, w) == code) last = s;
+        s += w;
+    }
+}
+
+// First occurrence of sub that starts and ends on character boundaries; an empty
+// sub is found at s.
+template <class T>
+const typename T::Char* FindText(const typename T::Char* s, const typename T::Char* sub) {
+    using View = typename T::View;
+    View hay(s), needle(sub);
+    const typename T::Char* boundary = s;  // a character boundary at or before the search point
+    size_t from = 0;
+    for (;;) {
+        size_t at = hay.find(needle, from);
+        if (at == View::npos) return nullptr;
+        const typename T::Char* hit = s + at;
+        while (boundary < hit) boundary += T::Width(boundary);
+        if (boundary == hit) {
+            // The match must also end on a boundary: a needle that ends in a lone
+            // lead byte would otherwise cut a double-byte character in two.
+            const typename T::Char* end = hit;
+            while (end < hit + needle.size()) end += T::Width(end);
+            if (end == hit + needle.size()) return hit;
+        }
+        from = static_cast<size_t>(boundary - s) + (boundary == hit ? T::Width(boundary) : 0);
+        if (from > hay.size()) return nullptr;
+    }
+}
+
+template <class C>
+bool IsBlank(C c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// strtoul with the 32 bits of Windows' unsigned long: leading blanks and a sign
+// as the C library, an out-of-range value gives 0xFFFFFFFF, a bad base gives 0.
+template <class C>
+ULONG ToUL(const C* s, int base) {
+    if (base != 0 && (base < 2 || base > 36)) return 0;
+    while (IsBlank(*s)) ++s;
+    bool negative = false;
+    if (*s == '-' || *s == '+') negative = *s++ == '-';
+    auto isHexPrefix = [](const C* p) { return p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); };
+    auto digit = [](C c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+        return 99;
+    };
+    if (base == 0) base = isHexPrefix(s) && digit(s[2]) < 16 ? 16 : s[0] == '0' ? 8 : 10;
+    if (base == 16 && isHexPrefix(s) && digit(s[2]) < 16) s += 2;
+    ULONGLONG value = 0;
+    bool overflow = false;
+    for (int d; (d = digit(*s)) < base; ++s) {
+        value = value * base + d;
+        if (value > 0xFFFFFFFFull) {
+            overflow = true;
+            value = 0xFFFFFFFFull;
+        }
+    }
+    if (overflow) return 0xFFFFFFFFu;
+    auto result = static_cast<ULONG>(value);
+    return negative ? static_cast<ULONG>(0u - result) : result;
+}
+
+}  // namespace Strovel::text
