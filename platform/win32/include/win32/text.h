@@ -12,6 +12,13 @@
 
 #include <cstdarg>
 #include <cstddef>
+// The C library's wide-character headers come first, so that the std:: names they
+// declare (std::wcstol, std::towupper, ...) keep meaning the wchar_t functions
+// only, and taking their address stays unambiguous.
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 #include "win32/types.h"
 
@@ -92,31 +99,40 @@ WINBASEAPI int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 WINBASEAPI int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 
 // ---- formatting ----------------------------------------------------------------
-// wsprintf writes at most 1024 characters (Windows' limit) and has no floating
-// point; the result is the count written without the terminator.
+// wsprintf writes at most 1024 characters, terminator included (Windows' limit),
+// and has no floating point: %e %f %g %a print their letter and take no argument.
+// The result is the count written without the terminator.
 WINBASEAPI int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...);
 WINBASEAPI int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
 WINBASEAPI int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist);
 WINBASEAPI int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
 
 // The C run-time's bounded forms with the Windows rules: at most count characters
-// are written; when the output does not fit, the result is -1 and the buffer is
-// not terminated (as _vsnprintf); count 0 with a null buffer writes nothing.
+// are written. Output shorter than count is terminated and its length returned;
+// output of exactly count characters returns count without a terminator; longer
+// output returns -1 (the buffer holds its first count characters, unterminated).
+// A null buffer with count 0 returns the length the output needs.
 WINBASEAPI int _vsnprintf(char* buffer, size_t count, const char* format, va_list args);
 WINBASEAPI int _snprintf(char* buffer, size_t count, const char* format, ...);
 WINBASEAPI int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, va_list args);
 WINBASEAPI int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...);
 // Unbounded forms (callers size the buffer); the result is the count written.
 WINBASEAPI int _vsprintf_win(char* buffer, const char* format, va_list args);
+WINBASEAPI int _sprintf_win(char* buffer, const char* format, ...);
 WINBASEAPI int _vswprintf_win(WCHAR* buffer, const WCHAR* format, va_list args);
 WINBASEAPI int _swprintf_win(WCHAR* buffer, const WCHAR* format, ...);
 // The count of characters the output would have (without the terminator).
 WINBASEAPI int _vscprintf(const char* format, va_list args);
 WINBASEAPI int _vscwprintf(const WCHAR* format, va_list args);
+WINBASEAPI int _scprintf(const char* format, ...);
+WINBASEAPI int _scwprintf(const WCHAR* format, ...);
 
 #ifdef __cplusplus
 // wcs*-style helpers on UTF-16. They are C++ overloads on WCHAR, beside (never
-// instead of) the C library's functions on the 32-bit wchar_t.
+// instead of) the C library's functions on the 32-bit wchar_t. As in the C
+// run-time's "C" locale, case folding (_wcsicmp, _wcsupr, towupper, ...) touches
+// A-Z only, while the isw* tests know Unicode. wcstol / wcstoul / _wtoi work in
+// 32 bits as Windows' long does (out-of-range values clamp and set ERANGE).
 PLATFORM_API size_t wcslen(const WCHAR* s);
 PLATFORM_API WCHAR* wcscpy(WCHAR* dst, const WCHAR* src);
 PLATFORM_API WCHAR* wcsncpy(WCHAR* dst, const WCHAR* src, size_t n);
@@ -127,9 +143,13 @@ PLATFORM_API int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n);
 PLATFORM_API int _wcsicmp(const WCHAR* a, const WCHAR* b);
 PLATFORM_API int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n);
 PLATFORM_API const WCHAR* wcschr(const WCHAR* s, WCHAR c);
+PLATFORM_API WCHAR* wcschr(WCHAR* s, WCHAR c);
 PLATFORM_API const WCHAR* wcsrchr(const WCHAR* s, WCHAR c);
+PLATFORM_API WCHAR* wcsrchr(WCHAR* s, WCHAR c);
 PLATFORM_API const WCHAR* wcsstr(const WCHAR* s, const WCHAR* sub);
+PLATFORM_API WCHAR* wcsstr(WCHAR* s, const WCHAR* sub);
 PLATFORM_API const WCHAR* wcspbrk(const WCHAR* s, const WCHAR* set);
+PLATFORM_API WCHAR* wcspbrk(WCHAR* s, const WCHAR* set);
 PLATFORM_API size_t wcsspn(const WCHAR* s, const WCHAR* set);
 PLATFORM_API size_t wcscspn(const WCHAR* s, const WCHAR* set);
 PLATFORM_API WCHAR* _wcsupr(WCHAR* s);
@@ -152,12 +172,23 @@ PLATFORM_API int _stricmp(const char* a, const char* b);
 PLATFORM_API int _strnicmp(const char* a, const char* b, size_t n);
 PLATFORM_API char* _strupr(char* s);
 PLATFORM_API char* _strlwr(char* s);
+PLATFORM_API char* _strdup(const char* s);  // free() the result
 PLATFORM_API char* _itoa(int value, char* buffer, int radix);
 PLATFORM_API char* _ltoa(long value, char* buffer, int radix);
 PLATFORM_API char* _ultoa(unsigned long value, char* buffer, int radix);
 PLATFORM_API WCHAR* _itow(int value, WCHAR* buffer, int radix);
 PLATFORM_API WCHAR* _ltow(long value, WCHAR* buffer, int radix);
 PLATFORM_API WCHAR* _ultow(unsigned long value, WCHAR* buffer, int radix);
+// Multibyte helpers: characters of the ANSI code page, a double-byte character
+// being one unit (lead byte << 8 | trail byte); case folding touches A-Z only.
+PLATFORM_API unsigned char* _mbsinc(const unsigned char* p);
+PLATFORM_API unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current);
+PLATFORM_API unsigned int _mbsnextc(const unsigned char* p);
+PLATFORM_API unsigned char* _mbschr(const unsigned char* s, unsigned int c);
+PLATFORM_API unsigned char* _mbsrchr(const unsigned char* s, unsigned int c);
+PLATFORM_API unsigned char* _mbsupr(unsigned char* s);
+PLATFORM_API unsigned char* _mbslwr(unsigned char* s);
+PLATFORM_API int _mbsicmp(const unsigned char* a, const unsigned char* b);
 #endif
 
 #ifdef UNICODE

@@ -1,0 +1,2 @@
+#define TCHAR_SUITE TcharNarrow
+#include "TcharCases.inc"

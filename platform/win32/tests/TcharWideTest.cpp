@@ -1,0 +1,3 @@
+#define UNICODE
+#define TCHAR_SUITE TcharWide
+#include "TcharCases.inc"
