@@ -1,0 +1,520 @@
+// The registry API in UTF-16, over the store, with its own table of key handles
+// (registry handles are not kernel handles: CloseHandle does not take them).
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "RegistryCore.h"
+#include "plat/Unicode.h"
+
+namespace plat::reg {
+namespace {
+
+constexpr size_t kMaxKeyNameChars = 255;
+constexpr size_t kMaxValueNameChars = 16383;
+constexpr size_t kMaxPathChars = 32767;
+constexpr size_t kMaxClassChars = 32767;
+constexpr size_t kMaxDataBytes = 16u << 20;
+
+struct OpenKey {
+    KeyId id;
+    REGSAM access;
+    uint64_t generation;
+};
+
+class HandleTable {
+public:
+    HKEY Add(const OpenKey& key) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        // Values are never reused, so a stale handle cannot reach another key.
+        next_ += 4;
+        keys_.emplace(next_, key);
+        return reinterpret_cast<HKEY>(next_);
+    }
+    bool Find(HKEY handle, OpenKey* out) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = keys_.find(reinterpret_cast<uintptr_t>(handle));
+        if (it == keys_.end()) return false;
+        *out = it->second;
+        return true;
+    }
+    bool Remove(HKEY handle) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return keys_.erase(reinterpret_cast<uintptr_t>(handle)) != 0;
+    }
+
+private:
+    std::mutex mutex_;
+    uintptr_t next_ = 0x1000;
+    std::unordered_map<uintptr_t, OpenKey> keys_;
+};
+
+HandleTable& Handles() {
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+bool IsPredefined(HKEY key) {
+    auto v = reinterpret_cast<uintptr_t>(key);
+    auto first = reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT);
+    return v >= first && v <= reinterpret_cast<uintptr_t>(HKEY_DYN_DATA);
+}
+
+REGSAM MapAccess(REGSAM sam) {
+    REGSAM out = sam & (KEY_ALL_ACCESS | SYNCHRONIZE);
+    if (sam & GENERIC_READ) out |= KEY_READ;
+    if (sam & GENERIC_WRITE) out |= KEY_WRITE;
+    if (sam & GENERIC_EXECUTE) out |= KEY_EXECUTE;
+    if (sam & (GENERIC_ALL | MAXIMUM_ALLOWED)) out |= KEY_ALL_ACCESS;
+    return out;
+}
+
+struct KeyRef {
+    KeyId id = 0;
+    REGSAM access = 0;
+};
+
+// Called with the store attached and a transaction open.
+LONG Resolve(RegistryStore& store, HKEY key, REGSAM need, KeyRef* ref) {
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (IsPredefined(key)) {
+        Anchor anchor;
+        if (key == HKEY_LOCAL_MACHINE) {
+            anchor = Anchor::Machine;
+        } else if (key == HKEY_USERS) {
+            anchor = Anchor::Users;
+        } else if (key == HKEY_CLASSES_ROOT) {
+            anchor = Anchor::Classes;
+        } else if (key == HKEY_CURRENT_USER) {
+            anchor = Anchor::CurrentUser;
+        } else if (key == HKEY_CURRENT_CONFIG) {
+            anchor = Anchor::CurrentConfig;
+        } else if (key == HKEY_PERFORMANCE_DATA) {
+            return ERROR_NOT_SUPPORTED;
+        } else {
+            return ERROR_INVALID_HANDLE;
+        }
+        ref->id = store.AnchorKey(anchor);
+        ref->access = KEY_ALL_ACCESS;
+        return ERROR_SUCCESS;
+    }
+    OpenKey open;
+    if (!Handles().Find(key, &open)) return ERROR_INVALID_HANDLE;
+    if ((open.access & need) != need) return ERROR_ACCESS_DENIED;
+    if (open.generation != store.Generation() || !store.KeyExists(open.id)) {
+        return ERROR_KEY_DELETED;
+    }
+    ref->id = open.id;
+    ref->access = open.access;
+    return ERROR_SUCCESS;
+}
+
+// Runs one operation under the process's lock, in one transaction that is kept
+// only when the operation succeeds.
+template <class F>
+LONG Run(bool write, F&& body) {
+    try {
+        RegistryStore& store = RegistryStore::Instance();
+        std::lock_guard<std::mutex> guard(store.Mutex());
+        store.Attach();
+        RegistryStore::Txn txn(store, write);
+        LONG rc = body(store);
+        if (rc == ERROR_SUCCESS && write) txn.Commit();
+        return rc;
+    } catch (const RegError& e) {
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
+LONG SplitPath(std::u16string_view path, std::vector<std::u16string_view>* parts) {
+    parts->clear();
+    if (path.size() > kMaxPathChars) return ERROR_INVALID_PARAMETER;
+    if (path.empty()) return ERROR_SUCCESS;
+    if (path.front() == u'\\') return ERROR_BAD_PATHNAME;
+    if (path.back() == u'\\') path.remove_suffix(1);
+    size_t start = 0;
+    while (true) {
+        size_t end = path.find(u'\\', start);
+        std::u16string_view part = path.substr(
+            start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
+        if (part.empty()) return ERROR_BAD_PATHNAME;
+        if (part.size() > kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+        parts->push_back(part);
+        if (end == std::u16string_view::npos) break;
+        start = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Walks from a resolved key down the path; *parent receives the last key's parent.
+LONG Walk(RegistryStore& store, KeyId from, const std::vector<std::u16string_view>& parts,
+          KeyId* out, KeyId* parent) {
+    KeyId id = from;
+    KeyId up = 0;
+    for (auto part : parts) {
+        auto child = store.FindChild(id, part);
+        if (!child) return ERROR_FILE_NOT_FOUND;
+        up = id;
+        id = *child;
+    }
+    *out = id;
+    if (parent) *parent = parts.empty() ? store.Key(id).value_or(KeyRecord{}).parent : up;
+    return ERROR_SUCCESS;
+}
+
+HKEY AddHandle(KeyId id, REGSAM access, uint64_t generation) {
+    return Handles().Add(OpenKey{id, access, generation});
+}
+
+}  // namespace
+
+LONG QueryValueRaw(HKEY key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, key, KEY_QUERY_VALUE, &ref)) return rc;
+        auto value = store.Value(ref.id, name);
+        if (!value) return LONG(ERROR_FILE_NOT_FOUND);
+        *type = value->type;
+        *data = std::move(value->data);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LONG SetValueRaw(HKEY key, std::u16string_view name, DWORD type, const BYTE* data, size_t size) {
+    if (name.size() > kMaxValueNameChars || size > kMaxDataBytes) return ERROR_INVALID_PARAMETER;
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, key, KEY_SET_VALUE, &ref)) return rc;
+        store.PutValue(ref.id, name, type, data, size);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LONG EnumKeyRaw(HKEY key, DWORD index, KeyRecord* out) {
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, key, KEY_ENUMERATE_SUB_KEYS, &ref)) return rc;
+        auto child = store.ChildAt(ref.id, index);
+        if (!child) return LONG(ERROR_NO_MORE_ITEMS);
+        *out = std::move(*child);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LONG EnumValueRaw(HKEY key, DWORD index, ValueRecord* out) {
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, key, KEY_QUERY_VALUE, &ref)) return rc;
+        auto value = store.ValueAt(ref.id, index);
+        if (!value) return LONG(ERROR_NO_MORE_ITEMS);
+        *out = std::move(*value);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LONG QueryInfoRaw(HKEY key, bool ansi, KeyInfo* out) {
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, key, KEY_QUERY_VALUE, &ref)) return rc;
+        auto self = store.Key(ref.id);
+        if (!self) return LONG(ERROR_KEY_DELETED);
+        *out = KeyInfo{};
+        out->cls = self->cls;
+        out->lastWrite = self->lastWrite;
+        auto length = [ansi](std::u16string_view name) {
+            return static_cast<DWORD>(ansi ? ToAnsi(name).size() : name.size());
+        };
+        for (const auto& child : store.Children(ref.id)) {
+            ++out->subKeys;
+            out->maxSubKeyLen = std::max(out->maxSubKeyLen, length(child.name));
+            out->maxClassLen = std::max(out->maxClassLen, length(child.cls));
+        }
+        for (const auto& value : store.Values(ref.id)) {
+            ++out->values;
+            out->maxValueNameLen = std::max(out->maxValueNameLen, length(value.name));
+            size_t size = ansi && IsStringType(value.type)
+                              ? DataToAnsi(value.type, value.data).size()
+                              : value.data.size();
+            out->maxValueLen = std::max(out->maxValueLen, static_cast<DWORD>(size));
+        }
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LONG QueryDefaultRaw(HKEY key, const WCHAR* subKey, std::vector<BYTE>* data) {
+    HKEY sub = key;
+    if (subKey && *subKey) {
+        if (LONG rc = RegOpenKeyExW(key, subKey, 0, KEY_QUERY_VALUE, &sub)) return rc;
+    }
+    DWORD type = 0;
+    LONG rc = QueryValueRaw(sub, u"", &type, data);
+    if (sub != key) RegCloseKey(sub);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        data->assign(sizeof(WCHAR), 0);
+        rc = ERROR_SUCCESS;
+    }
+    return rc;
+}
+
+}  // namespace plat::reg
+
+using namespace plat::reg;
+
+LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
+                             PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (hKey == HKEY_PERFORMANCE_DATA) {
+        *phkResult = HKEY_PERFORMANCE_DATA;
+        return ERROR_SUCCESS;
+    }
+    std::vector<std::u16string_view> parts;
+    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    KeyId id = 0;
+    uint64_t generation = 0;
+    LONG rc = Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        generation = store.Generation();
+        return Walk(store, ref.id, parts, &id, nullptr);
+    });
+    if (rc == ERROR_SUCCESS) *phkResult = AddHandle(id, MapAccess(samDesired), generation);
+    return rc;
+}
+
+LSTATUS WINAPI RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    if (!lpSubKey || !*lpSubKey) {
+        *phkResult = hKey;
+        return ERROR_SUCCESS;
+    }
+    return RegOpenKeyExW(hKey, lpSubKey, 0, MAXIMUM_ALLOWED, phkResult);
+}
+
+LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR lpClass,
+                               DWORD dwOptions, REGSAM samDesired,
+                               const LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                               PHKEY phkResult, LPDWORD lpdwDisposition) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (dwOptions &
+        ~DWORD(REG_OPTION_VOLATILE | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (hKey == HKEY_PERFORMANCE_DATA) return ERROR_NOT_SUPPORTED;
+    std::vector<std::u16string_view> parts;
+    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    std::u16string cls(plat::WideView(lpClass));
+    if (cls.size() > kMaxClassChars) return ERROR_INVALID_PARAMETER;
+    bool isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
+    KeyId id = 0;
+    uint64_t generation = 0;
+    bool created = false;
+    LONG rc = Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        generation = store.Generation();
+        id = ref.id;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (auto child = store.FindChild(id, parts[i])) {
+                id = *child;
+                continue;
+            }
+            if (!(ref.access & KEY_CREATE_SUB_KEY) || store.IsHiveTop(id)) {
+                return LONG(ERROR_ACCESS_DENIED);
+            }
+            auto parent = store.Key(id);
+            if (!parent) return LONG(ERROR_KEY_DELETED);
+            if (parent->isVolatile && !isVolatile) return LONG(ERROR_CHILD_MUST_BE_VOLATILE);
+            bool last = i + 1 == parts.size();
+            id = store.AddChild(id, parts[i], last && lpClass ? &cls : nullptr, isVolatile);
+            created = last;
+        }
+        return LONG(ERROR_SUCCESS);
+    });
+    if (rc != ERROR_SUCCESS) return rc;
+    *phkResult = AddHandle(id, MapAccess(samDesired), generation);
+    if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    if (!lpSubKey || !*lpSubKey) {
+        *phkResult = hKey;
+        return ERROR_SUCCESS;
+    }
+    return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
+                           nullptr, phkResult, nullptr);
+}
+
+LSTATUS WINAPI RegCloseKey(HKEY hKey) {
+    if (IsPredefined(hKey)) return ERROR_SUCCESS;
+    return Handles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS WINAPI RegFlushKey(HKEY hKey) {
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        return Resolve(store, hKey, 0, &ref);
+    });
+}
+
+LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                LPBYTE lpData, LPDWORD lpcbData) {
+    if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (LONG rc = QueryValueRaw(hKey, plat::WideView(lpValueName), &type, &data)) return rc;
+    if (lpType) *lpType = type;
+    return CopyData(data, lpData, lpcbData);
+}
+
+LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
+                              const BYTE* lpData, DWORD cbData) {
+    if (!lpData && cbData) return ERROR_NOACCESS;
+    return SetValueRaw(hKey, plat::WideView(lpValueName), dwType, lpData, cbData);
+}
+
+LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+    std::u16string_view name = plat::WideView(lpValueName);
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, KEY_SET_VALUE, &ref)) return rc;
+        return store.RemoveValue(ref.id, name) ? LONG(ERROR_SUCCESS) : LONG(ERROR_FILE_NOT_FOUND);
+    });
+}
+
+LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData) {
+    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+    std::vector<BYTE> data;
+    LONG rc = QueryDefaultRaw(hKey, lpSubKey, &data);
+    if (rc != ERROR_SUCCESS || !lpcbData) return rc;
+    DWORD cb = lpData && *lpcbData > 0 ? static_cast<DWORD>(*lpcbData) : 0;
+    rc = CopyData(data, reinterpret_cast<LPBYTE>(lpData), &cb);
+    *lpcbData = static_cast<LONG>(cb);
+    return rc;
+}
+
+LSTATUS WINAPI RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData,
+                            DWORD /*cbData*/) {
+    if (dwType != REG_SZ || !lpData) return ERROR_INVALID_PARAMETER;
+    HKEY key = hKey;
+    if (lpSubKey && *lpSubKey) {
+        LONG rc = RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr);
+        if (rc != ERROR_SUCCESS) return rc;
+    }
+    size_t size = (plat::WideLength(lpData) + 1) * sizeof(WCHAR);
+    LONG rc = SetValueRaw(key, u"", REG_SZ, reinterpret_cast<const BYTE*>(lpData), size);
+    if (key != hKey) RegCloseKey(key);
+    return rc;
+}
+
+LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+    if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+    std::vector<std::u16string_view> parts;
+    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        KeyId target = 0;
+        KeyId parent = 0;
+        if (LONG rc = Walk(store, ref.id, parts, &target, &parent)) return rc;
+        if (store.IsProtected(target) || store.ChildCount(target) != 0) {
+            return LONG(ERROR_ACCESS_DENIED);
+        }
+        store.RemoveKey(target);
+        if (parent) store.Touch(parent);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
+    std::vector<std::u16string_view> parts;
+    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    bool keepSelf = parts.empty();
+    REGSAM need = keepSelf ? DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE : 0;
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, need, &ref)) return rc;
+        KeyId target = 0;
+        KeyId parent = 0;
+        if (LONG rc = Walk(store, ref.id, parts, &target, &parent)) return rc;
+        std::vector<KeyId> below = store.Descendants(target);
+        if (!keepSelf && store.IsProtected(target)) return LONG(ERROR_ACCESS_DENIED);
+        for (KeyId id : below) {
+            if (store.IsProtected(id)) return LONG(ERROR_ACCESS_DENIED);
+        }
+        for (KeyId id : below) store.RemoveKey(id);
+        if (keepSelf) {
+            store.RemoveValues(target);
+            store.Touch(target);
+        } else {
+            store.RemoveKey(target);
+            if (parent) store.Touch(parent);
+        }
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
+                             LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
+                             PFILETIME lpftLastWriteTime) {
+    if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    KeyRecord child;
+    if (LONG rc = EnumKeyRaw(hKey, dwIndex, &child)) return rc;
+    if (LONG rc = CopyName<WCHAR>(child.name, lpName, lpcchName)) return rc;
+    if (lpClass) {
+        if (LONG rc = CopyName<WCHAR>(child.cls, lpClass, lpcchClass)) return rc;
+    }
+    if (lpftLastWriteTime) *lpftLastWriteTime = ToFileTime(child.lastWrite);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName) {
+    return RegEnumKeyExW(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
+}
+
+LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                             LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    ValueRecord value;
+    if (LONG rc = EnumValueRaw(hKey, dwIndex, &value)) return rc;
+    if (LONG rc = CopyName<WCHAR>(value.name, lpValueName, lpcchValueName)) return rc;
+    if (lpType) *lpType = value.type;
+    return CopyData(value.data, lpData, lpcbData);
+}
+
+LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                                LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen,
+                                LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                                LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
+    KeyInfo info;
+    if (LONG rc = QueryInfoRaw(hKey, false, &info)) return rc;
+    if (lpcSubKeys) *lpcSubKeys = info.subKeys;
+    if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = info.maxSubKeyLen;
+    if (lpcbMaxClassLen) *lpcbMaxClassLen = info.maxClassLen;
+    if (lpcValues) *lpcValues = info.values;
+    if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = info.maxValueNameLen;
+    if (lpcbMaxValueLen) *lpcbMaxValueLen = info.maxValueLen;
+    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+    if (lpftLastWriteTime) *lpftLastWriteTime = ToFileTime(info.lastWrite);
+    if (lpcchClass) {
+        if (!lpClass) {
+            *lpcchClass = static_cast<DWORD>(info.cls.size());
+        } else if (CopyName<WCHAR>(info.cls, lpClass, lpcchClass) != ERROR_SUCCESS) {
+            *lpcchClass = static_cast<DWORD>(info.cls.size());
+            return ERROR_MORE_DATA;
+        }
+    }
+    return ERROR_SUCCESS;
+}

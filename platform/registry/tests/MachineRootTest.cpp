@@ -1,0 +1,222 @@
+// The machine-root tool, and a second process sharing this test's registry.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "plat/Root.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+// Starts the tool (built next to this test) with this process's environment, so
+// it works on the same machine root unless told otherwise with --root.
+Child StartTool(const std::vector<std::string>& args) {
+    std::string tool =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "machine-root").string();
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv;
+    argv.push_back(tool.data());
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Child child;
+    int fds[2];
+    if (pipe(fds) != 0) return child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    child.out = fds[0];
+    return child;
+}
+
+ToolRun Finish(Child child) {
+    ToolRun run;
+    char buf[4096];
+    ssize_t n;
+    while (child.out >= 0 && (n = read(child.out, buf, sizeof buf)) > 0) {
+        run.out.append(buf, static_cast<size_t>(n));
+    }
+    if (child.out >= 0) close(child.out);
+    int status = 0;
+    if (child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+ToolRun RunTool(const std::vector<std::string>& args) { return Finish(StartTool(args)); }
+
+TEST(MachineRoot, SecondProcessSharesTheRegistry) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Here", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "Greeting", 0, REG_SZ, reinterpret_cast<const BYTE*>("caf\xe9"), 5),
+              ERROR_SUCCESS);
+
+    // This process writes, the other reads (UTF-8 on its output).
+    ToolRun got = RunTool({"reg", "get", "HKLM\\Software\\shared\\here", "greeting"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.out, "caf\xc3\xa9\n");
+
+    // The other writes, this one reads.
+    ASSERT_EQ(RunTool({"reg", "set", "HKLM\\Software\\Shared\\Here", "Count", "REG_DWORD", "0x2a"})
+                  .exitCode,
+              0);
+    DWORD count = 0, cb = 4, type = 0;
+    EXPECT_EQ(RegQueryValueExW(k, u"Count", nullptr, &type, reinterpret_cast<BYTE*>(&count), &cb),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(count, 42u);
+
+    // The other deletes the key under this one's open handle.
+    ASSERT_EQ(RunTool({"reg", "delete", "HKLM\\Software\\Shared"}).exitCode, 0);
+    EXPECT_EQ(RegQueryValueExW(k, u"Count", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    RegCloseKey(k);
+}
+
+TEST(MachineRoot, ProcessesWritingAtOnceLoseNothing) {
+    constexpr int kChildren = 4;
+    constexpr int kOwnWrites = 50;
+    std::vector<Child> children;
+    for (int i = 0; i < kChildren; ++i) {
+        children.push_back(
+            StartTool({"reg", "set", "HKCU\\Software\\Busy\\Child" + std::to_string(i), "v",
+                       "REG_DWORD", std::to_string(i)}));
+    }
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Busy", &k), ERROR_SUCCESS);
+    for (int i = 0; i < kOwnWrites; ++i) {
+        DWORD v = static_cast<DWORD>(i);
+        std::string name = "own" + std::to_string(i);
+        EXPECT_EQ(RegSetValueExA(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+                  ERROR_SUCCESS);
+    }
+    for (auto& child : children) EXPECT_EQ(Finish(child).exitCode, 0);
+    DWORD subKeys = 0, values = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, DWORD(kChildren));
+    EXPECT_EQ(values, DWORD(kOwnWrites));
+    RegCloseKey(k);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Busy"), ERROR_SUCCESS);
+}
+
+TEST(MachineRoot, MakesAndEditsARootNamedOnTheCommandLine) {
+    std::string root = plat::RootPath() + "/made-by-tool";
+    ToolRun made = RunTool({"--root", root, "create"});
+    ASSERT_EQ(made.exitCode, 0);
+    EXPECT_EQ(made.out, root + "\n");
+    EXPECT_TRUE(std::filesystem::exists(root + "/registry.db"));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/c/WINDOWS/system32"));
+
+    ASSERT_EQ(RunTool({"--root", root, "set-version", "nt4"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--root=" + root, "set-lang", "0x411"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--root", root, "set", "codepage", "932"}).exitCode, 0);
+    std::ifstream conf(root + "/machine.conf");
+    std::stringstream text;
+    text << conf.rdbuf();
+    EXPECT_EQ(text.str(), "codepage=932\nlangid=0x0411\nversion=nt4\n");
+
+    const std::string key = "HKCU\\Software\\Tool";
+    auto reg = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--root", root, "reg"});
+        return RunTool(args);
+    };
+    EXPECT_EQ(reg({"set", key, "Text", "REG_SZ", "hello world"}).exitCode, 0);
+    EXPECT_EQ(reg({"set", key, "", "REG_EXPAND_SZ", "%TEMP%"}).exitCode, 0);
+    EXPECT_EQ(reg({"set", key, "List", "REG_MULTI_SZ", "one", "two"}).exitCode, 0);
+    EXPECT_EQ(reg({"set", key, "Big", "REG_QWORD", "4294967296"}).exitCode, 0);
+    EXPECT_EQ(reg({"set", key, "Raw", "REG_BINARY", "00fF10"}).exitCode, 0);
+    EXPECT_EQ(reg({"set", key + "\\Child", "n", "REG_DWORD", "7"}).exitCode, 0);
+    ToolRun list = reg({"list", "hkey_current_user\\software\\tool"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out,
+              "Child\\\n"
+              "Text\tREG_SZ\thello world\n"
+              "(default)\tREG_EXPAND_SZ\t%TEMP%\n"
+              "List\tREG_MULTI_SZ\tone\\0two\n"
+              "Big\tREG_QWORD\t4294967296\n"
+              "Raw\tREG_BINARY\t00ff10\n");
+    EXPECT_EQ(reg({"get", key, "list"}).out, "one\ntwo\n");
+    EXPECT_EQ(reg({"get", key}).out, "%TEMP%\n");
+    EXPECT_EQ(reg({"delete", key, "Text"}).exitCode, 0);
+    EXPECT_EQ(reg({"get", key, "Text"}).exitCode, 1);
+    EXPECT_EQ(reg({"delete", key}).exitCode, 0);
+    EXPECT_EQ(reg({"list", key}).exitCode, 1);
+
+    // This test's own root saw none of it.
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tool", 0, KEY_READ, &k),
+              ERROR_FILE_NOT_FOUND);
+}
+
+TEST(MachineRoot, SettingsReachTheProcessesOfTheRoot) {
+    ASSERT_EQ(RunTool({"set-version", "98"}).exitCode, 0);
+    plat::ResetRootCache();
+    EXPECT_EQ(plat::GetSetting("version", ""), "98");
+    ASSERT_EQ(RunTool({"set", "version", ""}).exitCode, 0);
+    plat::ResetRootCache();
+    EXPECT_EQ(plat::GetSetting("version", "xpsp2"), "xpsp2");
+}
+
+TEST(MachineRoot, RefusesBadInputWithClearExitCodes) {
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"frobnicate"},
+        {"--root"},
+        {"set-version", "3.11"},
+        {"set-lang", "0x12345"},
+        {"set-lang", "english"},
+        {"set", "a=b", "c"},
+        {"reg", "get"},
+        {"reg", "get", "HKXX\\Software"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "REG_DWORD", "4294967296"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "REG_DWORD", "-1"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "REG_BINARY", "abc"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "REG_LINK", "x"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "REG_SZ"},
+        {"reg", "delete", "HKLM"},
+        {"reg", "explode", "HKLM\\Software"},
+    };
+    for (const auto& args : usage) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        EXPECT_EQ(RunTool(args).exitCode, 2);
+    }
+    // Well-formed requests that fail on the registry exit with 1.
+    EXPECT_EQ(RunTool({"reg", "get", "HKLM\\Software\\Nothing\\Here"}).exitCode, 1);
+    EXPECT_EQ(RunTool({"reg", "set", "HKLM\\NewHive", "v", "REG_SZ", "x"}).exitCode, 1);
+    EXPECT_EQ(RunTool({"reg", "list", "HKLM\\\\Software"}).exitCode, 1);
+    EXPECT_EQ(RunTool({"--help"}).exitCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// machine-root: makes a machine root and edits its settings and registry, for the
+// demo, for scripts and for tests that need a second process on one machine.
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+#include "plat/Root.h"
+#include "plat/Unicode.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char kUsageText[] =
+    "usage: machine-root [--root DIR] COMMAND\n"
+    "  create                          make the root's folders and registry\n"
+    "  set-version 95|98|me|nt4|2000|xp|xpsp2|vista\n"
+    "  set-lang LANGID                 user language, e.g. 0x0409\n"
+    "  set KEY VALUE                   any machine.conf setting\n"
+    "  reg get KEY [NAME]              print a value (the default one without NAME)\n"
+    "  reg set KEY NAME TYPE VALUE...  TYPE: REG_SZ REG_EXPAND_SZ REG_MULTI_SZ\n"
+    "                                  REG_DWORD REG_QWORD REG_BINARY (hex bytes)\n"
+    "  reg list KEY                    subkeys (ending in '\\'), then values\n"
+    "  reg delete KEY [NAME]           a value, or the key with everything below it\n"
+    "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
+
+int Usage(const char* problem) {
+    if (problem) std::fprintf(stderr, "machine-root: %s\n", problem);
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
+
+int FailedSettings() {
+    std::fprintf(stderr, "machine-root: cannot write %s/machine.conf\n", plat::RootPath().c_str());
+    return kFailed;
+}
+
+int Failed(const std::string& what, LONG code) {
+    const char* text = "";
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+            text = ": not found";
+            break;
+        case ERROR_ACCESS_DENIED:
+            text = ": access denied";
+            break;
+        case ERROR_INVALID_PARAMETER:
+            text = ": invalid parameter";
+            break;
+        case ERROR_BAD_PATHNAME:
+            text = ": bad key path";
+            break;
+        default:
+            break;
+    }
+    std::fprintf(stderr, "machine-root: %s failed (error %ld%s)\n", what.c_str(),
+                 static_cast<long>(code), text);
+    return kFailed;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "HKLM\Software\X" -> HKEY_LOCAL_MACHINE and "Software\X".
+bool SplitKey(std::string_view path, HKEY* root, std::u16string* subKey) {
+    static const struct {
+        const char* shortName;
+        const char* longName;
+        HKEY key;
+    } kRoots[] = {
+        {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+        {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+        {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+        {"HKU", "HKEY_USERS", HKEY_USERS},
+        {"HKCC", "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+    };
+    size_t slash = path.find('\\');
+    std::string_view head = path.substr(0, slash);
+    for (const auto& r : kRoots) {
+        if (EqualsIgnoringCase(head, r.shortName) || EqualsIgnoringCase(head, r.longName)) {
+            *root = r.key;
+            *subKey = slash == std::string_view::npos ? std::u16string()
+                                                      : plat::Utf8ToUtf16(path.substr(slash + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TypeName(DWORD type) {
+    switch (type) {
+        case REG_NONE:
+            return "REG_NONE";
+        case REG_SZ:
+            return "REG_SZ";
+        case REG_EXPAND_SZ:
+            return "REG_EXPAND_SZ";
+        case REG_BINARY:
+            return "REG_BINARY";
+        case REG_DWORD:
+            return "REG_DWORD";
+        case REG_DWORD_BIG_ENDIAN:
+            return "REG_DWORD_BIG_ENDIAN";
+        case REG_MULTI_SZ:
+            return "REG_MULTI_SZ";
+        case REG_QWORD:
+            return "REG_QWORD";
+        default:
+            return "type " + std::to_string(type);
+    }
+}
+
+std::string Hex(const std::vector<BYTE>& data) {
+    std::string out;
+    char buf[3];
+    for (BYTE b : data) {
+        std::snprintf(buf, sizeof buf, "%02x", b);
+        out += buf;
+    }
+    return out;
+}
+
+// The strings of string data, split at the terminators (one for REG_SZ).
+std::vector<std::string> Strings(const std::vector<BYTE>& data) {
+    std::u16string text(data.size() / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(u'\0', start);
+        if (end == std::u16string::npos) end = text.size();
+        if (end == start) break;
+        out.push_back(plat::Utf16ToUtf8(std::u16string_view(text).substr(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Lines for a value: one for most types, one per string for REG_MULTI_SZ.
+std::vector<std::string> Format(DWORD type, const std::vector<BYTE>& data) {
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ: {
+            auto parts = Strings(data);
+            return {parts.empty() ? std::string() : parts.front()};
+        }
+        case REG_MULTI_SZ:
+            return Strings(data);
+        case REG_DWORD:
+        case REG_DWORD_BIG_ENDIAN:
+            if (data.size() == 4) {
+                DWORD v =
+                    type == REG_DWORD
+                        ? DWORD(data[0] | data[1] << 8 | data[2] << 16 | DWORD(data[3]) << 24)
+                        : DWORD(data[3] | data[2] << 8 | data[1] << 16 | DWORD(data[0]) << 24);
+                return {std::to_string(v)};
+            }
+            break;
+        case REG_QWORD:
+            if (data.size() == 8) {
+                uint64_t v = 0;
+                for (int i = 7; i >= 0; --i) v = (v << 8) | data[i];
+                return {std::to_string(v)};
+            }
+            break;
+        default:
+            break;
+    }
+    return {Hex(data)};
+}
+
+bool ParseNumber(const std::string& text, uint64_t max, uint64_t* out) {
+    if (text.empty() || text[0] == '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (errno || !end || *end || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseHex(const std::string& text, std::vector<BYTE>* out) {
+    if (text.size() % 2) return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        auto digit = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        int hi = digit(text[i]);
+        int lo = digit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(static_cast<BYTE>(hi << 4 | lo));
+    }
+    return true;
+}
+
+void AppendText(std::vector<BYTE>* data, const std::string& utf8) {
+    std::u16string text = plat::Utf8ToUtf16(utf8);
+    text.push_back(u'\0');
+    const BYTE* p = reinterpret_cast<const BYTE*>(text.data());
+    data->insert(data->end(), p, p + text.size() * 2);
+}
+
+int RegGet(const std::string& path, HKEY root, const std::u16string& subKey, const char* name) {
+    HKEY key;
+    if (LONG rc = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key)) {
+        return Failed("opening " + path, rc);
+    }
+    std::u16string valueName = name ? plat::Utf8ToUtf16(name) : std::u16string();
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data(size);
+    // Another process may change the value between the two calls.
+    for (int attempt = 0; attempt < 10 && (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA);
+         ++attempt) {
+        data.resize(size);
+        rc = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, data.data(), &size);
+        if (rc == ERROR_SUCCESS) break;
+    }
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return Failed("reading " + path + " " + (name ? name : ""), rc);
+    data.resize(size);
+    for (const auto& line : Format(type, data)) std::printf("%s\n", line.c_str());
+    return kOk;
+}
+
+int RegSet(const std::string& path, HKEY root, const std::u16string& subKey, const char* name,
+           const std::string& typeName, const std::vector<std::string>& args) {
+    DWORD type;
+    std::vector<BYTE> data;
+    uint64_t number = 0;
+    if (EqualsIgnoringCase(typeName, "REG_SZ") || EqualsIgnoringCase(typeName, "REG_EXPAND_SZ")) {
+        if (args.size() != 1) return Usage("one text expected");
+        type = EqualsIgnoringCase(typeName, "REG_SZ") ? REG_SZ : REG_EXPAND_SZ;
+        AppendText(&data, args[0]);
+    } else if (EqualsIgnoringCase(typeName, "REG_MULTI_SZ")) {
+        type = REG_MULTI_SZ;
+        for (const auto& arg : args) {
+            if (arg.empty()) return Usage("REG_MULTI_SZ strings cannot be empty");
+            AppendText(&data, arg);
+        }
+        data.push_back(0);
+        data.push_back(0);
+    } else if (EqualsIgnoringCase(typeName, "REG_DWORD") ||
+               EqualsIgnoringCase(typeName, "REG_QWORD")) {
+        bool dword = EqualsIgnoringCase(typeName, "REG_DWORD");
+        type = dword ? REG_DWORD : REG_QWORD;
+        if (args.size() != 1 || !ParseNumber(args[0], dword ? 0xFFFFFFFFull : ~0ull, &number)) {
+            return Usage("a number expected (decimal or 0x hex)");
+        }
+        for (int i = 0; i < (dword ? 4 : 8); ++i) data.push_back(BYTE(number >> (8 * i)));
+    } else if (EqualsIgnoringCase(typeName, "REG_BINARY")) {
+        type = REG_BINARY;
+        if (args.size() != 1 || !ParseHex(args[0], &data)) return Usage("hex bytes expected");
+    } else {
+        return Usage(("unknown type " + typeName).c_str());
+    }
+    HKEY key;
+    if (LONG rc = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr)) {
+        return Failed("creating " + path, rc);
+    }
+    std::u16string valueName = plat::Utf8ToUtf16(name);
+    LONG rc = RegSetValueExW(key, valueName.c_str(), 0, type, data.data(),
+                             static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+    return rc ? Failed("setting " + path + " " + name, rc) : kOk;
+}
+
+int RegList(const std::string& path, HKEY root, const std::u16string& subKey) {
+    HKEY key;
+    if (LONG rc = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key)) {
+        return Failed("opening " + path, rc);
+    }
+    WCHAR name[256];
+    LONG rc = ERROR_SUCCESS;
+    for (DWORD i = 0; rc == ERROR_SUCCESS; ++i) {
+        DWORD cch = 256;
+        rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_SUCCESS) {
+            std::printf("%s\\\n", plat::Utf16ToUtf8(std::u16string_view(name, cch)).c_str());
+        }
+    }
+    DWORD maxName = 0, maxData = 0;
+    if (rc == ERROR_NO_MORE_ITEMS) {
+        rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &maxName, &maxData, nullptr, nullptr);
+    }
+    std::u16string valueName(maxName + 1, u'\0');
+    std::vector<BYTE> data(maxData);
+    for (DWORD i = 0; rc == ERROR_SUCCESS; ++i) {
+        DWORD cch = maxName + 1, type = 0, size = maxData;
+        rc = RegEnumValueW(key, i, valueName.data(), &cch, nullptr, &type, data.data(), &size);
+        if (rc != ERROR_SUCCESS) break;
+        std::string line = cch ? plat::Utf16ToUtf8(valueName.substr(0, cch)) : "(default)";
+        line += "\t" + TypeName(type) + "\t";
+        auto lines = Format(type, std::vector<BYTE>(data.begin(), data.begin() + size));
+        for (size_t n = 0; n < lines.size(); ++n) line += (n ? "\\0" : "") + lines[n];
+        std::printf("%s\n", line.c_str());
+    }
+    RegCloseKey(key);
+    return rc == ERROR_NO_MORE_ITEMS ? kOk : Failed("listing " + path, rc);
+}
+
+int RegDelete(const std::string& path, HKEY root, const std::u16string& subKey, const char* name) {
+    if (name) {
+        HKEY key;
+        if (LONG rc = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_SET_VALUE, &key)) {
+            return Failed("opening " + path, rc);
+        }
+        std::u16string valueName = plat::Utf8ToUtf16(name);
+        LONG rc = RegDeleteValueW(key, valueName.c_str());
+        RegCloseKey(key);
+        return rc ? Failed("deleting " + path + " " + name, rc) : kOk;
+    }
+    if (subKey.empty()) return Usage("a predefined key cannot be deleted");
+    LONG rc = RegDeleteTreeW(root, subKey.c_str());
+    return rc ? Failed("deleting " + path, rc) : kOk;
+}
+
+int Reg(const std::vector<std::string>& args) {
+    if (args.size() < 2) return Usage("reg needs a verb and a key");
+    const std::string& verb = args[0];
+    const std::string& path = args[1];
+    HKEY root;
+    std::u16string subKey;
+    if (!SplitKey(path, &root, &subKey)) return Usage(("unknown root key in " + path).c_str());
+    if (verb == "get" && args.size() <= 3) {
+        return RegGet(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
+    }
+    if (verb == "set" && args.size() >= 4) {
+        return RegSet(path, root, subKey, args[2].c_str(), args[3],
+                      std::vector<std::string>(args.begin() + 4, args.end()));
+    }
+    if (verb == "list" && args.size() == 2) return RegList(path, root, subKey);
+    if (verb == "delete" && args.size() <= 3) {
+        return RegDelete(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
+    }
+    return Usage(("bad reg command: " + verb).c_str());
+}
+
+int Create() {
+    std::string root = plat::RootPath();
+    HKEY key;
+    if (LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key)) {
+        return Failed("making the registry in " + root, rc);
+    }
+    RegCloseKey(key);
+    // The Windows folder (with its system and temporary folders) appears on first use.
+    WCHAR folder[MAX_PATH];
+    if (!GetWindowsDirectoryW(folder, MAX_PATH) || !GetSystemDirectoryW(folder, MAX_PATH) ||
+        !GetTempPathW(MAX_PATH, folder)) {
+        return Failed("making the Windows folder in " + root, static_cast<LONG>(GetLastError()));
+    }
+    std::printf("%s\n", root.c_str());
+    return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsageText, stdout);
+        return kOk;
+    }
+    if (!args.empty() && (args[0] == "--root" || args[0].rfind("--root=", 0) == 0)) {
+        std::string dir;
+        if (args[0] == "--root") {
+            if (args.size() < 2 || args[1].empty()) return Usage("--root needs a folder");
+            dir = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            dir = args[0].substr(7);
+            args.erase(args.begin());
+            if (dir.empty()) return Usage("--root needs a folder");
+        }
+        std::error_code ec;
+        auto absolute = std::filesystem::absolute(dir, ec);
+        setenv("PLATFORM_ROOT", ec ? dir.c_str() : absolute.c_str(), 1);
+        plat::ResetRootCache();
+    }
+    if (args.empty()) return Usage("no command");
+    const std::string& command = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "create" && rest.empty()) return Create();
+    if (command == "set-version" && rest.size() == 1) {
+        static const char* const kVersions[] = {"95",   "98", "me",    "nt4",
+                                                "2000", "xp", "xpsp2", "vista"};
+        for (const char* v : kVersions) {
+            if (EqualsIgnoringCase(rest[0], v)) {
+                return plat::SetSetting("version", v) ? kOk : FailedSettings();
+            }
+        }
+        return Usage(("unknown version " + rest[0]).c_str());
+    }
+    if (command == "set-lang" && rest.size() == 1) {
+        uint64_t lang = 0;
+        if (!ParseNumber(rest[0], 0xFFFF, &lang) || lang == 0) {
+            return Usage(("bad language id " + rest[0]).c_str());
+        }
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(lang));
+        return plat::SetSetting("langid", text) ? kOk : FailedSettings();
+    }
+    if (command == "set" && rest.size() == 2) {
+        const std::string& key = rest[0];
+        if (key.empty() || key.find_first_of("=\n\r#") != std::string::npos ||
+            rest[1].find_first_of("\n\r") != std::string::npos) {
+            return Usage("a setting name cannot be empty or hold '=', '#' or line breaks");
+        }
+        return plat::SetSetting(key, rest[1]) ? kOk : FailedSettings();
+    }
+    if (command == "reg") return Reg(rest);
+    return Usage(("bad command: " + command).c_str());
+}
