@@ -1,0 +1,273 @@
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include "SyncSegment.h"
+#include "ThreadState.h"
+#include "plat/Clock.h"
+#include "plat/Errno.h"
+#include "plat/ThreadControl.h"
+#include "win32/errors.h"
+#include "win32/process.h"
+#include "win32/sync.h"
+
+namespace plat::sync {
+namespace {
+
+using namespace std::chrono_literals;
+
+#define PSEUDO_CURRENT_PROCESS ((HANDLE)(LONG_PTR)-1)
+#define PSEUDO_CURRENT_THREAD ((HANDLE)(LONG_PTR)-2)
+
+// A wait wakes at least this often to follow a change of the clock's speed.
+constexpr auto kSlice = 200ms;
+// and this often while it must watch other processes (mutex owners, processes
+// this machine root did not start), which cannot wake it when they die.
+constexpr auto kPollSlice = 20ms;
+constexpr auto kPollEvery = 10ms;
+
+struct Entry {
+    std::shared_ptr<SyncObject> object;
+    uint32_t slot = kNoSlot;
+    Kind kind = Kind::Free;
+    uint32_t pulseGen = 0;
+    bool never = false;
+};
+
+bool Satisfied(Segment* s, const Entry& e) {
+    if (e.never) return false;
+    const Slot& slot = s->slots[e.slot];
+    switch (e.kind) {
+        case Kind::Event:
+            return slot.signaled ||
+                   (slot.pulseGen != e.pulseGen && (slot.manualReset || slot.pulseCredit > 0));
+        case Kind::Mutex:
+            return slot.ownerPid == 0 || (slot.ownerPid == getpid() && slot.ownerTid == MyTid() &&
+                                          slot.ownerStart == MyStart());
+        case Kind::Semaphore:
+            return slot.count > 0;
+        case Kind::Thread:
+        case Kind::Process:
+            return slot.signaled != 0;
+        default:
+            return false;
+    }
+}
+
+// Takes what the wait was waiting for; true when that was an abandoned mutex.
+bool Consume(Segment* s, const Entry& e) {
+    Slot& slot = s->slots[e.slot];
+    switch (e.kind) {
+        case Kind::Event:
+            if (!slot.manualReset) {
+                if (slot.signaled) {
+                    slot.signaled = 0;
+                } else {
+                    slot.pulseCredit = 0;
+                }
+            }
+            return false;
+        case Kind::Mutex: {
+            bool abandoned = slot.abandoned != 0;
+            slot.abandoned = 0;
+            slot.ownerPid = getpid();
+            slot.ownerTid = MyTid();
+            slot.ownerStart = MyStart();
+            slot.recursion++;
+            NoteMutexOwner();
+            return abandoned;
+        }
+        case Kind::Semaphore:
+            slot.count--;
+            return false;
+        default:
+            return false;
+    }
+}
+
+// Notices owners and processes that ended without telling anyone. Lock held.
+// Returns whether the wait has to keep watching.
+bool CheckOtherProcesses(Segment* s, const std::array<Entry, MAXIMUM_WAIT_OBJECTS>& e, DWORD n,
+                         bool look) {
+    bool watch = false;
+    for (DWORD i = 0; i < n; ++i) {
+        if (e[i].never) continue;
+        Slot& slot = s->slots[e[i].slot];
+        if (e[i].kind == Kind::Mutex && slot.ownerPid != 0 && slot.ownerPid != getpid()) {
+            watch = true;
+            if (look && OwnerGone(slot)) {
+                slot.ownerPid = 0;
+                slot.ownerTid = 0;
+                slot.ownerStart = 0;
+                slot.recursion = 0;
+                slot.abandoned = 1;
+                Broadcast(s);
+            }
+        } else if (ProcessNeedsWatch(slot)) {
+            watch = true;
+            if (look) LookAtProcess(s, slot);
+        }
+    }
+    return watch;
+}
+
+void FutexWait(uint32_t* word, uint32_t seen, std::chrono::nanoseconds timeout) {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(timeout.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(timeout.count() % 1000000000);
+    syscall(SYS_futex, word, FUTEX_WAIT, seen, &ts, nullptr, 0);
+}
+
+// The real time left until an emulated deadline, capped at cap.
+std::chrono::nanoseconds SliceUntil(bool infinite, uint64_t deadline,
+                                    std::chrono::nanoseconds cap) {
+    if (infinite) return cap;
+    uint64_t now = ClockNowMs();
+    if (now >= deadline) return std::chrono::nanoseconds(0);
+    return std::min(cap, ClockToReal(deadline - now));
+}
+
+void SleepCore(DWORD ms) {
+    ThreadControl& c = *CurrentControl();
+    TerminationPoint();
+    if (ms == 0) {
+        sched_yield();
+        return;
+    }
+    bool infinite = ms == INFINITE;
+    uint64_t deadline = ClockNowMs() + ms;
+    for (;;) {
+        auto slice = SliceUntil(infinite, deadline, kSlice);
+        if (slice.count() <= 0) return;
+        {
+            std::unique_lock<std::mutex> lock(c.m);
+            c.cv.wait_for(lock, slice, [&] { return c.terminate || c.suspendCount > 0; });
+        }
+        TerminationPoint();
+    }
+}
+
+DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
+    if (n == 0 || n > MAXIMUM_WAIT_OBJECTS || !handles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::array<Entry, MAXIMUM_WAIT_OBJECTS> e;
+    Segment* s = nullptr;
+    for (DWORD i = 0; i < n; ++i) {
+        HANDLE h = handles[i];
+        if (h == PSEUDO_CURRENT_PROCESS || h == PSEUDO_CURRENT_THREAD) {
+            e[i].never = true;
+            continue;
+        }
+        auto object = ReferenceHandleAs<SyncObject>(h);
+        if (!object) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        Kind kind = object->segment()->slots[object->slot()].kind;
+        if (kind == Kind::Mapping) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        if (!(object->access() & SYNCHRONIZE)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return WAIT_FAILED;
+        }
+        if (all) {
+            for (DWORD j = 0; j < i; ++j) {
+                if (!e[j].never && e[j].slot == object->slot()) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return WAIT_FAILED;
+                }
+            }
+        }
+        s = object->segment();
+        e[i].slot = object->slot();
+        e[i].kind = kind;
+        e[i].object = std::move(object);
+    }
+    if (!s) {
+        // Only pseudo handles: nothing can become signalled.
+        SleepCore(ms);
+        return WAIT_TIMEOUT;
+    }
+    {
+        SegmentLock lock(s);
+        for (DWORD i = 0; i < n; ++i) {
+            if (e[i].kind == Kind::Event) e[i].pulseGen = s->slots[e[i].slot].pulseGen;
+        }
+    }
+    bool infinite = ms == INFINITE;
+    uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
+    auto lastLook = std::chrono::steady_clock::now() - kPollEvery;
+    for (;;) {
+        TerminationPoint();
+        uint32_t seen;
+        bool watch;
+        {
+            SegmentLock lock(s);
+            seen = __atomic_load_n(&s->wake, __ATOMIC_SEQ_CST);
+            auto now = std::chrono::steady_clock::now();
+            bool look = now - lastLook >= kPollEvery;
+            if (look) lastLook = now;
+            watch = CheckOtherProcesses(s, e, n, look);
+            if (all) {
+                bool ready = true;
+                for (DWORD i = 0; i < n && ready; ++i) ready = Satisfied(s, e[i]);
+                if (ready) {
+                    DWORD result = WAIT_OBJECT_0;
+                    for (DWORD i = 0; i < n; ++i) {
+                        if (Consume(s, e[i]) && result == WAIT_OBJECT_0)
+                            result = WAIT_ABANDONED_0 + i;
+                    }
+                    return result;
+                }
+            } else {
+                for (DWORD i = 0; i < n; ++i) {
+                    if (!Satisfied(s, e[i])) continue;
+                    return Consume(s, e[i]) ? WAIT_ABANDONED_0 + i : WAIT_OBJECT_0 + i;
+                }
+            }
+        }
+        auto slice = SliceUntil(infinite, deadline, watch ? kPollSlice : kSlice);
+        if (ms == 0 || slice.count() <= 0) return WAIT_TIMEOUT;
+        FutexWait(&s->wake, seen, slice);
+    }
+}
+
+}  // namespace
+}  // namespace plat::sync
+
+using namespace plat::sync;
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+    return WaitCore(1, &hHandle, false, dwMilliseconds);
+}
+
+DWORD WINAPI WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL) {
+    return WaitCore(1, &hHandle, false, dwMilliseconds);
+}
+
+DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
+                                    DWORD dwMilliseconds) {
+    return WaitCore(nCount, lpHandles, bWaitAll != FALSE, dwMilliseconds);
+}
+
+DWORD WINAPI WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
+                                      DWORD dwMilliseconds, BOOL) {
+    return WaitCore(nCount, lpHandles, bWaitAll != FALSE, dwMilliseconds);
+}
+
+void WINAPI Sleep(DWORD dwMilliseconds) { SleepCore(dwMilliseconds); }
+
+DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL) {
+    SleepCore(dwMilliseconds);
+    return 0;
+}
