@@ -13,7 +13,7 @@ DWORD FromString(char* out, DWORD size, const char* message, ...) {
     return n;
 }
 
-TEST(FormatMessage, SystemTextsEndWithALineBreak) {
+TEST(MessageText, SystemTextsEndWithALineBreak) {
     char buf[256];
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, buf,
                              sizeof buf, nullptr);
@@ -29,7 +29,7 @@ TEST(FormatMessage, SystemTextsEndWithALineBreak) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
 }
 
-TEST(FormatMessage, InsertsEscapesAndBuffers) {
+TEST(MessageText, InsertsEscapesAndBuffers) {
     char buf[128];
     DWORD n = FromString(buf, sizeof buf, "%1 has %2!d! jobs%n100%% done%0 ignored", "Printer", 3);
     EXPECT_EQ(std::string(buf, n), "Printer has 3 jobs\r\n100% done");

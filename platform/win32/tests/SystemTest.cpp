@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"xp", 5, 1, 2600, 2, "", 0, 0x0A280105},
                     VersionCase{"xpsp2", 5, 1, 2600, 2, "Service Pack 2", 2, 0x0A280105},
                     VersionCase{"", 5, 1, 2600, 2, "Service Pack 2", 2, 0x0A280105},
-                    VersionCase{"vista", 6, 0, 6000, 2, "", 0, 0x17700006}));
+                    VersionCase{"vista", 6, 0, 6000, 2, "", 0, 0x17700006}),
+    [](const testing::TestParamInfo<VersionCase>& info) {
+        return std::string(*info.param.setting ? info.param.setting : "default");
+    });
 
 TEST(Version, RejectsAWrongStructureSize) {
     OSVERSIONINFOA info{};
