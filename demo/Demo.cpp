@@ -43,8 +43,9 @@ void ShowSystem() {
 void ShowRegistry() {
     Heading("Registry");
     HKEY run = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr);
+    LONG rc =
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr);
     if (rc != ERROR_SUCCESS) {
         std::printf("cannot open the Run key: %ld\n", static_cast<long>(rc));
         return;
@@ -55,7 +56,8 @@ void ShowRegistry() {
     BYTE data[1024];
     for (DWORD i = 0;; ++i) {
         DWORD nameLen = 256, dataLen = sizeof data, type = 0;
-        if (RegEnumValueW(run, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(run, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS)
+            break;
         std::printf("  Run\\%s = %s\n", Narrow(name).c_str(),
                     type == REG_SZ ? Narrow(reinterpret_cast<WCHAR*>(data)).c_str() : "(binary)");
     }
@@ -68,7 +70,8 @@ void ShowStrings() {
     Strovel::CStringB utf8;
     Strovel::UTF16ToUTF8(title, utf8);
     std::printf("UTF-16 %u units -> UTF-8 %u bytes: %.*s\n", title.StrLen(), utf8.StrLen(),
-                static_cast<int>(utf8.StrLen()), reinterpret_cast<const char*>(static_cast<const unsigned char*>(utf8)));
+                static_cast<int>(utf8.StrLen()),
+                reinterpret_cast<const char*>(static_cast<const unsigned char*>(utf8)));
     Strovel::CStringA status;
     status.Format("%s: %d%% printed", "Tessaro 200", 42);
     std::printf("formatted: %s\n", static_cast<const char*>(status));

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     bool own = getenv("PLATFORM_ROOT") == nullptr || getenv("PLATFORM_TEST_KEEP_ROOT") == nullptr;
     std::string root;
     if (own) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "suite-root-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "suite-root-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return 2;
         root = pattern;
         setenv("PLATFORM_ROOT", root.c_str(), 1);

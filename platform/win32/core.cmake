@@ -6,6 +6,7 @@ target_sources(platform PRIVATE
   src/System.cpp
   src/Debug.cpp
   src/Module.cpp
+  src/Security.cpp
 )
 
 if(SUITE_TESTS)

@@ -11,4 +11,5 @@
 #include "win32/module.h"
 #include "win32/system.h"
 #include "win32/debug.h"
+#include "win32/security.h"
 #include "win32/registry.h"

@@ -21,7 +21,8 @@ struct ClockState {
     ClockState() {
         // Start where the system's monotonic clock stands (time since boot), so
         // processes of one machine agree on GetTickCount at the default speed.
-        emulatedBase = std::chrono::duration<double, std::milli>(realBase.time_since_epoch()).count();
+        emulatedBase =
+            std::chrono::duration<double, std::milli>(realBase.time_since_epoch()).count();
         if (const char* s = std::getenv("PLATFORM_CLOCK_SPEED")) {
             double v = std::atof(s);
             if (v > 0) speed = v;

@@ -60,7 +60,8 @@ const SystemMessage kMessages[] = {
      "request."},
     {ERROR_IO_PENDING, "Overlapped I/O operation is in progress."},
     {ERROR_NOACCESS, "Invalid access to memory location."},
-    {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
+    {ERROR_KEY_DELETED,
+     "Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_NO_UNICODE_TRANSLATION,
      "No mapping for the Unicode character exists in the target multi-byte code page."},
     {ERROR_DLL_INIT_FAILED, "A dynamic link library (DLL) initialization routine failed."},
@@ -102,7 +103,8 @@ struct Inserts {
 template <class Char>
 std::u16string FormatInsert(const std::string& spec, DWORD_PTR arg) {
     if (spec == "s" || spec == "ls" || spec == "ws" || spec == "S" || spec == "hs") {
-        bool wide = sizeof(Char) == 2 ? (spec != "hs" && spec != "S") : (spec == "ls" || spec == "ws" || spec == "S");
+        bool wide = sizeof(Char) == 2 ? (spec != "hs" && spec != "S")
+                                      : (spec == "ls" || spec == "ws" || spec == "S");
         if (!arg) return u"(null)";
         return wide ? std::u16string(reinterpret_cast<const WCHAR*>(arg))
                     : plat::AnsiToWide(reinterpret_cast<const char*>(arg));
@@ -165,12 +167,23 @@ bool Expand(std::u16string_view message, DWORD flags, Inserts& args, std::u16str
         }
         ++i;
         switch (n) {
-            case u'0': return true;  // ends the message without a line break
-            case u'n': out += u"\r\n"; break;
-            case u'r': out += u'\r'; break;
-            case u't': out += u'\t'; break;
-            case u'b': out += u' '; break;
-            default: out += n; break;  // %% %. %! and any other: the character
+            case u'0':
+                return true;  // ends the message without a line break
+            case u'n':
+                out += u"\r\n";
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u't':
+                out += u'\t';
+                break;
+            case u'b':
+                out += u' ';
+                break;
+            default:
+                out += n;
+                break;  // %% %. %! and any other: the character
         }
     }
     return true;
@@ -271,9 +284,13 @@ DWORD WINAPI FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD, LPWSTR
     return Format(flags, source, id, buffer, size, arguments);
 }
 
-HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return AllocBlock(bytes, flags & LMEM_ZEROINIT); }
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) {
+    return AllocBlock(bytes, flags & LMEM_ZEROINIT);
+}
 HLOCAL WINAPI LocalFree(HLOCAL block) { return FreeBlock(block); }
-HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) { return AllocBlock(bytes, flags & GMEM_ZEROINIT); }
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
+    return AllocBlock(bytes, flags & GMEM_ZEROINIT);
+}
 HGLOBAL WINAPI GlobalFree(HGLOBAL block) { return FreeBlock(block); }
 LPVOID WINAPI GlobalLock(HGLOBAL block) {
     if (!HeaderOf(block)) {

@@ -13,6 +13,7 @@
 
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
+#include "plat/Paths.h"
 #include "plat/Root.h"
 #include "plat/Unicode.h"
 #include "win32/errors.h"
@@ -142,16 +143,8 @@ bool EndsWith(const std::string& s, const char* tail) {
 }
 
 std::u16string WindowsPathOf(const std::string& host) {
-    std::string root = plat::RootPath() + "/";
-    if (host.compare(0, root.size(), root) == 0 && host.size() > root.size() + 1 &&
-        host[root.size() + 1] == '/') {
-        // <root>/c/dir/file is C:\dir\file
-        std::string rest = host.substr(root.size() + 1);
-        for (char& c : rest)
-            if (c == '/') c = '\\';
-        std::string drive(1, static_cast<char>(std::toupper(static_cast<unsigned char>(host[root.size()]))));
-        return plat::Utf8ToUtf16(drive + ":" + rest);
-    }
+    std::u16string inside;
+    if (plat::HostToWindowsPath(host, inside)) return inside;
     std::string file = host.substr(host.rfind('/') + 1);
     if (EndsWith(file, ".so")) {
         file.resize(file.size() - 3);
@@ -208,10 +201,12 @@ HMODULE ModuleHandle(const std::string& name) {
 }  // namespace
 
 HMODULE WINAPI LoadLibraryA(LPCSTR name) {
-    return name ? Load(plat::Utf16ToUtf8(plat::AnsiToWide(name))) : (SetLastError(ERROR_INVALID_PARAMETER), nullptr);
+    return name ? Load(plat::Utf16ToUtf8(plat::AnsiToWide(name)))
+                : (SetLastError(ERROR_INVALID_PARAMETER), nullptr);
 }
 HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
-    return name ? Load(plat::Utf16ToUtf8(plat::WideView(name))) : (SetLastError(ERROR_INVALID_PARAMETER), nullptr);
+    return name ? Load(plat::Utf16ToUtf8(plat::WideView(name)))
+                : (SetLastError(ERROR_INVALID_PARAMETER), nullptr);
 }
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) { return LoadLibraryA(name); }
 HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return LoadLibraryW(name); }

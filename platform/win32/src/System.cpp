@@ -53,7 +53,8 @@ BOOL FillVersion(Info* info, size_t plainSize, size_t exSize) {
     info->dwBuildNumber = v.build;
     info->dwPlatformId = v.platform;
     std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
-    for (size_t i = 0; v.csd[i] && i < 127; ++i) info->szCSDVersion[i] = static_cast<Char>(v.csd[i]);
+    for (size_t i = 0; v.csd[i] && i < 127; ++i)
+        info->szCSDVersion[i] = static_cast<Char>(v.csd[i]);
     return TRUE;
 }
 
@@ -118,21 +119,26 @@ const LocaleRow kLocales[] = {
     {0x0C0A, "Spanish", "ESN", u"espa\u00f1ol", "es", "ES", "Spain", 1252, 850, ",", ".", 0},
     {0x040A, "Spanish", "ESP", u"espa\u00f1ol", "es", "ES", "Spain", 1252, 850, ",", ".", 0},
     {0x0413, "Dutch", "NLD", u"Nederlands", "nl", "NL", "Netherlands", 1252, 850, ",", ".", 0},
-    {0x0816, "Portuguese", "PTG", u"portugu\u00eas", "pt", "PT", "Portugal", 1252, 850, ",", ".", 0},
+    {0x0816, "Portuguese", "PTG", u"portugu\u00eas", "pt", "PT", "Portugal", 1252, 850, ",", ".",
+     0},
     {0x0416, "Portuguese", "PTB", u"Portugu\u00eas", "pt", "BR", "Brazil", 1252, 850, ",", ".", 0},
     {0x041D, "Swedish", "SVE", u"svenska", "sv", "SE", "Sweden", 1252, 850, ",", "\xa0", 0},
     {0x0406, "Danish", "DAN", u"dansk", "da", "DK", "Denmark", 1252, 850, ",", ".", 0},
     {0x0414, "Norwegian", "NOR", u"norsk", "nb", "NO", "Norway", 1252, 850, ",", "\xa0", 0},
     {0x040B, "Finnish", "FIN", u"suomi", "fi", "FI", "Finland", 1252, 850, ",", "\xa0", 0},
     {0x0411, "Japanese", "JPN", u"\u65e5\u672c\u8a9e", "ja", "JP", "Japan", 932, 932, ".", ",", 0},
-    {0x0804, "Chinese", "CHS", u"\u4e2d\u6587", "zh", "CN", "People's Republic of China", 936, 936, ".", ",", 0},
+    {0x0804, "Chinese", "CHS", u"\u4e2d\u6587", "zh", "CN", "People's Republic of China", 936, 936,
+     ".", ",", 0},
     {0x0404, "Chinese", "CHT", u"\u4e2d\u6587", "zh", "TW", "Taiwan", 950, 950, ".", ",", 0},
     {0x0412, "Korean", "KOR", u"\ud55c\uad6d\uc5b4", "ko", "KR", "Korea", 949, 949, ".", ",", 0},
-    {0x0408, "Greek", "ELL", u"\u03b5\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", "el", "GR", "Greece", 1253, 737, ",", ".", 0},
+    {0x0408, "Greek", "ELL", u"\u03b5\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", "el", "GR",
+     "Greece", 1253, 737, ",", ".", 0},
     {0x041F, "Turkish", "TRK", u"T\u00fcrk\u00e7e", "tr", "TR", "Turkey", 1254, 857, ",", ".", 0},
-    {0x0419, "Russian", "RUS", u"\u0440\u0443\u0441\u0441\u043a\u0438\u0439", "ru", "RU", "Russia", 1251, 866, ",", "\xa0", 0},
+    {0x0419, "Russian", "RUS", u"\u0440\u0443\u0441\u0441\u043a\u0438\u0439", "ru", "RU", "Russia",
+     1251, 866, ",", "\xa0", 0},
     {0x0415, "Polish", "PLK", u"polski", "pl", "PL", "Poland", 1250, 852, ",", "\xa0", 0},
-    {0x0405, "Czech", "CSY", u"\u010de\u0161tina", "cs", "CZ", "Czech Republic", 1250, 852, ",", "\xa0", 0},
+    {0x0405, "Czech", "CSY", u"\u010de\u0161tina", "cs", "CZ", "Czech Republic", 1250, 852, ",",
+     "\xa0", 0},
     {0x040E, "Hungarian", "HUN", u"magyar", "hu", "HU", "Hungary", 1250, 852, ",", "\xa0", 0},
 };
 
@@ -168,19 +174,44 @@ bool LocaleText(const LocaleRow& row, DWORD type, std::u16string& out) {
             snprintf(buf, sizeof buf, "%04x", row.id);
             out = Latin(buf);
             return true;
-        case LOCALE_SLANGUAGE: out = Latin(row.english) + u" (" + Latin(row.country) + u")"; return true;
-        case LOCALE_SENGLANGUAGE: out = Latin(row.english); return true;
-        case LOCALE_SABBREVLANGNAME: out = Latin(row.abbrev); return true;
-        case LOCALE_SNATIVELANGNAME: out = row.native; return true;
-        case LOCALE_SISO639LANGNAME: out = Latin(row.iso639); return true;
-        case LOCALE_SISO3166CTRYNAME: out = Latin(row.iso3166); return true;
-        case LOCALE_SENGCOUNTRY: out = Latin(row.country); return true;
-        case LOCALE_IDEFAULTANSICODEPAGE: out = Latin(std::to_string(row.ansiCodePage).c_str()); return true;
-        case LOCALE_IDEFAULTCODEPAGE: out = Latin(std::to_string(row.oemCodePage).c_str()); return true;
-        case LOCALE_SDECIMAL: out = Latin(row.decimal); return true;
-        case LOCALE_STHOUSAND: out = Latin(row.thousand); return true;
-        case LOCALE_IMEASURE: out = row.measure ? u"1" : u"0"; return true;
-        default: return false;
+        case LOCALE_SLANGUAGE:
+            out = Latin(row.english) + u" (" + Latin(row.country) + u")";
+            return true;
+        case LOCALE_SENGLANGUAGE:
+            out = Latin(row.english);
+            return true;
+        case LOCALE_SABBREVLANGNAME:
+            out = Latin(row.abbrev);
+            return true;
+        case LOCALE_SNATIVELANGNAME:
+            out = row.native;
+            return true;
+        case LOCALE_SISO639LANGNAME:
+            out = Latin(row.iso639);
+            return true;
+        case LOCALE_SISO3166CTRYNAME:
+            out = Latin(row.iso3166);
+            return true;
+        case LOCALE_SENGCOUNTRY:
+            out = Latin(row.country);
+            return true;
+        case LOCALE_IDEFAULTANSICODEPAGE:
+            out = Latin(std::to_string(row.ansiCodePage).c_str());
+            return true;
+        case LOCALE_IDEFAULTCODEPAGE:
+            out = Latin(std::to_string(row.oemCodePage).c_str());
+            return true;
+        case LOCALE_SDECIMAL:
+            out = Latin(row.decimal);
+            return true;
+        case LOCALE_STHOUSAND:
+            out = Latin(row.thousand);
+            return true;
+        case LOCALE_IMEASURE:
+            out = row.measure ? u"1" : u"0";
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -212,7 +243,9 @@ BOOL WINAPI SetThreadLocale(LCID locale) {
     t_threadLocale = locale;
     return TRUE;
 }
-BOOL WINAPI IsValidLocale(LCID locale, DWORD) { return FindLocale(ResolveLocale(locale)) != nullptr; }
+BOOL WINAPI IsValidLocale(LCID locale, DWORD) {
+    return FindLocale(ResolveLocale(locale)) != nullptr;
+}
 
 int WINAPI GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int cch) {
     return LocaleInfo(locale, type, data, cch);
@@ -330,7 +363,8 @@ BOOL SetVariable(std::u16string_view name, const std::u16string* value) {
         return plat::FailWith(ERROR_INVALID_PARAMETER);
     Environment& env = Env();
     std::lock_guard<std::mutex> guard(env.lock);
-    env.overrides[Fold(name)] = value ? std::make_pair(*value, true) : std::make_pair(std::u16string(), false);
+    env.overrides[Fold(name)] =
+        value ? std::make_pair(*value, true) : std::make_pair(std::u16string(), false);
     return TRUE;
 }
 

@@ -31,7 +31,7 @@ TEST(Unicode, RoundTripsAndReplacesIllFormedInput) {
     std::u16string text = u"A\u00e9\u20ac\U0001F600";
     EXPECT_EQ(plat::Utf8ToUtf16(plat::Utf16ToUtf8(text)), text);
     EXPECT_EQ(plat::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");      // overlong
-    EXPECT_EQ(plat::Utf8ToUtf16("a\x80z"), u"a\uFFFDz");       // stray continuation
+    EXPECT_EQ(plat::Utf8ToUtf16("a\x80z"), u"a\uFFFDz");      // stray continuation
     EXPECT_EQ(plat::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");  // encoded surrogate
     EXPECT_EQ(plat::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

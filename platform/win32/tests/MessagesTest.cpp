@@ -25,7 +25,9 @@ TEST(MessageText, SystemTextsEndWithALineBreak) {
     EXPECT_EQ(std::u16string(wide, n), u"Access is denied. ");
 
     SetLastError(0);
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345, 0, buf, sizeof buf, nullptr), 0u);
+    EXPECT_EQ(
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345, 0, buf, sizeof buf, nullptr),
+        0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
 }
 
@@ -34,13 +36,14 @@ TEST(MessageText, InsertsEscapesAndBuffers) {
     DWORD n = FromString(buf, sizeof buf, "%1 has %2!d! jobs%n100%% done%0 ignored", "Printer", 3);
     EXPECT_EQ(std::string(buf, n), "Printer has 3 jobs\r\n100% done");
 
-    n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, "keep %1 and %2!d!",
-                       0, 0, buf, sizeof buf, nullptr);
+    n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       "keep %1 and %2!d!", 0, 0, buf, sizeof buf, nullptr);
     EXPECT_EQ(std::string(buf, n), "keep %1 and %2!d!");
 
-    DWORD_PTR array[] = {reinterpret_cast<DWORD_PTR>("second"), reinterpret_cast<DWORD_PTR>("first")};
-    n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, "%2 %1", 0, 0, buf,
-                       sizeof buf, reinterpret_cast<va_list*>(array));
+    DWORD_PTR array[] = {reinterpret_cast<DWORD_PTR>("second"),
+                         reinterpret_cast<DWORD_PTR>("first")};
+    n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, "%2 %1", 0, 0,
+                       buf, sizeof buf, reinterpret_cast<va_list*>(array));
     EXPECT_EQ(std::string(buf, n), "first second");
 
     SetLastError(0);

@@ -37,7 +37,10 @@ TEST_P(EventReset, SetWaitReset) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EventReset,
                          testing::Values(ResetCase{TRUE, WAIT_OBJECT_0},
-                                         ResetCase{FALSE, WAIT_TIMEOUT}));
+                                         ResetCase{FALSE, WAIT_TIMEOUT}),
+                         [](const testing::TestParamInfo<ResetCase>& info) {
+                             return std::string(info.param.manual ? "Manual" : "Auto");
+                         });
 
 TEST(Event, InitialStateAndAnsiName) {
     Owned e = CreateEventA(nullptr, TRUE, TRUE, "initial-state");

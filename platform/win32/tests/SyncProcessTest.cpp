@@ -230,7 +230,10 @@ TEST_P(Sessions, LocalNamesStayInTheirSession) {
 // Found by the child: bit 0 Local\where, bit 1 Global\where, bit 2 where.
 INSTANTIATE_TEST_SUITE_P(Cases, Sessions,
                          testing::Values(SessionCase{"1", 7}, SessionCase{"2", 2},
-                                         SessionCase{"0", 7}));
+                                         SessionCase{"0", 7}),
+                         [](const testing::TestParamInfo<SessionCase>& info) {
+                             return std::string("Session") + info.param.session;
+                         });
 
 TEST(Process, TerminateAndOpenProcess) {
     Owned never = CreateEventA(nullptr, TRUE, FALSE, "never-set");

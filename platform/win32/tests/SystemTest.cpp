@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"", 5, 1, 2600, 2, "Service Pack 2", 2, 0x0A280105},
                     VersionCase{"vista", 6, 0, 6000, 2, "", 0, 0x17700006}),
     [](const testing::TestParamInfo<VersionCase>& info) {
-        return std::string(*info.param.setting ? info.param.setting : "default");
+        return std::string("Windows_") + (*info.param.setting ? info.param.setting : "default");
     });
 
 TEST(Version, RejectsAWrongStructureSize) {
@@ -162,6 +162,24 @@ TEST(DebugOutput, IsCapturedInBothWidths) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "CLanguageMonitor::StartDocPort\n");
     EXPECT_EQ(lines[1], "caf\xC3\xA9\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Security, DescriptorWithANullDacl) {
+    SECURITY_DESCRIPTOR sd;
+    EXPECT_FALSE(InitializeSecurityDescriptor(&sd, 2));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_REVISION));
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+    EXPECT_EQ(sd.Control & SE_DACL_PRESENT, SE_DACL_PRESENT);
+    EXPECT_EQ(sd.Dacl, nullptr);
+    SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+    HANDLE event = CreateEventA(&sa, TRUE, FALSE, "Global\\open-to-all");
+    ASSERT_NE(event, nullptr);
+    CloseHandle(event);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 //
 // Sharing modes are enforced between all file handles of one machine root, across
 // processes too (folder handles claim nothing). A file deleted while open goes at
-// once (its open handles keep working), not when the last handle closes. Hidden, system, archive and the other flags beyond read-only are
-// kept in an extended attribute of the file; read-only is the file's write
-// permission (for folders, a flag like the others).
+// once (its open handles keep working), not when the last handle closes. Hidden, system, archive
+// and the other flags beyond read-only are kept in an extended attribute of the file; read-only is
+// the file's write permission (for folders, a flag like the others).
 #pragma once
 
 #include "win32/types.h"
