@@ -10,8 +10,6 @@
 #define SECURITY_DESCRIPTOR_MIN_LENGTH (sizeof(SECURITY_DESCRIPTOR))
 #define SE_DACL_PRESENT 0x0004
 #define SE_DACL_DEFAULTED 0x0008
-#define ERROR_UNKNOWN_REVISION 1305L
-#define ERROR_INVALID_SECURITY_DESCR 1338L
 
 // The absolute form; only the DACL is ever set by the suite.
 typedef struct _SECURITY_DESCRIPTOR {

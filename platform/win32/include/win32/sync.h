@@ -19,19 +19,6 @@
 
 #include "win32/types.h"
 
-#ifndef DELETE
-#define DELETE (0x00010000L)
-#endif
-#ifndef READ_CONTROL
-#define READ_CONTROL (0x00020000L)
-#endif
-#ifndef SYNCHRONIZE
-#define SYNCHRONIZE (0x00100000L)
-#endif
-#ifndef STANDARD_RIGHTS_REQUIRED
-#define STANDARD_RIGHTS_REQUIRED (0x000F0000L)
-#endif
-
 // ---- waits -------------------------------------------------------------------
 #define STATUS_WAIT_0 ((DWORD)0x00000000L)
 #define STATUS_ABANDONED_WAIT_0 ((DWORD)0x00000080L)
@@ -42,15 +29,6 @@
 #define WAIT_IO_COMPLETION 0x000000C0L
 #define WAIT_FAILED ((DWORD)0xFFFFFFFF)
 #define MAXIMUM_WAIT_OBJECTS 64
-#ifndef ERROR_MAPPED_ALIGNMENT
-#define ERROR_MAPPED_ALIGNMENT 1132L
-#endif
-#ifndef ERROR_FILE_INVALID
-#define ERROR_FILE_INVALID 1006L
-#endif
-#ifndef ERROR_SIGNAL_REFUSED
-#define ERROR_SIGNAL_REFUSED 156L
-#endif
 
 // Waitable: events, mutexes, semaphores, threads and processes (and the pseudo
 // handles of the current thread and process, which never become signalled while
