@@ -13,3 +13,4 @@
 #include "win32/debug.h"
 #include "win32/security.h"
 #include "win32/registry.h"
+#include "win32/spooler.h"

@@ -75,7 +75,9 @@ const SystemMessage kMessages[] = {
     {ERROR_PRINTER_ALREADY_EXISTS, "The printer already exists."},
     {ERROR_INVALID_PRINTER_STATE, "The state of the printer is invalid."},
     {ERROR_PRINTER_DELETED, "The specified printer has been deleted."},
-    {ERROR_INVALID_PRINT_MONITOR, "The specified print monitor is unknown."},
+    {ERROR_UNKNOWN_PRINT_MONITOR, "The specified print monitor is unknown."},
+    {ERROR_INVALID_PRINT_MONITOR,
+     "The specified print monitor does not have the required functions."},
     {ERROR_PRINTER_NOT_FOUND, "The printer driver could not be found."},
 };
 

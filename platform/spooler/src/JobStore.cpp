@@ -1,0 +1,296 @@
+// The job queue: one SQLite database in "<root>/spool" shared by every process of
+// the machine root, with each job's data in "<root>/spool/<id>.SPL".
+#include <sqlite3.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "SpoolCore.h"
+#include "plat/Root.h"
+
+namespace plat::spool {
+namespace {
+
+class JobDatabase {
+public:
+    // The database of the current root, opened on first use (reopened when a test
+    // switches roots). Callers hold Lock() while they use the connection.
+    sqlite3* Get() {
+        std::string root = RootPath();
+        if (db_ && root == root_) return db_;
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        root_ = root;
+        std::error_code ec;
+        std::filesystem::create_directories(root + "/spool", ec);
+        if (sqlite3_open_v2((root + "/spool/jobs.db").c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS jobs ("
+                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                     " printer TEXT NOT NULL COLLATE NOCASE, machine TEXT, user TEXT,"
+                     " document TEXT, datatype TEXT, status_text TEXT, notify TEXT,"
+                     " status INTEGER, priority INTEGER, seq INTEGER, total_pages INTEGER,"
+                     " pages_printed INTEGER, size INTEGER, submitted INTEGER)",
+                     nullptr, nullptr, nullptr);
+        return db_;
+    }
+    std::mutex& Lock() { return mutex_; }
+
+private:
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::string root_;
+};
+
+JobDatabase& Database() {
+    static JobDatabase* db = new JobDatabase;
+    return *db;
+}
+
+// A prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    explicit operator bool() const { return stmt_ != nullptr; }
+    Statement& Bind(int i, std::u16string_view text) {
+        std::string utf8 = Utf16ToUtf8(text);
+        sqlite3_bind_text(stmt_, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int i, sqlite3_int64 value) {
+        sqlite3_bind_int64(stmt_, i, value);
+        return *this;
+    }
+    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    std::u16string Text(int i) {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return p ? Utf8ToUtf16(p) : std::u16string();
+    }
+    sqlite3_int64 Int(int i) { return sqlite3_column_int64(stmt_, i); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kJobColumns =
+    "SELECT id, printer, machine, user, document, datatype, status_text, notify, status,"
+    " priority, total_pages, pages_printed, size, submitted FROM jobs ";
+
+JobRecord ReadJob(Statement& s) {
+    JobRecord j;
+    j.id = static_cast<DWORD>(s.Int(0));
+    j.printer = s.Text(1);
+    j.machine = s.Text(2);
+    j.user = s.Text(3);
+    j.document = s.Text(4);
+    j.datatype = s.Text(5);
+    j.statusText = s.Text(6);
+    j.notifyName = s.Text(7);
+    j.status = static_cast<DWORD>(s.Int(8));
+    j.priority = static_cast<DWORD>(s.Int(9));
+    j.totalPages = static_cast<DWORD>(s.Int(10));
+    j.pagesPrinted = static_cast<DWORD>(s.Int(11));
+    j.size = static_cast<DWORD>(s.Int(12));
+    j.submitted = static_cast<ULONGLONG>(s.Int(13));
+    return j;
+}
+
+std::vector<JobRecord> ListLocked(sqlite3* db, std::u16string_view printer) {
+    std::vector<JobRecord> jobs;
+    Statement s(db, (std::string(kJobColumns) + "WHERE printer = ?1 ORDER BY seq, id").c_str());
+    s.Bind(1, printer);
+    while (s.Step() == SQLITE_ROW) {
+        jobs.push_back(ReadJob(s));
+        jobs.back().position = static_cast<DWORD>(jobs.size());
+    }
+    return jobs;
+}
+
+std::string DataPath(const std::string& root, DWORD id) {
+    char name[32];
+    snprintf(name, sizeof name, "/spool/%05u.SPL", static_cast<unsigned>(id));
+    return root + name;
+}
+
+DWORD RemoveLocked(sqlite3* db, DWORD id) {
+    Statement s(db, "DELETE FROM jobs WHERE id = ?1");
+    s.Bind(1, id);
+    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    std::error_code ec;
+    std::filesystem::remove(DataPath(RootPath(), id), ec);
+    return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+DWORD CountJobs(std::u16string_view printer) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    Statement s(Database().Get(), "SELECT COUNT(*) FROM jobs WHERE printer = ?1");
+    s.Bind(1, printer);
+    return s.Step() == SQLITE_ROW ? static_cast<DWORD>(s.Int(0)) : 0;
+}
+
+DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    sqlite3* db = Database().Get();
+    Statement s(db,
+                "INSERT INTO jobs (printer, machine, user, document, datatype, status_text,"
+                " notify, status, priority, seq, total_pages, pages_printed, size, submitted)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+                " (SELECT IFNULL(MAX(seq), 0) + 1 FROM jobs), 0, 0, 0, ?10)");
+    if (!s) return ERROR_NOT_ENOUGH_MEMORY;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    s.Bind(1, job.printer).Bind(2, job.machine).Bind(3, job.user).Bind(4, job.document);
+    s.Bind(5, job.datatype).Bind(6, job.statusText).Bind(7, job.notifyName);
+    s.Bind(8, job.status | (spooling ? JOB_STATUS_SPOOLING : 0)).Bind(9, job.priority);
+    s.Bind(10, static_cast<sqlite3_int64>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) |
+                                          now.dwLowDateTime));
+    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    DWORD id = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
+    // The data file exists from the start, so a reader never misses it.
+    FILE* f = fopen(DataPath(RootPath(), id).c_str(), "wb");
+    if (!f) {
+        RemoveLocked(db, id);
+        return ERROR_CANNOT_MAKE;
+    }
+    fclose(f);
+    *jobId = id;
+    return ERROR_SUCCESS;
+}
+
+DWORD AppendJobData(DWORD jobId, const void* data, size_t size) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    sqlite3* db = Database().Get();
+    FILE* f = fopen(DataPath(RootPath(), jobId).c_str(), "ab");
+    if (!f) return ERROR_INVALID_PARAMETER;
+    size_t written = size ? fwrite(data, 1, size, f) : 0;
+    bool ok = fclose(f) == 0 && written == size;
+    Statement s(db, "UPDATE jobs SET size = size + ?1 WHERE id = ?2");
+    s.Bind(1, static_cast<sqlite3_int64>(written)).Bind(2, jobId);
+    s.Step();
+    return ok ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+DWORD SetJobFields(const JobRecord& job) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    Statement s(Database().Get(),
+                "UPDATE jobs SET user = ?1, document = ?2, status_text = ?3, status = ?4,"
+                " priority = ?5, total_pages = ?6, pages_printed = ?7 WHERE id = ?8");
+    s.Bind(1, job.user).Bind(2, job.document).Bind(3, job.statusText).Bind(4, job.status);
+    s.Bind(5, job.priority).Bind(6, job.totalPages).Bind(7, job.pagesPrinted).Bind(8, job.id);
+    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    return sqlite3_changes(Database().Get()) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+DWORD MoveJob(DWORD jobId, DWORD position) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    sqlite3* db = Database().Get();
+    Statement find(db, "SELECT printer FROM jobs WHERE id = ?1");
+    find.Bind(1, jobId);
+    if (find.Step() != SQLITE_ROW) return ERROR_INVALID_PARAMETER;
+    std::vector<JobRecord> jobs = ListLocked(db, find.Text(0));
+    auto it = std::find_if(jobs.begin(), jobs.end(), [&](auto& j) { return j.id == jobId; });
+    if (it == jobs.end()) return ERROR_INVALID_PARAMETER;
+    JobRecord moved = *it;
+    jobs.erase(it);
+    size_t index = std::min<size_t>(position ? position - 1 : jobs.size(), jobs.size());
+    jobs.insert(jobs.begin() + static_cast<std::ptrdiff_t>(index), moved);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Statement s(db, "UPDATE jobs SET seq = ?1 WHERE id = ?2");
+        s.Bind(1, static_cast<sqlite3_int64>(i + 1)).Bind(2, jobs[i].id);
+        s.Step();
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return ERROR_SUCCESS;
+}
+
+DWORD PurgeJobs(std::u16string_view printer) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    sqlite3* db = Database().Get();
+    for (const auto& job : ListLocked(db, printer)) RemoveLocked(db, job.id);
+    return ERROR_SUCCESS;
+}
+
+// ---- the internal API -------------------------------------------------------------
+
+DWORD AddJob(std::u16string_view printer, std::u16string_view document,
+             std::u16string_view datatype, const void* data, size_t size, DWORD* jobId) {
+    if (!jobId || (size && !data)) return ERROR_INVALID_PARAMETER;
+    auto p = LoadPrinter(printer);
+    if (!p) return ERROR_INVALID_PRINTER_NAME;
+    JobRecord job;
+    job.printer = p->name;
+    job.document = std::u16string(document);
+    job.datatype =
+        datatype.empty() ? (p->datatype.empty() ? u"RAW" : p->datatype) : std::u16string(datatype);
+    job.priority = p->defaultPriority ? p->defaultPriority : DEF_PRIORITY;
+    WCHAR name[256];
+    DWORD length = 256;
+    if (GetComputerNameW(name, &length)) job.machine = u"\\\\" + std::u16string(name, length);
+    length = 256;
+    if (GetUserNameW(name, &length)) job.user = std::u16string(name, WideLength(name));
+    DWORD id = 0;
+    DWORD rc = CreateJob(job, false, &id);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = AppendJobData(id, data, size);
+    if (rc != ERROR_SUCCESS) {
+        RemoveJob(id);
+        return rc;
+    }
+    *jobId = id;
+    return ERROR_SUCCESS;
+}
+
+DWORD GetJobRecord(DWORD jobId, JobRecord* out) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    sqlite3* db = Database().Get();
+    Statement find(db, "SELECT printer FROM jobs WHERE id = ?1");
+    find.Bind(1, jobId);
+    if (find.Step() != SQLITE_ROW) return ERROR_INVALID_PARAMETER;
+    for (auto& job : ListLocked(db, find.Text(0))) {
+        if (job.id == jobId) {
+            *out = std::move(job);
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_INVALID_PARAMETER;
+}
+
+std::vector<JobRecord> ListJobs(std::u16string_view printer) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    return ListLocked(Database().Get(), printer);
+}
+
+std::string JobDataPath(DWORD jobId) { return DataPath(RootPath(), jobId); }
+
+DWORD UpdateJobProgress(DWORD jobId, DWORD status, DWORD pagesPrinted, DWORD totalPages) {
+    JobRecord job;
+    DWORD rc = GetJobRecord(jobId, &job);
+    if (rc != ERROR_SUCCESS) return rc;
+    job.status = status;
+    job.pagesPrinted = pagesPrinted;
+    job.totalPages = totalPages;
+    return SetJobFields(job);
+}
+
+DWORD RemoveJob(DWORD jobId) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    return RemoveLocked(Database().Get(), jobId);
+}
+
+}  // namespace plat::spool

@@ -1,0 +1,332 @@
+// Jobs from the application's side (documents written through a printer handle)
+// and the queue's view of them (EnumJobs, GetJob, SetJob).
+#include "Pack.h"
+#include "plat/Paths.h"
+
+namespace plat::spool {
+namespace {
+
+template <class Ch>
+struct JobRecords;
+template <>
+struct JobRecords<char> {
+    using J1 = JOB_INFO_1A;
+    using J2 = JOB_INFO_2A;
+    using Doc = DOC_INFO_1A;
+};
+template <>
+struct JobRecords<WCHAR> {
+    using J1 = JOB_INFO_1W;
+    using J2 = JOB_INFO_2W;
+    using Doc = DOC_INFO_1W;
+};
+
+struct JobItem {
+    JobRecord job;
+    PrinterRecord printer;
+};
+
+SYSTEMTIME Submitted(ULONGLONG ticks) {
+    FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&ft, &st);
+    return st;
+}
+
+template <class Ch>
+BOOL PackJobs(const std::vector<JobItem>& items, DWORD level, LPBYTE buffer, DWORD cbBuf,
+              LPDWORD needed, LPDWORD returned) {
+    if (level == 1) {
+        return PackRecords<typename JobRecords<Ch>::J1, Ch>(
+            items,
+            [](auto& r, const JobItem& item, StringSink<Ch>& s) {
+                const JobRecord& j = item.job;
+                r.JobId = j.id;
+                r.pPrinterName = s.Put(j.printer);
+                r.pMachineName = s.Put(j.machine);
+                r.pUserName = s.Put(j.user);
+                r.pDocument = s.Put(j.document);
+                r.pDatatype = s.Put(j.datatype);
+                r.pStatus = s.Put(j.statusText, true);
+                r.Status = j.status;
+                r.Priority = j.priority;
+                r.Position = j.position;
+                r.TotalPages = j.totalPages;
+                r.PagesPrinted = j.pagesPrinted;
+                r.Submitted = Submitted(j.submitted);
+            },
+            buffer, cbBuf, needed, returned);
+    }
+    if (level == 2) {
+        return PackRecords<typename JobRecords<Ch>::J2, Ch>(
+            items,
+            [](auto& r, const JobItem& item, StringSink<Ch>& s) {
+                const JobRecord& j = item.job;
+                r.JobId = j.id;
+                r.pPrinterName = s.Put(j.printer);
+                r.pMachineName = s.Put(j.machine);
+                r.pUserName = s.Put(j.user);
+                r.pDocument = s.Put(j.document);
+                r.pNotifyName = s.Put(j.notifyName.empty() ? j.user : j.notifyName);
+                r.pDatatype = s.Put(j.datatype);
+                r.pPrintProcessor = s.Put(item.printer.printProcessor);
+                r.pParameters = s.Put(item.printer.parameters);
+                r.pDriverName = s.Put(item.printer.driver);
+                r.pStatus = s.Put(j.statusText, true);
+                r.Status = j.status;
+                r.Priority = j.priority;
+                r.Position = j.position;
+                r.StartTime = item.printer.startTime;
+                r.UntilTime = item.printer.untilTime;
+                r.TotalPages = j.totalPages;
+                r.Size = j.size;
+                r.Submitted = Submitted(j.submitted);
+                r.PagesPrinted = j.pagesPrinted;
+            },
+            buffer, cbBuf, needed, returned);
+    }
+    return Fail(ERROR_INVALID_LEVEL);
+}
+
+template <class Ch>
+DWORD StartDocT(HANDLE hPrinter, DWORD level, LPBYTE data) {
+    auto h = LivePrinter(hPrinter);
+    if (!h) return 0;
+    if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+    if (!data) return Fail(ERROR_INVALID_PARAMETER);
+    const auto& doc = *reinterpret_cast<const typename JobRecords<Ch>::Doc*>(data);
+    std::lock_guard<std::mutex> guard(h->mutex);
+    if (h->docJob) return Fail(ERROR_INVALID_PRINTER_STATE);
+    auto p = LoadPrinter(h->printer);
+    if (!p) return Fail(ERROR_PRINTER_DELETED);
+    JobRecord job;
+    job.printer = p->name;
+    job.document = FromWidth(doc.pDocName);
+    job.datatype = FromWidth(doc.pDatatype);
+    if (job.datatype.empty()) job.datatype = p->datatype.empty() ? u"RAW" : p->datatype;
+    job.priority = p->defaultPriority ? p->defaultPriority : DEF_PRIORITY;
+    WCHAR name[256];
+    DWORD length = 256;
+    if (GetComputerNameW(name, &length)) job.machine = u"\\\\" + std::u16string(name, length);
+    length = 256;
+    if (GetUserNameW(name, &length)) job.user = std::u16string(WideView(name));
+    DWORD id = 0;
+    if (DWORD rc = CreateJob(job, true, &id); rc != ERROR_SUCCESS) return Fail(rc);
+    h->docJob = id;
+    return id;
+}
+
+// The handle's current document job, or 0 with ERROR_SPL_NO_STARTDOC.
+DWORD DocJob(PrinterHandle& h) {
+    std::lock_guard<std::mutex> guard(h.mutex);
+    if (!h.docJob) SetLastError(ERROR_SPL_NO_STARTDOC);
+    return h.docJob;
+}
+
+template <class Ch>
+BOOL EnumJobsT(HANDLE hPrinter, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD cbBuf,
+               LPDWORD needed, LPDWORD returned) {
+    auto h = LivePrinter(hPrinter);
+    if (!h) return FALSE;
+    if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
+    if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+    auto p = LoadPrinter(h->printer);
+    if (!p) return Fail(ERROR_PRINTER_DELETED);
+    std::vector<JobItem> items;
+    std::vector<JobRecord> jobs = ListJobs(p->name);
+    for (size_t i = first; i < jobs.size() && items.size() < count; ++i)
+        items.push_back({jobs[i], *p});
+    return PackJobs<Ch>(items, level, buffer, cbBuf, needed, returned);
+}
+
+// The job when it belongs to the handle's printer.
+std::optional<JobRecord> PrinterJob(const PrinterHandle& h, DWORD jobId) {
+    JobRecord job;
+    if (GetJobRecord(jobId, &job) != ERROR_SUCCESS || !NamesEqualNoCase(job.printer, h.printer))
+        return std::nullopt;
+    return job;
+}
+
+template <class Ch>
+BOOL GetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE buffer, DWORD cbBuf,
+             LPDWORD needed) {
+    auto h = LivePrinter(hPrinter);
+    if (!h) return FALSE;
+    if (!needed) return Fail(ERROR_INVALID_PARAMETER);
+    if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+    auto job = PrinterJob(*h, jobId);
+    auto p = LoadPrinter(h->printer);
+    if (!job || !p) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD returned = 0;
+    return PackJobs<Ch>({{*job, *p}}, level, buffer, cbBuf, needed, &returned);
+}
+
+constexpr DWORD kFinishedBits = JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE |
+                                JOB_STATUS_OFFLINE | JOB_STATUS_PAPEROUT |
+                                JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
+
+DWORD ApplyJobCommand(JobRecord& job, DWORD command, bool* removed) {
+    switch (command) {
+        case 0:
+            return ERROR_SUCCESS;
+        case JOB_CONTROL_PAUSE:
+            job.status |= JOB_STATUS_PAUSED;
+            return ERROR_SUCCESS;
+        case JOB_CONTROL_RESUME:
+            job.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
+            return ERROR_SUCCESS;
+        case JOB_CONTROL_CANCEL:
+        case JOB_CONTROL_DELETE:
+            // A job being printed or spooled goes when its printer or writer lets go.
+            if (job.status & (JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING)) {
+                job.status |= JOB_STATUS_DELETING;
+                return ERROR_SUCCESS;
+            }
+            *removed = true;
+            return RemoveJob(job.id);
+        case JOB_CONTROL_RESTART:
+            job.status = (job.status & ~kFinishedBits) | JOB_STATUS_RESTART;
+            job.pagesPrinted = 0;
+            return ERROR_SUCCESS;
+        case JOB_CONTROL_SENT_TO_PRINTER:
+            job.status |= JOB_STATUS_COMPLETE;
+            return ERROR_SUCCESS;
+        case JOB_CONTROL_LAST_PAGE_EJECTED:
+            job.status |= JOB_STATUS_PRINTED;
+            return ERROR_SUCCESS;
+        default:
+            return ERROR_INVALID_PARAMETER;
+    }
+}
+
+template <class Ch>
+BOOL SetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE data, DWORD command) {
+    auto h = LivePrinter(hPrinter);
+    if (!h) return FALSE;
+    auto job = PrinterJob(*h, jobId);
+    if (!job) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD position = 0;
+    switch (level) {
+        case 0:
+            if (command == 0) return Fail(ERROR_INVALID_PARAMETER);
+            break;
+        case 1: {
+            if (!data) return Fail(ERROR_INVALID_PARAMETER);
+            const auto& info = *reinterpret_cast<const typename JobRecords<Ch>::J1*>(data);
+            if (info.Priority && (info.Priority < MIN_PRIORITY || info.Priority > MAX_PRIORITY))
+                return Fail(ERROR_INVALID_PARAMETER);
+            if (info.pDocument) job->document = FromWidth(info.pDocument);
+            if (info.pUserName) job->user = FromWidth(info.pUserName);
+            job->statusText = FromWidth(info.pStatus);
+            job->status = info.Status;
+            if (info.Priority) job->priority = info.Priority;
+            position = info.Position;
+            break;
+        }
+        default:
+            return Fail(ERROR_INVALID_LEVEL);
+    }
+    bool removed = false;
+    if (DWORD rc = ApplyJobCommand(*job, command, &removed); rc != ERROR_SUCCESS) return Fail(rc);
+    if (removed) return TRUE;
+    if (DWORD rc = SetJobFields(*job); rc != ERROR_SUCCESS) return Fail(rc);
+    if (position != JOB_POSITION_UNSPECIFIED) {
+        if (DWORD rc = MoveJob(jobId, position); rc != ERROR_SUCCESS) return Fail(rc);
+    }
+    return TRUE;
+}
+
+// Ends the handle's document: the job is queued, or goes when it was deleted
+// while being written.
+BOOL FinishDoc(PrinterHandle& h, bool abort) {
+    DWORD id;
+    {
+        std::lock_guard<std::mutex> guard(h.mutex);
+        id = h.docJob;
+        h.docJob = 0;
+    }
+    if (!id) return Fail(ERROR_SPL_NO_STARTDOC);
+    JobRecord job;
+    if (GetJobRecord(id, &job) != ERROR_SUCCESS) return TRUE;
+    if (abort || (job.status & JOB_STATUS_DELETING)) {
+        RemoveJob(id);
+        return TRUE;
+    }
+    job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
+    if (DWORD rc = SetJobFields(job); rc != ERROR_SUCCESS) return Fail(rc);
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+DWORD WINAPI StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+    return StartDocT<char>(hPrinter, Level, pDocInfo);
+}
+DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+    return StartDocT<WCHAR>(hPrinter, Level, pDocInfo);
+}
+
+BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
+    auto h = LivePrinter(hPrinter);
+    if (!h) return FALSE;
+    DWORD id = DocJob(*h);
+    if (!id) return FALSE;
+    JobRecord job;
+    if (GetJobRecord(id, &job) != ERROR_SUCCESS) return Fail(ERROR_SPL_NO_STARTDOC);
+    ++job.totalPages;
+    return SetJobFields(job) == ERROR_SUCCESS ? TRUE : Fail(ERROR_SPL_NO_STARTDOC);
+}
+
+BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
+    auto h = LivePrinter(hPrinter);
+    if (!h) return FALSE;
+    return DocJob(*h) ? TRUE : FALSE;
+}
+
+BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+    if (pcWritten) *pcWritten = 0;
+    auto h = LivePrinter(hPrinter);
+    if (!h) return FALSE;
+    if (!pcWritten || (cbBuf && !pBuf)) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD id = DocJob(*h);
+    if (!id) return FALSE;
+    if (DWORD rc = AppendJobData(id, pBuf, cbBuf); rc != ERROR_SUCCESS) return Fail(rc);
+    *pcWritten = cbBuf;
+    return TRUE;
+}
+
+BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
+    auto h = LivePrinter(hPrinter);
+    return h ? FinishDoc(*h, false) : FALSE;
+}
+
+BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
+    auto h = LivePrinter(hPrinter);
+    return h ? FinishDoc(*h, true) : FALSE;
+}
+
+BOOL WINAPI EnumJobsA(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                      DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    return EnumJobsT<char>(hPrinter, FirstJob, NoJobs, Level, pJob, cbBuf, pcbNeeded, pcReturned);
+}
+BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                      DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    return EnumJobsT<WCHAR>(hPrinter, FirstJob, NoJobs, Level, pJob, cbBuf, pcbNeeded, pcReturned);
+}
+BOOL WINAPI GetJobA(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                    LPDWORD pcbNeeded) {
+    return GetJobT<char>(hPrinter, JobId, Level, pJob, cbBuf, pcbNeeded);
+}
+BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                    LPDWORD pcbNeeded) {
+    return GetJobT<WCHAR>(hPrinter, JobId, Level, pJob, cbBuf, pcbNeeded);
+}
+BOOL WINAPI SetJobA(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+    return SetJobT<char>(hPrinter, JobId, Level, pJob, Command);
+}
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+    return SetJobT<WCHAR>(hPrinter, JobId, Level, pJob, Command);
+}

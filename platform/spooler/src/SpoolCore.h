@@ -1,0 +1,110 @@
+// Shared inside the spooler: printer handles, the registry layout of the print
+// configuration, and the conversions between the A and W forms.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/Ansi.h"
+#include "plat/Spooler.h"
+#include "plat/Unicode.h"
+#include "windows.h"
+
+namespace plat::spool {
+
+inline constexpr const WCHAR* kEnvironment = u"Windows NT x86";
+
+// An open printer handle.
+struct PrinterHandle {
+    std::u16string printer;  // the printer's name as created
+    ACCESS_MASK access = 0;
+    std::mutex mutex;  // guards the document state below
+    DWORD docJob = 0;  // the job of StartDocPrinter, until EndDocPrinter/AbortPrinter
+};
+
+HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
+std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);
+bool RemoveHandle(HANDLE handle);
+// The handle's object when its printer still exists; else sets the last error
+// (ERROR_INVALID_HANDLE or ERROR_PRINTER_DELETED) and answers null.
+std::shared_ptr<PrinterHandle> LivePrinter(HANDLE handle);
+
+// A printer's settings as kept under Printers\<name>.
+struct PrinterRecord {
+    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype,
+        parameters;
+    DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0,
+          status = 0;
+};
+
+// Registry paths below HKLM.
+std::u16string PrintersPath();
+std::u16string PrinterPath(std::u16string_view name);
+
+// An owned HKEY.
+class Key {
+public:
+    Key() = default;
+    explicit Key(HKEY key) : key_(key) {}
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    Key(Key&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
+    ~Key() {
+        if (key_) RegCloseKey(key_);
+    }
+    HKEY get() const { return key_; }
+    HKEY* out() { return &key_; }
+    explicit operator bool() const { return key_ != nullptr; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+LONG OpenKey(std::u16string_view path, REGSAM access, Key& key);
+LONG CreateKey(std::u16string_view path, Key& key);
+std::u16string ReadString(HKEY key, const WCHAR* name);
+DWORD ReadDword(HKEY key, const WCHAR* name, DWORD fallback = 0);
+LONG WriteString(HKEY key, const WCHAR* name, std::u16string_view value, DWORD type = REG_SZ);
+LONG WriteDword(HKEY key, const WCHAR* name, DWORD value);
+// The subkey names of a key, in the registry's order.
+std::vector<std::u16string> SubkeyNames(HKEY key);
+
+// Printers: lookup by name without regard to case.
+std::optional<PrinterRecord> LoadPrinter(std::u16string_view name);
+std::vector<PrinterRecord> LoadPrinters();
+DWORD SavePrinter(const PrinterRecord& printer);
+bool PortExists(std::u16string_view port);
+bool DriverExists(std::u16string_view driver);
+
+// Jobs (JobStore.cpp).
+DWORD CountJobs(std::u16string_view printer);
+DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId);
+DWORD AppendJobData(DWORD jobId, const void* data, size_t size);
+DWORD SetJobFields(const JobRecord& job);
+DWORD MoveJob(DWORD jobId, DWORD position);
+DWORD PurgeJobs(std::u16string_view printer);
+
+// Text in either width.
+template <class Ch>
+std::basic_string<Ch> ToWidth(std::u16string_view text);
+template <>
+inline std::u16string ToWidth<WCHAR>(std::u16string_view text) {
+    return std::u16string(text);
+}
+template <>
+inline std::string ToWidth<char>(std::u16string_view text) {
+    return WideToAnsi(text);
+}
+inline std::u16string FromWidth(const WCHAR* text) { return std::u16string(WideView(text)); }
+inline std::u16string FromWidth(const char* text) { return AnsiToWide(text); }
+
+inline BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+}  // namespace plat::spool
