@@ -14,3 +14,4 @@
 #include "win32/security.h"
 #include "win32/registry.h"
 #include "win32/spooler.h"
+#include "win32/monitor.h"
