@@ -1,0 +1,90 @@
+// The spooler's printing side: the two built-in port monitors and the job runner
+// that carries a queued job through the driver's language monitor (when it names
+// one) onto the printer's port.
+//
+// Port monitors (in-process, one MONITOR2 and one 9x MONITOR table each):
+// - "USB Monitor": port PORT is the Unix stream socket <root>/devices/PORT.sock
+//   of an emulated USB printer.
+// - "Standard TCP/IP Port": raw TCP to the port's "HostName":"PortNumber" (9100
+//   when missing), read from Monitors\Standard TCP/IP Port\Ports\<PORT>.
+// OpenPort needs a port registered with that monitor (else ERROR_UNKNOWN_PORT)
+// and only remembers it. StartDocPort connects: a missing socket, a refused or
+// unreachable peer give ERROR_PORT_UNREACHABLE, a connect time-out ERROR_TIMEOUT,
+// anything else ERROR_NOT_READY. WritePort sends everything or fails: FALSE with
+// ERROR_TIMEOUT (and *pcbWritten = the bytes that went) when the peer takes
+// nothing for the write time-out (5 s of the layer clock; SetPortTimeOuts'
+// WriteTotalTimeoutConstant when not 0), ERROR_BROKEN_PIPE when the peer has
+// gone. ReadPort waits at most the read time-out (100 ms; SetPortTimeOuts'
+// ReadTotalTimeoutConstant when not 0): bytes → TRUE with the count, none →
+// FALSE ERROR_TIMEOUT, a closed connection → FALSE ERROR_BROKEN_PIPE. WritePort
+// and ReadPort outside StartDocPort/EndDocPort: FALSE ERROR_NOT_READY. ReadPort
+// may run on another thread than WritePort. EndDocPort disconnects; ClosePort
+// forgets the handle. GetPrinterDataFromPort: FALSE ERROR_NOT_SUPPORTED. Adding,
+// configuring and deleting ports through the tables is not offered (null).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "win32/monitor.h"
+#include "win32/types.h"
+
+namespace plat::spool {
+
+inline constexpr const WCHAR* kUsbMonitor = u"USB Monitor";
+inline constexpr const WCHAR* kTcpMonitor = u"Standard TCP/IP Port";
+
+// Registers the built-in monitors under Monitors\ (their "Driver" values name
+// usbmon.dll and tcpmon.dll, which are never loaded: the runner knows them).
+PLATFORM_API DWORD RegisterBuiltinMonitors();
+// Registers a USB port (e.g. "USB001") of the "USB Monitor".
+PLATFORM_API DWORD AddUsbPort(std::u16string_view port);
+// Registers a raw TCP/IP port with its peer: HostName, PortNumber, Protocol 1.
+PLATFORM_API DWORD AddTcpIpPort(std::u16string_view port, std::u16string_view host,
+                                DWORD portNumber);
+
+// A built-in port monitor's tables and its monitor handle (the hMonitor its
+// MONITOR2 entries take, and what a language monitor gets as hMonitorPort).
+// Null for any other name.
+PLATFORM_API LPMONITOR2 BuiltinPortMonitor2(std::u16string_view monitor, HANDLE* hMonitor);
+PLATFORM_API LPMONITOR BuiltinPortMonitor(std::u16string_view monitor);
+
+// How the runner writes a job.
+struct RunnerOptions {
+    DWORD chunkBytes = 16 * 1024;
+    // Pause before offering data again after a write that took nothing
+    // (layer clock).
+    DWORD retryPauseMs = 100;
+    // Writes in a row that take nothing before the job fails with ERROR_TIMEOUT
+    // (and stays queued with JOB_STATUS_ERROR): 600, one minute at the default pause.
+    DWORD maxZeroWrites = 600;
+};
+PLATFORM_API void SetRunnerOptions(const RunnerOptions& options);
+PLATFORM_API RunnerOptions GetRunnerOptions();
+
+// Prints one queued job in the caller's thread: finds the printer's port and
+// port monitor, the driver's language monitor (loaded once per process and kept),
+// writes the job's data and removes the job once printed (kept with
+// JOB_STATUS_PRINTED when the printer keeps printed jobs). Answers ERROR_SUCCESS;
+// ERROR_PRINT_CANCELLED when the job was cancelled or deleted on the way (it is
+// then removed); ERROR_INVALID_PARAMETER for an unknown job;
+// ERROR_INVALID_PRINTER_STATE for a job still spooling or already being printed;
+// ERROR_UNKNOWN_PRINT_MONITOR when the port's monitor is not a built-in one or the
+// language monitor cannot be loaded or initialised; otherwise the monitors' error,
+// with the job left queued and marked JOB_STATUS_ERROR.
+PLATFORM_API DWORD PrintJob(DWORD jobId);
+
+// The background runner: a thread that prints, printer by printer, the first
+// queued job that is neither spooling, paused, in error nor printed, and looks
+// again at least every 100 ms (jobs may come from other processes of the root).
+// StopRunner lets the job in hand finish.
+PLATFORM_API void StartRunner();
+PLATFORM_API void StopRunner();
+// Waits (layer clock) until the runner has finished the job, printed or not;
+// answers true with the job's outcome (as PrintJob's) in *result.
+PLATFORM_API bool WaitForJobOutcome(DWORD jobId, DWORD timeoutMs, DWORD* result);
+
+// Forgets the loaded language monitors (their Shutdown is called); for tests.
+PLATFORM_API void ResetLanguageMonitors();
+
+}  // namespace plat::spool

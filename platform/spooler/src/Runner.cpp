@@ -1,0 +1,446 @@
+// The job runner: carries a queued job from its spool file through the driver's
+// language monitor (or straight) onto the printer's port monitor, in the order
+// and with the calls the spooler makes, and moves the job's status along.
+//
+// No lock of the runner is held while a monitor runs: a language monitor calls
+// back into the spooler (OpenPrinter, GetJob, SetJob, SetPrinter) from its own
+// threads while the runner waits in WritePort.
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "SpoolCore.h"
+#include "plat/Clock.h"
+#include "plat/Paths.h"
+#include "plat/PrintRunner.h"
+
+namespace plat::spool {
+namespace {
+
+std::u16string MonitorsPath() { return std::u16string(kPrintKey) + u"\\Monitors"; }
+std::u16string DriversPath() {
+    return std::u16string(kPrintKey) + u"\\Environments\\" + kEnvironment + u"\\Drivers\\Version-3";
+}
+
+// A loaded language monitor, kept for the life of the process (until reset).
+struct LanguageMonitor {
+    HMODULE module = nullptr;
+    bool nt = true;
+    LPMONITOR2 table2 = nullptr;
+    HANDLE hMonitor = nullptr;
+    MONITOR table9x{};
+    MONITORINIT init{};
+    HKEY registryRoot = nullptr;
+};
+
+struct RunnerState {
+    std::mutex mutex;
+    std::condition_variable changed;  // outcomes, stop requests, wake-ups
+    RunnerOptions options;
+    std::set<DWORD> printing;                                             // jobs in hand
+    std::map<DWORD, DWORD> outcomes;                                      // recent outcomes by job
+    std::map<std::u16string, std::unique_ptr<LanguageMonitor>> monitors;  // by "nt:"/"9x:" + name
+    std::mutex monitorsMutex;  // guards `monitors`, held while one initialises
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    bool running = false;
+};
+RunnerState& State() {
+    static RunnerState* state = new RunnerState;
+    return *state;
+}
+
+// An export of a library as its own type (void(*)() is the cast that fits all).
+template <class Fn>
+Fn ProcOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+bool Family9x() { return (GetVersion() & 0x80000000u) != 0; }
+
+// The monitor whose Ports key holds the port.
+std::u16string PortMonitorOf(std::u16string_view port) {
+    Key monitors;
+    if (OpenKey(MonitorsPath(), KEY_READ, monitors) != ERROR_SUCCESS) return {};
+    for (const auto& monitor : SubkeyNames(monitors.get())) {
+        Key key;
+        if (OpenKey(MonitorsPath() + u"\\" + monitor + u"\\Ports\\" + std::u16string(port),
+                    KEY_READ, key) == ERROR_SUCCESS)
+            return monitor;
+    }
+    return {};
+}
+
+std::u16string LanguageMonitorOf(std::u16string_view driver) {
+    Key key;
+    if (OpenKey(DriversPath() + u"\\" + std::u16string(driver), KEY_READ, key) != ERROR_SUCCESS)
+        return {};
+    return ReadString(key.get(), u"Monitor");
+}
+
+// Loads and initialises the named language monitor once per process and family.
+LanguageMonitor* GetLanguageMonitor(const std::u16string& name) {
+    RunnerState& s = State();
+    bool nt = !Family9x();
+    std::u16string id = (nt ? u"nt:" : u"9x:") + std::u16string(name);
+    for (auto& ch : id) ch = (ch >= u'A' && ch <= u'Z') ? ch - u'A' + u'a' : ch;
+    std::lock_guard<std::mutex> guard(s.monitorsMutex);
+    if (auto it = s.monitors.find(id); it != s.monitors.end()) return it->second.get();
+    std::u16string keyPath = MonitorsPath() + u"\\" + name;
+    Key key;
+    if (OpenKey(keyPath, KEY_READ, key) != ERROR_SUCCESS) return nullptr;
+    std::u16string library = ReadString(key.get(), u"Driver");
+    if (library.empty()) return nullptr;
+    auto lm = std::make_unique<LanguageMonitor>();
+    lm->nt = nt;
+    lm->module = LoadLibraryW(library.c_str());
+    if (!lm->module) return nullptr;
+    bool ok = false;
+    if (nt) {
+        auto init = ProcOf<PFN_InitializePrintMonitor2>(lm->module, "InitializePrintMonitor2");
+        if (init && RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS,
+                                  &lm->registryRoot) == ERROR_SUCCESS) {
+            lm->init.cbSize = sizeof(MONITORINIT);
+            lm->init.hSpooler = reinterpret_cast<HANDLE>(&State());
+            lm->init.hckRegistryRoot = lm->registryRoot;
+            lm->init.bLocal = TRUE;
+            lm->table2 = init(&lm->init, &lm->hMonitor);
+            ok = lm->table2 && lm->table2->pfnOpenPortEx && lm->table2->pfnStartDocPort &&
+                 lm->table2->pfnWritePort && lm->table2->pfnEndDocPort && lm->table2->pfnClosePort;
+        }
+    } else {
+        auto init = ProcOf<PFN_InitializeMonitorEx>(lm->module, "InitializeMonitorEx");
+        if (init && init(keyPath.data(), &lm->table9x)) {
+            const MONITOR& t = lm->table9x;
+            ok = t.pfnOpenPortEx && t.pfnStartDocPort && t.pfnWritePort && t.pfnEndDocPort &&
+                 t.pfnClosePort;
+        }
+    }
+    if (!ok) {
+        if (lm->registryRoot) RegCloseKey(lm->registryRoot);
+        FreeLibrary(lm->module);
+        return nullptr;
+    }
+    return (s.monitors[id] = std::move(lm)).get();
+}
+
+// The entries of whichever table carries the job; both families share them.
+struct PortCalls {
+    BOOL(WINAPI* startDoc)(HANDLE, LPWSTR, DWORD, DWORD, LPBYTE) = nullptr;
+    BOOL(WINAPI* write)(HANDLE, LPBYTE, DWORD, LPDWORD) = nullptr;
+    BOOL(WINAPI* endDoc)(HANDLE) = nullptr;
+    BOOL(WINAPI* close)(HANDLE) = nullptr;
+};
+template <class Table>
+PortCalls CallsOf(const Table& t) {
+    return {t.pfnStartDocPort, t.pfnWritePort, t.pfnEndDocPort, t.pfnClosePort};
+}
+
+DWORD LastErrorOr(DWORD fallback) {
+    DWORD e = GetLastError();
+    return e ? e : fallback;
+}
+
+// Status bits the runner owns are changed on a fresh read of the record, so what
+// a monitor or an application set meanwhile (DELETING above all) stays.
+void ChangeStatus(DWORD jobId, DWORD set, DWORD clear, const DWORD* pagesPrinted = nullptr) {
+    JobRecord job;
+    if (GetJobRecord(jobId, &job) != ERROR_SUCCESS) return;
+    DWORD status = (job.status & ~clear) | set;
+    DWORD pages = pagesPrinted ? *pagesPrinted : job.pagesPrinted;
+    if (status != job.status || pages != job.pagesPrinted)
+        UpdateJobProgress(jobId, status, pages, job.totalPages);
+}
+
+bool Cancelled(DWORD jobId) {
+    JobRecord job;
+    return GetJobRecord(jobId, &job) != ERROR_SUCCESS ||
+           (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED));
+}
+
+// Waits on the layer clock; false when the runner was asked to stop meanwhile.
+bool Pause(DWORD ms, const std::atomic<bool>* stop) {
+    RunnerState& s = State();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait_for(lock, ClockToReal(ms), [&] { return stop && *stop; });
+    return !(stop && *stop);
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+enum class WriteEnd { Done, Cancelled, Stopped, Failed };
+
+// Offers the spool file to the port in chunks; a write that takes nothing (or
+// fails) is offered again after a pause, up to the bound.
+WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
+                  const RunnerOptions& options, const std::atomic<bool>* stop, DWORD* error) {
+    std::vector<BYTE> buffer(std::max<DWORD>(options.chunkBytes, 1));
+    DWORD zeroWrites = 0;
+    bool inError = false;
+    for (;;) {
+        size_t n = fread(buffer.data(), 1, buffer.size(), data);
+        if (n == 0) {
+            if (ferror(data)) {
+                *error = ERROR_READ_FAULT;
+                return WriteEnd::Failed;
+            }
+            return WriteEnd::Done;
+        }
+        size_t offset = 0;
+        while (offset < n) {
+            if (Cancelled(jobId)) return WriteEnd::Cancelled;
+            DWORD written = 0;
+            SetLastError(ERROR_SUCCESS);
+            BOOL ok =
+                calls.write(h, buffer.data() + offset, static_cast<DWORD>(n - offset), &written);
+            DWORD lastError = ok ? ERROR_SUCCESS : LastErrorOr(ERROR_GEN_FAILURE);
+            written = std::min<DWORD>(written, static_cast<DWORD>(n - offset));
+            offset += written;
+            if (written) {
+                zeroWrites = 0;
+                if (inError) ChangeStatus(jobId, 0, JOB_STATUS_ERROR);
+                inError = false;
+                continue;
+            }
+            if (!ok && !inError) {
+                ChangeStatus(jobId, JOB_STATUS_ERROR, 0);
+                inError = true;
+            }
+            if (++zeroWrites >= options.maxZeroWrites) {
+                *error = ok ? ERROR_TIMEOUT : lastError;
+                return WriteEnd::Failed;
+            }
+            if (!Pause(options.retryPauseMs, stop)) return WriteEnd::Stopped;
+        }
+    }
+}
+
+DWORD RunJob(const JobRecord& job, const std::atomic<bool>* stop) {
+    auto printer = LoadPrinter(job.printer);
+    if (!printer) return ERROR_INVALID_PRINTER_NAME;
+    std::u16string portMonitor = PortMonitorOf(printer->port);
+    if (portMonitor.empty()) return ERROR_UNKNOWN_PORT;
+    HANDLE hPortMonitor = nullptr;
+    LPMONITOR2 pm2 = BuiltinPortMonitor2(portMonitor, &hPortMonitor);
+    LPMONITOR pm9x = BuiltinPortMonitor(portMonitor);
+    if (!pm2 || !pm9x) return ERROR_UNKNOWN_PRINT_MONITOR;
+    LanguageMonitor* lm = nullptr;
+    std::u16string lmName = LanguageMonitorOf(printer->driver);
+    if (!lmName.empty() && !(lm = GetLanguageMonitor(lmName))) return ERROR_UNKNOWN_PRINT_MONITOR;
+
+    std::unique_ptr<FILE, FileCloser> data(fopen(JobDataPath(job.id).c_str(), "rb"));
+    if (!data) return ERROR_FILE_NOT_FOUND;
+
+    std::u16string port = printer->port, printerName = printer->name;
+    std::u16string document = job.document, datatype = job.datatype;
+    // The monitors see the job printing from the moment the port is opened.
+    ChangeStatus(job.id, JOB_STATUS_PRINTING, JOB_STATUS_ERROR | JOB_STATUS_RESTART);
+    HANDLE h = nullptr;
+    PortCalls calls;
+    SetLastError(ERROR_SUCCESS);
+    BOOL opened;
+    if (!lm) {
+        bool nt = !Family9x();
+        opened = nt ? pm2->pfnOpenPort(hPortMonitor, port.data(), &h)
+                    : pm9x->pfnOpenPort(port.data(), &h);
+        calls = nt ? CallsOf(*pm2) : CallsOf(*pm9x);
+    } else if (lm->nt) {
+        opened = lm->table2->pfnOpenPortEx(lm->hMonitor, hPortMonitor, port.data(),
+                                           printerName.data(), &h, pm2);
+        calls = CallsOf(*lm->table2);
+    } else {
+        opened = lm->table9x.pfnOpenPortEx(port.data(), printerName.data(), &h, pm9x);
+        calls = CallsOf(lm->table9x);
+    }
+    if (!opened) return LastErrorOr(ERROR_NOT_READY);
+
+    DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    SetLastError(ERROR_SUCCESS);
+    DWORD error = ERROR_SUCCESS;
+    WriteEnd end = WriteEnd::Failed;
+    if (!calls.startDoc(h, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc))) {
+        error = LastErrorOr(ERROR_NOT_READY);
+    } else {
+        end = WriteJob(job.id, h, calls, data.get(), GetRunnerOptions(), stop, &error);
+        SetLastError(ERROR_SUCCESS);
+        if (!calls.endDoc(h) && end == WriteEnd::Done) {
+            end = WriteEnd::Failed;
+            error = LastErrorOr(ERROR_GEN_FAILURE);
+        }
+    }
+    calls.close(h);
+
+    if (end == WriteEnd::Cancelled || Cancelled(job.id)) {
+        RemoveJob(job.id);
+        return ERROR_PRINT_CANCELLED;
+    }
+    if (end == WriteEnd::Stopped) {
+        ChangeStatus(job.id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+        return ERROR_CANCELLED;
+    }
+    if (end == WriteEnd::Failed) {
+        ChangeStatus(job.id, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
+        return error;
+    }
+    JobRecord now;
+    DWORD pages = GetJobRecord(job.id, &now) == ERROR_SUCCESS ? now.totalPages : 0;
+    if (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)
+        ChangeStatus(job.id, JOB_STATUS_PRINTED, JOB_STATUS_PRINTING | JOB_STATUS_ERROR, &pages);
+    else
+        RemoveJob(job.id);
+    return ERROR_SUCCESS;
+}
+
+void RecordOutcome(DWORD jobId, DWORD result) {
+    RunnerState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.printing.erase(jobId);
+        s.outcomes[jobId] = result;
+        // Outcomes are for waiters right after the job; keep the list short.
+        while (s.outcomes.size() > 1024) s.outcomes.erase(s.outcomes.begin());
+    }
+    s.changed.notify_all();
+}
+
+DWORD PrintClaimed(DWORD jobId, const std::atomic<bool>* stop) {
+    JobRecord job;
+    DWORD rc;
+    if (GetJobRecord(jobId, &job) != ERROR_SUCCESS) {
+        rc = ERROR_INVALID_PARAMETER;
+    } else if (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) {
+        RemoveJob(jobId);
+        rc = ERROR_PRINT_CANCELLED;
+    } else {
+        rc = RunJob(job, stop);
+        if (rc != ERROR_SUCCESS && rc != ERROR_PRINT_CANCELLED && rc != ERROR_CANCELLED) {
+            // A job deleted while its port would not open goes rather than waits.
+            if (Cancelled(jobId)) {
+                RemoveJob(jobId);
+                rc = ERROR_PRINT_CANCELLED;
+            } else {
+                ChangeStatus(jobId, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
+            }
+        }
+    }
+    RecordOutcome(jobId, rc);
+    return rc;
+}
+
+bool Claim(DWORD jobId) {
+    std::lock_guard<std::mutex> guard(State().mutex);
+    return State().printing.insert(jobId).second;
+}
+
+constexpr DWORD kSkipBits = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_ERROR |
+                            JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE;
+
+// One pass over the printers: at most one job each. True when a job was handled.
+bool RunPass(const std::atomic<bool>* stop) {
+    bool handled = false;
+    for (const auto& printer : LoadPrinters()) {
+        if (*stop) break;
+        if (printer.status & PRINTER_STATUS_PAUSED) continue;
+        for (const auto& job : ListJobs(printer.name)) {
+            if (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) {
+                if (!(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING))) RemoveJob(job.id);
+                continue;
+            }
+            if (job.status & kSkipBits) continue;
+            if (!Claim(job.id)) continue;
+            PrintClaimed(job.id, stop);
+            handled = true;
+            break;
+        }
+    }
+    return handled;
+}
+
+void RunnerLoop() {
+    RunnerState& s = State();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(s.mutex);
+            if (s.stop) return;
+        }
+        if (RunPass(&s.stop)) continue;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.changed.wait_for(lock, ClockToReal(100), [&] { return s.stop.load(); });
+    }
+}
+
+}  // namespace
+
+void SetRunnerOptions(const RunnerOptions& options) {
+    std::lock_guard<std::mutex> guard(State().mutex);
+    State().options = options;
+}
+
+RunnerOptions GetRunnerOptions() {
+    std::lock_guard<std::mutex> guard(State().mutex);
+    return State().options;
+}
+
+DWORD PrintJob(DWORD jobId) {
+    JobRecord job;
+    if (GetJobRecord(jobId, &job) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
+    if (job.status & JOB_STATUS_SPOOLING) return ERROR_INVALID_PRINTER_STATE;
+    if (!Claim(jobId)) return ERROR_INVALID_PRINTER_STATE;
+    return PrintClaimed(jobId, nullptr);
+}
+
+void StartRunner() {
+    RunnerState& s = State();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.running) return;
+    s.stop = false;
+    s.running = true;
+    s.thread = std::thread(RunnerLoop);
+}
+
+void StopRunner() {
+    RunnerState& s = State();
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (!s.running) return;
+        s.stop = true;
+        s.running = false;
+        thread = std::move(s.thread);
+    }
+    s.changed.notify_all();
+    thread.join();
+}
+
+bool WaitForJobOutcome(DWORD jobId, DWORD timeoutMs, DWORD* result) {
+    RunnerState& s = State();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!s.changed.wait_for(lock, ClockToReal(timeoutMs),
+                            [&] { return s.outcomes.count(jobId) != 0; }))
+        return false;
+    if (result) *result = s.outcomes[jobId];
+    return true;
+}
+
+void ResetLanguageMonitors() {
+    RunnerState& s = State();
+    std::map<std::u16string, std::unique_ptr<LanguageMonitor>> monitors;
+    {
+        std::lock_guard<std::mutex> guard(s.monitorsMutex);
+        monitors.swap(s.monitors);
+    }
+    for (auto& [id, lm] : monitors) {
+        if (lm->nt && lm->table2 && lm->table2->cbSize >= MONITOR2_SIZE_WITH_SHUTDOWN_32 &&
+            lm->table2->pfnShutdown)
+            lm->table2->pfnShutdown(lm->hMonitor);
+        if (lm->registryRoot) RegCloseKey(lm->registryRoot);
+        FreeLibrary(lm->module);
+    }
+}
+
+}  // namespace plat::spool

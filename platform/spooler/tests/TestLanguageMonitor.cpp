@@ -1,0 +1,149 @@
+// A language monitor for the runner tests: it passes everything through to the
+// port monitor it is given and reports each call to the debugger output as
+// "TLM <call>", so a test sees the order the spooler calls it in. A script set by
+// the test makes it report writes that take nothing, or cancel its own job from
+// inside WritePort through the spooler's API.
+#include <windows.h>
+
+#include <string>
+
+#include "win32/monitor.h"
+
+namespace {
+
+struct LmPort {
+    HANDLE port = nullptr;
+    LPMONITOR2 pm2 = nullptr;
+    LPMONITOR pm9x = nullptr;
+    std::u16string printer;
+    DWORD jobId = 0;
+    int writes = 0;
+};
+
+int gZeroWrites = 0;     // writes that take nothing before data passes
+int gCancelAtWrite = 0;  // the write that cancels the job (0: none)
+
+void Log(const std::string& text) { OutputDebugStringA(("TLM " + text).c_str()); }
+
+LmPort* Of(HANDLE h) { return static_cast<LmPort*>(h); }
+
+BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName,
+                       PHANDLE pHandle, LPMONITOR2 pMonitor2) {
+    Log("OpenPortEx");
+    auto* p = new LmPort;
+    p->pm2 = pMonitor2;
+    p->printer = pPrinterName;
+    if (!pMonitor2->pfnOpenPort(hMonitorPort, pPortName, &p->port)) {
+        delete p;
+        return FALSE;
+    }
+    *pHandle = p;
+    return TRUE;
+}
+
+BOOL WINAPI OpenPortEx9x(LPWSTR pPortName, LPWSTR pPrinterName, PHANDLE pHandle,
+                         LPMONITOR pMonitor) {
+    Log("OpenPortEx9x");
+    auto* p = new LmPort;
+    p->pm9x = pMonitor;
+    p->printer = pPrinterName;
+    if (!pMonitor->pfnOpenPort(pPortName, &p->port)) {
+        delete p;
+        return FALSE;
+    }
+    *pHandle = p;
+    return TRUE;
+}
+
+// The port monitor's entry of either table.
+#define PM(p, entry) ((p)->pm2 ? (p)->pm2->entry : (p)->pm9x->entry)
+
+BOOL WINAPI StartDocPort(HANDLE h, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
+    Log("StartDocPort");
+    Of(h)->jobId = JobId;
+    return PM(Of(h), pfnStartDocPort)(Of(h)->port, pPrinterName, JobId, Level, pDocInfo);
+}
+
+void CancelOwnJob(const LmPort& p) {
+    HANDLE printer = nullptr;
+    std::u16string name = p.printer;
+    if (OpenPrinterW(name.data(), &printer, nullptr)) {
+        SetJobW(printer, p.jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+        ClosePrinter(printer);
+    }
+}
+
+BOOL WINAPI WritePort(HANDLE h, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
+    LmPort& p = *Of(h);
+    ++p.writes;
+    *pcbWritten = 0;
+    if (p.writes == gCancelAtWrite) {
+        Log("WritePort cancel");
+        CancelOwnJob(p);
+        return TRUE;
+    }
+    if (p.writes <= gZeroWrites) {
+        Log("WritePort 0");
+        return TRUE;
+    }
+    Log("WritePort");
+    return PM(&p, pfnWritePort)(p.port, pBuffer, cbBuf, pcbWritten);
+}
+
+BOOL WINAPI ReadPort(HANDLE h, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
+    return PM(Of(h), pfnReadPort)(Of(h)->port, pBuffer, cbBuffer, pcbRead);
+}
+
+BOOL WINAPI EndDocPort(HANDLE h) {
+    Log("EndDocPort");
+    return PM(Of(h), pfnEndDocPort)(Of(h)->port);
+}
+
+BOOL WINAPI ClosePort(HANDLE h) {
+    Log("ClosePort");
+    BOOL ok = PM(Of(h), pfnClosePort)(Of(h)->port);
+    delete Of(h);
+    return ok;
+}
+
+VOID WINAPI Shutdown(HANDLE) { Log("Shutdown"); }
+
+MONITOR2 gTable = [] {
+    MONITOR2 t{};
+    t.cbSize = MONITOR2_SIZE_FULL_32;
+    t.pfnOpenPortEx = OpenPortEx;
+    t.pfnStartDocPort = StartDocPort;
+    t.pfnWritePort = WritePort;
+    t.pfnReadPort = ReadPort;
+    t.pfnEndDocPort = EndDocPort;
+    t.pfnClosePort = ClosePort;
+    t.pfnShutdown = Shutdown;
+    return t;
+}();
+
+int gMonitorHandle;
+
+}  // namespace
+
+extern "C" PLATFORM_API LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init,
+                                                                  PHANDLE phMonitor) {
+    Log(init && init->hckRegistryRoot ? "InitializePrintMonitor2" : "InitializePrintMonitor2 bad");
+    *phMonitor = &gMonitorHandle;
+    return &gTable;
+}
+
+extern "C" PLATFORM_API BOOL WINAPI InitializeMonitorEx(LPWSTR, LPMONITOR pMonitor) {
+    Log("InitializeMonitorEx");
+    pMonitor->pfnOpenPortEx = OpenPortEx9x;
+    pMonitor->pfnStartDocPort = StartDocPort;
+    pMonitor->pfnWritePort = WritePort;
+    pMonitor->pfnReadPort = ReadPort;
+    pMonitor->pfnEndDocPort = EndDocPort;
+    pMonitor->pfnClosePort = ClosePort;
+    return TRUE;
+}
+
+extern "C" PLATFORM_API void TestMonitorScript(int zeroWrites, int cancelAtWrite) {
+    gZeroWrites = zeroWrites;
+    gCancelAtWrite = cancelAtWrite;
+}
