@@ -1,0 +1,188 @@
+// Ardavel's allocators: `_Memory` over the process heap, the pools of equal units
+// `_MemoryBlock`, and `_MemoryManager`, which serves small blocks from seven pools
+// and larger ones from the heap. The two library-wide allocators are made when the
+// library starts (see Library.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Ardavel/Object.h"
+#include "win32/sync.h"
+
+// Counts every allocation and release it makes on the process heap.
+class ARDAVEL_API _Memory : public _Object {
+public:
+    _Memory();
+    ~_Memory() override;
+    // Copies the counters; the heap is the one process heap either way.
+    _Memory(const _Memory&) = default;
+    _Memory& operator=(const _Memory&) = default;
+
+    // Null when the heap refuses; the allocation is counted either way.
+    void* heapAllocate(size_t byteCount, bool zeroFill);
+    // A null pointer is not counted.
+    void heapUnallocate(void* pointer);
+    LONG heapAllocationCount() const { return __atomic_load_n(&allocationCount, __ATOMIC_RELAXED); }
+    LONG heapUnallocationCount() const {
+        return __atomic_load_n(&unallocationCount, __ATOMIC_RELAXED);
+    }
+    DWORD heapFree() const { return 0; }
+
+    HANDLE get_heap() const { return heap; }
+    LONG get_allocationCount() const { return heapAllocationCount(); }
+    void set_allocationCount(LONG value) { allocationCount = value; }
+    LONG get_unallocationCount() const { return heapUnallocationCount(); }
+    void set_unallocationCount(LONG value) { unallocationCount = value; }
+
+private:
+    HANDLE heap;
+    LONG allocationCount = 0;
+    LONG unallocationCount = 0;
+};
+
+// One pool of units of one size, kept in a chain of large nodes. Each node holds
+// a 16-byte head, the units (each behind an 8-byte part header) and a stack of the
+// free units' indices, so a unit is found in constant time within a node.
+class ARDAVEL_API _MemoryBlock : public _Object {
+public:
+    // The header in front of every pointer that the pools and the manager's
+    // large-block path hand out.
+    struct _MemoryPart {
+        WORD index;  // the unit's place in its node; 0 for a large block
+        WORD unit;   // the pool's unit size, or 0xFFFF for a block straight from the heap
+        DWORD word;  // a large block's requested size; in a pool, whether the unit is out
+    };
+    static_assert(sizeof(_MemoryPart) == 8);
+
+    // The head of a node; the units and the free stack follow it.
+    struct _MemoryNode {
+        _MemoryNode* next;
+        DWORD freeCount;
+        DWORD reserved;
+    };
+    static_assert(sizeof(_MemoryNode) == 16 || sizeof(void*) != 8);
+
+    static constexpr WORD largeUnit = 0xFFFF;
+    // Marks a pool unit that is handed out, so that a second release is refused.
+    static constexpr DWORD unitInUse = 0x55534544;
+
+    // A unit count of 0 makes a pool that hands nothing out; more than 65536 units
+    // (the reach of a 16-bit index) are cut to 65536.
+    _MemoryBlock(WORD unitSize, DWORD unitCount);
+    ~_MemoryBlock() override;
+    // Copying would share the nodes.
+    _MemoryBlock(const _MemoryBlock&) = delete;
+    _MemoryBlock& operator=(const _MemoryBlock&) = delete;
+
+    // One unit, or null when no node can be had.
+    void* allocate(bool zeroFill);
+    void unallocate(void* pointer);
+    // Gives back the unit with this header. A header that no node of this pool
+    // holds, or a unit that is not out, is ignored. True when the header lies in
+    // one of this pool's nodes (whether or not the unit was out).
+    bool unallocatePart(_MemoryPart* part);
+    void traceConsole() const;
+
+    static void* memoryPartToPointer(_MemoryPart* part) {
+        return reinterpret_cast<BYTE*>(part) + sizeof(_MemoryPart);
+    }
+    static _MemoryPart* pointerToMemoryPart(void* pointer) {
+        return reinterpret_cast<_MemoryPart*>(static_cast<BYTE*>(pointer) - sizeof(_MemoryPart));
+    }
+
+    DWORD get_allocationCount() const { return allocationCount; }
+    DWORD get_unallocationCount() const { return unallocationCount; }
+    WORD get_unitSize() const { return unitSize; }
+    DWORD get_unitCount() const { return unitCount; }
+    _MemoryNode* get_first() const { return first; }
+
+protected:
+    size_t headSize() const { return sizeof(_MemoryNode); }
+    size_t partSize() const { return size_t(unitSize) + sizeof(_MemoryPart); }
+    size_t dataSize() const { return size_t(unitCount) * partSize(); }
+    size_t stackSize() const { return 2 * size_t(unitCount); }
+    size_t nodeSize() const { return headSize() + dataSize() + stackSize(); }
+    _MemoryPart* getPart(_MemoryNode* node, DWORD index) const;
+    WORD* getStack(_MemoryNode* node) const;
+
+    _MemoryNode* getFirstNode() const { return first; }
+    _MemoryNode* getLastNode() const;
+    _MemoryNode* getPreviousNode(_MemoryNode* node) const;
+    void insert(_MemoryNode* node);
+    void insertAfter(_MemoryNode* node, _MemoryNode* newNode);
+    void remove(_MemoryNode* node);
+    bool isFull(const _MemoryNode* node) const { return node->freeCount == 0; }
+    bool isEmpty(const _MemoryNode* node) const { return node->freeCount == unitCount; }
+    _MemoryNode* createNode();
+    void destroyNode(_MemoryNode* node);
+    void fillData(_MemoryNode* node);
+    void fillStack(_MemoryNode* node);
+    void* createPointer(_MemoryNode* node, bool zeroFill);
+    void destroyPart(_MemoryNode* node, _MemoryPart* part);
+    void freeChain();
+    // The node whose data area holds the header at a unit boundary, or null.
+    _MemoryNode* findNode(const _MemoryPart* part) const;
+
+private:
+    DWORD allocationCount = 0;
+    _MemoryNode* first = nullptr;
+    DWORD unallocationCount = 0;
+    WORD unitSize;
+    DWORD unitCount;
+    mutable CRITICAL_SECTION protect;
+};
+
+// Small blocks (up to 1024 bytes) from seven pools, larger ones from the heap.
+class ARDAVEL_API _MemoryManager : public _Object {
+public:
+    static constexpr DWORD defaultCapacity = 0x40000;
+    static constexpr DWORD largestUnit = 1024;
+
+    _MemoryManager();
+    explicit _MemoryManager(DWORD capacity);
+    ~_MemoryManager() override;
+    _MemoryManager(const _MemoryManager&) = delete;
+    _MemoryManager& operator=(const _MemoryManager&) = delete;
+
+    // Null when no memory can be had.
+    void* fastAllocate(size_t byteCount, bool zeroFill);
+    // A pointer that this manager did not hand out, or gave back already, is ignored.
+    void fastUnallocate(void* pointer);
+    void* heapAllocate(size_t byteCount, bool zeroFill) {
+        return memoryAllocator.heapAllocate(byteCount, zeroFill);
+    }
+    void heapUnallocate(void* pointer) { memoryAllocator.heapUnallocate(pointer); }
+    DWORD heapFree() const { return 0; }
+    void traceConsole() const;
+
+    const _Memory& get_memoryAllocator() const { return memoryAllocator; }
+    _MemoryBlock* get_memoryBlock16() const { return memoryBlock16; }
+    _MemoryBlock* get_memoryBlock32() const { return memoryBlock32; }
+    _MemoryBlock* get_memoryBlock64() const { return memoryBlock64; }
+    _MemoryBlock* get_memoryBlock128() const { return memoryBlock128; }
+    _MemoryBlock* get_memoryBlock256() const { return memoryBlock256; }
+    _MemoryBlock* get_memoryBlock512() const { return memoryBlock512; }
+    _MemoryBlock* get_memoryBlock1024() const { return memoryBlock1024; }
+
+private:
+    _MemoryBlock* poolFor(size_t byteCount) const;
+
+    struct _LargeBlocks;
+
+    _Memory memoryAllocator;
+    _MemoryBlock* memoryBlock16;
+    _MemoryBlock* memoryBlock32;
+    _MemoryBlock* memoryBlock64;
+    _MemoryBlock* memoryBlock128;
+    _MemoryBlock* memoryBlock256;
+    _MemoryBlock* memoryBlock512;
+    _MemoryBlock* memoryBlock1024;
+    // The large blocks that are out, so that a release is checked before any
+    // header is read.
+    _LargeBlocks* largeBlocks;
+};
+
+// The library-wide allocators, made at start-up and destroyed at unload.
+extern ARDAVEL_API _Memory* globalProcessMemory;
+extern ARDAVEL_API _MemoryManager* globalMemoryManager;

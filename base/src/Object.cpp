@@ -1,0 +1,3 @@
+#include "Ardavel/Object.h"
+
+_Object::~_Object() = default;

@@ -1,0 +1,4 @@
+#include "Ardavel/String.h"
+
+_String::~_String() = default;
+_StringParser::~_StringParser() = default;

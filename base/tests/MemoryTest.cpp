@@ -1,0 +1,296 @@
+// Pools, the memory manager and the library's start-up and unload traces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Ardavel/Ardavel.h"
+#include "plat/DebugSink.h"
+#include "win32/errors.h"
+#include "win32/module.h"
+
+namespace {
+
+using Part = _MemoryBlock::_MemoryPart;
+
+Part* HeaderOf(void* p) { return _MemoryBlock::pointerToMemoryPart(p); }
+
+DWORD NodeCount(const _MemoryBlock& pool) {
+    DWORD n = 0;
+    for (auto* node = pool.get_first(); node; node = node->next) ++n;
+    return n;
+}
+
+TEST(MemoryTest, ProcessMemoryCountsEveryAllocationAndRelease) {
+    _Memory memory;
+    void* a = memory.heapAllocate(10, true);
+    void* b = memory.heapAllocate(0, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::count(static_cast<BYTE*>(a), static_cast<BYTE*>(a) + 10, 0), 10);
+    memory.heapUnallocate(a);
+    memory.heapUnallocate(b);
+    memory.heapUnallocate(nullptr);
+    EXPECT_EQ(memory.heapAllocationCount(), 2);
+    EXPECT_EQ(memory.heapUnallocationCount(), 2);
+    EXPECT_EQ(memory.heapFree(), 0u);
+}
+
+TEST(MemoryTest, FreshPoolHandsOutUnitsInOrderAndReusesTheLastReleased) {
+    _MemoryBlock pool(32, 8);
+    void* units[4];
+    for (DWORD i = 0; i < 4; ++i) {
+        units[i] = pool.allocate(true);
+        ASSERT_NE(units[i], nullptr);
+        EXPECT_EQ(HeaderOf(units[i])->index, i);
+        EXPECT_EQ(HeaderOf(units[i])->unit, 32);
+    }
+    EXPECT_EQ(static_cast<BYTE*>(units[1]) - static_cast<BYTE*>(units[0]), 40);
+    pool.unallocate(units[1]);
+    EXPECT_EQ(pool.allocate(false), units[1]);
+    EXPECT_EQ(pool.get_allocationCount(), 5u);
+    EXPECT_EQ(pool.get_unallocationCount(), 1u);
+    for (void* p : units) pool.unallocate(p);
+}
+
+TEST(MemoryTest, SecondNodeComesWhenTheFirstIsFullAndGoesWhenItEmpties) {
+    _MemoryBlock pool(16, 4);
+    std::vector<void*> first, second;
+    for (int i = 0; i < 4; ++i) first.push_back(pool.allocate(false));
+    EXPECT_EQ(NodeCount(pool), 1u);
+    for (int i = 0; i < 4; ++i) second.push_back(pool.allocate(false));
+    EXPECT_EQ(NodeCount(pool), 2u);
+    EXPECT_EQ(HeaderOf(second[0])->index, 0);
+
+    LONG releasesBefore = globalProcessMemory->heapUnallocationCount();
+    for (void* p : second) pool.unallocate(p);
+    EXPECT_EQ(NodeCount(pool), 1u);
+    EXPECT_EQ(globalProcessMemory->heapUnallocationCount(), releasesBefore + 1);
+
+    for (void* p : first) pool.unallocate(p);
+    EXPECT_EQ(NodeCount(pool), 1u) << "the first node stays while the pool lives";
+}
+
+TEST(MemoryTest, UnitReleasedTwiceIsHandedOutOnce) {
+    _MemoryBlock pool(64, 4);
+    void* a = pool.allocate(false);
+    void* b = pool.allocate(false);
+    pool.unallocate(a);
+    pool.unallocate(a);
+    EXPECT_EQ(pool.get_unallocationCount(), 1u);
+    void* c = pool.allocate(false);
+    void* d = pool.allocate(false);
+    EXPECT_EQ(c, a);
+    EXPECT_NE(d, a);
+    EXPECT_NE(d, b);
+    for (void* p : {b, c, d}) pool.unallocate(p);
+}
+
+TEST(MemoryTest, ForeignAndInteriorPointersAreIgnored) {
+    _MemoryBlock pool(16, 4);
+    void* a = pool.allocate(false);
+    BYTE outside[64] = {};
+    pool.unallocate(outside + 8);
+    pool.unallocate(static_cast<BYTE*>(a) + 4);
+    pool.unallocate(nullptr);
+    EXPECT_EQ(pool.get_unallocationCount(), 0u);
+    _MemoryBlock none(16, 0);
+    EXPECT_EQ(none.allocate(false), nullptr);
+    pool.unallocate(a);
+}
+
+struct SizeCase {
+    size_t bytes;
+    WORD unit;
+};
+
+TEST(MemoryTest, ManagerTakesTheSmallestPoolThatHoldsTheRequest) {
+    _MemoryManager manager(0x4000);
+    const SizeCase cases[] = {{0, 16},    {1, 16},    {16, 16},   {17, 32},    {32, 32},
+                              {33, 64},   {64, 64},   {65, 128},  {128, 128},  {129, 256},
+                              {256, 256}, {257, 512}, {512, 512}, {513, 1024}, {1024, 1024}};
+    for (const SizeCase& c : cases) {
+        BYTE* p = static_cast<BYTE*>(manager.fastAllocate(c.bytes, true));
+        ASSERT_NE(p, nullptr) << c.bytes;
+        EXPECT_EQ(HeaderOf(p)->unit, c.unit) << c.bytes;
+        EXPECT_EQ(HeaderOf(p)->index, 0) << c.bytes;
+        EXPECT_EQ(std::count(p, p + c.unit, 0), c.unit) << c.bytes;
+        manager.fastUnallocate(p);
+    }
+    EXPECT_EQ(manager.get_memoryBlock16()->get_unallocationCount(), 3u);
+    EXPECT_EQ(manager.get_memoryBlock1024()->get_allocationCount(), 2u);
+}
+
+TEST(MemoryTest, LargeBlockComesFromTheHeapWithItsSize) {
+    _MemoryManager manager;
+    void* p = manager.fastAllocate(1025, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(HeaderOf(p)->index, 0);
+    EXPECT_EQ(HeaderOf(p)->unit, 0xFFFF);
+    EXPECT_EQ(HeaderOf(p)->word, 1025u);
+    EXPECT_EQ(manager.get_memoryAllocator().heapAllocationCount(), 1);
+    manager.fastUnallocate(p);
+    EXPECT_EQ(manager.get_memoryAllocator().heapUnallocationCount(), 1);
+    manager.fastUnallocate(p);
+    manager.fastUnallocate(nullptr);
+    BYTE foreign[32] = {};
+    manager.fastUnallocate(foreign + 8);
+    EXPECT_EQ(manager.get_memoryAllocator().heapUnallocationCount(), 1);
+    manager.fastAllocate(5000, true);  // still out when the manager goes
+}
+
+TEST(MemoryTest, ManagerIgnoresASecondReleaseAfterItsNodeWentBack) {
+    _MemoryManager manager(0x40);  // four 16-byte units per node
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8; ++i) blocks.push_back(manager.fastAllocate(8, false));
+    for (int i = 4; i < 8; ++i) manager.fastUnallocate(blocks[size_t(i)]);
+    EXPECT_EQ(NodeCount(*manager.get_memoryBlock16()), 1u);
+    manager.fastUnallocate(blocks[5]);
+    manager.fastUnallocate(blocks[0]);
+    manager.fastUnallocate(blocks[0]);
+    EXPECT_EQ(manager.get_memoryBlock16()->get_unallocationCount(), 5u);
+    std::set<void*> handed{blocks[1], blocks[2], blocks[3]};
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(handed.insert(manager.fastAllocate(8, false)).second);
+    for (void* p : handed) manager.fastUnallocate(p);
+}
+
+TEST(MemoryTest, PoolSizesFollowTheCapacity) {
+    _MemoryManager manager;
+    EXPECT_EQ(manager.get_memoryBlock16()->get_unitCount(), 16384u);
+    EXPECT_EQ(manager.get_memoryBlock1024()->get_unitCount(), 256u);
+}
+
+TEST(MemoryTest, OnePoolServesSeveralThreads) {
+    _MemoryBlock pool(32, 64);
+    constexpr int threads = 4, perThread = 500;
+    std::vector<std::vector<void*>> got(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&pool, &got, t] {
+            for (int i = 0; i < perThread; ++i) {
+                void* p = pool.allocate(false);
+                std::memset(p, t, 32);
+                got[size_t(t)].push_back(p);
+                if (i % 3 == 0) {
+                    pool.unallocate(got[size_t(t)].back());
+                    got[size_t(t)].pop_back();
+                }
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    std::set<void*> unique;
+    size_t total = 0;
+    for (int t = 0; t < threads; ++t) {
+        for (void* p : got[size_t(t)]) {
+            EXPECT_EQ(*static_cast<BYTE*>(p), BYTE(t));
+            unique.insert(p);
+            ++total;
+        }
+    }
+    EXPECT_EQ(unique.size(), total);
+    for (void* p : unique) pool.unallocate(p);
+    EXPECT_EQ(pool.get_allocationCount(), pool.get_unallocationCount());
+    EXPECT_EQ(NodeCount(pool), 1u);
+}
+
+TEST(MemoryTest, PoolTraceGivesItsCounters) {
+    _MemoryBlock pool(128, 4);
+    pool.unallocate(pool.allocate(false));
+    pool.allocate(false);
+    plat::DebugCapture capture;
+    pool.traceConsole();
+    EXPECT_EQ(capture.Text(), "unitSize:128 [allocCount:2, unallocCount:1]\r\n");
+}
+
+TEST(LibraryTest, UnloadTracesCountersThenPoolsAndStartUpTracesInit) {
+    ASSERT_TRUE(_Library::isAttached());
+    _Library::reset();
+    ASSERT_NE(globalProcessMemory, nullptr);
+    ASSERT_NE(globalMemoryManager, nullptr);
+    {
+        _WideString a(u"abc");
+        _WideString b(a);
+    }
+    globalMemoryManager->fastUnallocate(globalMemoryManager->fastAllocate(10, false));
+    void* kept = globalMemoryManager->fastAllocate(300, false);
+    (void)kept;
+
+    plat::DebugCapture capture;
+    _Library::reset();
+    std::vector<std::string> expected = {
+        "memory allocation count : 4\r\n",  // two strings, two pool nodes
+        "memory unallocation count : 2\r\n",
+        "Done Orlith Ardavel Library...\r\n",
+        "unitSize:16 [allocCount:1, unallocCount:1]\r\n",
+        "unitSize:32 [allocCount:0, unallocCount:0]\r\n",
+        "unitSize:64 [allocCount:0, unallocCount:0]\r\n",
+        "unitSize:128 [allocCount:0, unallocCount:0]\r\n",
+        "unitSize:256 [allocCount:0, unallocCount:0]\r\n",
+        "unitSize:512 [allocCount:1, unallocCount:0]\r\n",
+        "unitSize:1024 [allocCount:0, unallocCount:0]\r\n",
+        "Init Orlith Ardavel Library...\r\n",
+    };
+    EXPECT_EQ(capture.Lines(), expected);
+    EXPECT_EQ(globalProcessMemory->heapAllocationCount(), 0);
+}
+
+TEST(LibraryTest, LoadingByNameAddsAHolderWithoutASecondStartUp) {
+    plat::DebugCapture capture;
+    HMODULE module = LoadLibraryA("Ardavel.dll");
+    ASSERT_NE(module, nullptr) << GetLastError();
+    _Memory* memory = globalProcessMemory;
+    EXPECT_NE(GetProcAddress(module, "DllMain"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_TRUE(_Library::isAttached());
+    EXPECT_EQ(globalProcessMemory, memory);
+    EXPECT_EQ(capture.Text(), "");
+}
+
+TEST(LibraryTest, AttachEntryRunsTheSameSequence) {
+    plat::DebugCapture capture;
+    EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_TRUE(DllMain(nullptr, DLL_THREAD_ATTACH, nullptr));
+    EXPECT_TRUE(DllMain(nullptr, DLL_THREAD_DETACH, nullptr));
+    EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+    EXPECT_EQ(capture.Text(), "") << "the mapping still holds the library";
+    EXPECT_NE(globalProcessMemory, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemoryTest, MemoryExceptionCopiesDeeply) {
+    _MemoryException thrown;
+    thrown.set_code(_Exception::exceptionMemory);
+    thrown.set_message(u"no room");
+    _MemoryException copy(thrown);
+    thrown.set_message(u"changed");
+    EXPECT_EQ(copy.get_code(), _Exception::exceptionMemory);
+    EXPECT_EQ(copy.get_message().compare(u"no room"), 0);
+}
+
+TEST(MemoryTest, StringsOfSeveralThreadsKeepTheCountersExact) {
+    LONG allocations = globalProcessMemory->heapAllocationCount();
+    LONG releases = globalProcessMemory->heapUnallocationCount();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([] {
+            for (int i = 0; i < 1000; ++i) {
+                _WideString s(u"x");
+                s += u"y";
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(globalProcessMemory->heapAllocationCount() - allocations, 8000);
+    EXPECT_EQ(globalProcessMemory->heapUnallocationCount() - releases, 8000);
+}
+
+}  // namespace
