@@ -1,0 +1,628 @@
+#include "PhotoPrinter.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "plat/Clock.h"
+#include "plat/Root.h"
+
+namespace emu {
+
+namespace {
+
+constexpr size_t kReadChunk = 4096;
+// Pages ended but not yet printed; beyond this a page counts as printed at once,
+// so a flood of page ends cannot grow the queue without bound.
+constexpr size_t kMaxQueuedPages = 65536;
+// How often (layer clock) the engine looks again while there is work.
+constexpr uint64_t kEngineTickMs = 10;
+
+// The passes of one page in the order the printer runs them.
+constexpr uint8_t kPassOrder[] = {kPassYellow, kPassMagenta, kPassCyan, kPassCoating, kPassFeedOut};
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool SendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string BuildReply(RequestKind kind, const std::string& echo, StatusRecordBytes record,
+                       ReplyGarble garble) {
+    std::string reply;
+    if (!echo.empty()) reply = echo + "\r\n";
+    reply += kUel;
+    if (kind == RequestKind::Status) {
+        if (garble == ReplyGarble::BadSignature) record[0] = 'X';
+        std::string hex = ToHex(record, garble != ReplyGarble::LowerCaseHex);
+        if (garble == ReplyGarble::ShortHex) hex.resize(40);
+        reply += "@PJL INFO CURRENT_STATUS\r\n";
+        reply += garble == ReplyGarble::BrokenKey ? "VQSTATUS:" : "VQSTATUS=";
+        reply += hex + "\r\n";
+    } else {
+        reply += kind == RequestKind::Cancel ? "@PJL CANCEL_JOB\r\n" : "@PJL RESUME_JOB\r\n";
+    }
+    if (garble != ReplyGarble::MissingFinalUel) reply += kUel;
+    return reply;
+}
+
+}  // namespace
+
+// One accepted connection: the parser's listener, which turns the stream's events
+// into the printer's state and answers requests on the connection.
+class PhotoPrinter::Connection : public JobStreamListener {
+public:
+    Connection(PhotoPrinter& printer, int fd, const char* via)
+        : printer_(printer), fd_(fd), via_(via) {}
+
+    void SetParser(const JobStreamParser* parser) { parser_ = parser; }
+
+    // Puts the record bytes the parser has taken so far into the input buffer, so
+    // that a page's end lies exactly after its own bytes. Caller holds the lock.
+    void SyncInputLocked() {
+        uint64_t total = parser_ ? parser_->RecordBytes() : 0;
+        if (total > synced_) printer_.AddInputLocked(total - synced_);
+        synced_ = total;
+    }
+
+    void OnJobStart() override {
+        std::lock_guard lock(printer_.mutex_);
+        JobState state;
+        state.log.number = static_cast<uint32_t>(printer_.jobs_.size() + 1);
+        state.log.via = via_;
+        printer_.jobs_.push_back(std::move(state));
+        job_ = printer_.jobs_.size() - 1;
+        openPages_ = 0;
+        printer_.changed_.notify_all();
+    }
+
+    void OnPageBegin() override {
+        std::lock_guard lock(printer_.mutex_);
+        if (!job_) return;
+        printer_.jobs_[*job_].log.pagesBegun++;
+        if (openPages_ < UINT32_MAX) {
+            ++openPages_;
+            ++printer_.openPages_;
+        }
+    }
+
+    void OnPageEnd() override {
+        std::lock_guard lock(printer_.mutex_);
+        if (!job_) return;
+        SyncInputLocked();
+        if (openPages_ > 0) {
+            --openPages_;
+            --printer_.openPages_;
+        }
+        printer_.QueuePageLocked(*job_);
+        printer_.changed_.notify_all();
+    }
+
+    void OnDataBytes(uint64_t count) override {
+        std::lock_guard lock(printer_.mutex_);
+        if (job_) printer_.jobs_[*job_].log.dataBytes += count;
+    }
+
+    void OnDocumentRecord(uint16_t) override {
+        std::lock_guard lock(printer_.mutex_);
+        if (job_) printer_.jobs_[*job_].log.documentRecords++;
+    }
+
+    void OnUnknownRecord(uint16_t) override {
+        std::lock_guard lock(printer_.mutex_);
+        if (job_) printer_.jobs_[*job_].log.unknownRecords++;
+    }
+
+    void OnRequestDropped() override {
+        std::lock_guard lock(printer_.mutex_);
+        printer_.counters_.requestsDropped++;
+        printer_.changed_.notify_all();
+    }
+
+    bool OnRequest(RequestKind kind, const std::string& echo) override {
+        std::string reply;
+        unsigned pieces;
+        uint32_t pauseMs, delayMs;
+        {
+            std::lock_guard lock(printer_.mutex_);
+            SyncInputLocked();
+            printer_.counters_.requests++;
+            printer_.changed_.notify_all();
+            if (job_) {
+                JobLog& log = printer_.jobs_[*job_].log;
+                if (kind == RequestKind::Status) log.statusRequests++;
+                if (kind == RequestKind::Cancel) log.cancelRequests++;
+                if (kind == RequestKind::Resume) log.resumeRequests++;
+                if (kind == RequestKind::Cancel && !log.cancelled) {
+                    log.cancelled = true;
+                    printer_.DropQueuedPagesLocked(*job_);
+                }
+            }
+            if (printer_.closeAtNextRequest_) {
+                printer_.closeAtNextRequest_ = false;
+                return false;
+            }
+            if (printer_.silent_) return true;
+            printer_.Advance(plat::ClockNowMs());
+            reply = BuildReply(kind, echo, BuildStatusRecord(printer_.CurrentFieldsLocked()),
+                               printer_.garble_);
+            pieces =
+                std::clamp<unsigned>(printer_.splitPieces_, 1, static_cast<unsigned>(reply.size()));
+            pauseMs = printer_.splitPauseMs_;
+            delayMs = printer_.replyDelayMs_;
+        }
+        if (delayMs > 0) Sleep(delayMs);
+        size_t at = 0;
+        for (unsigned i = 0; i < pieces; ++i) {
+            size_t end = reply.size() * (i + 1) / pieces;
+            if (i > 0 && pauseMs > 0) Sleep(pauseMs);
+            {
+                // Counted before the send, so that a peer holding the bytes sees them.
+                std::lock_guard lock(printer_.mutex_);
+                if (i == 0) printer_.counters_.repliesSent++;
+                printer_.counters_.replyPieces++;
+                printer_.changed_.notify_all();
+            }
+            if (!SendAll(fd_, reply.data() + at, end - at)) return false;
+            at = end;
+        }
+        return true;
+    }
+
+    void OnJobEnd(std::string&& raw, bool rawTruncated, bool complete) override {
+        std::lock_guard lock(printer_.mutex_);
+        SyncInputLocked();
+        if (!job_) return;
+        JobLog& log = printer_.jobs_[*job_].log;
+        log.raw = std::move(raw);
+        log.rawTruncated = rawTruncated;
+        log.endOfJob = complete;
+        log.aborted = !complete;
+        // A page still open at the end of the job ends with it.
+        for (; openPages_ > 0; --openPages_) {
+            --printer_.openPages_;
+            printer_.QueuePageLocked(*job_);
+        }
+        size_t job = *job_;
+        job_.reset();
+        printer_.CheckFinished(job);
+        printer_.changed_.notify_all();
+    }
+
+    // The stream broke off inside a job: what was open is dropped.
+    void Abandon(std::string&& raw, bool rawTruncated) {
+        std::lock_guard lock(printer_.mutex_);
+        if (!job_) return;
+        JobLog& log = printer_.jobs_[*job_].log;
+        log.raw = std::move(raw);
+        log.rawTruncated = rawTruncated;
+        log.aborted = true;
+        printer_.openPages_ -= openPages_;
+        openPages_ = 0;
+        size_t job = *job_;
+        job_.reset();
+        printer_.CheckFinished(job);
+        printer_.changed_.notify_all();
+    }
+
+private:
+    PhotoPrinter& printer_;
+    int fd_;
+    const char* via_;
+    const JobStreamParser* parser_ = nullptr;
+    uint64_t synced_ = 0;
+    std::optional<size_t> job_;
+    uint32_t openPages_ = 0;
+};
+
+PhotoPrinter::PhotoPrinter(PrinterConfig config) : config_(std::move(config)) {
+    if (config_.serial.size() > kSerialMax) config_.serial.resize(kSerialMax);
+    if (config_.firmware.size() > kFirmwareMax) config_.firmware.resize(kFirmwareMax);
+    lastAdvanceMs_ = plat::ClockNowMs();
+}
+
+PhotoPrinter::~PhotoPrinter() { Stop(); }
+
+bool PhotoPrinter::Start(std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        Stop();
+        return false;
+    };
+    if (started_) return fail("already started");
+    started_ = true;
+    stopping_ = false;
+    if (pipe2(wakePipe_, O_CLOEXEC) != 0) return fail(ErrnoText("pipe"));
+
+    if (!config_.usbPort.empty()) {
+        std::string folder = plat::RootPath() + "/devices";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::string path = folder + "/" + config_.usbPort + ".sock";
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(addr.sun_path)) return fail("socket path too long: " + path);
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        usbFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (usbFd_ < 0) return fail(ErrnoText("socket"));
+        unlink(path.c_str());  // a stale socket of an earlier printer on the port
+        if (bind(usbFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+            return fail(ErrnoText(("bind " + path).c_str()));
+        usbPath_ = path;
+        if (listen(usbFd_, 4) != 0) return fail(ErrnoText("listen"));
+    }
+    if (config_.tcp) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(config_.tcpPort);
+        if (inet_pton(AF_INET, config_.tcpHost.c_str(), &addr.sin_addr) != 1)
+            return fail("not an IPv4 address: " + config_.tcpHost);
+        tcpFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (tcpFd_ < 0) return fail(ErrnoText("socket"));
+        int one = 1;
+        setsockopt(tcpFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        if (bind(tcpFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+            return fail(ErrnoText("bind"));
+        if (listen(tcpFd_, 4) != 0) return fail(ErrnoText("listen"));
+        socklen_t len = sizeof(addr);
+        getsockname(tcpFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        boundTcpPort_ = ntohs(addr.sin_port);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        lastAdvanceMs_ = plat::ClockNowMs();
+    }
+    threads_.emplace_back([this] { EngineLoop(); });
+    if (usbFd_ >= 0) threads_.emplace_back([this] { ServeListener(usbFd_, "usb"); });
+    if (tcpFd_ >= 0) threads_.emplace_back([this] { ServeListener(tcpFd_, "tcp"); });
+    return true;
+}
+
+void PhotoPrinter::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        // A reply blocked on a peer that does not read must not hold the stop.
+        for (int fd : activeFds_) shutdown(fd, SHUT_RDWR);
+        changed_.notify_all();
+    }
+    if (wakePipe_[1] >= 0) {
+        char b = 1;
+        ssize_t ignored = write(wakePipe_[1], &b, 1);
+        (void)ignored;
+    }
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    for (int* fd : {&usbFd_, &tcpFd_, &wakePipe_[0], &wakePipe_[1]}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    if (!usbPath_.empty()) unlink(usbPath_.c_str());
+    usbPath_.clear();
+    boundTcpPort_ = 0;
+    started_ = false;
+}
+
+std::string PhotoPrinter::UsbSocketPath() const {
+    if (config_.usbPort.empty()) return {};
+    return plat::RootPath() + "/devices/" + config_.usbPort + ".sock";
+}
+
+uint16_t PhotoPrinter::TcpPort() const { return boundTcpPort_; }
+
+void PhotoPrinter::ServeListener(int listenFd, const char* via) {
+    for (;;) {
+        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+        if (fds[1].revents != 0) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        // One connection at a time: the next one waits in the backlog.
+        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) ServeConnection(fd, via);
+    }
+}
+
+void PhotoPrinter::ServeConnection(int fd, const char* via) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            close(fd);
+            return;
+        }
+        activeFds_.insert(fd);
+        counters_.connectionsAccepted++;
+        changed_.notify_all();
+    }
+    Connection connection(*this, fd, via);
+    JobStreamParser parser(connection, config_.rawCap);
+    connection.SetParser(&parser);
+    uint8_t buffer[kReadChunk];
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents != 0) break;
+        ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size_t take = static_cast<size_t>(n);
+        bool closeAfter = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (closeAfterBytes_ > 0) {
+                if (take >= closeAfterBytes_) {
+                    take = static_cast<size_t>(closeAfterBytes_);
+                    closeAfterBytes_ = 0;
+                    closeAfter = true;
+                } else {
+                    closeAfterBytes_ -= take;
+                }
+            }
+            counters_.bytesReceived += take;
+            changed_.notify_all();
+        }
+        parser.Feed(buffer, take);
+        bool stop = parser.Halted();
+        {
+            std::lock_guard lock(mutex_);
+            connection.SyncInputLocked();
+        }
+        if (stop || closeAfter) break;
+    }
+    bool truncated = false;
+    std::string raw = parser.AbandonJob(&truncated);
+    connection.Abandon(std::move(raw), truncated);
+    std::lock_guard lock(mutex_);
+    activeFds_.erase(fd);
+    close(fd);
+    counters_.connectionsClosed++;
+    changed_.notify_all();
+}
+
+void PhotoPrinter::AddInputLocked(uint64_t bytes) {
+    Advance(plat::ClockNowMs());
+    uint64_t size = config_.bufferSize;
+    uint64_t before = received_ - consumed_;
+    received_ += bytes;
+    Advance(plat::ClockNowMs());
+    uint64_t after = received_ - consumed_;
+    uint64_t overBefore = before > size ? before - size : 0;
+    uint64_t overAfter = after > size ? after - size : 0;
+    if (overAfter > overBefore) counters_.overrunBytes += overAfter - overBefore;
+    changed_.notify_all();
+}
+
+void PhotoPrinter::EngineLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        Advance(plat::ClockNowMs());
+        bool work = !pages_.empty() || received_ > consumed_;
+        if (work) {
+            auto real = std::max<std::chrono::nanoseconds>(plat::ClockToReal(kEngineTickMs),
+                                                           std::chrono::milliseconds(1));
+            changed_.wait_for(lock, real);
+        } else {
+            changed_.wait(lock);
+        }
+    }
+}
+
+void PhotoPrinter::Advance(uint64_t nowMs) {
+    uint64_t elapsed = nowMs > lastAdvanceMs_ ? nowMs - lastAdvanceMs_ : 0;
+    lastAdvanceMs_ = nowMs;
+    // An error halts the printer: nothing is taken from the buffer and no page moves.
+    if (status_ != kStatusOk) return;
+    if (config_.consumeRate == 0) {
+        consumed_ = received_;
+    } else if (received_ > consumed_) {
+        credit_ += elapsed * config_.consumeRate;
+        uint64_t whole = credit_ / 1000;
+        credit_ %= 1000;
+        consumed_ = std::min(received_, consumed_ + whole);
+        if (consumed_ == received_) credit_ = 0;
+        if (whole > 0) changed_.notify_all();
+    }
+    bool changed = false;
+    while (!pages_.empty()) {
+        QueuedPage& page = pages_.front();
+        if (!page.printing) {
+            if (consumed_ < page.endOffset) break;
+            page.printing = true;
+            page.startMs = nowMs;
+        }
+        if (nowMs - page.startMs < config_.pageTimeMs) break;
+        size_t job = page.job;
+        pages_.pop_front();
+        if (!pages_.empty()) {
+            pages_.front().printing = consumed_ >= pages_.front().endOffset;
+            pages_.front().startMs = nowMs;
+        }
+        jobs_[job].log.pagesPrinted++;
+        jobs_[job].queued--;
+        CheckFinished(job);
+        changed = true;
+    }
+    if (changed) changed_.notify_all();
+}
+
+void PhotoPrinter::QueuePageLocked(size_t job) {
+    jobs_[job].log.pagesEnded++;
+    if (jobs_[job].log.cancelled) return;
+    if (pages_.size() >= kMaxQueuedPages) {
+        jobs_[job].log.pagesPrinted++;
+        return;
+    }
+    pages_.push_back(QueuedPage{job, received_});
+    jobs_[job].queued++;
+    Advance(plat::ClockNowMs());
+}
+
+void PhotoPrinter::DropQueuedPagesLocked(size_t job) {
+    std::erase_if(pages_, [job](const QueuedPage& p) { return p.job == job; });
+    jobs_[job].queued = 0;
+    consumed_ = received_;  // what was buffered for the job is thrown away
+    credit_ = 0;
+    CheckFinished(job);
+}
+
+void PhotoPrinter::CheckFinished(size_t job) {
+    JobState& state = jobs_[job];
+    if (state.log.finished) return;
+    if ((state.log.endOfJob || state.log.aborted) && state.queued == 0) {
+        state.log.finished = true;
+        changed_.notify_all();
+    }
+}
+
+StatusFields PhotoPrinter::CurrentFieldsLocked() {
+    StatusFields f;
+    f.vendorId = config_.vendorId;
+    f.productId = config_.productId;
+    f.serial = config_.serial;
+    f.firmware = config_.firmware;
+    f.wifiStatus = wifiStatus_;
+    f.status = status_;
+    bool printing = openPages_ > 0 || !pages_.empty();
+    if (stateOverride_) {
+        f.state = *stateOverride_;
+    } else if (printing) {
+        f.state = kStatePrinting;
+    } else {
+        f.state = busy_ ? kStateBusy : kStateReady;
+    }
+    if (!pages_.empty() && pages_.front().printing) {
+        uint64_t total = std::max<uint64_t>(config_.pageTimeMs, 1);
+        uint64_t elapsed = std::min(total, lastAdvanceMs_ - pages_.front().startMs);
+        uint64_t step = std::min<uint64_t>(4, elapsed * 5 / total);
+        f.printingState = kPassOrder[step];
+        uint64_t stepStart = total * step / 5, stepLength = std::max<uint64_t>(total / 5, 1);
+        f.passProgress = static_cast<uint8_t>(
+            std::min<uint64_t>(100, (elapsed - std::min(elapsed, stepStart)) * 100 / stepLength));
+    } else if (printing) {
+        f.printingState = kPassFeedIn;
+    }
+    uint64_t pending = received_ - consumed_;
+    f.flowControl =
+        pending >= config_.bufferSize ? 0 : static_cast<uint32_t>(config_.bufferSize - pending);
+    return f;
+}
+
+// ---- scripting ----------------------------------------------------------------
+
+#define EMU_SET(member, value)        \
+    do {                              \
+        std::lock_guard lock(mutex_); \
+        Advance(plat::ClockNowMs());  \
+        member = value;               \
+        changed_.notify_all();        \
+    } while (0)
+
+void PhotoPrinter::SetBusy(bool busy) { EMU_SET(busy_, busy); }
+void PhotoPrinter::SetStatus(uint32_t status) { EMU_SET(status_, status); }
+void PhotoPrinter::SetStateOverride(std::optional<uint8_t> state) {
+    EMU_SET(stateOverride_, state);
+}
+void PhotoPrinter::SetWifiStatus(uint8_t wifiStatus) { EMU_SET(wifiStatus_, wifiStatus); }
+void PhotoPrinter::SetConsumeRate(uint32_t rate) { EMU_SET(config_.consumeRate, rate); }
+void PhotoPrinter::SetBufferSize(uint32_t bytes) { EMU_SET(config_.bufferSize, bytes); }
+void PhotoPrinter::SetPageTime(uint32_t ms) { EMU_SET(config_.pageTimeMs, ms); }
+void PhotoPrinter::SetSilent(bool silent) { EMU_SET(silent_, silent); }
+void PhotoPrinter::CloseAfterBytes(uint64_t bytes) { EMU_SET(closeAfterBytes_, bytes); }
+void PhotoPrinter::CloseAtNextRequest(bool enable) { EMU_SET(closeAtNextRequest_, enable); }
+void PhotoPrinter::SetGarble(ReplyGarble garble) { EMU_SET(garble_, garble); }
+void PhotoPrinter::SetReplyDelay(uint32_t ms) { EMU_SET(replyDelayMs_, ms); }
+
+void PhotoPrinter::SetReplySplit(unsigned pieces, uint32_t pauseMs) {
+    std::lock_guard lock(mutex_);
+    splitPieces_ = std::max(1u, pieces);
+    splitPauseMs_ = pauseMs;
+}
+
+bool PhotoPrinter::SetSerial(const std::string& serial) {
+    if (serial.size() > kSerialMax) return false;
+    EMU_SET(config_.serial, serial);
+    return true;
+}
+
+bool PhotoPrinter::SetFirmware(const std::string& firmware) {
+    if (firmware.size() > kFirmwareMax) return false;
+    EMU_SET(config_.firmware, firmware);
+    return true;
+}
+
+#undef EMU_SET
+
+// ---- observation --------------------------------------------------------------
+
+StatusRecordBytes PhotoPrinter::CurrentRecord() {
+    std::lock_guard lock(mutex_);
+    Advance(plat::ClockNowMs());
+    return BuildStatusRecord(CurrentFieldsLocked());
+}
+
+std::vector<JobLog> PhotoPrinter::Jobs() const {
+    std::lock_guard lock(mutex_);
+    std::vector<JobLog> out;
+    for (const auto& j : jobs_) out.push_back(j.log);
+    return out;
+}
+
+std::optional<JobLog> PhotoPrinter::Job(uint32_t number) const {
+    std::lock_guard lock(mutex_);
+    if (number == 0 || number > jobs_.size()) return std::nullopt;
+    return jobs_[number - 1].log;
+}
+
+uint32_t PhotoPrinter::JobCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<uint32_t>(jobs_.size());
+}
+
+PrinterCounters PhotoPrinter::Counters() const {
+    std::lock_guard lock(mutex_);
+    return counters_;
+}
+
+bool PhotoPrinter::WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, done);
+}
+
+bool PhotoPrinter::WaitForJobFinished(uint32_t number, std::chrono::milliseconds timeout) {
+    return WaitFor(timeout, [&] {
+        return number >= 1 && number <= jobs_.size() && jobs_[number - 1].log.finished;
+    });
+}
+
+bool PhotoPrinter::WaitForRequests(uint32_t count, std::chrono::milliseconds timeout) {
+    return WaitFor(timeout, [&] { return counters_.requests >= count; });
+}
+
+bool PhotoPrinter::WaitForBufferEmpty(std::chrono::milliseconds timeout) {
+    return WaitFor(timeout, [&] { return received_ == consumed_; });
+}
+
+bool PhotoPrinter::WaitForConnectionsClosed(uint32_t count, std::chrono::milliseconds timeout) {
+    return WaitFor(timeout, [&] { return counters_.connectionsClosed >= count; });
+}
+
+}  // namespace emu

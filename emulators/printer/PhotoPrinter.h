@@ -1,0 +1,207 @@
+// An emulated photo printer for the tests and the demo. It listens on the USB
+// printer socket of a port in the machine root and/or on TCP, reads the print
+// stream (job header, the driver's record stream, job-language requests, end of
+// job), answers status, cancel and resume requests on the same connection from its
+// current status record, "prints" pages at a configurable pace, and keeps a log of
+// every job. Scripting setters make it busy, report errors, pace its input buffer,
+// stay silent, drop the connection or garble and split its replies.
+//
+// Each of its two connections serves one client at a time; a second client waits
+// in the listen backlog until the first disconnects. Its input buffer holds only
+// the record stream (job-language blocks pass through it at once); an error status
+// halts it, so the advertised room only shrinks until the error is cleared.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JobStreamParser.h"
+#include "StatusRecord.h"
+
+namespace emu {
+
+struct PrinterConfig {
+    std::string usbPort;  // e.g. "USB001"; empty: no USB connection
+    bool tcp = false;
+    std::string tcpHost = "127.0.0.1";
+    uint16_t tcpPort = 9100;  // 0: any free port (see PhotoPrinter::TcpPort)
+    uint16_t vendorId = kDefaultVendorId;
+    uint16_t productId = kDefaultProductId;
+    std::string serial = "VQ0000000001";  // at most 16 characters
+    std::string firmware = "1.00";        // at most 8 characters
+    uint32_t bufferSize = 1024 * 1024;    // input buffer advertised as flow control
+    uint32_t consumeRate = 0;             // bytes per second of the layer clock; 0: at once
+    uint32_t pageTimeMs = 0;              // printing time of a page once its bytes are taken
+    size_t rawCap = 16 * 1024 * 1024;     // raw bytes kept per job
+};
+
+// How status replies are spoiled, to test the reader's failure paths.
+enum class ReplyGarble {
+    None,
+    LowerCaseHex,     // the 88 digits in lower case
+    BrokenKey,        // "VQSTATUS:" instead of "VQSTATUS="
+    ShortHex,         // only 40 digits
+    MissingFinalUel,  // the closing UEL is left out (every reply kind)
+    BadSignature,     // the record starts "XESK"
+};
+
+// What the printer received in one job.
+struct JobLog {
+    uint32_t number = 0;  // 1 for the first job since the printer started
+    std::string via;      // "usb" or "tcp"
+    uint32_t pagesBegun = 0;
+    uint32_t pagesEnded = 0;
+    uint32_t pagesPrinted = 0;
+    uint64_t dataBytes = 0;  // contents of the DATA records
+    uint32_t documentRecords = 0;
+    uint32_t unknownRecords = 0;
+    uint32_t statusRequests = 0;
+    uint32_t cancelRequests = 0;
+    uint32_t resumeRequests = 0;
+    bool endOfJob = false;   // the end-of-job sequence arrived
+    bool aborted = false;    // the connection ended (or a new job began) before it
+    bool cancelled = false;  // a cancel request arrived; its queued pages are dropped
+    bool finished = false;   // ended or aborted, and every ended page printed or dropped
+    std::string raw;         // the bytes from the job header's UEL to the closing UEL
+    bool rawTruncated = false;
+};
+
+struct PrinterCounters {
+    uint32_t connectionsAccepted = 0;
+    uint32_t connectionsClosed = 0;
+    uint32_t requests = 0;  // status, cancel and resume requests read
+    uint32_t repliesSent = 0;
+    uint32_t replyPieces = 0;      // sends that made up the replies
+    uint32_t requestsDropped = 0;  // request blocks over the size limit
+    uint64_t bytesReceived = 0;    // everything read from the connections
+    uint64_t overrunBytes = 0;     // record bytes beyond the room the printer advertised
+};
+
+class PhotoPrinter {
+public:
+    explicit PhotoPrinter(PrinterConfig config);
+    ~PhotoPrinter();
+    PhotoPrinter(const PhotoPrinter&) = delete;
+    PhotoPrinter& operator=(const PhotoPrinter&) = delete;
+
+    // Opens the connections and starts serving. False (with a reason) when a socket
+    // cannot be made; nothing is left open then.
+    bool Start(std::string* error);
+    // Closes every connection and ends the threads; the log stays readable.
+    void Stop();
+
+    // "<root>/devices/<port>.sock", empty without USB.
+    std::string UsbSocketPath() const;
+    // The bound TCP port (the real one when 0 was asked for), 0 without TCP.
+    uint16_t TcpPort() const;
+
+    // ---- scripting (any time, from any thread) ----
+    void SetBusy(bool busy);                              // reports busy (2) instead of ready
+    void SetStatus(uint32_t status);                      // VqStatus; non-zero halts printing
+    void SetStateOverride(std::optional<uint8_t> state);  // report this VqState whatever
+    void SetWifiStatus(uint8_t wifiStatus);
+    void SetConsumeRate(uint32_t bytesPerSecond);  // 0: bytes are taken at once
+    void SetBufferSize(uint32_t bytes);
+    void SetPageTime(uint32_t ms);
+    void SetSilent(bool silent);  // requests are read but never answered
+    // Closes the connection once this many more bytes have arrived (0: never).
+    void CloseAfterBytes(uint64_t bytes);
+    // Closes the connection, without a reply, at the next request.
+    void CloseAtNextRequest(bool enable);
+    void SetGarble(ReplyGarble garble);
+    // Sends each reply in this many pieces with a pause (layer clock) between them.
+    void SetReplySplit(unsigned pieces, uint32_t pauseMs);
+    // Waits this long (layer clock) before answering.
+    void SetReplyDelay(uint32_t ms);
+    bool SetSerial(const std::string& serial);      // false when over 16 characters
+    bool SetFirmware(const std::string& firmware);  // false when over 8 characters
+
+    // ---- observation ----
+    StatusRecordBytes CurrentRecord();
+    std::vector<JobLog> Jobs() const;
+    std::optional<JobLog> Job(uint32_t number) const;
+    uint32_t JobCount() const;
+    PrinterCounters Counters() const;
+
+    // Waits (real time) until job `number` has finished; false on time-out.
+    bool WaitForJobFinished(uint32_t number, std::chrono::milliseconds timeout);
+    // Waits until at least `count` requests have been read.
+    bool WaitForRequests(uint32_t count, std::chrono::milliseconds timeout);
+    // Waits until the input buffer has been taken in full.
+    bool WaitForBufferEmpty(std::chrono::milliseconds timeout);
+    // Waits until at least `count` connections have ended.
+    bool WaitForConnectionsClosed(uint32_t count, std::chrono::milliseconds timeout);
+
+private:
+    class Connection;
+    struct QueuedPage {
+        size_t job;          // index into jobs_
+        uint64_t endOffset;  // input position of the page's end
+        bool printing = false;
+        uint64_t startMs = 0;
+    };
+    struct JobState {
+        JobLog log;
+        uint32_t queued = 0;  // ended pages not yet printed
+    };
+
+    void ServeListener(int listenFd, const char* via);
+    void ServeConnection(int fd, const char* via);
+    void EngineLoop();
+    bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done);
+
+    // Callers hold mutex_.
+    void Advance(uint64_t nowMs);
+    void AddInputLocked(uint64_t bytes);
+    void CheckFinished(size_t job);
+    StatusFields CurrentFieldsLocked();
+    void QueuePageLocked(size_t job);
+    void DropQueuedPagesLocked(size_t job);
+
+    PrinterConfig config_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;  // log, counters and the engine's wake-ups
+
+    bool busy_ = false;
+    uint32_t status_ = kStatusOk;
+    std::optional<uint8_t> stateOverride_;
+    uint8_t wifiStatus_ = 0;
+    bool silent_ = false;
+    uint64_t closeAfterBytes_ = 0;
+    bool closeAtNextRequest_ = false;
+    ReplyGarble garble_ = ReplyGarble::None;
+    unsigned splitPieces_ = 1;
+    uint32_t splitPauseMs_ = 0;
+    uint32_t replyDelayMs_ = 0;
+
+    uint64_t received_ = 0;  // record bytes into the input buffer (not job language)
+    uint64_t consumed_ = 0;  // bytes the engine has taken out of it
+    uint64_t credit_ = 0;    // byte-milliseconds of paced consumption not yet whole bytes
+    uint64_t lastAdvanceMs_ = 0;
+    uint32_t openPages_ = 0;  // begun, not ended
+    std::deque<QueuedPage> pages_;
+    std::vector<JobState> jobs_;
+    PrinterCounters counters_;
+
+    bool started_ = false;
+    bool stopping_ = false;
+    int wakePipe_[2] = {-1, -1};
+    int usbFd_ = -1;
+    int tcpFd_ = -1;
+    std::string usbPath_;
+    uint16_t boundTcpPort_ = 0;
+    std::set<int> activeFds_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace emu

@@ -1,0 +1,155 @@
+// photo-printer-emulator: runs one emulated photo printer as its own process.
+//
+//   photo-printer-emulator [--root DIR] [--usb PORT] [--tcp PORT] [--host ADDR]
+//       [--serial TEXT] [--firmware TEXT] [--vendor ID] [--product ID]
+//       [--raw-cap BYTES] [--script FILE] [--COMMAND VALUE ...]
+//
+// Every scripting command of PrinterScript.h is also an option (--busy, --silent and
+// --close-at-request take no value). Once listening it prints one line
+//   READY [usb=<socket path>] [tcp=<host>:<port>]
+// then "JOB <n> finished pages=<printed> data=<bytes>" as jobs finish. Lines on
+// standard input are scripting commands, each answered "OK" or "ERROR <why>". It
+// ends on SIGTERM, SIGINT, "quit" or the end of standard input.
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "PhotoPrinter.h"
+#include "PrinterScript.h"
+#include "plat/Root.h"
+
+namespace {
+
+std::mutex g_outputLock;
+
+void Say(const std::string& line) {
+    std::lock_guard lock(g_outputLock);
+    fputs((line + "\n").c_str(), stdout);
+    fflush(stdout);
+}
+
+int Usage(const std::string& why) {
+    fprintf(stderr, "photo-printer-emulator: %s\n", why.c_str());
+    return 2;
+}
+
+// Standard input, read without the stream library so that the thread may still be
+// blocked in read() when the process ends.
+void ReadCommands(emu::PhotoPrinter& printer) {
+    std::string line;
+    char buffer[512];
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                if (line.size() < 1024) line.push_back(buffer[i]);
+                continue;
+            }
+            if (line == "quit" || line == "quit\r") {
+                kill(getpid(), SIGTERM);
+                return;
+            }
+            std::string error;
+            Say(emu::ApplyScriptLine(printer, line, &error) ? "OK" : "ERROR " + error);
+            line.clear();
+        }
+    }
+    kill(getpid(), SIGTERM);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    emu::PrinterConfig config;
+    std::vector<std::string> script;  // applied in order once the printer exists
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option.rfind("--", 0) != 0) return Usage("unexpected argument " + option);
+        std::string name = option.substr(2);
+        if (name == "busy" || name == "silent" || name == "close-at-request") {
+            script.push_back(name + " 1");
+            continue;
+        }
+        if (i + 1 >= argc) return Usage(option + " needs a value");
+        std::string value = argv[++i];
+        uint64_t n = 0;
+        if (name == "root") {
+            setenv("PLATFORM_ROOT", value.c_str(), 1);
+            plat::ResetRootCache();
+        } else if (name == "usb") {
+            config.usbPort = value;
+        } else if (name == "tcp") {
+            if (!emu::ParseNumber(value, 65535, &n)) return Usage("bad --tcp " + value);
+            config.tcp = true;
+            config.tcpPort = static_cast<uint16_t>(n);
+        } else if (name == "host") {
+            config.tcpHost = value;
+        } else if (name == "vendor" || name == "product" || name == "model") {
+            if (!emu::ParseNumber(value, 65535, &n)) return Usage("bad " + option + " " + value);
+            (name == "vendor" ? config.vendorId : config.productId) = static_cast<uint16_t>(n);
+        } else if (name == "raw-cap") {
+            if (!emu::ParseNumber(value, SIZE_MAX, &n)) return Usage("bad --raw-cap " + value);
+            config.rawCap = static_cast<size_t>(n);
+        } else if (name == "script") {
+            std::ifstream file(value);
+            if (!file) return Usage("cannot read " + value);
+            for (std::string line; std::getline(file, line);) script.push_back(line);
+        } else {
+            script.push_back(name + " " + value);
+        }
+    }
+    if (config.usbPort.empty() && !config.tcp) return Usage("give --usb PORT and/or --tcp PORT");
+
+    // The signals are taken by sigwait below, never by a thread of the printer.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    emu::PhotoPrinter printer(config);
+    for (const auto& line : script) {
+        std::string error;
+        if (!emu::ApplyScriptLine(printer, line, &error)) return Usage(error);
+    }
+    std::string error;
+    if (!printer.Start(&error)) {
+        fprintf(stderr, "photo-printer-emulator: %s\n", error.c_str());
+        return 1;
+    }
+    std::string ready = "READY";
+    if (!config.usbPort.empty()) ready += " usb=" + printer.UsbSocketPath();
+    if (config.tcp) ready += " tcp=" + config.tcpHost + ":" + std::to_string(printer.TcpPort());
+    Say(ready);
+
+    std::atomic<bool> stopping{false};
+    std::thread reporter([&] {
+        for (uint32_t job = 1; !stopping;) {
+            if (!printer.WaitForJobFinished(job, std::chrono::milliseconds(100))) continue;
+            auto log = printer.Job(job);
+            Say("JOB " + std::to_string(job) + " finished pages=" +
+                std::to_string(log->pagesPrinted) + " data=" + std::to_string(log->dataBytes));
+            ++job;
+        }
+    });
+    std::thread(ReadCommands, std::ref(printer)).detach();
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    stopping = true;
+    reporter.join();
+    printer.Stop();
+    // The command reader may still be blocked on standard input.
+    fflush(stdout);
+    _exit(0);
+}

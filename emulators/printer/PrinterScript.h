@@ -1,0 +1,26 @@
+// The emulated printer's scripted behaviour as text commands ("name value"), shared
+// by the emulator program's options, its --script file and its standard input.
+#pragma once
+
+#include <string>
+
+#include "PhotoPrinter.h"
+
+namespace emu {
+
+// Commands (values in decimal or 0x-hex):
+//   busy 0|1            status VALUE|ok|paper-out|cover-open|paper-jam|not-ready|ribbon-used-up
+//   state N|auto        wifi N               rate BYTES_PER_SECOND (0: at once)
+//   buffer BYTES        page-time MS         silent 0|1
+//   close-after BYTES   close-at-request 0|1 reply-delay MS
+//   garble none|lower-hex|broken-key|short-hex|no-final-uel|bad-signature
+//   split PIECES[:PAUSE_MS]                  serial TEXT (<= 16)   firmware TEXT (<= 8)
+bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const std::string& value,
+                        std::string* error);
+// One line "name value"; blank lines and lines starting with '#' do nothing.
+bool ApplyScriptLine(PhotoPrinter& printer, const std::string& line, std::string* error);
+
+bool ParseNumber(const std::string& text, uint64_t max, uint64_t* value);
+bool ParseStatusValue(const std::string& text, uint32_t* status);
+
+}  // namespace emu

@@ -1,0 +1,179 @@
+// The emulator program as its own process: started with posix_spawn, waited for by
+// its ready line, talked to over TCP and its Unix socket, scripted through its
+// standard input and stopped by the end of that input or by SIGTERM.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestClient.h"
+
+extern char** environ;
+
+namespace emu {
+namespace {
+
+using namespace emu::test;
+
+std::string EmulatorPath() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+            "photo-printer-emulator")
+        .string();
+}
+
+class EmulatorProcess {
+public:
+    bool Start(std::vector<std::string> args) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        args.insert(args.begin(), EmulatorPath());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The child inherits the test's machine root through PLATFORM_ROOT.
+        int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+        return rc == 0;
+    }
+    ~EmulatorProcess() {
+        CloseInput();
+        if (fromChild_ >= 0) close(fromChild_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // One line of the child's output; empty on time-out or end of output.
+    std::string ReadLine(int timeoutMs = 20000) {
+        for (;;) {
+            size_t nl = pending_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                return line;
+            }
+            pollfd p{fromChild_, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return {};
+            char buffer[256];
+            ssize_t n = read(fromChild_, buffer, sizeof(buffer));
+            if (n <= 0) return {};
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    bool Command(const std::string& line) {
+        std::string text = line + "\n";
+        return write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    void CloseInput() {
+        if (toChild_ >= 0) close(toChild_);
+        toChild_ = -1;
+    }
+    // Exit status once the child has ended (it closes its output when it does).
+    int WaitExit() {
+        while (!ReadLine().empty()) {
+        }
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string pending_;
+};
+
+std::string Field(const std::string& line, const std::string& key) {
+    size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return {};
+    size_t begin = at + key.size() + 2;
+    return line.substr(begin, line.find(' ', begin) - begin);
+}
+
+TEST(EmulatorProcess, ServesOverTcpTakesCommandsAndEndsWithItsInput) {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start(
+        {"--tcp", "0", "--serial", "PROC-0001", "--firmware", "2.01", "--product", "0x2B"}));
+    std::string ready = emulator.ReadLine();
+    ASSERT_EQ(ready.rfind("READY", 0), 0u) << ready;
+    std::string address = Field(ready, "tcp");
+    ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << ready;
+    uint16_t port = static_cast<uint16_t>(std::stoi(address.substr(10)));
+
+    TestClient client;
+    ASSERT_TRUE(client.ConnectTcp(port));
+    ASSERT_TRUE(client.Send(StatusRequest()));
+    std::string record = RecordOfReply(client.ReadReply());
+    ASSERT_EQ(record.size(), 44u);
+    EXPECT_EQ(record.substr(0, 8), std::string("VESK\x5C\x1A\x2B\x00", 8));
+    EXPECT_EQ(record.substr(8, 16), std::string("PROC-0001") + std::string(7, '\0'));
+    EXPECT_EQ(record.substr(24, 8), std::string("2.01") + std::string(4, '\0'));
+
+    ASSERT_TRUE(emulator.Command("status paper-out"));
+    EXPECT_EQ(emulator.ReadLine(), "OK");
+    ASSERT_TRUE(emulator.Command("status sideways"));
+    EXPECT_EQ(emulator.ReadLine().rfind("ERROR", 0), 0u);
+    ASSERT_TRUE(client.Send(StatusRequest()));
+    EXPECT_EQ(U32At(RecordOfReply(client.ReadReply()), 36), 0x80000001u);
+    ASSERT_TRUE(emulator.Command("status ok"));
+    EXPECT_EQ(emulator.ReadLine(), "OK");
+
+    ASSERT_TRUE(client.Send(kJobHeader + PageRecords(2, 100) + kEndOfJob));
+    EXPECT_EQ(emulator.ReadLine(), "JOB 1 finished pages=2 data=200");
+
+    emulator.CloseInput();
+    EXPECT_EQ(emulator.WaitExit(), 0);
+}
+
+TEST(EmulatorProcess, ServesTheUsbSocketAndStopsOnSigterm) {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start({"--usb", "USB009", "--busy"}));
+    std::string ready = emulator.ReadLine();
+    std::string path = Field(ready, "usb");
+    ASSERT_FALSE(path.empty()) << ready;
+    EXPECT_EQ(std::filesystem::path(path).filename(), "USB009.sock");
+
+    TestClient client;
+    ASSERT_TRUE(client.ConnectUnix(path));
+    ASSERT_TRUE(client.Send(StatusRequest()));
+    std::string record = RecordOfReply(client.ReadReply());
+    ASSERT_EQ(record.size(), 44u);
+    EXPECT_EQ(record[32], 2);  // busy
+    client.Close();
+
+    ASSERT_EQ(kill(emulator.Pid(), SIGTERM), 0);
+    EXPECT_EQ(emulator.WaitExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(EmulatorProcess, RefusesBadOptions) {
+    for (std::vector<std::string> args : {std::vector<std::string>{},
+                                          {"--tcp", "99999"},
+                                          {"--tcp", "0", "--garble", "noise"},
+                                          {"--usb", "USB001", "--serial", "01234567890123456"}}) {
+        EmulatorProcess emulator;
+        ASSERT_TRUE(emulator.Start(args));
+        EXPECT_EQ(emulator.WaitExit(), 2);
+    }
+}
+
+}  // namespace
+}  // namespace emu
