@@ -18,7 +18,6 @@
 #include "PrinterPort.h"
 #include "StatusSubject.h"
 
-// The spooler's code for a job that was cancelled while it was being written.
 class CLanguageMonitor : public CStatusSubject {
 public:
     // Budgets against a printer that answers but never becomes ready or never has
