@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "PrintStage.h"
 #include "Strovel/Strovel.h"
 #include "plat/Root.h"
 #include "plat/Unicode.h"
@@ -84,6 +85,7 @@ int main() {
     ShowSystem();
     ShowRegistry();
     ShowStrings();
-    std::printf("\nDone.\n");
-    return 0;
+    bool printed = demo::RunPrintStage();
+    std::printf("\n%s\n", printed ? "Done." : "The printing stage failed.");
+    return printed ? 0 : 1;
 }

@@ -1,0 +1,156 @@
+#include "PrintStage.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeviceStatusRecord.h"
+#include "MachineSetup.h"
+#include "PhotoPrinter.h"
+#include "SharedNames.h"
+#include "plat/Clock.h"
+#include "plat/PrintRunner.h"
+#include "plat/Unicode.h"
+
+namespace demo {
+namespace {
+
+std::string Narrow(const std::u16string& text) { return plat::Utf16ToUtf8(text); }
+
+// Watches the port's shared status record as the agent does, printing each change.
+class RecordWatcher {
+public:
+    explicit RecordWatcher(const std::u16string& port) : port_(port) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~RecordWatcher() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void Run() {
+        WCHAR name[SHARED_NAME_SIZE];
+        if (!FormatMonitorName(SharedStatusMapping, port_.c_str(), name, SHARED_NAME_SIZE)) return;
+        HANDLE mapping = nullptr;
+        const DeviceStatusRecord* view = nullptr;
+        DeviceStatusRecord last{};
+        while (!stop_) {
+            if (!mapping) {
+                mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+                if (mapping)
+                    view = static_cast<const DeviceStatusRecord*>(
+                        MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(DeviceStatusRecord)));
+            }
+            if (view && std::memcmp(view, &last, sizeof last) != 0) {
+                last = *view;
+                std::printf("    [%s] state %u, printing %u at %u%%, status 0x%08X, room %u\n",
+                            Narrow(port_).c_str(), last.VqState, last.VqPrintingState,
+                            last.VqPrintingPassProgress, static_cast<unsigned>(last.VqStatus),
+                            static_cast<unsigned>(last.VqFlowControl));
+            }
+            Sleep(50);
+        }
+        if (view) UnmapViewOfFile(view);
+        if (mapping) CloseHandle(mapping);
+    }
+
+    std::u16string port_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+std::string PrinterDataText(const std::u16string& printer, const WCHAR* value) {
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, nullptr)) return "(no printer)";
+    char data[64] = "";
+    DWORD type = 0, needed = 0;
+    DWORD rc = GetPrinterDataW(handle, const_cast<LPWSTR>(value), &type,
+                               reinterpret_cast<LPBYTE>(data), sizeof data - 1, &needed);
+    ClosePrinter(handle);
+    return rc == ERROR_SUCCESS ? std::string(data, strnlen(data, needed)) : "(not set)";
+}
+
+bool PrintOn(const std::u16string& printer, const std::u16string& port, emu::PhotoPrinter& device,
+             const std::string& document) {
+    std::printf("\n  %s on %s\n", Narrow(printer).c_str(), Narrow(port).c_str());
+    DWORD job = SpoolJob(printer, u"Holiday photos", document.data(), document.size());
+    if (!job) {
+        std::printf("    cannot spool: error %u\n", static_cast<unsigned>(GetLastError()));
+        return false;
+    }
+    DWORD result;
+    {
+        RecordWatcher watcher(port);
+        result = plat::spool::PrintJob(job);
+    }
+    uint32_t number = device.JobCount();
+    std::optional<emu::JobLog> log = device.Job(number);
+    std::printf("    job %u: %s\n", static_cast<unsigned>(job),
+                result == ERROR_SUCCESS ? "printed" : "failed");
+    if (log) {
+        std::printf(
+            "    the printer received %u pages, %llu bytes of raster data, %u status requests\n",
+            log->pagesEnded, static_cast<unsigned long long>(log->dataBytes), log->statusRequests);
+    }
+    std::printf("    printer data: SerialNumber \"%s\", FirmwareVersion \"%s\"\n",
+                PrinterDataText(printer, u"SerialNumber").c_str(),
+                PrinterDataText(printer, u"FirmwareVersion").c_str());
+    return result == ERROR_SUCCESS && log && log->pagesEnded == 3;
+}
+
+}  // namespace
+
+bool RunPrintStage() {
+    std::printf("\n== Printing on emulated printers ==\n");
+    // The monitor's waits are seconds long; run the machine's clock faster.
+    plat::SetClockSpeed(8.0);
+    if (DWORD rc = InstallPrintingRoad()) {
+        std::printf("cannot install the printing road: error %u\n", static_cast<unsigned>(rc));
+        return false;
+    }
+
+    emu::PrinterConfig usbConfig;
+    usbConfig.usbPort = "USB001";
+    usbConfig.serial = "TS200-00012345";
+    usbConfig.firmware = "2.04";
+    usbConfig.bufferSize = 64 * 1024;
+    usbConfig.pageTimeMs = 2000;
+    emu::PhotoPrinter usb(usbConfig);
+
+    emu::PrinterConfig tcpConfig;
+    tcpConfig.tcp = true;
+    tcpConfig.tcpPort = 0;
+    tcpConfig.serial = "GL500-00098765";
+    tcpConfig.firmware = "3.10b";
+    tcpConfig.bufferSize = 64 * 1024;
+    tcpConfig.pageTimeMs = 2000;
+    emu::PhotoPrinter tcp(tcpConfig);
+
+    std::string error;
+    if (!usb.Start(&error) || !tcp.Start(&error)) {
+        std::printf("cannot start the emulated printers: %s\n", error.c_str());
+        return false;
+    }
+    const std::u16string usbPrinter = u"Tessaro 200", tcpPrinter = u"Glimora 500";
+    const std::u16string tcpPort = u"IP_127.0.0.1";
+    if (AddUsbPrinter(usbPrinter, u"USB001") ||
+        AddTcpPrinter(tcpPrinter, tcpPort, u"127.0.0.1", tcp.TcpPort())) {
+        std::printf("cannot add the printers\n");
+        return false;
+    }
+    std::string document = RenderDocument(3, 100 * 1024);
+    bool ok = PrintOn(usbPrinter, u"USB001", usb, document);
+    ok = PrintOn(tcpPrinter, tcpPort, tcp, document) && ok;
+    usb.Stop();
+    tcp.Stop();
+    plat::SetClockSpeed(1.0);
+    return ok;
+}
+
+}  // namespace demo
