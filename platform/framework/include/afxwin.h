@@ -1,0 +1,4 @@
+// The framework with its windowing classes (which join as the windowing layer grows).
+#pragma once
+
+#include "afx.h"
