@@ -15,3 +15,11 @@
 #include "win32/registry.h"
 #include "win32/spooler.h"
 #include "win32/monitor.h"
+#include "win32/messages.h"
+// Winsock comes with windows.h, as on Windows (not with WIN32_LEAN_AND_MEAN). The
+// layer's own sources, its tests and the emulators also use the host's sockets,
+// whose names Winsock's would clash with: they build with PLATFORM_HOST_SOCKETS
+// and include win32/winsock.h themselves where they want it.
+#if !defined(WIN32_LEAN_AND_MEAN) && !defined(PLATFORM_HOST_SOCKETS)
+#include "win32/winsock.h"
+#endif
