@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace emu {
 
@@ -26,31 +27,35 @@ JobStreamParser::JobStreamParser(JobStreamListener& listener, size_t rawCap)
 size_t JobStreamParser::Feed(const uint8_t* bytes, size_t size) {
     size_t i = 0;
     while (i < size && !halted_) {
-        if (mode_ == Mode::RecordContent) {
+        if (mode_ == Mode::RecordContent && uelMatched_ == 0) {
+            // Content up to the next ESC cannot hold a UEL: take it in one go.
             size_t take = static_cast<size_t>(std::min<uint64_t>(contentLeft_, size - i));
-            AppendRaw(bytes + i, take);
-            recordBytes_ += take;
-            if (contentIsData_) listener_.OnDataBytes(take);
-            contentLeft_ -= take;
-            i += take;
-            if (contentLeft_ == 0) mode_ = Mode::RecordHeader;
-            continue;
+            if (const void* esc = std::memchr(bytes + i, kEsc, take)) {
+                take = static_cast<size_t>(static_cast<const uint8_t*>(esc) - (bytes + i));
+            }
+            if (take > 0) {
+                AppendRaw(bytes + i, take);
+                ContentBytes(take);
+                i += take;
+                continue;
+            }
         }
         uint8_t b = bytes[i++];
         AppendRaw(&b, 1);
+        bool keepGoing = true;
         switch (mode_) {
             case Mode::Text:
-                if (!StepText(b)) halted_ = true;
+                keepGoing = StepText(b);
                 break;
             case Mode::RecordHeader:
-                StepRecordHeader(b);
+            case Mode::RecordContent:
+                keepGoing = StepRecord(b);
                 break;
             case Mode::Scan:
-                if (!StepScan(b)) halted_ = true;
-                break;
-            case Mode::RecordContent:
+                keepGoing = StepScan(b);
                 break;
         }
+        if (!keepGoing) halted_ = true;
     }
     return i;
 }
@@ -146,6 +151,12 @@ void JobStreamParser::StartJob() {
 bool JobStreamParser::OnUel() {
     bool fromText = mode_ == Mode::Text;
     bool keepGoing = true;
+    if (mode_ == Mode::Scan) {
+        resumeMode_ = Mode::RecordHeader;
+        headerFill_ = 0;
+    } else if (!fromText) {
+        resumeMode_ = mode_;
+    }
     if (fromText) {
         line_.clear();
         lineOverflow_ = false;
@@ -171,21 +182,54 @@ bool JobStreamParser::OnUel() {
     block_.assign(kUel, kUelSize);
     blockSize_ = kUelSize;
     if (fromText && inLanguage_) {
-        mode_ = Mode::RecordHeader;
-        headerFill_ = 0;
+        mode_ = resumeMode_;
     } else {
         mode_ = Mode::Text;
     }
     return keepGoing;
 }
 
-void JobStreamParser::StepRecordHeader(uint8_t b) {
-    // Job-language blocks come between records, never inside one.
-    if (headerFill_ == 0 && b == kEsc) {
-        mode_ = Mode::Scan;
-        uelMatched_ = 1;
-        return;
+bool JobStreamParser::StepRecord(uint8_t b) {
+    if (uelMatched_ > 0) {
+        if (b == static_cast<uint8_t>(kUel[uelMatched_])) {
+            if (++uelMatched_ == kUelSize) {
+                uelMatched_ = 0;
+                return OnUel();
+            }
+            return true;
+        }
+        // Not a UEL: what was held back is record bytes after all. Only its first
+        // byte is an ESC, so no other UEL can start inside it.
+        size_t held = uelMatched_;
+        uelMatched_ = 0;
+        for (size_t k = 0; k < held; ++k) RecordByte(static_cast<uint8_t>(kUel[k]));
+        if (mode_ == Mode::Scan) return StepScan(b);
     }
+    if (b == kEsc) {
+        uelMatched_ = 1;
+        return true;
+    }
+    RecordByte(b);
+    return true;
+}
+
+void JobStreamParser::RecordByte(uint8_t b) {
+    if (mode_ == Mode::RecordContent) {
+        ContentBytes(1);
+    } else if (mode_ == Mode::RecordHeader) {
+        RecordHeaderByte(b);
+    }
+    // In Scan (an unknown record ended inside held-back bytes) they are skipped.
+}
+
+void JobStreamParser::ContentBytes(uint64_t count) {
+    recordBytes_ += count;
+    if (contentIsData_) listener_.OnDataBytes(count);
+    contentLeft_ -= count;
+    if (contentLeft_ == 0) mode_ = Mode::RecordHeader;
+}
+
+void JobStreamParser::RecordHeaderByte(uint8_t b) {
     header_[headerFill_++] = b;
     ++recordBytes_;
     if (headerFill_ < kRecordHeaderSize) return;
@@ -237,6 +281,7 @@ std::string JobStreamParser::AbandonJob(bool* rawTruncated) {
     inLanguage_ = false;
     eojSeen_ = false;
     mode_ = Mode::Text;
+    uelMatched_ = 0;
     std::string raw = std::move(raw_);
     raw_.clear();
     rawTruncated_ = false;

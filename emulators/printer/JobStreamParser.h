@@ -1,8 +1,12 @@
 // Reads the print stream as the printer receives it: the job-language blocks
 // (job header, requests, end of job) framed by UELs, and between them the
-// rendering driver's record stream. Everything is bounded: lines and request
-// blocks have a size limit, record contents are counted rather than kept, and the
-// raw copy of a job stops at a configurable cap.
+// rendering driver's record stream. The language monitor writes its requests
+// between two of the spooler's writes, which cut the record stream anywhere, so a
+// block may also open inside a record's header or content: the record picks up
+// where it stopped once the block closes. Everything is bounded: lines and request
+// blocks have a size limit, record contents are counted rather than kept, at most
+// a UEL's length of record bytes waits to be told apart from a UEL, and the raw
+// copy of a job stops at a configurable cap.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +65,8 @@ public:
 
     bool InJob() const { return inJob_; }
     // Bytes taken as records (headers and contents) so far: what fills the
-    // printer's input buffer. Job-language blocks do not count.
+    // printer's input buffer. Job-language blocks do not count, wherever they come;
+    // record bytes held back as a possible UEL count once they prove not to be one.
     uint64_t RecordBytes() const { return recordBytes_; }
     bool InRecords() const { return mode_ == Mode::RecordHeader || mode_ == Mode::RecordContent; }
     // Ends a job whose stream broke off; returns its raw bytes (empty when no job).
@@ -71,7 +76,10 @@ private:
     enum class Mode { Text, RecordHeader, RecordContent, Scan };
 
     bool StepText(uint8_t b);
-    void StepRecordHeader(uint8_t b);
+    bool StepRecord(uint8_t b);
+    void RecordByte(uint8_t b);
+    void RecordHeaderByte(uint8_t b);
+    void ContentBytes(uint64_t count);
     bool StepScan(uint8_t b);
     bool OnUel();
     void LineByte(uint8_t b);
@@ -84,6 +92,8 @@ private:
     Mode mode_ = Mode::Text;
     bool halted_ = false;
 
+    // Bytes of a UEL matched so far. In record modes they are held back (never more
+    // than kUelSize - 1) until the UEL completes or they turn out to be record bytes.
     size_t uelMatched_ = 0;
     std::string line_;
     bool lineOverflow_ = false;
@@ -99,6 +109,9 @@ private:
     std::string raw_;
     bool rawTruncated_ = false;
 
+    // The record mode a block interrupted (header or content); header_, headerFill_
+    // and contentLeft_ are left alone by the block, so that is all it takes to resume.
+    Mode resumeMode_ = Mode::RecordHeader;
     uint8_t header_[kRecordHeaderSize] = {};
     size_t headerFill_ = 0;
     uint64_t contentLeft_ = 0;

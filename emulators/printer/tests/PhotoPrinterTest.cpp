@@ -120,6 +120,44 @@ TEST_P(PrinterTransportTest, JobWithStatusRequestsIsAnsweredAndLogged) {
     EXPECT_EQ(printer_->JobCount(), 1u);
 }
 
+// The monitor's requests come between the spooler's writes, which cut the records
+// anywhere: here inside the DATA content (right after a UEL-like prefix) and
+// inside the header that ends the page. Each is answered while the page is open,
+// and the page still ends and prints.
+TEST_P(PrinterTransportTest, RequestsInsideRecordsAreAnsweredAndThePageStillEnds) {
+    StartPrinter();
+    TestClient client;
+    Connect(client, GetParam());
+    std::string sent;
+    auto send = [&](const std::string& bytes) {
+        SendInPieces(client, bytes);
+        sent += bytes;
+    };
+    const std::string page = PageRecords(1, 500);
+    const size_t contentStart = 10 + 6;  // after the page's header and "PAGE", the DATA header
+    const size_t cuts[] = {contentStart + 7, contentStart + 500 + 3};
+
+    send(kJobHeader);
+    size_t at = 0;
+    for (size_t cut : cuts) {
+        send(page.substr(at, cut - at));
+        at = cut;
+        send(StatusRequest());
+        EXPECT_EQ(client.ReadReply(), StatusReply(kPrinting4096)) << "cut at " << cut;
+    }
+    send(page.substr(at) + kEndOfJob);
+
+    ASSERT_TRUE(printer_->WaitForJobFinished(1, 10s));
+    JobLog job = *printer_->Job(1);
+    EXPECT_EQ(job.pagesEnded, 1u);
+    EXPECT_EQ(job.pagesPrinted, 1u);
+    EXPECT_EQ(job.dataBytes, 500u);
+    EXPECT_EQ(job.statusRequests, 2u);
+    EXPECT_TRUE(job.endOfJob);
+    EXPECT_EQ(job.raw, sent);
+    EXPECT_EQ(AskStatus(client), StatusReply(kReady4096));
+}
+
 TEST_P(PrinterTransportTest, FlowControlRoomShrinksAndGrowsWithPacedConsumption) {
     PrinterConfig config = Config();
     config.bufferSize = 10000;
