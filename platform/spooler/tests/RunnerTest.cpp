@@ -46,8 +46,17 @@ std::vector<std::string> MonitorCalls(const plat::DebugCapture& capture) {
     return calls;
 }
 
+// The tests count writes in chunks of 16 KiB, whatever the runner's default.
+RunnerOptions SmallChunks() {
+    RunnerOptions options;
+    options.chunkBytes = 16 * 1024;
+    return options;
+}
+
 class Runner : public testing::Test {
 protected:
+    void SetUp() override { SetRunnerOptions(SmallChunks()); }
+
     static void SetUpTestSuite() {
         MONITOR_INFO_2W monitor{const_cast<LPWSTR>(u"Test Language Monitor"), nullptr,
                                 const_cast<LPWSTR>(u"TestLangMon.dll")};
@@ -216,7 +225,7 @@ TEST_F(Runner, WritesThatTakeNothingAreOfferedAgain) {
 
     // A monitor that never takes anything fails the job after the bound; it stays
     // queued in error until restarted.
-    RunnerOptions options;
+    RunnerOptions options = SmallChunks();
     options.maxZeroWrites = 3;
     options.retryPauseMs = 10;
     SetRunnerOptions(options);

@@ -24,13 +24,29 @@ Sinks& TheSinks() {
     return *sinks;
 }
 
+bool StderrWanted() {
+    static const bool wanted = std::getenv("PLATFORM_DEBUG_STDERR") != nullptr;
+    return wanted;
+}
+
+// Whether any sink takes the output: most processes have none, and then the
+// conversions are not worth doing (the monitor traces every write).
+bool AnySink() {
+    {
+        Sinks& s = TheSinks();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.captures.empty()) return true;
+    }
+    return StderrWanted() || GetSettingNumber("debuglog", 0) == 1;
+}
+
 void Emit(const std::string& utf8) {
     {
         Sinks& s = TheSinks();
         std::lock_guard<std::mutex> guard(s.lock);
         for (DebugCapture* c : s.captures) c->Append(utf8);
     }
-    if (std::getenv("PLATFORM_DEBUG_STDERR")) {
+    if (StderrWanted()) {
         std::fputs(utf8.c_str(), stderr);
         std::fflush(stderr);
     }
@@ -81,12 +97,12 @@ void DebugCapture::Append(const std::string& text) {
 }  // namespace plat
 
 void WINAPI OutputDebugStringA(LPCSTR text) {
-    if (!text) return;
+    if (!text || !plat::AnySink()) return;
     plat::Emit(plat::Utf16ToUtf8(plat::AnsiToWide(text)));
 }
 
 void WINAPI OutputDebugStringW(LPCWSTR text) {
-    if (!text) return;
+    if (!text || !plat::AnySink()) return;
     plat::Emit(plat::Utf16ToUtf8(plat::WideView(text)));
 }
 

@@ -51,7 +51,7 @@ PLATFORM_API LPMONITOR BuiltinPortMonitor(std::u16string_view monitor);
 
 // How the runner writes a job.
 struct RunnerOptions {
-    DWORD chunkBytes = 16 * 1024;
+    DWORD chunkBytes = 64 * 1024;
     // Pause before offering data again after a write that took nothing
     // (layer clock).
     DWORD retryPauseMs = 100;
