@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "MachineSetup.h"
 #include "plat/Root.h"
 #include "plat/Unicode.h"
 
@@ -32,6 +33,9 @@ const char kUsageText[] =
     "                                  REG_DWORD REG_QWORD REG_BINARY (hex bytes)\n"
     "  reg list KEY                    subkeys (ending in '\\'), then values\n"
     "  reg delete KEY [NAME]           a value, or the key with everything below it\n"
+    "  add-printer NAME PORT [HOST TCPPORT]\n"
+    "                                  a printer of the family on a USB port (USB001),\n"
+    "                                  or on a TCP/IP port to HOST:TCPPORT\n"
     "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
 
 int Usage(const char* problem) {
@@ -377,6 +381,25 @@ int Create() {
 
 }  // namespace
 
+// The printing road (language monitor, driver, port monitors) and one printer of
+// the family on a USB port, or on a TCP/IP port when a host and port are given.
+int AddPrinter(const std::vector<std::string>& args) {
+    std::u16string printer = plat::Utf8ToUtf16(args[0]), port = plat::Utf8ToUtf16(args[1]);
+    if (DWORD rc = demo::InstallPrintingRoad())
+        return Failed("installing the printing road", static_cast<LONG>(rc));
+    DWORD rc;
+    if (args.size() == 2) {
+        rc = demo::AddUsbPrinter(printer, port);
+    } else {
+        uint64_t number = 0;
+        if (!ParseNumber(args[3], 0xFFFF, &number) || number == 0)
+            return Usage(("bad port number " + args[3]).c_str());
+        rc = demo::AddTcpPrinter(printer, port, plat::Utf8ToUtf16(args[2]),
+                                 static_cast<DWORD>(number));
+    }
+    return rc ? Failed("adding the printer " + args[0], static_cast<LONG>(rc)) : kOk;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -431,5 +454,6 @@ int main(int argc, char** argv) {
         return plat::SetSetting(key, rest[1]) ? kOk : FailedSettings();
     }
     if (command == "reg") return Reg(rest);
+    if (command == "add-printer" && (rest.size() == 2 || rest.size() == 4)) return AddPrinter(rest);
     return Usage(("bad command: " + command).c_str());
 }

@@ -187,6 +187,22 @@ TEST(MachineRoot, SettingsReachTheProcessesOfTheRoot) {
     EXPECT_EQ(plat::GetSetting("version", "xpsp2"), "xpsp2");
 }
 
+TEST(MachineRoot, AddsPrintersOfTheFamilyOnBothKindsOfPort) {
+    ASSERT_EQ(RunTool({"add-printer", "Tessaro 200", "USB001"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"add-printer", "Glimora 500", "IP_127.0.0.1", "127.0.0.1", "9100"}).exitCode, 0);
+    for (const char16_t* name : {u"Tessaro 200", u"Glimora 500"}) {
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, nullptr));
+        BYTE buffer[4096];
+        DWORD needed = 0;
+        ASSERT_TRUE(GetPrinterW(printer, 2, buffer, sizeof buffer, &needed));
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
+        EXPECT_EQ(std::u16string(info->pPortName), name[0] == u'T' ? u"USB001" : u"IP_127.0.0.1");
+        EXPECT_EQ(std::u16string(info->pDriverName), u"Tessaro Photo Driver");
+        ClosePrinter(printer);
+    }
+}
+
 TEST(MachineRoot, RefusesBadInputWithClearExitCodes) {
     const std::vector<std::vector<std::string>> usage = {
         {},
@@ -205,6 +221,8 @@ TEST(MachineRoot, RefusesBadInputWithClearExitCodes) {
         {"reg", "set", "HKLM\\Software\\X", "v", "REG_SZ"},
         {"reg", "delete", "HKLM"},
         {"reg", "explode", "HKLM\\Software"},
+        {"add-printer", "Tessaro 200"},
+        {"add-printer", "Glimora 500", "IP_1", "127.0.0.1", "port"},
     };
     for (const auto& args : usage) {
         std::string joined;
