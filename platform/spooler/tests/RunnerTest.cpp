@@ -2,6 +2,8 @@
 // monitor or through a test language monitor loaded by its Windows name, on the
 // NT and 9x families, in the caller's thread and on the background runner.
 #include <gtest/gtest.h>
+
+#include "ChildProcess.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,32 +343,6 @@ TEST_F(Runner, BackgroundRunnerPassesOverPausedJobs) {
     EXPECT_EQ(s.device->Sessions(), (std::vector<std::string>{"second", "first"}));
 }
 
-// Runs a program with its output captured; answers its exit code.
-int RunChild(const std::vector<std::string>& args, std::string* out) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(Runner, PrintFileCommand) {
     std::string tool =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "print-file").string();
@@ -394,7 +370,7 @@ TEST_F(Runner, PrintFileCommand) {
         std::vector<std::string> args{tool};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::string out;
-        EXPECT_EQ(RunChild(args, &out), c.code) << out;
+        EXPECT_EQ(plat::testing::RunProgram(args, &out), c.code) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
     ASSERT_TRUE(s.device->WaitSessions(1));

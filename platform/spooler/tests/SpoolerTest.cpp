@@ -1,6 +1,8 @@
 // The spooler's data side: printers, packed buffers, printer data in the
 // registry, jobs, and a second process seeing the same spooler.
 #include <gtest/gtest.h>
+
+#include "ChildProcess.h"
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -614,31 +616,6 @@ TEST_F(Spooler, DISABLED_ChildSide) {
     ClosePrinter(h);
 }
 
-int RunChild(const std::vector<std::string>& args, std::string* out) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(Spooler, CrossProcess) {
     HANDLE h = Add(u"Shared");
     ASSERT_NE(h, nullptr);
@@ -651,20 +628,21 @@ TEST_F(Spooler, CrossProcess) {
 
     auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     std::string out;
-    EXPECT_EQ(RunChild({(dir / "machine-root").string(), "reg", "list",
-                        "HKLM\\System\\CurrentControlSet\\Control\\Print\\Printers"},
-                       &out),
-              0)
+    EXPECT_EQ(
+        plat::testing::RunProgram({(dir / "machine-root").string(), "reg", "list",
+                                   "HKLM\\System\\CurrentControlSet\\Control\\Print\\Printers"},
+                                  &out),
+        0)
         << out;
     EXPECT_NE(out.find("Shared\\"), std::string::npos) << out;
 
     // This test program again, as the second process on the same root.
     setenv("PLATFORM_TEST_KEEP_ROOT", "1", 1);
     out.clear();
-    int rc =
-        RunChild({std::filesystem::read_symlink("/proc/self/exe").string(),
-                  "--gtest_filter=Spooler.DISABLED_ChildSide", "--gtest_also_run_disabled_tests"},
-                 &out);
+    int rc = plat::testing::RunProgram(
+        {std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--gtest_filter=Spooler.DISABLED_ChildSide", "--gtest_also_run_disabled_tests"},
+        &out);
     unsetenv("PLATFORM_TEST_KEEP_ROOT");
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
