@@ -35,6 +35,11 @@ struct AFX_API CRuntimeClass {
     static CRuntimeClass* PASCAL FromName(LPCWSTR lpszClassName);
     static CObject* PASCAL CreateObject(LPCSTR lpszClassName);
     static CObject* PASCAL CreateObject(LPCWSTR lpszClassName);
+
+    // The class in an archive: its schema, name length and ASCII name (see
+    // framework/Archive.h). Load gives null for a class not registered here.
+    void Store(CArchive& ar) const;
+    static CRuntimeClass* PASCAL Load(CArchive& ar, UINT* pwSchemaNum);
 };
 
 // Registers a class in its module's class list for as long as the module is loaded.
@@ -79,8 +84,7 @@ public:                                           \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* PASCAL CreateObject();
 
-// The extraction operator is declared for CArchive; its definition joins
-// IMPLEMENT_SERIAL together with CArchive.
+// The extraction operator is declared for CArchive and defined by IMPLEMENT_SERIAL.
 #define DECLARE_SERIAL(class_name) \
     DECLARE_DYNCREATE(class_name)  \
     AFX_API friend CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb);
@@ -99,6 +103,14 @@ public:                                           \
     CObject* PASCAL class_name::CreateObject() { return new class_name; } \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)            \
-    CObject* PASCAL class_name::CreateObject() { return new class_name; } \
-    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)
+// Reads an object that must be of pClass or derive from it (CArchive::ReadObject),
+// for the extraction operator of IMPLEMENT_SERIAL.
+AFX_API CObject* AFXAPI AfxReadObjectOfClass(CArchive& ar, const CRuntimeClass* pClass);
+
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                               \
+    CObject* PASCAL class_name::CreateObject() { return new class_name; }                    \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)   \
+    [[maybe_unused]] CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb) {           \
+        pOb = static_cast<class_name*>(AfxReadObjectOfClass(ar, RUNTIME_CLASS(class_name))); \
+        return ar;                                                                           \
+    }
