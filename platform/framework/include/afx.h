@@ -29,6 +29,4 @@
 #if __has_include("framework/SyncObjects.h")
 #include "framework/SyncObjects.h"
 #endif
-#if __has_include("framework/Sockets.h")
-#include "framework/Sockets.h"
-#endif
+// Sockets come with <afxsock.h>, as in the framework.
