@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/App.h"
+#include "framework/Sockets.h"
 #include "plat/MessageQueue.h"
 #include "plat/ThreadControl.h"
 
@@ -158,6 +159,9 @@ BOOL CWinThread::PumpMessage() {
     BOOL got = ::GetMessage(&m_msgCur, nullptr, 0, 0);
     if (got == 0) return FALSE;
     if (got == -1) return TRUE;  // nothing was taken; the loop asks again
+    // Socket notices go to their socket objects, as the framework's hidden socket
+    // window would take them.
+    if (AfxDispatchSocketMessage(&m_msgCur)) return TRUE;
     if (!PreTranslateMessage(&m_msgCur)) {
         ::TranslateMessage(&m_msgCur);
         ::DispatchMessage(&m_msgCur);
