@@ -68,6 +68,12 @@ _DataString::~_DataString() { empty(); }
 
 _DataString _DataString::createStr(const char* text) { return _DataString(text); }
 
+_DataString _DataString::fromBytes(const char* bytes, size_t n) {
+    _DataString result;
+    result.assign(n ? bytes : emptyText, n);
+    return result;
+}
+
 void _DataString::empty() {
     std::free(data);
     data = nullptr;

@@ -1,5 +1,7 @@
 #include "Ardavel/Memory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -22,6 +24,13 @@ void* _Memory::heapAllocate(size_t byteCount, bool zeroFill) {
     // A zero-byte request still gets a block of its own, as the process heap gives one.
     size_t n = byteCount ? byteCount : 1;
     return zeroFill ? std::calloc(1, n) : std::malloc(n);
+}
+
+void* _Memory::heapAllocateAligned(size_t alignment, size_t byteCount) {
+    __atomic_fetch_add(&allocationCount, 1, __ATOMIC_RELAXED);
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, byteCount ? byteCount : 1) != 0) return nullptr;
+    return block;
 }
 
 void _Memory::heapUnallocate(void* pointer) {
@@ -49,6 +58,18 @@ void NodeRelease(void* p) {
     }
 }
 
+void* NodeAllocateAligned(size_t alignment, size_t n) {
+    if (_Memory* m = ProcessMemory()) return m->heapAllocateAligned(alignment, n);
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, n) == 0 ? block : nullptr;
+}
+
+size_t PowerOfTwoAtLeast(size_t n) {
+    size_t p = 64;  // leaves the low bits of a node's address for the table's tags
+    while (p < n) p <<= 1;
+    return p;
+}
+
 class Lock {
 public:
     explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
@@ -62,9 +83,96 @@ private:
 
 }  // namespace
 
+// The nodes of a manager's pools by address: an open-addressing table whose
+// entries are a node's address with its pool's index (plus 1) in the low bits.
+// Readers look up without a lock (a release needs no lock but its pool's); the
+// pools change entries under the table's lock while they hold their own, so a
+// pool that re-reads its entry under its own lock sees the truth.
+class _MemoryNodeTable {
+public:
+    static constexpr size_t slots = 8192;
+    static constexpr uintptr_t empty = 0;
+    static constexpr uintptr_t gone = 1;  // a removed entry that a search passes over
+
+    explicit _MemoryNodeTable(size_t alignment) : alignment(alignment) {}
+
+    // The pool index of the node at `base`, or -1.
+    int find(uintptr_t base) const {
+        for (size_t i = 0, at = home(base); i < slots; ++i, at = (at + 1) & (slots - 1)) {
+            uintptr_t entry = entries[at].load(std::memory_order_acquire);
+            if (entry == empty) return -1;
+            if ((entry & ~tagMask) == base) return int(entry & tagMask) - 1;
+        }
+        return -1;
+    }
+
+    // False when the table is full: the pool then has no node to give.
+    bool insert(uintptr_t base, BYTE pool) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (live >= slots / 2) return false;
+        for (size_t i = 0, at = home(base); i < slots; ++i, at = (at + 1) & (slots - 1)) {
+            uintptr_t entry = entries[at].load(std::memory_order_relaxed);
+            if (entry == empty || entry == gone) {
+                entries[at].store(base | (uintptr_t(pool) + 1), std::memory_order_release);
+                ++live;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void erase(uintptr_t base) {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 0, at = home(base); i < slots; ++i, at = (at + 1) & (slots - 1)) {
+            uintptr_t entry = entries[at].load(std::memory_order_relaxed);
+            if (entry == empty) return;
+            if ((entry & ~tagMask) != base) continue;
+            --live;
+            // An entry followed by an empty slot ends every search that reaches it,
+            // so it, and the removed entries just before it, can be empty again.
+            if (entries[(at + 1) & (slots - 1)].load(std::memory_order_relaxed) != empty) {
+                entries[at].store(gone, std::memory_order_release);
+                return;
+            }
+            for (size_t n = 0; n < slots; ++n) {
+                entries[at].store(empty, std::memory_order_release);
+                at = (at - 1) & (slots - 1);
+                if (entries[at].load(std::memory_order_relaxed) != gone) break;
+            }
+            return;
+        }
+    }
+
+private:
+    static constexpr uintptr_t tagMask = 7;
+
+    size_t home(uintptr_t base) const {
+        uint64_t key = uint64_t(base / alignment) * 0x9E3779B97F4A7C15ull;
+        return size_t(key >> 51) & (slots - 1);
+    }
+
+    size_t alignment;
+    std::atomic<uintptr_t> entries[slots] = {};
+    std::mutex lock;
+    size_t live = 0;
+};
+
+size_t _MemoryBlock::nodeSizeFor(WORD unitSize, DWORD unitCount) {
+    size_t count = unitCount > 0x10000 ? 0x10000 : unitCount;
+    return sizeof(_MemoryNode) + count * (size_t(unitSize) + sizeof(_MemoryPart)) + 2 * count;
+}
+
 _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount)
     : unitSize(unitSize), unitCount(unitCount > 0x10000 ? 0x10000 : unitCount) {
     InitializeCriticalSection(&protect);
+}
+
+_MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* table, BYTE poolIndex,
+                           size_t alignment)
+    : _MemoryBlock(unitSize, unitCount) {
+    this->table = table;
+    this->poolIndex = poolIndex;
+    this->alignment = alignment;
 }
 
 _MemoryBlock::~_MemoryBlock() {
@@ -138,8 +246,13 @@ void _MemoryBlock::fillStack(_MemoryNode* node) {
 }
 
 _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
-    auto* node = static_cast<_MemoryNode*>(NodeAllocate(nodeSize()));
+    auto* node = static_cast<_MemoryNode*>(table ? NodeAllocateAligned(alignment, nodeSize())
+                                                 : NodeAllocate(nodeSize()));
     if (!node) return nullptr;
+    if (table && !table->insert(reinterpret_cast<uintptr_t>(node), poolIndex)) {
+        NodeRelease(node);
+        return nullptr;
+    }
     node->next = nullptr;
     node->freeCount = unitCount;
     node->reserved = 0;
@@ -149,7 +262,10 @@ _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
     return node;
 }
 
-void _MemoryBlock::destroyNode(_MemoryNode* node) { NodeRelease(node); }
+void _MemoryBlock::destroyNode(_MemoryNode* node) {
+    if (table) table->erase(reinterpret_cast<uintptr_t>(node));
+    NodeRelease(node);
+}
 
 void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
     --node->freeCount;
@@ -211,6 +327,21 @@ bool _MemoryBlock::unallocatePart(_MemoryPart* part) {
     return true;
 }
 
+bool _MemoryBlock::unallocateInNode(_MemoryPart* part, uintptr_t base) {
+    Lock lock(protect);
+    // The node may have gone back to the heap since the table was read.
+    if (!table || table->find(base) != int(poolIndex)) return false;
+    uintptr_t address = reinterpret_cast<uintptr_t>(part);
+    uintptr_t begin = base + headSize();
+    // The rest of the aligned span is not the node's: another block may lie there.
+    if (address < begin || address >= begin + dataSize()) return false;
+    // Only a unit's own header counts; an address inside a unit is refused.
+    if ((address - begin) % partSize() == 0) {
+        destroyPart(reinterpret_cast<_MemoryNode*>(base), part);
+    }
+    return true;
+}
+
 void _MemoryBlock::unallocate(void* pointer) {
     if (pointer) unallocatePart(pointerToMemoryPart(pointer));
 }
@@ -239,14 +370,31 @@ struct _MemoryManager::_LargeBlocks {
 
 _MemoryManager::_MemoryManager() : _MemoryManager(defaultCapacity) {}
 
+namespace {
+
+// One alignment for the nodes of all seven pools: the smallest power of two that
+// holds the largest node, so any address rounds down to the start of its node.
+size_t NodeAlignment(DWORD capacity) {
+    size_t largest = 0;
+    for (int shift = 4; shift <= 10; ++shift) {
+        largest =
+            std::max(largest, _MemoryBlock::nodeSizeFor(WORD(1u << shift), capacity >> shift));
+    }
+    return PowerOfTwoAtLeast(largest);
+}
+
+}  // namespace
+
 _MemoryManager::_MemoryManager(DWORD capacity)
-    : memoryBlock16(new _MemoryBlock(16, capacity >> 4)),
-      memoryBlock32(new _MemoryBlock(32, capacity >> 5)),
-      memoryBlock64(new _MemoryBlock(64, capacity >> 6)),
-      memoryBlock128(new _MemoryBlock(128, capacity >> 7)),
-      memoryBlock256(new _MemoryBlock(256, capacity >> 8)),
-      memoryBlock512(new _MemoryBlock(512, capacity >> 9)),
-      memoryBlock1024(new _MemoryBlock(1024, capacity >> 10)),
+    : nodeTable(new _MemoryNodeTable(NodeAlignment(capacity))),
+      nodeAlignment(NodeAlignment(capacity)),
+      memoryBlock16(new _MemoryBlock(16, capacity >> 4, nodeTable, 0, nodeAlignment)),
+      memoryBlock32(new _MemoryBlock(32, capacity >> 5, nodeTable, 1, nodeAlignment)),
+      memoryBlock64(new _MemoryBlock(64, capacity >> 6, nodeTable, 2, nodeAlignment)),
+      memoryBlock128(new _MemoryBlock(128, capacity >> 7, nodeTable, 3, nodeAlignment)),
+      memoryBlock256(new _MemoryBlock(256, capacity >> 8, nodeTable, 4, nodeAlignment)),
+      memoryBlock512(new _MemoryBlock(512, capacity >> 9, nodeTable, 5, nodeAlignment)),
+      memoryBlock1024(new _MemoryBlock(1024, capacity >> 10, nodeTable, 6, nodeAlignment)),
       largeBlocks(new _LargeBlocks) {}
 
 _MemoryManager::~_MemoryManager() {
@@ -260,6 +408,7 @@ _MemoryManager::~_MemoryManager() {
     delete memoryBlock64;
     delete memoryBlock32;
     delete memoryBlock16;
+    delete nodeTable;
 }
 
 _MemoryBlock* _MemoryManager::poolFor(size_t byteCount) const {
@@ -274,7 +423,12 @@ _MemoryBlock* _MemoryManager::poolFor(size_t byteCount) const {
 }
 
 void* _MemoryManager::fastAllocate(size_t byteCount, bool zeroFill) {
-    if (_MemoryBlock* pool = poolFor(byteCount)) return pool->allocate(zeroFill);
+    if (_MemoryBlock* pool = poolFor(byteCount)) {
+        if (void* unit = pool->allocate(zeroFill)) return unit;
+        // A pool without units hands nothing out; a pool that cannot add a node
+        // leaves the request to the heap.
+        if (pool->get_unitCount() == 0) return nullptr;
+    }
     // The header's size word is 32 bits: a larger request cannot be described.
     if (byteCount > 0xFFFFFFFFull - sizeof(_MemoryBlock::_MemoryPart)) return nullptr;
     auto* part = static_cast<_MemoryBlock::_MemoryPart*>(
@@ -296,12 +450,15 @@ void* _MemoryManager::fastAllocate(size_t byteCount, bool zeroFill) {
 void _MemoryManager::fastUnallocate(void* pointer) {
     if (!pointer) return;
     _MemoryBlock::_MemoryPart* part = _MemoryBlock::pointerToMemoryPart(pointer);
-    // The pools are asked by address before the header is read: a unit released
-    // twice may lie in a node that has since gone back to the heap.
-    _MemoryBlock* pools[] = {memoryBlock16,  memoryBlock32,  memoryBlock64,  memoryBlock128,
-                             memoryBlock256, memoryBlock512, memoryBlock1024};
-    for (_MemoryBlock* pool : pools) {
-        if (pool->unallocatePart(part)) return;
+    // The node and its pool are found from the address before any header is read:
+    // a unit released twice may lie in a node that has since gone back to the
+    // heap, and a foreign pointer has no header at all.
+    uintptr_t base = reinterpret_cast<uintptr_t>(part) & ~uintptr_t(nodeAlignment - 1);
+    int pool = nodeTable->find(base);
+    if (pool >= 0) {
+        _MemoryBlock* pools[] = {memoryBlock16,  memoryBlock32,  memoryBlock64,  memoryBlock128,
+                                 memoryBlock256, memoryBlock512, memoryBlock1024};
+        if (pools[pool]->unallocateInNode(part, base)) return;
     }
     {
         std::lock_guard<std::mutex> guard(largeBlocks->lock);

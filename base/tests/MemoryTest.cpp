@@ -294,3 +294,33 @@ TEST(MemoryTest, StringsOfSeveralThreadsKeepTheCountersExact) {
 }
 
 }  // namespace
+
+// A release finds its pool and node from the address: nodes that come and go many
+// times over leave the lookup exact, and addresses near a node that are not a
+// unit's header are refused.
+TEST(MemoryTest, ManagerReleaseFindsTheNodeByAddress) {
+    _MemoryManager manager(0x400);  // 64 16-byte units per node, one 1024-byte unit
+    std::vector<void*> kept;
+    for (int i = 0; i < 64; ++i) kept.push_back(manager.fastAllocate(16, false));
+    for (int round = 0; round < 20000; ++round) {
+        void* extra = manager.fastAllocate(16, false);  // a second node each round
+        ASSERT_EQ(HeaderOf(extra)->unit, 16) << round;
+        manager.fastUnallocate(extra);
+    }
+    EXPECT_EQ(NodeCount(*manager.get_memoryBlock16()), 1u);
+
+    void* big = manager.fastAllocate(1024, false);
+    void* large = manager.fastAllocate(4000, false);
+    DWORD before = manager.get_memoryBlock16()->get_unallocationCount();
+    BYTE* node = reinterpret_cast<BYTE*>(manager.get_memoryBlock16()->get_first());
+    manager.fastUnallocate(node + 8);                         // inside the node's head
+    manager.fastUnallocate(static_cast<BYTE*>(kept[1]) + 8);  // inside a unit
+    EXPECT_EQ(manager.get_memoryBlock16()->get_unallocationCount(), before);
+    for (void* p : kept) manager.fastUnallocate(p);
+    manager.fastUnallocate(big);
+    manager.fastUnallocate(large);
+    manager.fastUnallocate(big);
+    EXPECT_EQ(manager.get_memoryBlock16()->get_unallocationCount(), before + 64);
+    EXPECT_EQ(manager.get_memoryBlock1024()->get_unallocationCount(), 1u);
+    EXPECT_EQ(manager.get_memoryAllocator().heapUnallocationCount(), 1);
+}

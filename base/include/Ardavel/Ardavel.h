@@ -1,4 +1,5 @@
-// Everything Ardavel exports from its memory, container and string classes.
+// Everything Ardavel exports: memory, containers, strings, streams, files, system helpers and
+// dictionaries.
 #pragma once
 
 #include "Ardavel/Object.h"
@@ -10,5 +11,15 @@
 #include "Ardavel/WideStringArray.h"
 #include "Ardavel/String.h"
 #include "Ardavel/Stream.h"
+#include "Ardavel/FileUtility.h"
+#include "Ardavel/Reader.h"
+#include "Ardavel/Persistant.h"
+#include "Ardavel/SystemUtility.h"
+#include "Ardavel/Color.h"
+#include "Ardavel/Image.h"
+#include "Ardavel/Com.h"
+#include "Ardavel/Shells.h"
+#include "Ardavel/DictionaryItem.h"
+#include "Ardavel/Dictionary.h"
 #include "Ardavel/Exception.h"
 #include "Ardavel/Library.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 #include "Ardavel/Object.h"
 
@@ -25,6 +26,8 @@ public:
     ~_DataString() override;
 
     static _DataString createStr(const char* text);
+    // Exactly n bytes, zero bytes included (the stream form of a text).
+    static _DataString fromBytes(const char* bytes, size_t n);
     void empty();
 
     _DataString& operator=(const _DataString& other);

@@ -21,6 +21,9 @@ public:
 
     // Null when the heap refuses; the allocation is counted either way.
     void* heapAllocate(size_t byteCount, bool zeroFill);
+    // Memory whose address is a multiple of `alignment` (a power of two), given
+    // back with `heapUnallocate`; counted as `heapAllocate` counts.
+    void* heapAllocateAligned(size_t alignment, size_t byteCount);
     // A null pointer is not counted.
     void heapUnallocate(void* pointer);
     LONG heapAllocationCount() const { return __atomic_load_n(&allocationCount, __ATOMIC_RELAXED); }
@@ -40,6 +43,8 @@ private:
     LONG allocationCount = 0;
     LONG unallocationCount = 0;
 };
+
+class _MemoryNodeTable;
 
 // One pool of units of one size, kept in a chain of large nodes. Each node holds
 // a 16-byte head, the units (each behind an 8-byte part header) and a stack of the
@@ -70,6 +75,11 @@ public:
     // A unit count of 0 makes a pool that hands nothing out; more than 65536 units
     // (the reach of a 16-bit index) are cut to 65536.
     _MemoryBlock(WORD unitSize, DWORD unitCount);
+    // A pool of a manager: its nodes lie at multiples of `alignment` and are
+    // entered in the manager's node table under `poolIndex`, so that a release
+    // finds its pool and node from the address alone.
+    _MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* table, BYTE poolIndex,
+                 size_t alignment);
     ~_MemoryBlock() override;
     // Copying would share the nodes.
     _MemoryBlock(const _MemoryBlock&) = delete;
@@ -82,7 +92,12 @@ public:
     // holds, or a unit that is not out, is ignored. True when the header lies in
     // one of this pool's nodes (whether or not the unit was out).
     bool unallocatePart(_MemoryPart* part);
+    // As `unallocatePart`, for a header whose address rounds down to `base`, which
+    // the node table gave for this pool: checked again under the pool's lock.
+    bool unallocateInNode(_MemoryPart* part, uintptr_t base);
     void traceConsole() const;
+    // The size of a node of a pool with these units.
+    static size_t nodeSizeFor(WORD unitSize, DWORD unitCount);
 
     static void* memoryPartToPointer(_MemoryPart* part) {
         return reinterpret_cast<BYTE*>(part) + sizeof(_MemoryPart);
@@ -131,6 +146,9 @@ private:
     WORD unitSize;
     DWORD unitCount;
     mutable CRITICAL_SECTION protect;
+    _MemoryNodeTable* table = nullptr;
+    BYTE poolIndex = 0;
+    size_t alignment = 0;
 };
 
 // Small blocks (up to 1024 bytes) from seven pools, larger ones from the heap.
@@ -148,6 +166,7 @@ public:
     // Null when no memory can be had.
     void* fastAllocate(size_t byteCount, bool zeroFill);
     // A pointer that this manager did not hand out, or gave back already, is ignored.
+    // The pool and node are found from the address, whatever the number of nodes.
     void fastUnallocate(void* pointer);
     void* heapAllocate(size_t byteCount, bool zeroFill) {
         return memoryAllocator.heapAllocate(byteCount, zeroFill);
@@ -170,6 +189,9 @@ private:
 
     struct _LargeBlocks;
 
+    // Every node of the seven pools, by address; made before the pools.
+    _MemoryNodeTable* nodeTable;
+    size_t nodeAlignment;
     _Memory memoryAllocator;
     _MemoryBlock* memoryBlock16;
     _MemoryBlock* memoryBlock32;
