@@ -1,17 +1,16 @@
-// The framework's module state: the resource module.
+// The resource and instance handles of the current module state.
 #include "framework/Module.h"
 
 #include <atomic>
 
-namespace {
-std::atomic<HINSTANCE> g_resourceHandle{nullptr};
-}
-
 HINSTANCE AFXAPI AfxGetResourceHandle() {
-    HINSTANCE h = g_resourceHandle.load();
-    return h ? h : AfxGetInstanceHandle();
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    HINSTANCE h = std::atomic_ref<HINSTANCE>(state->m_hCurrentResourceHandle).load();
+    return h ? h : state->m_hCurrentInstanceHandle;
 }
 
-void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource) { g_resourceHandle = hInstResource; }
+void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource) {
+    std::atomic_ref<HINSTANCE>(AfxGetModuleState()->m_hCurrentResourceHandle).store(hInstResource);
+}
 
-HINSTANCE AFXAPI AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+HINSTANCE AFXAPI AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }

@@ -10,6 +10,7 @@
 #include "framework/Module.h"
 #include "plat/CodePages.h"
 #include "plat/Format.h"
+#include "ModuleStateLookup.h"
 #include "plat/StringResources.h"
 
 namespace {
@@ -556,7 +557,10 @@ int CStringT<T>::GetAllocLength() const {
 // ---- resources
 template <typename T>
 BOOL CStringT<T>::LoadString(UINT nID) {
-    return LoadString(AfxGetResourceHandle(), nID);
+    std::u16string text;
+    if (!AfxLookUpStringResource(nID, &text)) return FALSE;
+    *this = CStringT<WCHAR>(text.data(), ClampCount(text.size()));
+    return TRUE;
 }
 template <typename T>
 BOOL CStringT<T>::LoadString(HINSTANCE hInstance, UINT nID) {
