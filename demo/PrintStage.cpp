@@ -22,6 +22,22 @@ namespace {
 
 std::string Narrow(const std::u16string& text) { return plat::Utf16ToUtf8(text); }
 
+const char* StateText(BYTE state) {
+    switch (GetStateKind(state)) {
+        case VqStateReady:
+            return "ready";
+        case VqStateBusy:
+            return "busy";
+        case VqStatePrinting:
+        case VqStatePrintingAlt:
+            return "printing";
+        case VqStateInitialising:
+            return "initialising";
+        default:
+            return "not known yet";
+    }
+}
+
 // Watches the port's shared status record as the agent does, printing each change.
 class RecordWatcher {
 public:
@@ -49,9 +65,12 @@ private:
             }
             if (view && std::memcmp(view, &last, sizeof last) != 0) {
                 last = *view;
-                std::printf("    [%s] state %u, printing %u at %u%%, status 0x%08X, room %u\n",
-                            Narrow(port_).c_str(), last.VqState, last.VqPrintingState,
-                            last.VqPrintingPassProgress, static_cast<unsigned>(last.VqStatus),
+                LPCSTR pass = GetPrintingStateText(last.VqPrintingState);
+                std::printf("    [%s] %s", Narrow(port_).c_str(), StateText(last.VqState));
+                if (last.VqPrintingState != VQ_PASS_NONE)
+                    std::printf(", %s %u%%", pass ? pass : "pass", last.VqPrintingPassProgress);
+                std::printf(", status 0x%08X, room for %u bytes\n",
+                            static_cast<unsigned>(last.VqStatus),
                             static_cast<unsigned>(last.VqFlowControl));
             }
             Sleep(50);
