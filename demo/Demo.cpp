@@ -22,9 +22,9 @@ void ShowSystem() {
     const char* systems[] = {"98", "2000", "xpsp2", "vista"};
     for (const char* system : systems) {
         plat::SetSetting("version", system);
-        OSVERSIONINFOEXA info{};
+        OSVERSIONINFOA info{};
         info.dwOSVersionInfoSize = sizeof info;
-        GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info));
+        GetVersionExA(&info);
         std::printf("  %-6s -> %s %lu.%lu build %lu %s\n", system,
                     info.dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT family" : "9x family",
                     static_cast<unsigned long>(info.dwMajorVersion),

@@ -48,6 +48,9 @@ BOOL FillVersion(Info* info, size_t plainSize, size_t exSize) {
     DWORD size = info->dwOSVersionInfoSize;
     if (size != plainSize && size != exSize) return plat::FailWith(ERROR_INSUFFICIENT_BUFFER);
     const VersionRow& v = CurrentVersion();
+    // The extended record came with NT 4 SP6 and 2000; the 9x family refuses it.
+    if (size == exSize && v.platform != VER_PLATFORM_WIN32_NT)
+        return plat::FailWith(ERROR_INSUFFICIENT_BUFFER);
     info->dwMajorVersion = v.major;
     info->dwMinorVersion = v.minor;
     info->dwBuildNumber = v.build;

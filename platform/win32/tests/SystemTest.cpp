@@ -43,6 +43,13 @@ TEST_P(EmulatedVersion, AnswersBothFormsAndGetVersion) {
 
     OSVERSIONINFOEXW ex{};
     ex.dwOSVersionInfoSize = sizeof ex;
+    if (c.platform != VER_PLATFORM_WIN32_NT) {
+        // The 9x family knows only the plain record.
+        EXPECT_FALSE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(GetVersion(), c.getVersion);
+        return;
+    }
     ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
     EXPECT_EQ(ex.dwMajorVersion, c.major);
     EXPECT_EQ(ex.wServicePackMajor, c.spMajor);

@@ -65,11 +65,11 @@ TEST_F(WIDTH_SUITE(OSVersion), EachTestAnswersPerSystemFromTheExtendedRecordInTh
 
         const OSVERSIONINFOEX* info = CachedOSVersionInfo();
         ASSERT_NE(info, nullptr);
-#ifdef UNICODE
-        EXPECT_EQ(info->dwOSVersionInfoSize, 284u);
-#else
-        EXPECT_EQ(info->dwOSVersionInfoSize, 156u);
-#endif
+        // The 9x family refuses the extended record, so the plain one is read there.
+        bool family9x = std::string(c.setting) == "95" || std::string(c.setting) == "98" ||
+                        std::string(c.setting) == "me";
+        EXPECT_EQ(info->dwOSVersionInfoSize,
+                  family9x ? sizeof(OSVERSIONINFO) : sizeof(OSVERSIONINFOEX));
         EXPECT_EQ(OSVersionInfoFills(), 1);
     }
 }
