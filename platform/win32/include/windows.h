@@ -23,3 +23,4 @@
 #if !defined(WIN32_LEAN_AND_MEAN) && !defined(PLATFORM_HOST_SOCKETS)
 #include "win32/winsock.h"
 #endif
+#include "win32/resources.h"

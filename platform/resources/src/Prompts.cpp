@@ -1,0 +1,168 @@
+// Message boxes answered from a script or by their default button (see
+// win32/prompts.h and plat/Prompts.h).
+#include "plat/Prompts.h"
+
+#include <deque>
+#include <mutex>
+
+#include "ResourceStore.h"
+#include "plat/Ansi.h"
+#include "plat/StringResources.h"
+#include "plat/Errno.h"
+#include "plat/Unicode.h"
+#include "win32/debug.h"
+#include "win32/errors.h"
+#include "win32/resources.h"
+
+namespace plat {
+namespace {
+
+struct Scripted {
+    int answer;
+    std::u16string match;
+};
+
+struct PromptState {
+    std::mutex lock;
+    std::deque<Scripted> script;
+    std::vector<PromptRecord> record;
+};
+
+PromptState& ThePrompts() {
+    static PromptState* state = new PromptState;
+    return *state;
+}
+
+std::vector<int> Buttons(UINT style) {
+    switch (style & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        case MB_CANCELTRYCONTINUE:
+            return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+        default:
+            return {IDOK};
+    }
+}
+
+const char* AnswerName(int answer) {
+    static const char* const kNames[] = {"0",       "IDOK",     "IDCANCEL",   "IDABORT",
+                                         "IDRETRY", "IDIGNORE", "IDYES",      "IDNO",
+                                         "IDCLOSE", "IDHELP",   "IDTRYAGAIN", "IDCONTINUE"};
+    return answer >= 0 && answer < 12 ? kNames[answer] : "?";
+}
+
+int Show(HWND owner, std::u16string caption, std::u16string text, UINT style) {
+    PromptState& p = ThePrompts();
+    PromptRecord shown{owner, std::move(caption), std::move(text), style, 0, false};
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        for (auto it = p.script.begin(); it != p.script.end(); ++it) {
+            if (!it->match.empty() && shown.caption.find(it->match) == std::u16string::npos &&
+                shown.text.find(it->match) == std::u16string::npos)
+                continue;
+            shown.answer = it->answer;
+            shown.scripted = true;
+            p.script.erase(it);
+            break;
+        }
+        if (!shown.scripted) shown.answer = DefaultPromptAnswer(style);
+        p.record.push_back(shown);
+    }
+    // "MessageBox <caption>: <text> -> <answer>", one line per prompt.
+    std::string line = "MessageBox " + Utf16ToUtf8(shown.caption) + ": " + Utf16ToUtf8(shown.text) +
+                       " -> " + AnswerName(shown.answer) +
+                       (shown.scripted ? " (scripted)\n" : " (default button)\n");
+    OutputDebugStringW(Utf8ToUtf16(line).c_str());
+    return shown.answer;
+}
+
+std::u16string CaptionOr(std::u16string_view caption, bool given) {
+    return given ? std::u16string(caption) : std::u16string(u"Error");
+}
+
+// A text of MessageBoxIndirect: a string resource when it is a number.
+std::u16string ResourceText(HINSTANCE instance, const void* text, bool ansi) {
+    if (!text) return {};
+    if (IS_INTRESOURCE(text)) {
+        std::u16string loaded;
+        LookUpString(instance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), &loaded);
+        return loaded;
+    }
+    return ansi ? AnsiToWide(static_cast<const char*>(text))
+                : std::u16string(WideView(static_cast<const WCHAR*>(text)));
+}
+
+}  // namespace
+
+void PushPromptAnswer(int answer, std::u16string match) {
+    PromptState& p = ThePrompts();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.script.push_back({answer, std::move(match)});
+}
+
+size_t PendingPromptAnswers() {
+    PromptState& p = ThePrompts();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.script.size();
+}
+
+std::vector<PromptRecord> PromptRecords() {
+    PromptState& p = ThePrompts();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.record;
+}
+
+void ResetPrompts() {
+    PromptState& p = ThePrompts();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.script.clear();
+    p.record.clear();
+}
+
+int DefaultPromptAnswer(UINT style) {
+    std::vector<int> buttons = Buttons(style);
+    size_t index = (style & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons[0];
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return Show(owner, CaptionOr(WideView(caption), caption != nullptr),
+                std::u16string(WideView(text)), type);
+}
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    return Show(owner, CaptionOr(AnsiToWide(caption), caption != nullptr), AnsiToWide(text), type);
+}
+int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD) {
+    return MessageBoxW(owner, text, caption, type);
+}
+int WINAPI MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
+    return MessageBoxA(owner, text, caption, type);
+}
+int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* params) {
+    if (!params || params->cbSize != sizeof(MSGBOXPARAMSW))
+        return FailWith(ERROR_INVALID_PARAMETER);
+    return Show(params->hwndOwner,
+                CaptionOr(ResourceText(params->hInstance, params->lpszCaption, false),
+                          params->lpszCaption != nullptr),
+                ResourceText(params->hInstance, params->lpszText, false), params->dwStyle);
+}
+int WINAPI MessageBoxIndirectA(const MSGBOXPARAMSA* params) {
+    if (!params || params->cbSize != sizeof(MSGBOXPARAMSA))
+        return FailWith(ERROR_INVALID_PARAMETER);
+    return Show(params->hwndOwner,
+                CaptionOr(ResourceText(params->hInstance, params->lpszCaption, true),
+                          params->lpszCaption != nullptr),
+                ResourceText(params->hInstance, params->lpszText, true), params->dwStyle);
+}

@@ -1,0 +1,144 @@
+// The version block: found by module path or file name, answered as Windows'
+// structures by VerQueryValue.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::u16string ModulePath(HMODULE module) {
+    WCHAR path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    return std::u16string(path, n);
+}
+
+std::vector<BYTE> Block(const std::u16string& file) {
+    DWORD handle = 7;
+    DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
+    EXPECT_EQ(handle, 0u);
+    std::vector<BYTE> block(size);
+    if (size == 0 || !GetFileVersionInfoW(file.c_str(), 0, size, block.data())) block.clear();
+    return block;
+}
+
+std::u16string Value(const std::vector<BYTE>& block, const char16_t* path) {
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), path, &value, &length)) return u"<none>";
+    const WCHAR* text = static_cast<const WCHAR*>(value);
+    EXPECT_EQ(text[length - 1], 0);
+    return std::u16string(text, length - 1);
+}
+
+TEST(Version, TheProgramsBlock) {
+    std::u16string path = ModulePath(nullptr);
+    EXPECT_EQ(path, u"C:\\Program Files\\Photo Suite\\resources_tests.exe");
+    std::vector<BYTE> block = Block(path);
+    ASSERT_FALSE(block.empty());
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&fixed), &length));
+    EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwStrucVersion, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030004u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00050006u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000007u);
+    EXPECT_EQ(fixed->dwFileFlags, static_cast<DWORD>(VS_FF_PRERELEASE));
+    EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    DWORD* translations = nullptr;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation",
+                               reinterpret_cast<LPVOID*>(&translations), &length));
+    ASSERT_EQ(length, 8u);
+    EXPECT_EQ(LOWORD(translations[0]), 0x0409);
+    EXPECT_EQ(HIWORD(translations[0]), 1200);
+    EXPECT_EQ(LOWORD(translations[1]), 0x0407);
+    EXPECT_EQ(HIWORD(translations[1]), 1252);
+
+    struct Case {
+        const char16_t* path;
+        std::u16string value;
+    } cases[] = {
+        {u"\\StringFileInfo\\040904b0\\ProductVersion", u"5.6.0.7"},
+        {u"\\StringFileInfo\\040904B0\\companyname", u"Test Works"},
+        {u"\\StringFileInfo\\040704e4\\FileDescription", u"Ressourcentests f\u00fcr \u20ac"},
+        {u"\\StringFileInfo\\040704e4\\CompanyName", u"<none>"},
+        {u"\\StringFileInfo\\040904e4\\ProductVersion", u"<none>"},
+        {u"\\StringFileInfo\\0409\\ProductVersion", u"<none>"},
+        {u"\\VarFileInfo\\Other", u"<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Value(block, c.path), c.value);
+
+    // The narrow forms answer in the ANSI code page, lengths in bytes.
+    std::string narrowPath(path.begin(), path.end());
+    DWORD size = GetFileVersionInfoSizeA(narrowPath.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> narrow(size);
+    ASSERT_TRUE(GetFileVersionInfoA(narrowPath.c_str(), 0, size, narrow.data()));
+    LPVOID text = nullptr;
+    ASSERT_TRUE(VerQueryValueA(narrow.data(), "\\StringFileInfo\\040704E4\\FileDescription", &text,
+                               &length));
+    EXPECT_STREQ(static_cast<const char*>(text), "Ressourcentests f\xfcr \x80");
+    EXPECT_EQ(length, 22u);
+    EXPECT_FALSE(GetFileVersionInfoA(narrowPath.c_str(), 0, size - 1, narrow.data()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST(Version, ALibrarysBlockByPathOrName) {
+    HMODULE library = LoadLibraryA("ResTestLib.dll");
+    ASSERT_NE(library, nullptr);
+    std::u16string path = ModulePath(library);
+    EXPECT_EQ(path, u"C:\\Program Files\\Photo Suite\\ResTestLib.dll");
+    for (const std::u16string& name : {path, std::u16string(u"restestlib.DLL")}) {
+        std::vector<BYTE> block = Block(name);
+        ASSERT_FALSE(block.empty());
+        EXPECT_EQ(Value(block, u"\\StringFileInfo\\040904b0\\ProductVersion"), u"9.8");
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(
+            VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&fixed), &length));
+        EXPECT_EQ(fixed->dwFileVersionMS, 0x00090008u);
+        EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+    }
+    // The resource itself is the same block.
+    HRSRC resource =
+        FindResourceW(library, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));
+    ASSERT_NE(resource, nullptr);
+    std::vector<BYTE> direct(
+        static_cast<const BYTE*>(LockResource(LoadResource(library, resource))),
+        static_cast<const BYTE*>(LockResource(LoadResource(library, resource))) +
+            SizeofResource(library, resource));
+    EXPECT_EQ(Value(direct, u"\\StringFileInfo\\040904b0\\ProductVersion"), u"9.8");
+    EXPECT_TRUE(FreeLibrary(library));
+}
+
+TEST(Version, FilesWithoutABlock) {
+    struct Case {
+        const char16_t* file;
+        DWORD error;
+    } cases[] = {
+        {u"C:\\Program Files\\Photo Suite\\nothere.dll", ERROR_FILE_NOT_FOUND},
+        {u"platform.dll", ERROR_RESOURCE_TYPE_NOT_FOUND},
+        {u"", ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileVersionInfoSizeW(c.file, nullptr), 0u);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    LPVOID value = nullptr;
+    UINT length = 5;
+    BYTE notABlock[16] = {};
+    EXPECT_FALSE(VerQueryValueW(notABlock, u"\\", &value, &length));
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(length, 0u);
+}
+
+}  // namespace
