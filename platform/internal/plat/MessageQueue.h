@@ -27,4 +27,26 @@ PLATFORM_API void EnsureThreadQueue();
 using DispatchHook = std::function<LRESULT(const MSG& msg, bool wide)>;
 PLATFORM_API void SetDispatchHook(DispatchHook hook);
 
+// Runs call on thread threadId at its next message call (or while it waits for a
+// reply of its own) and waits for the answer, handling what is sent to the calling
+// thread meanwhile. timeoutMs is on the layer's clock (INFINITE: no limit). With
+// abortIfHung, a thread that has not looked at its queue for 5 seconds (and is not
+// waiting in it) is not asked. FALSE with ERROR_INVALID_THREAD_ID (no queue, or the
+// thread ended before answering: *result is then 0) or ERROR_TIMEOUT.
+PLATFORM_API BOOL SendToThread(DWORD threadId, std::function<LRESULT()> call, DWORD timeoutMs,
+                               bool abortIfHung, LRESULT* result);
+// The same without waiting for the answer.
+PLATFORM_API BOOL NotifyThread(DWORD threadId, std::function<void()> call);
+// Whether the calling thread is running a call sent by another thread.
+PLATFORM_API bool HandlingSentCall();
+
+// Timers of thread threadId's queue; proc travels in WM_TIMER's lParam. A timer is
+// (hwnd, id); a thread timer (null hwnd) with an id that is not one of the thread's
+// gets a new id. Returns the timer's id, 0 with ERROR_INVALID_THREAD_ID.
+PLATFORM_API UINT_PTR SetQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id, UINT elapseMs,
+                                    LPARAM proc);
+PLATFORM_API bool KillQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id);
+// Drops a destroyed window's posted messages and timers.
+PLATFORM_API void ForgetWindowMessages(DWORD threadId, HWND hwnd);
+
 }  // namespace plat

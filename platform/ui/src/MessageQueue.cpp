@@ -1,6 +1,10 @@
 // The threads' message queues. A queue lives in a registry keyed by thread id
 // from the thread's first message call until the thread ends.
 //
+// Messages sent from other threads wait in the receiver's queue as calls; the
+// receiver runs them at its message calls and signals the sender's queue. Timers
+// live in their thread's queue and become WM_TIMER when retrieved.
+//
 // MsgWaitForMultipleObjects: the kernel-object waits have no hook for other wake
 // sources, so with handles it waits on them in short slices (a few real
 // milliseconds, measured on the layer's clock) and looks at the queue between
@@ -8,6 +12,7 @@
 #include "plat/MessageQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -17,6 +22,7 @@
 #include "plat/Clock.h"
 #include "plat/Errno.h"
 #include "plat/ThreadControl.h"
+#include "WindowDispatch.h"
 #include "win32/errors.h"
 #include "win32/messages.h"
 #include "win32/process.h"
@@ -30,18 +36,108 @@ constexpr size_t kMaxPosted = 10000;
 constexpr DWORD kPostedBits = QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 // Real milliseconds between looks at the queue while waiting on handles.
 constexpr double kSliceRealMs = 5.0;
+// A thread that has not looked at its queue for this long is hung.
+constexpr uint64_t kHungMs = 5000;
+// Bounds of a timer's interval (USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM).
+constexpr uint64_t kTimerMinMs = 10;
+constexpr uint64_t kTimerMaxMs = 0x7FFFFFFF;
+
+struct Queue;
+
+struct SentCall {
+    std::function<LRESULT()> call;
+    std::shared_ptr<Queue> reply;  // the sender's queue; null for notifications
+    bool done = false;             // guarded by reply->m
+    bool dropped = false;          // the receiver ended first; guarded by reply->m
+    LRESULT result = 0;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    uint64_t interval;
+    uint64_t due;
+    LPARAM proc;
+    bool flagged;  // its coming due was reported in `changed`
+};
 
 struct Queue {
     std::mutex m;
     std::condition_variable cv;
     std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentCall>> sent;
+    std::vector<Timer> timers;
     bool quit = false;
     int quitCode = 0;
-    DWORD changed = 0;   // kinds added since the owner last looked
-    bool woken = false;  // the owner was asked to look at its termination requests
-    LONG lastTime = 0;   // owner thread only
-    DWORD Current() const { return (!posted.empty() || quit) ? kPostedBits : 0; }
+    bool closed = false;   // the owner thread ended
+    DWORD changed = 0;     // kinds added since the owner last looked
+    bool woken = false;    // the owner was asked to look at its termination requests
+    bool waiting = false;  // the owner is blocked in its queue
+    uint64_t lastLook = ClockNowMs();
+    LONG lastTime = 0;  // owner thread only
+    DWORD Current() {
+        DWORD bits = (!posted.empty() || quit) ? kPostedBits : 0;
+        if (!sent.empty()) bits |= QS_SENDMESSAGE;
+        if (!timers.empty()) {
+            uint64_t now = ClockNowMs();
+            for (Timer& t : timers) {
+                if (t.due > now) continue;
+                bits |= QS_TIMER;
+                if (!t.flagged) {
+                    t.flagged = true;
+                    changed |= QS_TIMER;
+                }
+            }
+        }
+        return bits;
+    }
+    // Emulated milliseconds until the next timer that is not yet due; 0 for none.
+    uint64_t UntilNextTimer() const {
+        uint64_t now = ClockNowMs(), best = 0;
+        for (const Timer& t : timers)
+            if (t.due > now && (best == 0 || t.due - now < best)) best = t.due - now;
+        return best;
+    }
 };
+
+thread_local int tlsHandlingSent = 0;
+
+void Complete(SentCall& s, LRESULT result, bool dropped = false) {
+    if (!s.reply) return;
+    {
+        std::lock_guard<std::mutex> guard(s.reply->m);
+        s.done = true;
+        s.dropped = dropped;
+        s.result = result;
+    }
+    s.reply->cv.notify_all();
+}
+
+// Runs the calls sent to the calling thread, oldest first. Queue lock not held.
+void DeliverSent(Queue& q) {
+    for (;;) {
+        std::shared_ptr<SentCall> s;
+        {
+            std::lock_guard<std::mutex> guard(q.m);
+            if (q.sent.empty()) return;
+            s = std::move(q.sent.front());
+            q.sent.pop_front();
+        }
+        struct Depth {
+            bool counted;
+            explicit Depth(bool c) : counted(c) { tlsHandlingSent += counted; }
+            ~Depth() { tlsHandlingSent -= counted; }
+        } depth(s->reply != nullptr);
+        LRESULT r = 0;
+        try {
+            r = s->call();
+        } catch (...) {
+            Complete(*s, 0);
+            throw;
+        }
+        Complete(*s, r);
+    }
+}
 
 struct Registry {
     std::mutex m;
@@ -61,10 +157,21 @@ struct Holder {
     DWORD tid = 0;
     ~Holder() {
         if (!queue) return;
-        Registry& r = Reg();
-        std::lock_guard<std::mutex> guard(r.m);
-        auto it = r.queues.find(tid);
-        if (it != r.queues.end() && it->second == queue) r.queues.erase(it);
+        {
+            Registry& r = Reg();
+            std::lock_guard<std::mutex> guard(r.m);
+            auto it = r.queues.find(tid);
+            if (it != r.queues.end() && it->second == queue) r.queues.erase(it);
+        }
+        // Senders still waiting for this thread get their answer: none.
+        std::deque<std::shared_ptr<SentCall>> orphans;
+        {
+            std::lock_guard<std::mutex> guard(queue->m);
+            queue->closed = true;
+            orphans.swap(queue->sent);
+            queue->timers.clear();
+        }
+        for (auto& s : orphans) Complete(*s, 0, true);
     }
 };
 
@@ -113,6 +220,31 @@ bool TakeLocked(Queue& q, LPMSG out, HWND hWnd, UINT first, UINT last, UINT flag
             return true;
         }
     }
+    if (!q.quit && (kinds == 0 || (kinds & QS_TIMER)) && !q.timers.empty()) {
+        uint64_t now = ClockNowMs();
+        Timer* best = nullptr;
+        for (Timer& t : q.timers) {
+            if (t.due > now || (best && best->due <= t.due)) continue;
+            MSG probe{};
+            probe.hwnd = t.hwnd;
+            probe.message = WM_TIMER;
+            if (Matches(probe, hWnd, first, last)) best = &t;
+        }
+        if (best) {
+            *out = MSG{};
+            out->hwnd = best->hwnd;
+            out->message = WM_TIMER;
+            out->wParam = best->id;
+            out->lParam = best->proc;
+            out->time = GetTickCount();
+            if (flags & PM_REMOVE) {
+                best->due = now + best->interval;
+                best->flagged = false;
+            }
+            q.lastTime = static_cast<LONG>(out->time);
+            return true;
+        }
+    }
     if (q.quit) {
         *out = MSG{};
         out->message = WM_QUIT;
@@ -126,34 +258,60 @@ bool TakeLocked(Queue& q, LPMSG out, HWND hWnd, UINT first, UINT last, UINT flag
 }
 
 // Blocks the owner on its queue until ready() (queue lock held) or the deadline
-// (infinite when deadline is 0), following termination requests. Returns ready().
+// (infinite when deadline is 0), following termination requests and running the
+// calls sent to it (before looking at ready() when sentFirst). Returns ready().
 template <class Ready>
-bool WaitOnQueue(Queue& q, uint64_t deadline, Ready ready) {
+bool WaitOnQueue(Queue& q, uint64_t deadline, Ready ready, bool sentFirst = true) {
     TerminationWaker waker([&q] {
         std::lock_guard<std::mutex> guard(q.m);
         q.woken = true;
         q.cv.notify_all();
     });
+    struct Waiting {
+        Queue& q;
+        ~Waiting() {
+            std::lock_guard<std::mutex> guard(q.m);
+            q.waiting = false;
+            q.lastLook = ClockNowMs();
+        }
+    } waiting{q};
     for (;;) {
         TerminationPoint();
         std::unique_lock<std::mutex> lock(q.m);
+        q.waiting = true;
+        if (sentFirst && !q.sent.empty()) {
+            lock.unlock();
+            DeliverSent(q);
+            continue;
+        }
         if (ready()) return true;
+        if (!q.sent.empty()) {
+            lock.unlock();
+            DeliverSent(q);
+            continue;
+        }
         if (q.woken) {
             q.woken = false;
             continue;
         }
         // Wakes at least every 200 ms of real time to follow changes of the clock's speed.
         auto slice = std::chrono::nanoseconds(std::chrono::milliseconds(200));
+        uint64_t now = ClockNowMs();
         if (deadline) {
-            uint64_t now = ClockNowMs();
             if (now >= deadline) return false;
             slice = std::min(slice, ClockToReal(deadline - now));
         }
+        if (uint64_t next = q.UntilNextTimer()) slice = std::min(slice, ClockToReal(next));
         // ready() may take a message: its answer must not be asked twice.
         bool got = false;
-        q.cv.wait_for(lock, slice, [&] { return q.woken || (got = ready()); });
+        q.cv.wait_for(lock, slice, [&] { return q.woken || !q.sent.empty() || (got = ready()); });
         if (got) return true;
     }
+}
+
+void Looked(Queue& q) {
+    std::lock_guard<std::mutex> guard(q.m);
+    q.lastLook = ClockNowMs();
 }
 
 DWORD SliceMs() {
@@ -168,7 +326,9 @@ BOOL Peek(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, UINT flags) {
         return FALSE;
     }
     Queue& q = MyQueue();
+    DeliverSent(q);
     std::lock_guard<std::mutex> guard(q.m);
+    q.lastLook = ClockNowMs();
     return TakeLocked(q, lpMsg, hWnd, first, last, flags) ? TRUE : FALSE;
 }
 
@@ -190,7 +350,10 @@ DWORD MsgWait(DWORD n, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags)
         return WAIT_FAILED;
     }
     Queue& q = MyQueue();
+    Looked(q);
     bool any = (flags & MWMO_INPUTAVAILABLE) != 0;
+    // Sent calls are run here unless the caller wants to hear of them.
+    bool deliver = (mask & QS_SENDMESSAGE) == 0;
     auto input = [&] { return ((any ? q.Current() : (q.changed & q.Current())) & mask) != 0; };
     bool infinite = ms == INFINITE;
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
@@ -199,6 +362,7 @@ DWORD MsgWait(DWORD n, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags)
             DWORD r = WaitForMultipleObjects(n, handles, FALSE, 0);
             if (r != WAIT_TIMEOUT) return r;
         }
+        if (deliver) DeliverSent(q);
         {
             std::lock_guard<std::mutex> guard(q.m);
             if (input()) return WAIT_OBJECT_0 + n;
@@ -207,7 +371,7 @@ DWORD MsgWait(DWORD n, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags)
         if (!infinite && now >= deadline) return WAIT_TIMEOUT;
         if (n == 0) {
             // deadline 0 stands for "no deadline" in WaitOnQueue.
-            if (WaitOnQueue(q, infinite ? 0 : std::max<uint64_t>(deadline, 1), input))
+            if (WaitOnQueue(q, infinite ? 0 : std::max<uint64_t>(deadline, 1), input, deliver))
                 return WAIT_OBJECT_0;
             return WAIT_TIMEOUT;
         }
@@ -247,6 +411,115 @@ void SetDispatchHook(DispatchHook hook) {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.hookMutex);
     r.dispatch = std::move(hook);
+}
+
+BOOL SendToThread(DWORD threadId, std::function<LRESULT()> call, DWORD timeoutMs, bool abortIfHung,
+                  LRESULT* result) {
+    if (result) *result = 0;
+    std::shared_ptr<Queue> target = threadId ? FindQueue(threadId) : nullptr;
+    if (!target) return FailWith(ERROR_INVALID_THREAD_ID);
+    Queue& me = MyQueue();
+    auto s = std::make_shared<SentCall>();
+    s->call = std::move(call);
+    s->reply = tlsHolder.queue;
+    {
+        std::lock_guard<std::mutex> guard(target->m);
+        if (target->closed) return FailWith(ERROR_INVALID_THREAD_ID);
+        if (abortIfHung && !target->waiting && ClockNowMs() - target->lastLook > kHungMs)
+            return FailWith(ERROR_TIMEOUT);
+        target->sent.push_back(s);
+        target->changed |= QS_SENDMESSAGE;
+    }
+    target->cv.notify_all();
+    // A call not yet started is withdrawn when the sender stops waiting (time-out or
+    // termination): its parameters may live on the sender's stack.
+    struct Withdraw {
+        std::shared_ptr<Queue>& target;
+        std::shared_ptr<SentCall>& s;
+        ~Withdraw() {
+            std::lock_guard<std::mutex> guard(target->m);
+            auto it = std::find(target->sent.begin(), target->sent.end(), s);
+            if (it != target->sent.end()) target->sent.erase(it);
+        }
+    } withdraw{target, s};
+    uint64_t deadline = 0;
+    if (timeoutMs != INFINITE) deadline = std::max<uint64_t>(ClockNowMs() + timeoutMs, 1);
+    bool done = WaitOnQueue(me, deadline, [&] { return s->done; });
+    if (!done) return FailWith(ERROR_TIMEOUT);
+    if (s->dropped) return FailWith(ERROR_INVALID_THREAD_ID);
+    if (result) *result = s->result;
+    return TRUE;
+}
+
+BOOL NotifyThread(DWORD threadId, std::function<void()> call) {
+    std::shared_ptr<Queue> target = threadId ? FindQueue(threadId) : nullptr;
+    if (!target) return FailWith(ERROR_INVALID_THREAD_ID);
+    auto s = std::make_shared<SentCall>();
+    s->call = [c = std::move(call)]() -> LRESULT {
+        c();
+        return 0;
+    };
+    {
+        std::lock_guard<std::mutex> guard(target->m);
+        if (target->closed) return FailWith(ERROR_INVALID_THREAD_ID);
+        target->sent.push_back(std::move(s));
+        target->changed |= QS_SENDMESSAGE;
+    }
+    target->cv.notify_all();
+    return TRUE;
+}
+
+bool HandlingSentCall() { return tlsHandlingSent > 0; }
+
+UINT_PTR SetQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id, UINT elapseMs, LPARAM proc) {
+    std::shared_ptr<Queue> q = threadId ? FindQueue(threadId) : nullptr;
+    if (!q) {
+        FailWith(ERROR_INVALID_THREAD_ID);
+        return 0;
+    }
+    uint64_t interval = std::clamp<uint64_t>(elapseMs, kTimerMinMs, kTimerMaxMs);
+    {
+        std::lock_guard<std::mutex> guard(q->m);
+        auto find = [&](UINT_PTR wanted) {
+            return std::find_if(q->timers.begin(), q->timers.end(),
+                                [&](const Timer& t) { return t.hwnd == hwnd && t.id == wanted; });
+        };
+        auto it = find(id);
+        if (!hwnd && (id == 0 || it == q->timers.end())) {
+            // Thread timers get ids of their own, never 0.
+            static std::atomic<UINT_PTR> next{0};
+            do {
+                id = next.fetch_add(1) % 0x7FFF + 1;
+            } while (find(id) != q->timers.end());
+            it = q->timers.end();
+        }
+        Timer t{hwnd, id, interval, ClockNowMs() + interval, proc, false};
+        if (it != q->timers.end())
+            *it = t;
+        else
+            q->timers.push_back(t);
+    }
+    q->cv.notify_all();
+    return id;
+}
+
+bool KillQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id) {
+    std::shared_ptr<Queue> q = threadId ? FindQueue(threadId) : nullptr;
+    if (!q) return false;
+    std::lock_guard<std::mutex> guard(q->m);
+    auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == q->timers.end()) return false;
+    q->timers.erase(it);
+    return true;
+}
+
+void ForgetWindowMessages(DWORD threadId, HWND hwnd) {
+    std::shared_ptr<Queue> q = threadId ? FindQueue(threadId) : nullptr;
+    if (!q || !hwnd) return;
+    std::lock_guard<std::mutex> guard(q->m);
+    std::erase_if(q->posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+    std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 }  // namespace plat
@@ -321,6 +594,8 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, D
 namespace {
 LRESULT Dispatch(const MSG* lpMsg, bool wide) {
     if (!lpMsg) return 0;
+    LRESULT result = 0;
+    if (ui::DispatchToWindow(*lpMsg, wide, &result)) return result;
     DispatchHook hook;
     {
         Registry& r = Reg();

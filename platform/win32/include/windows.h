@@ -16,6 +16,7 @@
 #include "win32/spooler.h"
 #include "win32/monitor.h"
 #include "win32/messages.h"
+#include "win32/windows_ui.h"
 // Winsock comes with windows.h, as on Windows (not with WIN32_LEAN_AND_MEAN). The
 // layer's own sources, its tests and the emulators also use the host's sockets,
 // whose names Winsock's would clash with: they build with PLATFORM_HOST_SOCKETS

@@ -1,7 +1,7 @@
 // Per-thread message queues: posting to a thread, retrieving with GetMessage and
-// PeekMessage, quitting, and waiting on handles or input at once. Windows (and
-// sending to them) come with the windowing layer; until then DispatchMessage of a
-// message without a window does nothing.
+// PeekMessage, quitting, and waiting on handles or input at once. Windows, sending
+// to them and timers are in windows_ui.h; the message calls here also run what
+// other threads send to this thread's windows, and produce WM_TIMER.
 //
 // A thread gets its queue at its first message call (GetMessage, PeekMessage,
 // GetQueueStatus, WaitMessage, MsgWaitForMultipleObjects, PostQuitMessage), as on
@@ -104,8 +104,9 @@ WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pH
 WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles,
                                                     DWORD dwMilliseconds, DWORD dwWakeMask,
                                                     DWORD dwFlags);
-// Hands the message to its window's procedure (once windows exist); a message
-// without a window is not dispatched and gives 0.
+// Hands the message to its window's procedure (on the window's thread only), or a
+// WM_TIMER with a TIMERPROC in lParam to that procedure; other messages go to the
+// layer's dispatch hook, if any, else give 0.
 WINBASEAPI LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 WINBASEAPI LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 // No keyboard input exists here: nothing to translate, FALSE.

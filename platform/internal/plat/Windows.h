@@ -1,0 +1,31 @@
+// The windows as tests and the demo drive them from outside: system broadcasts
+// (device changes, power, settings, display, end of session) and a count of the
+// living windows for leak checks.
+#pragma once
+
+#include <vector>
+
+#include "win32/types.h"
+#include "win32/windows_ui.h"
+
+namespace plat {
+
+struct BroadcastAnswer {
+    HWND hwnd;
+    LRESULT result;
+    bool answered;  // false: the window's thread timed out or was hung
+};
+
+// Sends msg to every top-level window of this process (not to message-only ones),
+// in z-order, each with SendMessageTimeout(SMTO_ABORTIFHUNG, timeoutMs), and
+// returns the answers. Any thread may call it.
+PLATFORM_API std::vector<BroadcastAnswer> Broadcast(UINT msg, WPARAM wParam, LPARAM lParam,
+                                                    DWORD timeoutMs = 5000);
+// Whether the answers refuse a query: BROADCAST_QUERY_DENY to WM_POWERBROADCAST or
+// WM_DEVICECHANGE, FALSE to WM_QUERYENDSESSION. Other messages are never refused.
+PLATFORM_API bool BroadcastDenied(UINT msg, const std::vector<BroadcastAnswer>& answers);
+
+// Number of windows of this process (the desktop not counted).
+PLATFORM_API size_t WindowCount();
+
+}  // namespace plat
