@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -324,3 +325,213 @@ TEST(MemoryTest, ManagerReleaseFindsTheNodeByAddress) {
     EXPECT_EQ(manager.get_memoryBlock1024()->get_unallocationCount(), 1u);
     EXPECT_EQ(manager.get_memoryAllocator().heapUnallocationCount(), 1);
 }
+
+namespace {
+
+// Units of a manager's pool that wait in a thread's cache are free for that
+// thread but still taken as far as the first node's free count goes.
+DWORD FreeInFirstNode(const _MemoryBlock& pool) {
+    return pool.get_first() ? pool.get_first()->freeCount : 0;
+}
+
+// Runs `body` on a thread of its own, lets the caller look at the pools while
+// that thread still lives, then lets the thread end.
+class Worker {
+public:
+    template <typename Body>
+    explicit Worker(Body body)
+        : thread([this, body] {
+              body();
+              {
+                  std::unique_lock<std::mutex> lock(mutex);
+                  done = true;
+                  changed.notify_all();
+                  changed.wait(lock, [this] { return released; });
+              }
+          }) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return done; });
+    }
+    void finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        if (thread.joinable()) thread.join();
+    }
+    ~Worker() { finish(); }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool released = false;
+    std::thread thread;
+};
+
+TEST(MemoryCacheTest, CacheCapacityFollowsTheUnitsOfANode) {
+    _MemoryManager manager;
+    EXPECT_EQ(manager.get_memoryBlock16()->get_cacheCapacity(), 512u);
+    EXPECT_EQ(manager.get_memoryBlock256()->get_cacheCapacity(), 128u) << "32 KB";
+    EXPECT_EQ(manager.get_memoryBlock1024()->get_cacheCapacity(), 32u) << "an eighth of a node";
+    _MemoryManager small(0x40);  // four units per node: too few to share out
+    EXPECT_EQ(small.get_memoryBlock16()->get_cacheCapacity(), 0u);
+    _MemoryBlock alone(16, 1024);
+    EXPECT_EQ(alone.get_cacheCapacity(), 0u) << "only a manager's pools keep caches";
+}
+
+TEST(MemoryCacheTest, ThreadsCacheGoesBackToTheNodeWhenTheThreadEnds) {
+    _MemoryManager manager(0x4000);  // 1024 16-byte units per node
+    _MemoryBlock& pool = *manager.get_memoryBlock16();
+    std::vector<void*> got;
+    Worker worker([&] {
+        for (int i = 0; i < 10; ++i) got.push_back(manager.fastAllocate(16, false));
+        for (void* p : got) manager.fastUnallocate(p);
+    });
+    // Counted when they happened, though the units still wait in the cache.
+    EXPECT_EQ(pool.get_allocationCount(), 10u);
+    EXPECT_EQ(pool.get_unallocationCount(), 10u);
+    EXPECT_LT(FreeInFirstNode(pool), pool.get_unitCount());
+    worker.finish();
+    EXPECT_EQ(FreeInFirstNode(pool), pool.get_unitCount());
+    EXPECT_EQ(pool.get_allocationCount(), 10u);
+    EXPECT_EQ(pool.get_unallocationCount(), 10u);
+    EXPECT_EQ(NodeCount(pool), 1u);
+}
+
+TEST(MemoryCacheTest, FlushGivesTheCallersUnitsBack) {
+    _MemoryManager manager(0x4000);
+    _MemoryBlock& pool = *manager.get_memoryBlock32();
+    void* p = manager.fastAllocate(20, false);
+    manager.fastUnallocate(p);
+    EXPECT_LT(FreeInFirstNode(pool), pool.get_unitCount());
+    pool.flushThreadCache();
+    EXPECT_EQ(FreeInFirstNode(pool), pool.get_unitCount());
+    EXPECT_EQ(manager.fastAllocate(20, false), p) << "unit 0 is on top of the node again";
+    EXPECT_EQ(HeaderOf(p)->index, 0);
+    manager.fastUnallocate(p);
+}
+
+TEST(MemoryCacheTest, UnitReleasedTwiceThroughTheCacheIsHandedOutOnce) {
+    _MemoryManager manager(0x4000);
+    _MemoryBlock& pool = *manager.get_memoryBlock64();
+    void* a = manager.fastAllocate(64, false);
+    void* b = manager.fastAllocate(64, false);
+    manager.fastUnallocate(a);
+    manager.fastUnallocate(a);
+    pool.unallocate(a);  // the pool's own entry point takes the same path
+    EXPECT_EQ(pool.get_unallocationCount(), 1u);
+    std::set<void*> handed{b};
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(handed.insert(manager.fastAllocate(64, false)).second) << i;
+    }
+    for (void* p : handed) manager.fastUnallocate(p);
+    EXPECT_EQ(pool.get_unallocationCount(), 102u);
+    EXPECT_EQ(pool.get_allocationCount(), 102u);
+}
+
+// Every unit is released by two threads at once: exactly one release of each
+// counts, whichever path it takes, so no unit reaches two caches.
+TEST(MemoryCacheTest, RacingReleasesOfOneUnitCountOnce) {
+    _MemoryManager manager(0x10000);  // 4096 16-byte units per node
+    _MemoryBlock& pool = *manager.get_memoryBlock16();
+    constexpr int units = 2000;
+    std::vector<void*> blocks;
+    for (int i = 0; i < units; ++i) blocks.push_back(manager.fastAllocate(16, false));
+    std::vector<std::thread> releasers;
+    for (int t = 0; t < 2; ++t) {
+        releasers.emplace_back([&] {
+            for (void* p : blocks) manager.fastUnallocate(p);
+        });
+    }
+    for (auto& r : releasers) r.join();
+    EXPECT_EQ(pool.get_unallocationCount(), DWORD(units));
+    std::set<void*> handed;
+    for (int i = 0; i < units + 100; ++i) {
+        ASSERT_TRUE(handed.insert(manager.fastAllocate(16, false)).second) << i;
+    }
+    for (void* p : handed) manager.fastUnallocate(p);
+}
+
+TEST(MemoryCacheTest, UnitsMoveBetweenThreads) {
+    _MemoryManager manager(0x4000);
+    _MemoryBlock& pool = *manager.get_memoryBlock128();  // 128 units, a cache of 16
+    std::vector<void*> made;
+    std::thread maker([&] {
+        for (int i = 0; i < 100; ++i) {
+            made.push_back(manager.fastAllocate(100, true));
+            std::memset(made.back(), i, 100);
+        }
+    });
+    maker.join();
+    std::thread releaser([&] {
+        for (void* p : made) manager.fastUnallocate(p);
+    });
+    releaser.join();
+    EXPECT_EQ(pool.get_allocationCount(), 100u);
+    EXPECT_EQ(pool.get_unallocationCount(), 100u);
+    EXPECT_EQ(FreeInFirstNode(pool), pool.get_unitCount());
+    // A third thread can have every unit of the node.
+    std::set<void*> all;
+    std::thread taker([&] {
+        for (DWORD i = 0; i < pool.get_unitCount(); ++i)
+            all.insert(manager.fastAllocate(128, false));
+        for (void* p : all) manager.fastUnallocate(p);
+    });
+    taker.join();
+    EXPECT_EQ(all.size(), size_t(pool.get_unitCount()));
+    EXPECT_EQ(NodeCount(pool), 1u);
+}
+
+// A manager may go while a thread still caches its units; the thread then ends,
+// or uses a manager made later at the same place, without touching the old one.
+TEST(MemoryCacheTest, ManagerGoesWhileAThreadCachesItsUnits) {
+    auto* manager = new _MemoryManager(0x4000);
+    Worker worker([&] { manager->fastUnallocate(manager->fastAllocate(16, false)); });
+    plat::DebugCapture capture;
+    manager->traceConsole();
+    EXPECT_EQ(capture.Lines().front(), "unitSize:16 [allocCount:1, unallocCount:1]\r\n");
+    delete manager;
+    manager = new _MemoryManager(0x4000);
+    void* p = manager->fastAllocate(16, false);
+    EXPECT_EQ(HeaderOf(p)->index, 0);
+    manager->fastUnallocate(p);
+    worker.finish();
+    EXPECT_EQ(manager->get_memoryBlock16()->get_allocationCount(), 1u);
+    delete manager;
+}
+
+// Several threads, each with far more units out than the first node holds: the
+// later nodes serve them under the pool's lock, and every node but the first
+// goes back once all is released.
+TEST(MemoryCacheTest, ThreadsBeyondTheFirstNodeShareTheLaterNodes) {
+    _MemoryManager manager(0x800);  // 128 16-byte units per node, caches of 16
+    _MemoryBlock& pool = *manager.get_memoryBlock16();
+    constexpr int threads = 4, perThread = 300;
+    std::vector<std::thread> workers;
+    std::vector<std::vector<void*>> got(threads);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&manager, &got, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < perThread; ++i) {
+                    void* p = manager.fastAllocate(16, false);
+                    std::memset(p, t, 16);
+                    got[size_t(t)].push_back(p);
+                }
+                for (void* p : got[size_t(t)]) {
+                    EXPECT_EQ(*static_cast<BYTE*>(p), BYTE(t));
+                    manager.fastUnallocate(p);
+                }
+                got[size_t(t)].clear();
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(pool.get_allocationCount(), DWORD(threads * perThread * 20));
+    EXPECT_EQ(pool.get_unallocationCount(), pool.get_allocationCount());
+    EXPECT_EQ(NodeCount(pool), 1u);
+    EXPECT_EQ(FreeInFirstNode(pool), pool.get_unitCount());
+}
+
+}  // namespace

@@ -6,9 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "Ardavel/Object.h"
 #include "win32/sync.h"
+
+// Internal to the library: called directly, not through the symbol table.
+#define ARDAVEL_LOCAL __attribute__((visibility("hidden")))
 
 // Counts every allocation and release it makes on the process heap.
 class ARDAVEL_API _Memory : public _Object {
@@ -45,10 +49,20 @@ private:
 };
 
 class _MemoryNodeTable;
+class _MemoryUnitCaches;
 
 // One pool of units of one size, kept in a chain of large nodes. Each node holds
 // a 16-byte head, the units (each behind an 8-byte part header) and a stack of the
 // free units' indices, so a unit is found in constant time within a node.
+//
+// A manager's pool with enough units per node also keeps, for each thread that
+// uses it, a small cache of free units of its first node (the one node that lives
+// as long as the pool), so that most allocations and releases take no lock. The
+// cache is filled from and given back to the node in batches, and emptied into
+// the node when its thread ends and when the pool is destroyed. The pool's
+// counters count the units handed to and taken back from callers, whichever way
+// they went, and are exact when read; the first node's free count does not
+// include the units that wait in caches.
 class ARDAVEL_API _MemoryBlock : public _Object {
 public:
     // The header in front of every pointer that the pools and the manager's
@@ -96,6 +110,10 @@ public:
     // the node table gave for this pool: checked again under the pool's lock.
     bool unallocateInNode(_MemoryPart* part, uintptr_t base);
     void traceConsole() const;
+    // Gives the calling thread's cached units back to the first node.
+    void flushThreadCache();
+    // How many free units one thread may keep; 0 when the pool keeps no caches.
+    DWORD get_cacheCapacity() const { return cacheCapacity; }
     // The size of a node of a pool with these units.
     static size_t nodeSizeFor(WORD unitSize, DWORD unitCount);
 
@@ -106,8 +124,8 @@ public:
         return reinterpret_cast<_MemoryPart*>(static_cast<BYTE*>(pointer) - sizeof(_MemoryPart));
     }
 
-    DWORD get_allocationCount() const { return allocationCount; }
-    DWORD get_unallocationCount() const { return unallocationCount; }
+    DWORD get_allocationCount() const;
+    DWORD get_unallocationCount() const;
     WORD get_unitSize() const { return unitSize; }
     DWORD get_unitCount() const { return unitCount; }
     _MemoryNode* get_first() const { return first; }
@@ -118,8 +136,13 @@ protected:
     size_t dataSize() const { return size_t(unitCount) * partSize(); }
     size_t stackSize() const { return 2 * size_t(unitCount); }
     size_t nodeSize() const { return headSize() + dataSize() + stackSize(); }
-    _MemoryPart* getPart(_MemoryNode* node, DWORD index) const;
-    WORD* getStack(_MemoryNode* node) const;
+    _MemoryPart* getPart(_MemoryNode* node, DWORD index) const {
+        return reinterpret_cast<_MemoryPart*>(reinterpret_cast<BYTE*>(node) + headSize() +
+                                              size_t(index) * partSize());
+    }
+    WORD* getStack(_MemoryNode* node) const {
+        return reinterpret_cast<WORD*>(reinterpret_cast<BYTE*>(node) + headSize() + dataSize());
+    }
 
     _MemoryNode* getFirstNode() const { return first; }
     _MemoryNode* getLastNode() const;
@@ -140,15 +163,54 @@ protected:
     _MemoryNode* findNode(const _MemoryPart* part) const;
 
 private:
+    friend class _MemoryUnitCaches;
+    friend class _MemoryManager;
+    struct _UnitCache;
+
+    // The release path without a lock, for a header in the first node. False when
+    // the header is not there or the thread has no cache: the locked path decides.
+    ARDAVEL_LOCAL bool releaseToCache(_MemoryPart* part);
+    // `allocate` itself, which the manager calls directly.
+    ARDAVEL_LOCAL void* take(bool zeroFill);
+    ARDAVEL_LOCAL void* takeLocked(bool zeroFill);
+    // Attaches the thread's cache or fills it, else takes the lock.
+    ARDAVEL_LOCAL __attribute__((noinline)) void* takeSlow(bool zeroFill);
+    ARDAVEL_LOCAL __attribute__((noinline)) void giveBackHalf(_UnitCache* cache);
+    // Under `protect`: units of the first node into the cache, or back from it.
+    ARDAVEL_LOCAL bool refill(_UnitCache* cache);
+    // `first` changes only under `protect`, and is also published where the
+    // manager's release path looks for it.
+    ARDAVEL_LOCAL void setFirst(_MemoryNode* node);
+    // The unit at this offset into a node's data area (a multiply, not a divide).
+    size_t unitAt(size_t offset) const {
+        return size_t((static_cast<unsigned __int128>(offset) * partReciprocal) >> 64);
+    }
+    ARDAVEL_LOCAL void giveBack(_UnitCache* cache, DWORD units);
+
     DWORD allocationCount = 0;
     _MemoryNode* first = nullptr;
     DWORD unallocationCount = 0;
     WORD unitSize;
     DWORD unitCount;
-    mutable CRITICAL_SECTION protect;
+    // Guards the chain; never held while waiting for anything but the heap.
+    // On a line of its own: the fast paths read the fields around it.
+    alignas(64) mutable std::mutex protect;
     _MemoryNodeTable* table = nullptr;
     BYTE poolIndex = 0;
     size_t alignment = 0;
+    // The fields of the fast paths start the next line, away from the lock's.
+    alignas(64) DWORD cacheCapacity = 0;
+    // The manager's copy of `first`, or null.
+    uintptr_t* firstAddress = nullptr;
+    // 2^64 / partSize() rounded up: exact for any offset within a node.
+    uint64_t partReciprocal;
+    // Names this pool's caches in every thread; never reused, unlike an address.
+    uint64_t cacheKey = 0;
+    // The threads' caches of this pool and the counts of caches whose threads
+    // ended, under the caches' registry lock.
+    _UnitCache* caches = nullptr;
+    DWORD retiredAllocations = 0;
+    DWORD retiredUnallocations = 0;
 };
 
 // Small blocks (up to 1024 bytes) from seven pools, larger ones from the heap.
@@ -185,9 +247,12 @@ public:
     _MemoryBlock* get_memoryBlock1024() const { return memoryBlock1024; }
 
 private:
-    _MemoryBlock* poolFor(size_t byteCount) const;
-
     struct _LargeBlocks;
+
+    // The paths that take a lock, out of the way of the pools' own.
+    ARDAVEL_LOCAL __attribute__((noinline)) void* allocateLarge(size_t byteCount, bool zeroFill);
+    ARDAVEL_LOCAL __attribute__((noinline)) void releaseLocked(_MemoryBlock::_MemoryPart* part,
+                                                               uintptr_t base);
 
     // Every node of the seven pools, by address; made before the pools.
     _MemoryNodeTable* nodeTable;
@@ -200,6 +265,10 @@ private:
     _MemoryBlock* memoryBlock256;
     _MemoryBlock* memoryBlock512;
     _MemoryBlock* memoryBlock1024;
+    // The seven pools from 16 to 1024, and the addresses of their first nodes
+    // side by side, for the release path.
+    _MemoryBlock* pools[7];
+    uintptr_t firstNodes[7] = {};
     // The large blocks that are out, so that a release is checked before any
     // header is read.
     _LargeBlocks* largeBlocks;
