@@ -1,3 +1,4 @@
+#include "TextBuffer.h"
 #include "Ardavel/Reader.h"
 
 #include "Ardavel/Memory.h"
@@ -9,24 +10,6 @@
 #include <new>
 
 namespace {
-
-// The bytes of a text on their way from the stream, from the library's counted heap.
-class TextBuffer {
-public:
-    explicit TextBuffer(DWORD count)
-        : bytes(globalProcessMemory
-                    ? static_cast<char*>(globalProcessMemory->heapAllocate(count, false))
-                    : nullptr) {}
-    ~TextBuffer() {
-        if (bytes) globalProcessMemory->heapUnallocate(bytes);
-    }
-    TextBuffer(const TextBuffer&) = delete;
-    TextBuffer& operator=(const TextBuffer&) = delete;
-    char* get() const { return bytes; }
-
-private:
-    char* bytes;
-};
 
 [[noreturn]] void Fail() { throw LONG(0); }
 

@@ -1,3 +1,4 @@
+#include "TextBuffer.h"
 #include "Ardavel/Stream.h"
 
 #include <algorithm>
@@ -11,24 +12,6 @@
 #include "win32/files.h"
 
 namespace {
-
-// The bytes of a text on their way from the stream, from the library's counted heap.
-class TextBuffer {
-public:
-    explicit TextBuffer(DWORD count)
-        : bytes(globalProcessMemory
-                    ? static_cast<char*>(globalProcessMemory->heapAllocate(count, false))
-                    : nullptr) {}
-    ~TextBuffer() {
-        if (bytes) globalProcessMemory->heapUnallocate(bytes);
-    }
-    TextBuffer(const TextBuffer&) = delete;
-    TextBuffer& operator=(const TextBuffer&) = delete;
-    char* get() const { return bytes; }
-
-private:
-    char* bytes;
-};
 
 // The one failure a stream reports to its callers.
 [[noreturn]] void Fail() { throw LONG(0); }
