@@ -258,19 +258,10 @@ int _DataString::replace(char oldCharacter, char newCharacter) {
 int _DataString::replace(const char* oldText, const char* newText) {
     // An empty old text is found everywhere; replacing it would never end.
     if (!oldText || !*oldText || !data) return 0;
-    size_t oldLength = std::strlen(oldText);
-    std::string with(newText ? newText : emptyText);
-    int replaced = 0;
-    int at = find(oldText, 0);
-    while (at >= 0) {
-        std::string built(data, size_t(at));
-        built += with;
-        built.append(data + at + oldLength, size_t(length) - at - oldLength);
-        if (built.size() > maxBytes) break;
-        assign(built.data(), built.size());
-        ++replaced;
-        at = find(oldText, at + int(with.size()));
-    }
+    std::string built;
+    int replaced = ardavel::ReplaceText(Text<char>{data, size_t(length)}, oldText,
+                                        newText ? newText : emptyText, maxBytes, built);
+    if (replaced) assign(built.data(), built.size());
     return replaced;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "win32/types.h"
 
@@ -118,6 +119,25 @@ DWORD LongWord(Text<Char> t) {
 }
 
 // A piece [first, first + count) cut to the text; false when nothing of it is inside.
+// Replaces every occurrence of old (not empty) from left to right; the search
+// goes on behind the inserted text, so it never meets it again. Stops before a
+// replacement that would make the text longer than maxUnits. out receives the
+// result; the answer is how many were replaced.
+template <class Char>
+int ReplaceText(Text<Char> t, const Char* old, const Char* with, size_t maxUnits,
+                std::basic_string<Char>& out) {
+    out.assign(t.p, t.n);
+    size_t oldLength = Length(old), withLength = Length(with);
+    int replaced = 0;
+    for (int at = FindText(Text<Char>{out.data(), out.size()}, old, 0); at >= 0;
+         at = FindText(Text<Char>{out.data(), out.size()}, old, at + int(withLength))) {
+        if (out.size() - oldLength + withLength > maxUnits) break;
+        out.replace(size_t(at), oldLength, with, withLength);
+        ++replaced;
+    }
+    return replaced;
+}
+
 inline bool ClampPiece(size_t length, int first, int count, size_t& from, size_t& n) {
     if (first < 0 || size_t(first) >= length || count <= 0) return false;
     from = size_t(first);

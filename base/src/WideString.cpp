@@ -325,20 +325,10 @@ int _WideString::replace(WCHAR oldCharacter, WCHAR newCharacter) {
 int _WideString::replace(const WCHAR* oldText, const WCHAR* newText) {
     // An empty old text is found everywhere; replacing it would never end.
     if (!oldText || !*oldText || !data) return 0;
-    size_t oldLength = ardavel::Length(oldText);
-    std::u16string with(newText ? newText : emptyText);
-    int replaced = 0;
-    int at = find(oldText, 0);
-    while (at >= 0) {
-        std::u16string built(data, size_t(at));
-        built += with;
-        built.append(data + at + oldLength, size_t(length) - at - oldLength);
-        if (built.size() > maxUnits) break;
-        assign(built.data(), built.size());
-        ++replaced;
-        // The search goes on behind the inserted text, so it cannot meet it again.
-        at = find(oldText, at + int(with.size()));
-    }
+    std::u16string built;
+    int replaced = ardavel::ReplaceText(Text<WCHAR>{data, size_t(length)}, oldText,
+                                        newText ? newText : emptyText, maxUnits, built);
+    if (replaced) assign(built.data(), built.size());
     return replaced;
 }
 
