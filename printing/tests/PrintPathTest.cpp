@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -220,7 +222,12 @@ TEST(PrintPathChild, DISABLED_ReadsThePrintingRecord) {
                 record && record->VqState == 3 && std::memcmp(record->VqVeskId, "VESK", 4) == 0;
             if (record) UnmapViewOfFile(record);
             CloseHandle(mapping);
-            if (printing) return;
+            if (printing) {
+                // Tell the parent that this side really ran and saw it.
+                if (const char* done = getenv("PRINT_PATH_DONE"))
+                    std::fclose(std::fopen(done, "w"));
+                return;
+            }
         }
         Sleep(10);
     }
@@ -238,6 +245,8 @@ TEST_F(PrintPath, AnotherProcessReadsTheRecordsThatTheMonitorPublishes) {
     char filter[] = "--gtest_filter=PrintPathChild.DISABLED_ReadsThePrintingRecord";
     char disabled[] = "--gtest_also_run_disabled_tests";
     char* argv[] = {self.data(), filter, disabled, nullptr};
+    std::string done = plat::RootPath() + "/child-saw-printing";
+    setenv("PRINT_PATH_DONE", done.c_str(), 1);
     setenv("PRINT_PATH_PORT", "USB001", 1);
     setenv("PLATFORM_TEST_KEEP_ROOT", "1", 1);
     pid_t child = 0;
@@ -248,6 +257,7 @@ TEST_F(PrintPath, AnotherProcessReadsTheRecordsThatTheMonitorPublishes) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(access(done.c_str(), F_OK), 0) << "the reading side did not run";
 }
 
 }  // namespace
