@@ -17,6 +17,16 @@
 #include "win32/monitor.h"
 #include "win32/messages.h"
 #include "win32/windows_ui.h"
+// The rest of the windowing layer joins as it is built.
+#if __has_include("win32/gdi.h")
+#include "win32/gdi.h"
+#endif
+#if __has_include("win32/dialogs.h")
+#include "win32/dialogs.h"
+#endif
+#if __has_include("win32/menus.h")
+#include "win32/menus.h"
+#endif
 // Winsock comes with windows.h, as on Windows (not with WIN32_LEAN_AND_MEAN). The
 // layer's own sources, its tests and the emulators also use the host's sockets,
 // whose names Winsock's would clash with: they build with PLATFORM_HOST_SOCKETS
