@@ -23,3 +23,6 @@
 #include "Ardavel/Dictionary.h"
 #include "Ardavel/Exception.h"
 #include "Ardavel/Library.h"
+#include "Ardavel/StringUtility.h"
+#include "Ardavel/WideStringParser.h"
+#include "Ardavel/XMLDocument.h"

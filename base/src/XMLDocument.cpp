@@ -1,0 +1,108 @@
+#include "Ardavel/XMLDocument.h"
+
+#include <algorithm>
+
+DOM::_XMLDocument::_XMLDocument()
+    : _XMLNode(DOCUMENT_NODE),
+      childNodes(new _Container),
+      lineQuoteText(u"\""),
+      lineSpaceText(u"  "),
+      lineTerminationText(u"\r\n") {}
+
+DOM::_XMLDocument::~_XMLDocument() {
+    set_childNodes(nullptr);
+    delete childNodes;
+}
+
+void DOM::_XMLDocument::set_childNodes(_Container* container) {
+    if (container == childNodes) return;
+    // The top-level nodes go through a stand-in element, whose destructor takes a deep
+    // tree apart without recursion.
+    _XMLElement holder;
+    holder.set_childElements(childNodes);
+    childNodes = container ? container : new _Container;
+}
+
+void DOM::_XMLDocument::resetDocument() {
+    set_childNodes(nullptr);
+    childNodes->freeExtra();
+}
+
+_WideString DOM::_XMLDocument::toString(int) const {
+    _WideString text;
+    for (DWORD i = 0; i < childNodes->get_count(); ++i) {
+        auto* node = static_cast<const _XMLNode*>(childNodes->getItem(i));
+        if (node && node->get_nodeType() == PROCESSING_INSTRUCTION_NODE) {
+            text += node->toString(0);
+            text += lineTerminationText;
+        }
+    }
+    if (const _XMLElement* root = getRoot()) text += root->toString(0);
+    return text;
+}
+
+namespace {
+
+template <class Kind>
+Kind* Made(DOM::_XMLDocument* document, DOM::_XMLNode* parent) {
+    auto* node = new Kind;
+    node->set_documentNode(document);
+    node->set_parentNode(parent);
+    return node;
+}
+
+}  // namespace
+
+DOM::_XMLElement* DOM::_XMLDocument::createElement(_XMLNode* parent) {
+    return Made<_XMLElement>(this, parent);
+}
+
+DOM::_XMLText* DOM::_XMLDocument::createText(_XMLNode* parent) {
+    return Made<_XMLText>(this, parent);
+}
+
+DOM::_XMLComment* DOM::_XMLDocument::createComment(_XMLNode* parent) {
+    return Made<_XMLComment>(this, parent);
+}
+
+DOM::_XMLCDATASection* DOM::_XMLDocument::createCDATASection(_XMLNode* parent) {
+    return Made<_XMLCDATASection>(this, parent);
+}
+
+DOM::_XMLProcessingInstruction* DOM::_XMLDocument::createProcessingInstruction(_XMLNode* parent) {
+    return Made<_XMLProcessingInstruction>(this, parent);
+}
+
+DOM::_XMLAttribute* DOM::_XMLDocument::createAttribute(_XMLNode* parent) {
+    return Made<_XMLAttribute>(this, parent);
+}
+
+void DOM::_XMLDocument::addChildNode(_XMLNode* node) {
+    if (!node) return;
+    if (childNodes->get_count() >= childNodes->get_size())
+        childNodes->set_delta(std::clamp<DWORD>(childNodes->get_size(), 4, 1u << 20));
+    if (childNodes->add(node) == _MutableArray::noIndex) delete node;
+}
+
+DOM::_XMLElement* DOM::_XMLDocument::addElement(const WCHAR* name, const WCHAR* value) {
+    _XMLElement* element = createElement(nullptr);
+    element->set_nodeName(name);
+    element->set_nodeValue(value);
+    addChildNode(element);
+    return element;
+}
+
+DOM::_XMLProcessingInstruction* DOM::_XMLDocument::addProcessingInstruction() {
+    _XMLProcessingInstruction* instruction = createProcessingInstruction(nullptr);
+    instruction->set_nodeName(u"xml");
+    addChildNode(instruction);
+    return instruction;
+}
+
+DOM::_XMLElement* DOM::_XMLDocument::getRoot() const {
+    for (DWORD i = 0; i < childNodes->get_count(); ++i)
+        if (auto* element =
+                dynamic_cast<_XMLElement*>(static_cast<_Object*>(childNodes->getItem(i))))
+            return element;
+    return nullptr;
+}

@@ -1,0 +1,408 @@
+#include "Ardavel/XMLNode.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ardavel/XMLDocument.h"
+
+namespace {
+
+using Node = DOM::_XMLNode;
+using Element = DOM::_XMLElement;
+
+// Beyond this depth lines are not indented further: the indentation of a deep tree would
+// otherwise grow with the square of its depth.
+constexpr int kMaxIndentDepth = 64;
+
+struct Layout {
+    Layout(std::u16string space, std::u16string end) : end(std::move(end)) {
+        indents.resize(kMaxIndentDepth + 1);
+        for (int depth = 1; depth <= kMaxIndentDepth; ++depth)
+            indents[size_t(depth)] = indents[size_t(depth) - 1] + space;
+    }
+    // The indentation of each depth up to the deepest one written.
+    std::vector<std::u16string> indents;
+    std::u16string end;
+};
+
+std::u16string Units(const _WideString& s) {
+    return s.getData() ? std::u16string(s.getData(), size_t(s.get_length())) : std::u16string();
+}
+
+Layout LayoutOf(const Node* node) {
+    if (const DOM::_XMLDocument* document = node->get_documentNode())
+        return Layout(Units(document->lineSpace()), Units(document->lineTermination()));
+    return Layout(u"  ", u"\r\n");
+}
+
+// A string of the written text, zero units included.
+_WideString ToWide(const std::u16string& text) {
+    if (text.find(u'\0') == std::u16string::npos) return _WideString(text.c_str());
+    _WideString result(WCHAR(0), int(std::min<size_t>(text.size(), 0x7FFFFFFF)));
+    for (int i = 0; i < result.get_length(); ++i) result.setAt(i, text[size_t(i)]);
+    return result;
+}
+
+void Append(std::u16string& out, const _WideString& s) {
+    if (s.getData()) out.append(s.getData(), size_t(s.get_length()));
+}
+
+void AppendIndent(std::u16string& out, const Layout& layout, int depth) {
+    out += layout.indents[size_t(std::clamp(depth, 0, kMaxIndentDepth))];
+}
+
+// Markup characters become numeric references, which the loader decodes after it has cut
+// the text into tags; a "'" only matters inside a value, where it would count as a quote.
+void AppendEscaped(std::u16string& out, const _WideString& s, bool value) {
+    const WCHAR* units = s.getData();
+    for (int i = 0; units && i < s.get_length(); ++i) {
+        switch (WCHAR c = units[i]) {
+            case u'&':
+                out += u"&#x26;";
+                break;
+            case u'<':
+                out += u"&#x3c;";
+                break;
+            case u'>':
+                out += u"&#x3e;";
+                break;
+            case u'"':
+                out += u"&#x22;";
+                break;
+            case u'\'':
+                if (value) {
+                    out += u"&#x27;";
+                    break;
+                }
+                out += c;
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void AppendAttribute(std::u16string& out, const Node* attribute) {
+    Append(out, attribute->get_nodeName());
+    out += u"=\"";
+    AppendEscaped(out, attribute->get_nodeValue(), true);
+    out += u'"';
+}
+
+void AppendAttributes(std::u16string& out, const DOM::_XMLNamedNodeMap* attributes) {
+    for (DWORD i = 0; attributes && i < attributes->getNamedNodeCount(); ++i) {
+        if (const Node* attribute = attributes->getNamedNode(i)) {
+            out += u' ';
+            AppendAttribute(out, attribute);
+        }
+    }
+}
+
+void AppendFramed(std::u16string& out, const Layout& layout, int depth, const char16_t* open,
+                  const Node* node, const char16_t* close) {
+    AppendIndent(out, layout, depth);
+    out += open;
+    Append(out, node->get_nodeValue());
+    out += close;
+    out += layout.end;
+}
+
+void AppendLeaf(std::u16string& out, const Layout& layout, int depth, const Node* node) {
+    switch (node->get_nodeType()) {
+        case DOM::ATTRIBUTE_NODE:
+            AppendAttribute(out, node);
+            break;
+        case DOM::TEXT_NODE:
+            AppendEscaped(out, node->get_nodeValue(), false);
+            break;
+        case DOM::COMMENT_NODE:
+            AppendFramed(out, layout, depth, u"<!--", node, u"-->");
+            break;
+        case DOM::CDATA_SECTION_NODE:
+            AppendFramed(out, layout, depth, u"<![CDATA[", node, u"]]>");
+            break;
+        case DOM::DOCUMENT_TYPE_NODE:
+            break;
+        default:
+            Append(out, node->toString(depth));
+    }
+}
+
+// Depth first with a stack of its own, so that a deep tree does not exhaust the
+// thread's stack.
+void AppendElement(std::u16string& out, const Layout& layout, int depth, const Element* root) {
+    struct Frame {
+        const Element* element;
+        DWORD next;
+        int depth;
+    };
+    std::vector<Frame> open;
+    auto startTag = [&](const Element* element, int at) {
+        AppendIndent(out, layout, at);
+        out += u'<';
+        Append(out, element->get_nodeName());
+        AppendAttributes(out, element->get_attributes());
+        if (element->hasText() && !element->hasTextEmpty()) {
+            out += u'>';
+            AppendLeaf(out, layout, 0, element->firstChild());
+            out += u"</";
+            Append(out, element->get_nodeName());
+            out += u'>';
+        } else if (element->hasChildNodes() && !element->hasText()) {
+            out += u'>';
+            open.push_back({element, 0, at});
+        } else {
+            out += u"/>";
+        }
+        out += layout.end;
+    };
+    startTag(root, depth);
+    while (!open.empty()) {
+        Frame& top = open.back();
+        if (top.next < top.element->getNodeCount()) {
+            const Node* child = top.element->getNode(top.next++);
+            const int at = top.depth + 1;
+            if (auto* element = dynamic_cast<const Element*>(child))
+                startTag(element, at);
+            else if (child)
+                AppendLeaf(out, layout, at, child);
+            continue;
+        }
+        AppendIndent(out, layout, top.depth);
+        out += u"</";
+        Append(out, top.element->get_nodeName());
+        out += u'>';
+        out += layout.end;
+        open.pop_back();
+    }
+}
+
+_WideString Written(const Node* node, int depth) {
+    std::u16string out;
+    Layout layout = LayoutOf(node);
+    if (auto* element = dynamic_cast<const Element*>(node))
+        AppendElement(out, layout, depth, element);
+    else
+        AppendLeaf(out, layout, depth, node);
+    return ToWide(out);
+}
+
+// Lists of a document grow by their own size, so that filling them costs linear time.
+DWORD AddOwned(_Container* list, _Object* object) {
+    if (list->get_count() >= list->get_size())
+        list->set_delta(std::clamp<DWORD>(list->get_size(), 4, 1u << 20));
+    DWORD index = list->add(object);
+    if (index == _MutableArray::noIndex) delete object;
+    return index;
+}
+
+// Moves the container's objects to the list of objects still to destroy.
+void TakeAll(_Container* list, std::vector<_Object*>& pending) {
+    for (DWORD i = 0; i < list->get_count(); ++i)
+        if (auto* object = static_cast<_Object*>(list->getItem(i))) pending.push_back(object);
+    list->removeAll();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- named node map
+
+DOM::_XMLNamedNodeMap::~_XMLNamedNodeMap() = default;
+
+DWORD DOM::_XMLNamedNodeMap::addNamedNode(_XMLNode* node) {
+    return node ? AddOwned(this, node) : noIndex;
+}
+
+DOM::_XMLNode* DOM::_XMLNamedNodeMap::getNamedNode(DWORD index) const {
+    return index < get_count() ? static_cast<_XMLNode*>(getItem(index)) : nullptr;
+}
+
+DOM::_XMLNode* DOM::_XMLNamedNodeMap::getNodeNamed(const WCHAR* name) const {
+    for (DWORD i = 0; name && i < get_count(); ++i) {
+        _XMLNode* node = getNamedNode(i);
+        if (node && node->get_nodeName().compareNoCase(name) == 0) return node;
+    }
+    return nullptr;
+}
+
+DOM::_XMLNode* DOM::_XMLNamedNodeMap::setNodeNamed(const WCHAR* name, const WCHAR* value) {
+    _XMLNode* node = getNodeNamed(name);
+    if (node) node->set_nodeValue(value);
+    return node;
+}
+
+// ---------------------------------------------------------------- leaf kinds
+
+DOM::_XMLNode::~_XMLNode() = default;
+
+DOM::_XMLAttribute::~_XMLAttribute() = default;
+_WideString DOM::_XMLAttribute::toString(int depth) const { return Written(this, depth); }
+
+DOM::_XMLText::~_XMLText() = default;
+_WideString DOM::_XMLText::toString(int depth) const { return Written(this, depth); }
+
+DOM::_XMLComment::~_XMLComment() = default;
+_WideString DOM::_XMLComment::toString(int depth) const { return Written(this, depth); }
+
+DOM::_XMLCDATASection::~_XMLCDATASection() = default;
+_WideString DOM::_XMLCDATASection::toString(int depth) const { return Written(this, depth); }
+
+DOM::_XMLDocumentType::~_XMLDocumentType() = default;
+_WideString DOM::_XMLDocumentType::toString(int) const { return _WideString(); }
+
+// ---------------------------------------------------------------- element
+
+DOM::_XMLElement::_XMLElement()
+    : _XMLNode(ELEMENT_NODE), childElements(new _Container), attributes(new _XMLNamedNodeMap) {}
+
+DOM::_XMLElement::~_XMLElement() {
+    delete attributes;
+    std::vector<_Object*> pending;
+    TakeAll(childElements, pending);
+    delete childElements;
+    while (!pending.empty()) {
+        _Object* object = pending.back();
+        pending.pop_back();
+        // Its children join the list before it goes, so each destructor meets an
+        // element without children.
+        if (auto* element = dynamic_cast<_XMLElement*>(object))
+            TakeAll(element->childElements, pending);
+        delete object;
+    }
+}
+
+_WideString DOM::_XMLElement::toString(int depth) const { return Written(this, depth); }
+
+template <class Kind>
+Kind* DOM::_XMLElement::addValueNode(const WCHAR* text) {
+    auto* node = new Kind;
+    node->set_documentNode(get_documentNode());
+    node->set_nodeValue(text);
+    addChildNode(node);
+    return node;
+}
+
+DOM::_XMLElement* DOM::_XMLElement::addElement(const WCHAR* name, const WCHAR* text) {
+    auto* element = new _XMLElement;
+    element->set_documentNode(get_documentNode());
+    element->set_nodeName(name);
+    if (text && *text) element->addText(text);
+    addChildNode(element);
+    return element;
+}
+
+DOM::_XMLText* DOM::_XMLElement::addText(const WCHAR* text) { return addValueNode<_XMLText>(text); }
+
+DOM::_XMLComment* DOM::_XMLElement::addComment(const WCHAR* text) {
+    return addValueNode<_XMLComment>(text);
+}
+
+DOM::_XMLCDATASection* DOM::_XMLElement::addCDATASection(const WCHAR* text) {
+    return addValueNode<_XMLCDATASection>(text);
+}
+
+DOM::_XMLNode* DOM::_XMLElement::addChildNode(_XMLNode* node) {
+    if (!node) return nullptr;
+    node->set_parentNode(this);
+    return AddOwned(childElements, node) == _MutableArray::noIndex ? nullptr : node;
+}
+
+DOM::_XMLAttribute* DOM::_XMLElement::addAttribute(const WCHAR* name, const WCHAR* value) {
+    auto* attribute = new _XMLAttribute;
+    attribute->set_documentNode(get_documentNode());
+    attribute->set_nodeName(name);
+    attribute->set_nodeValue(value);
+    return addAttributeNode(attribute);
+}
+
+DOM::_XMLAttribute* DOM::_XMLElement::addAttributeNode(_XMLAttribute* attribute) {
+    if (!attribute) return nullptr;
+    attribute->set_parentNode(this);
+    return attributes->addNamedNode(attribute) == _MutableArray::noIndex ? nullptr : attribute;
+}
+
+DOM::_XMLAttribute* DOM::_XMLElement::setAttributeNamed(const WCHAR* name, const WCHAR* value) {
+    if (auto* attribute = static_cast<_XMLAttribute*>(attributes->setNodeNamed(name, value)))
+        return attribute;
+    return addAttribute(name, value);
+}
+
+DOM::_XMLAttribute* DOM::_XMLElement::getAttribute(DWORD index) const {
+    return static_cast<_XMLAttribute*>(attributes->getNamedNode(index));
+}
+
+DOM::_XMLAttribute* DOM::_XMLElement::getAttributeNamed(const WCHAR* name) const {
+    return static_cast<_XMLAttribute*>(attributes->getNodeNamed(name));
+}
+
+DOM::_XMLNode* DOM::_XMLElement::getNode(DWORD index) const {
+    return index < childElements->get_count()
+               ? static_cast<_XMLNode*>(childElements->getItem(index))
+               : nullptr;
+}
+
+bool DOM::_XMLElement::hasText() const {
+    const _XMLNode* only = getNodeCount() == 1 ? getNode(0) : nullptr;
+    return only && only->get_nodeType() == TEXT_NODE;
+}
+
+bool DOM::_XMLElement::hasTextEmpty() const {
+    return hasText() && getNode(0)->get_nodeValue().get_length() == 0;
+}
+
+void DOM::_XMLElement::set_childElements(_Container* container) {
+    if (container == childElements) return;
+    _Container* old = childElements;
+    childElements = container ? container : new _Container;
+    // Destroyed through a stand-in element, so a deep tree goes without recursion.
+    _XMLElement holder;
+    std::swap(holder.childElements, old);
+    delete old;
+}
+
+void DOM::_XMLElement::set_attributes(_XMLNamedNodeMap* map) {
+    if (map == attributes) return;
+    delete attributes;
+    attributes = map ? map : new _XMLNamedNodeMap;
+}
+
+// ---------------------------------------------------------------- processing instruction
+
+DOM::_XMLProcessingInstruction::_XMLProcessingInstruction()
+    : _XMLNode(PROCESSING_INSTRUCTION_NODE), attributes(new _XMLNamedNodeMap) {}
+
+DOM::_XMLProcessingInstruction::~_XMLProcessingInstruction() { delete attributes; }
+
+_WideString DOM::_XMLProcessingInstruction::toString(int) const {
+    std::u16string out = u"<?xml";
+    AppendAttributes(out, attributes);
+    out += u"?>";
+    return ToWide(out);
+}
+
+DOM::_XMLAttribute* DOM::_XMLProcessingInstruction::setAttribute(const WCHAR* name,
+                                                                 const WCHAR* value, bool create) {
+    if (auto* attribute = static_cast<_XMLAttribute*>(attributes->setNodeNamed(name, value)))
+        return attribute;
+    if (create) {
+        auto* attribute = new _XMLAttribute;
+        attribute->set_documentNode(get_documentNode());
+        attribute->set_parentNode(this);
+        attribute->set_nodeName(name);
+        attribute->set_nodeValue(value);
+        attributes->addNamedNode(attribute);
+    }
+    return nullptr;
+}
+
+DOM::_XMLAttribute* DOM::_XMLProcessingInstruction::getAttribute(const WCHAR* name) const {
+    return static_cast<_XMLAttribute*>(attributes->getNodeNamed(name));
+}
+
+void DOM::_XMLProcessingInstruction::set_attributes(_XMLNamedNodeMap* map) {
+    if (map == attributes) return;
+    delete attributes;
+    attributes = map ? map : new _XMLNamedNodeMap;
+}
