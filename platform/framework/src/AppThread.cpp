@@ -6,10 +6,10 @@
 
 #include "framework/App.h"
 #include "framework/Sockets.h"
+#include "framework/Wnd.h"
 #include "plat/MessageQueue.h"
 #include "plat/ThreadControl.h"
 
-IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
 namespace {
@@ -169,9 +169,42 @@ BOOL CWinThread::PumpMessage() {
     return TRUE;
 }
 
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
+    if (!pMsg->hwnd && DispatchThreadMessageEx(pMsg)) return TRUE;
+    CWnd* mainWnd = AfxGetMainWnd();
+    HWND stop = mainWnd ? mainWnd->m_hWnd : nullptr;
+    if (CWnd::WalkPreTranslateTree(stop, pMsg)) return TRUE;
+    // A modeless window outside the main window's tree: the main window still
+    // gets its say (its accelerators, on Windows).
+    if (mainWnd && pMsg->hwnd) {
+        CWnd* wnd = CWnd::FromHandle(pMsg->hwnd);
+        if (wnd->GetTopLevelParent() != mainWnd) return mainWnd->PreTranslateMessage(pMsg);
+    }
+    return FALSE;
+}
 
-BOOL CWinThread::OnIdle(LONG lCount) { return lCount < 0; }
+BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg) {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry && entry->pfn; ++entry) {
+            bool registered = entry->nMessage == 0xC000;
+            if (!registered && entry->nSig != AfxSig_thread) continue;
+            const UINT* number = reinterpret_cast<const UINT*>(entry->nSig);
+            if (registered ? (*number == 0 || *number != pMsg->message)
+                           : entry->nMessage != pMsg->message)
+                continue;
+            AFX_MSGCALL call{pMsg->message, pMsg->wParam, pMsg->lParam, 0, 0, nullptr, 0};
+            entry->pfn(this, call);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount) {
+    if (lCount >= 0) CWnd::DeleteTempMap();
+    return lCount < 0;
+}
 
 BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
     constexpr UINT kPaint = 0x000F;

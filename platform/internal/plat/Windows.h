@@ -25,6 +25,11 @@ PLATFORM_API std::vector<BroadcastAnswer> Broadcast(UINT msg, WPARAM wParam, LPA
 // WM_DEVICECHANGE, FALSE to WM_QUERYENDSESSION. Other messages are never refused.
 PLATFORM_API bool BroadcastDenied(UINT msg, const std::vector<BroadcastAnswer>& answers);
 
+// Gives a registered class a second procedure for windows made by
+// CreateWindowExA (the layer's controls, which Windows makes in the creator's
+// width). FALSE with ERROR_CLASS_DOES_NOT_EXIST for an unknown class.
+PLATFORM_API BOOL SetClassAnsiProcedure(const WCHAR* className, WNDPROC procA);
+
 // Number of windows of this process (the desktop not counted).
 PLATFORM_API size_t WindowCount();
 

@@ -22,6 +22,7 @@
 #include "plat/Clock.h"
 #include "plat/Errno.h"
 #include "plat/ThreadControl.h"
+#include "PaintHooks.h"  // painting hook (drawing layer)
 #include "WindowDispatch.h"
 #include "win32/errors.h"
 #include "win32/messages.h"
@@ -219,6 +220,12 @@ bool TakeLocked(Queue& q, LPMSG out, HWND hWnd, UINT first, UINT last, UINT flag
             q.lastTime = static_cast<LONG>(out->time);
             return true;
         }
+    }
+    // Painting hook: WM_PAINT comes after posted messages and WM_QUIT, before WM_TIMER.
+    if (!q.quit && (kinds == 0 || (kinds & QS_PAINT)) &&
+        ui::TakePaintMessage(hWnd, first, last, out)) {
+        q.lastTime = static_cast<LONG>(out->time);
+        return true;
     }
     if (!q.quit && (kinds == 0 || (kinds & QS_TIMER)) && !q.timers.empty()) {
         uint64_t now = ClockNowMs();

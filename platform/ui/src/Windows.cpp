@@ -14,14 +14,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "PaintHooks.h"  // painting hooks (drawing layer)
 #include "WindowDispatch.h"
 #include "plat/Ansi.h"
 #include "plat/Chars.h"
 #include "plat/Errno.h"
+#include "plat/Menus.h"
 #include "plat/MessageQueue.h"
 #include "plat/Unicode.h"
 #include "plat/Windows.h"
 #include "win32/errors.h"
+#include "win32/menus.h"
 #include "win32/process.h"
 #include "win32/time.h"
 #include "win32/windows_ui.h"
@@ -48,6 +51,9 @@ struct WndClass {
     ATOM atom = 0;
     UINT style = 0;
     WNDPROC proc = nullptr;
+    // The layer's own classes (controls) answer an ANSI creator with a procedure
+    // of its width, as Windows gives system classes' windows the creator's width.
+    WNDPROC procA = nullptr;
     bool wide = false;
     int clsExtra = 0;
     int wndExtra = 0;
@@ -491,6 +497,10 @@ HWND Create(const CreateInput& in) {
         w->cls = cls;
         w->proc = cls->proc;
         w->wide = cls->wide;
+        if (!in.wide && cls->procA) {
+            w->proc = cls->procA;
+            w->wide = false;
+        }
         w->style = in.style & ~static_cast<DWORD>(WS_VISIBLE);
         w->exStyle = in.exStyle;
         w->tid = GetCurrentThreadId();
@@ -539,6 +549,8 @@ HWND Create(const CreateInput& in) {
     cs.dwExStyle = in.exStyle;
     // CREATESTRUCTA has the same layout; the pointers are the caller's, in its width.
     auto csParam = reinterpret_cast<LPARAM>(&cs);
+    // A top-level window's hMenu is its menu bar.
+    if (!(in.style & WS_CHILD) && in.menu) SetMenu(h, in.menu);
     if (!CallProc(w, WM_NCCREATE, 0, csParam, in.wide)) {
         Destroy(h);
         return nullptr;
@@ -609,6 +621,8 @@ void Free(const WindowPtr& w) {
         RemoveLocked(s, w);
     }
     ForgetWindowMessages(w->tid, w->hwnd);
+    WindowGone(w->hwnd);  // painting hook
+    ForgetWindowMenus(w->hwnd);
 }
 
 BOOL Destroy(HWND h) {
@@ -666,8 +680,10 @@ void DropThreadWindows(DWORD tid) {
             gone.emplace_back(w->tid, w->hwnd);
         }
     }
-    for (auto& [t, h] : gone)
+    for (auto& [t, h] : gone) {
         if (t != tid) ForgetWindowMessages(t, h);
+        WindowGone(h);  // painting hook
+    }
 }
 
 // ---- Default handling -----------------------------------------------------------
@@ -742,8 +758,15 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
         }
         case WM_QUERYENDSESSION:
             return TRUE;
-        default:
+        case WM_NOTIFYFORMAT:
+            // A control asks in which width its parent wants notifications.
+            if (lp == NF_QUERY) return wide ? NFR_UNICODE : NFR_ANSI;
             return 0;
+        default: {
+            LRESULT painted = 0;  // painting hook: WM_PAINT, WM_ERASEBKGND, WM_CTLCOLOR*
+            if (DefPaintMessage(h, msg, wp, lp, &painted)) return painted;
+            return 0;
+        }
     }
 }
 
@@ -1016,6 +1039,7 @@ BOOL SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     }
     if (!showChanged) pos.flags &= ~static_cast<UINT>(SWP_SHOWWINDOW | SWP_HIDEWINDOW);
     Notify(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (showChanged) WindowShown(h, (pos.flags & SWP_SHOWWINDOW) != 0);  // painting hook
     return TRUE;
 }
 
@@ -1156,6 +1180,18 @@ bool BroadcastDenied(UINT msg, const std::vector<BroadcastAnswer>& answers) {
         if (msg == WM_QUERYENDSESSION && a.result == FALSE) return true;
     }
     return false;
+}
+
+BOOL SetClassAnsiProcedure(const WCHAR* className, WNDPROC procA) {
+    ui::State& s = ui::S();
+    std::lock_guard<std::mutex> guard(s.m);
+    auto cls = ui::FindClassLocked(s, ui::KeyW(className));
+    if (!cls) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    cls->procA = procA;
+    return TRUE;
 }
 
 size_t WindowCount() {
@@ -1539,6 +1575,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
                 break;
         }
     }
+    if (show != was) plat::ui::WindowShown(hWnd, show);  // painting hook
     return was ? TRUE : FALSE;
 }
 

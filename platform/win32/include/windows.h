@@ -24,6 +24,9 @@
 #if __has_include("win32/dialogs.h")
 #include "win32/dialogs.h"
 #endif
+#if __has_include("win32/controls.h")
+#include "win32/controls.h"
+#endif
 #if __has_include("win32/menus.h")
 #include "win32/menus.h"
 #endif

@@ -2,9 +2,10 @@
 // their message loop), AfxBeginThread, CWinApp (the one application object of a
 // program, its command line and its profile settings) and AfxWinMain, which runs it.
 //
-// A user-interface thread's message loop runs over the layer's per-thread queue.
-// Windows are not there yet: messages are handed to PreTranslateMessage and then
-// to DispatchMessage, and m_pMainWnd is only carried.
+// A user-interface thread's message loop runs over the layer's per-thread queue:
+// messages posted to the thread go to the thread's message map (ON_THREAD_MESSAGE),
+// window messages to PreTranslateMessage of their window and its parents, then to
+// DispatchMessage. Destroying m_pMainWnd ends the loop (WM_QUIT).
 //
 // Profile settings: after SetRegistryKey they live in the emulated registry under
 // HKEY_CURRENT_USER\Software\<company>\<application>\<section>; otherwise in an INI
@@ -18,16 +19,9 @@
 #include "framework/String.h"
 #include "win32/messages.h"
 
-class CWnd;  // windows join with the windowing layer
+#include "framework/CmdTarget.h"
 
-// The base of the classes that take commands. Message maps join with windows; until
-// then it only places CWinThread in its family.
-class AFX_API CCmdTarget : public CObject {
-    DECLARE_DYNAMIC(CCmdTarget)
-public:
-    CCmdTarget() = default;
-    ~CCmdTarget() override = default;
-};
+class CWnd;
 
 typedef UINT(AFX_CDECL* AFX_THREADPROC)(LPVOID);
 
@@ -62,9 +56,14 @@ public:
     virtual int Run();
     // Takes one message (blocking) and hands it on; FALSE for WM_QUIT.
     virtual BOOL PumpMessage();
-    // TRUE when the message was handled and must not be dispatched.
+    // TRUE when the message was handled and must not be dispatched: a thread
+    // message with an entry in the thread's map, or a window message taken by
+    // PreTranslateMessage of its window, a parent, or the main window.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
-    // Idle work; TRUE asks for another call. The default has none to do.
+    // Hands a message posted to the thread (no window) to the thread's map.
+    virtual BOOL DispatchThreadMessageEx(MSG* pMsg);
+    // Idle work; TRUE asks for another call. The default deletes the thread's
+    // temporary window objects (CWnd::FromHandle).
     virtual BOOL OnIdle(LONG lCount);
     // Whether the message restarts idle processing (not for repaint and the
     // system's caret timer).
