@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "plat/Clock.h"
+#include "plat/Devices.h"
 #include "plat/Root.h"
 
 namespace emu {
@@ -235,6 +236,7 @@ private:
 PhotoPrinter::PhotoPrinter(PrinterConfig config) : config_(std::move(config)) {
     if (config_.serial.size() > kSerialMax) config_.serial.resize(kSerialMax);
     if (config_.firmware.size() > kFirmwareMax) config_.firmware.resize(kFirmwareMax);
+    if (config_.log.size() > 0xFFFF) config_.log.resize(0xFFFF);
     lastAdvanceMs_ = plat::ClockNowMs();
 }
 
@@ -255,18 +257,22 @@ bool PhotoPrinter::Start(std::string* error) {
         std::string folder = plat::RootPath() + "/devices";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::string path = folder + "/" + config_.usbPort + ".sock";
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        if (path.size() >= sizeof(addr.sun_path)) return fail("socket path too long: " + path);
-        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-        usbFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (usbFd_ < 0) return fail(ErrnoText("socket"));
-        unlink(path.c_str());  // a stale socket of an earlier printer on the port
-        if (bind(usbFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
-            return fail(ErrnoText(("bind " + path).c_str()));
-        usbPath_ = path;
-        if (listen(usbFd_, 4) != 0) return fail(ErrnoText("listen"));
+        auto listenOn = [&](const std::string& path, int* fd, std::string* bound) {
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            if (path.size() >= sizeof(addr.sun_path)) return fail("socket path too long: " + path);
+            std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+            *fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (*fd < 0) return fail(ErrnoText("socket"));
+            unlink(path.c_str());  // a stale socket of an earlier printer on the port
+            if (bind(*fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+                return fail(ErrnoText(("bind " + path).c_str()));
+            *bound = path;
+            if (listen(*fd, 16) != 0) return fail(ErrnoText("listen"));
+            return true;
+        };
+        if (!listenOn(UsbSocketPath(), &usbFd_, &usbPath_)) return false;
+        if (!listenOn(UsbControlPath(), &controlFd_, &controlPath_)) return false;
     }
     if (config_.tcp) {
         sockaddr_in addr{};
@@ -292,6 +298,7 @@ bool PhotoPrinter::Start(std::string* error) {
     threads_.emplace_back([this] { EngineLoop(); });
     if (usbFd_ >= 0) threads_.emplace_back([this] { ServeListener(usbFd_, "usb"); });
     if (tcpFd_ >= 0) threads_.emplace_back([this] { ServeListener(tcpFd_, "tcp"); });
+    if (controlFd_ >= 0) threads_.emplace_back([this] { ServeControl(); });
     return true;
 }
 
@@ -310,12 +317,14 @@ void PhotoPrinter::Stop() {
     }
     for (auto& t : threads_) t.join();
     threads_.clear();
-    for (int* fd : {&usbFd_, &tcpFd_, &wakePipe_[0], &wakePipe_[1]}) {
+    for (int* fd : {&usbFd_, &tcpFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
     if (!usbPath_.empty()) unlink(usbPath_.c_str());
     usbPath_.clear();
+    if (!controlPath_.empty()) unlink(controlPath_.c_str());
+    controlPath_.clear();
     boundTcpPort_ = 0;
     started_ = false;
 }
@@ -325,7 +334,207 @@ std::string PhotoPrinter::UsbSocketPath() const {
     return plat::RootPath() + "/devices/" + config_.usbPort + ".sock";
 }
 
+std::string PhotoPrinter::UsbControlPath() const {
+    if (config_.usbPort.empty()) return {};
+    return plat::UsbControlSocketPath(config_.usbPort);
+}
+
 uint16_t PhotoPrinter::TcpPort() const { return boundTcpPort_; }
+
+namespace {
+plat::UsbPrinterPlug PlugOf(const PrinterConfig& config, const std::string& serial,
+                            const std::string& firmware) {
+    plat::UsbPrinterPlug plug;
+    plug.vendorId = config.vendorId;
+    plug.productId = config.productId;
+    plug.serial = serial;
+    plug.firmware = firmware;
+    plug.port = config.usbPort;
+    // The model the printer names in its identification.
+    size_t at = config.deviceId1284.find("MDL:");
+    if (at != std::string::npos) {
+        size_t end = config.deviceId1284.find(';', at);
+        plug.model =
+            config.deviceId1284.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+    }
+    at = config.deviceId1284.find("MFG:");
+    if (at != std::string::npos) {
+        size_t end = config.deviceId1284.find(';', at);
+        plug.manufacturer =
+            config.deviceId1284.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+    }
+    return plug;
+}
+}  // namespace
+
+DWORD PhotoPrinter::PlugIntoDeviceTree(plat::PluggedUsbPrinter* out) const {
+    if (config_.usbPort.empty()) return ERROR_INVALID_FUNCTION;
+    plat::UsbPrinterPlug plug;
+    {
+        std::lock_guard lock(mutex_);
+        plug = PlugOf(config_, config_.serial, config_.firmware);
+    }
+    return plat::PlugUsbPrinter(plug, out);
+}
+
+DWORD PhotoPrinter::UnplugFromDeviceTree() const {
+    if (config_.usbPort.empty()) return ERROR_INVALID_FUNCTION;
+    std::lock_guard lock(mutex_);
+    return plat::UnplugDevice(
+        plat::UsbPrinterInstanceId(PlugOf(config_, config_.serial, config_.firmware)));
+}
+
+// ---- USB control requests -------------------------------------------------------
+
+void PhotoPrinter::ServeControl() {
+    for (;;) {
+        pollfd fds[2] = {{controlFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+        if (fds[1].revents != 0) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        int fd = accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ServeControlConnection(fd);
+        close(fd);
+    }
+}
+
+// One transfer per connection. A peer that does not send its request in time is
+// dropped, so that one stuck client cannot hold the device.
+void PhotoPrinter::ServeControlConnection(int fd) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto receive = [&](uint8_t* data, size_t size) {
+        while (size > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+            int n = poll(fds, 2, static_cast<int>(left.count()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || fds[1].revents != 0) return false;
+            ssize_t got = recv(fd, data, size, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            data += got;
+            size -= static_cast<size_t>(got);
+        }
+        return true;
+    };
+    uint8_t raw[plat::kUsbSetupSize];
+    if (!receive(raw, sizeof raw)) return;
+    ControlSetup setup = ParseSetup(raw);
+    std::vector<uint8_t> data;
+    if (!setup.DeviceToHost() && setup.length > 0) {
+        data.resize(setup.length);
+        if (!receive(data.data(), data.size())) return;
+    }
+    std::vector<uint8_t> answer;
+    bool taken = AnswerControl(setup, &answer);
+    // The device sends no more than the host asked for.
+    if (answer.size() > setup.length) answer.resize(setup.length);
+    std::vector<uint8_t> reply = {taken ? plat::kUsbAnswerOk : plat::kUsbAnswerStall,
+                                  static_cast<uint8_t>(taken ? answer.size() : 0),
+                                  static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
+    if (taken) reply.insert(reply.end(), answer.begin(), answer.end());
+    SendAll(fd, reinterpret_cast<const char*>(reply.data()), reply.size());
+}
+
+bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer) {
+    std::lock_guard lock(mutex_);
+    counters_.controlRequests++;
+    changed_.notify_all();
+    auto stall = [&] {
+        counters_.controlStalls++;
+        return false;
+    };
+    if (setup.Class()) {
+        switch (setup.request) {
+            case plat::kUsbGetDeviceId: {
+                size_t total = std::min<size_t>(config_.deviceId1284.size() + 2, 0xFFFF);
+                answer->push_back(static_cast<uint8_t>(total >> 8));
+                answer->push_back(static_cast<uint8_t>(total));
+                answer->insert(answer->end(), config_.deviceId1284.begin(),
+                               config_.deviceId1284.begin() + static_cast<ptrdiff_t>(total - 2));
+                return true;
+            }
+            case plat::kUsbGetPortStatus:
+                // Selected and no error, or paper empty with the error line low.
+                answer->push_back(status_ == kStatusPaperOut ? 0x30 : 0x18);
+                return true;
+            case plat::kUsbSoftReset:
+                return true;
+            default:
+                return stall();
+        }
+    }
+    if (!setup.Vendor()) return stall();
+    if (stalledRequest_ && *stalledRequest_ == setup.request) return stall();
+    auto put = [answer](const auto& bytes) { answer->assign(bytes.begin(), bytes.end()); };
+    bool get = setup.DeviceToHost();
+    switch (setup.request) {
+        case kRequestStatus:
+            if (!get) return stall();
+            Advance(plat::ClockNowMs());
+            put(BuildStatusRecord(CurrentFieldsLocked()));
+            return true;
+        case kRequestInformation: {
+            if (!get) return stall();
+            InformationFields f;
+            f.vendorId = config_.vendorId;
+            f.productId = config_.productId;
+            f.serial = config_.serial;
+            f.firmware = config_.firmware;
+            f.bootVersion = config_.bootVersion;
+            f.firmwareCheck = config_.firmwareCheck;
+            f.bootCheck = config_.bootCheck;
+            uint32_t printed = 0;
+            for (const auto& j : jobs_) printed += j.log.pagesPrinted;
+            f.photoCounter1 = config_.photoCounterBase + printed;
+            f.photoCounter2 = config_.photoCounter2;
+            f.headResistor = config_.headResistor;
+            f.internalCounter1 = config_.internalCounter1;
+            f.internalCounter2 = config_.internalCounter2;
+            f.internalCounter3 = config_.internalCounter3;
+            f.internalCounter4 = config_.internalCounter4;
+            put(BuildInformationRecord(f));
+            return true;
+        }
+        case kRequestLogCount:
+            if (!get) return stall();
+            put(BuildLogCount(static_cast<uint16_t>(config_.log.size())));
+            return true;
+        case kRequestLogEntry:
+            if (!get || setup.value >= config_.log.size() ||
+                (failingLogEntry_ && *failingLogEntry_ == setup.value))
+                return stall();
+            put(BuildLogEntry(config_.log[setup.value]));
+            return true;
+        case kRequestCancel:
+        case kRequestResume: {
+            if (get) return stall();
+            bool cancel = setup.request == kRequestCancel;
+            (cancel ? counters_.vendorCancels : counters_.vendorResumes)++;
+            // The request reaches the job the printer is still busy with, if any.
+            for (size_t i = jobs_.size(); i-- > 0;) {
+                JobLog& log = jobs_[i].log;
+                if (log.finished) continue;
+                if (!cancel) {
+                    log.resumeRequests++;
+                } else {
+                    log.cancelRequests++;
+                    if (!log.cancelled) {
+                        log.cancelled = true;
+                        DropQueuedPagesLocked(i);
+                    }
+                }
+                break;
+            }
+            return true;
+        }
+        default:
+            return stall();
+    }
+}
 
 void PhotoPrinter::ServeListener(int listenFd, const char* via) {
     for (;;) {
@@ -569,6 +778,13 @@ bool PhotoPrinter::SetFirmware(const std::string& firmware) {
     return true;
 }
 
+void PhotoPrinter::SetLog(std::vector<LogEntry> log) {
+    if (log.size() > 0xFFFF) log.resize(0xFFFF);
+    EMU_SET(config_.log, std::move(log));
+}
+void PhotoPrinter::FailLogEntry(std::optional<uint16_t> index) { EMU_SET(failingLogEntry_, index); }
+void PhotoPrinter::StallRequest(std::optional<uint8_t> code) { EMU_SET(stalledRequest_, code); }
+
 #undef EMU_SET
 
 // ---- observation --------------------------------------------------------------
@@ -602,6 +818,11 @@ PrinterCounters PhotoPrinter::Counters() const {
     return counters_;
 }
 
+std::vector<LogEntry> PhotoPrinter::Log() const {
+    std::lock_guard lock(mutex_);
+    return config_.log;
+}
+
 bool PhotoPrinter::WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, done);
@@ -610,6 +831,13 @@ bool PhotoPrinter::WaitFor(std::chrono::milliseconds timeout, const std::functio
 bool PhotoPrinter::WaitForJobFinished(uint32_t number, std::chrono::milliseconds timeout) {
     return WaitFor(timeout, [&] {
         return number >= 1 && number <= jobs_.size() && jobs_[number - 1].log.finished;
+    });
+}
+
+bool PhotoPrinter::WaitForJobReceived(uint32_t number, std::chrono::milliseconds timeout) {
+    return WaitFor(timeout, [&] {
+        return number >= 1 && number <= jobs_.size() &&
+               (jobs_[number - 1].log.endOfJob || jobs_[number - 1].log.aborted);
     });
 }
 

@@ -6,6 +6,10 @@
 // every job. Scripting setters make it busy, report errors, pace its input buffer,
 // stay silent, drop the connection or garble and split its replies.
 //
+// On a USB port it also answers the USB control requests on a second socket
+// (plat/Devices.h): the family's vendor requests (status record, information
+// record, log count and entries, cancel, resume) and the printer class requests.
+//
 // Each of its two connections serves one client at a time; a second client waits
 // in the listen backlog until the first disconnects. Its input buffer holds only
 // the record stream (job-language blocks pass through it at once); an error status
@@ -26,7 +30,9 @@
 #include <vector>
 
 #include "JobStreamParser.h"
+#include "plat/Devices.h"
 #include "StatusRecord.h"
+#include "VendorRequests.h"
 
 namespace emu {
 
@@ -43,6 +49,19 @@ struct PrinterConfig {
     uint32_t consumeRate = 0;             // bytes per second of the layer clock; 0: at once
     uint32_t pageTimeMs = 0;              // printing time of a page once its bytes are taken
     size_t rawCap = 16 * 1024 * 1024;     // raw bytes kept per job
+    // What the information, log and identification requests answer.
+    std::string bootVersion = "1.02";
+    std::string firmwareCheck = "F1C5";
+    std::string bootCheck = "B00C";
+    std::string headResistor = "3150";
+    uint32_t photoCounterBase = 1200;  // counter 1 before the pages printed here
+    uint32_t photoCounter2 = 37;
+    uint32_t internalCounter1 = 5000;
+    uint16_t internalCounter2 = 12;
+    uint16_t internalCounter3 = 7;
+    uint16_t internalCounter4 = 1;
+    std::vector<LogEntry> log = {{120, 0x0001, 0}, {340, 0x0102, 1}, {560, 0x0001, 0}};
+    std::string deviceId1284 = "MFG:Kovel;CMD:VQL;MDL:Tessaro Alpha;CLS:PRINTER;";
 };
 
 // How status replies are spoiled, to test the reader's failure paths.
@@ -85,6 +104,10 @@ struct PrinterCounters {
     uint32_t requestsDropped = 0;  // request blocks over the size limit
     uint64_t bytesReceived = 0;    // everything read from the connections
     uint64_t overrunBytes = 0;     // record bytes beyond the room the printer advertised
+    uint32_t controlRequests = 0;  // USB control transfers answered or stalled
+    uint32_t controlStalls = 0;
+    uint32_t vendorCancels = 0;  // cancel and resume vendor requests taken
+    uint32_t vendorResumes = 0;
 };
 
 class PhotoPrinter {
@@ -102,6 +125,16 @@ public:
 
     // "<root>/devices/<port>.sock", empty without USB.
     std::string UsbSocketPath() const;
+    // "<root>/devices/<port>.ctl.sock", empty without USB.
+    std::string UsbControlPath() const;
+    // Plugs the printer into the machine's device tree as a USB printing-class device
+    // with its vendor, product, serial and firmware on its USB port, so that the
+    // device searches find it and its interface path opens a channel to it.
+    // ERROR_INVALID_FUNCTION without a USB port.
+    DWORD PlugIntoDeviceTree(plat::PluggedUsbPrinter* out = nullptr) const;
+    // Marks that device not present.
+    DWORD UnplugFromDeviceTree() const;
+
     // The bound TCP port (the real one when 0 was asked for), 0 without TCP.
     uint16_t TcpPort() const;
 
@@ -125,6 +158,11 @@ public:
     void SetReplyDelay(uint32_t ms);
     bool SetSerial(const std::string& serial);      // false when over 16 characters
     bool SetFirmware(const std::string& firmware);  // false when over 8 characters
+    void SetLog(std::vector<LogEntry> log);         // at most 65535 entries are kept
+    // The log entry request for this index stalls (nullopt: none does).
+    void FailLogEntry(std::optional<uint16_t> index);
+    // Every vendor request with this code stalls (nullopt: none does).
+    void StallRequest(std::optional<uint8_t> code);
 
     // ---- observation ----
     StatusRecordBytes CurrentRecord();
@@ -132,9 +170,13 @@ public:
     std::optional<JobLog> Job(uint32_t number) const;
     uint32_t JobCount() const;
     PrinterCounters Counters() const;
+    std::vector<LogEntry> Log() const;
 
     // Waits (real time) until job `number` has finished; false on time-out.
     bool WaitForJobFinished(uint32_t number, std::chrono::milliseconds timeout);
+    // Waits until job `number` has arrived whole (or broke off); its pages may still
+    // be printing.
+    bool WaitForJobReceived(uint32_t number, std::chrono::milliseconds timeout);
     // Waits until at least `count` requests have been read.
     bool WaitForRequests(uint32_t count, std::chrono::milliseconds timeout);
     // Waits until the input buffer has been taken in full.
@@ -157,6 +199,10 @@ private:
 
     void ServeListener(int listenFd, const char* via);
     void ServeConnection(int fd, const char* via);
+    void ServeControl();
+    void ServeControlConnection(int fd);
+    // The answer to one control transfer; false: the request stalls.
+    bool AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer);
     void EngineLoop();
     bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done);
 
@@ -183,6 +229,8 @@ private:
     unsigned splitPieces_ = 1;
     uint32_t splitPauseMs_ = 0;
     uint32_t replyDelayMs_ = 0;
+    std::optional<uint16_t> failingLogEntry_;
+    std::optional<uint8_t> stalledRequest_;
 
     uint64_t received_ = 0;  // record bytes into the input buffer (not job language)
     uint64_t consumed_ = 0;  // bytes the engine has taken out of it
@@ -198,7 +246,9 @@ private:
     int wakePipe_[2] = {-1, -1};
     int usbFd_ = -1;
     int tcpFd_ = -1;
+    int controlFd_ = -1;
     std::string usbPath_;
+    std::string controlPath_;
     uint16_t boundTcpPort_ = 0;
     std::set<int> activeFds_;
     std::vector<std::thread> threads_;

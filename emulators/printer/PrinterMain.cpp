@@ -2,8 +2,11 @@
 //
 //   photo-printer-emulator [--root DIR] [--usb PORT] [--tcp PORT] [--host ADDR]
 //       [--serial TEXT] [--firmware TEXT] [--vendor ID] [--product ID]
-//       [--raw-cap BYTES] [--script FILE] [--COMMAND VALUE ...]
+//       [--raw-cap BYTES] [--script FILE] [--plug] [--COMMAND VALUE ...]
 //
+// With --plug (and --usb) the printer is also plugged into the machine's device
+// tree while it runs, as a USB printing-class device of its ids, and unplugged
+// when it ends; the READY line then ends with " interface=<device path>".
 // Every scripting command of PrinterScript.h is also an option (--busy, --silent and
 // --close-at-request take no value). Once listening it prints one line
 //   READY [usb=<socket path>] [tcp=<host>:<port>]
@@ -72,10 +75,15 @@ void ReadCommands(emu::PhotoPrinter& printer) {
 int main(int argc, char** argv) {
     emu::PrinterConfig config;
     std::vector<std::string> script;  // applied in order once the printer exists
+    bool plug = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (option.rfind("--", 0) != 0) return Usage("unexpected argument " + option);
         std::string name = option.substr(2);
+        if (name == "plug") {
+            plug = true;
+            continue;
+        }
         if (name == "busy" || name == "silent" || name == "close-at-request") {
             script.push_back(name + " 1");
             continue;
@@ -130,6 +138,16 @@ int main(int argc, char** argv) {
     std::string ready = "READY";
     if (!config.usbPort.empty()) ready += " usb=" + printer.UsbSocketPath();
     if (config.tcp) ready += " tcp=" + config.tcpHost + ":" + std::to_string(printer.TcpPort());
+    if (plug) {
+        plat::PluggedUsbPrinter plugged;
+        if (DWORD rc = printer.PlugIntoDeviceTree(&plugged)) {
+            fprintf(stderr, "photo-printer-emulator: plugging failed (error %u)\n",
+                    static_cast<unsigned>(rc));
+            printer.Stop();
+            return 1;
+        }
+        ready += " interface=" + plugged.interfacePath;
+    }
     Say(ready);
 
     std::atomic<bool> stopping{false};
@@ -148,6 +166,7 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     stopping = true;
     reporter.join();
+    if (plug) printer.UnplugFromDeviceTree();
     printer.Stop();
     // The command reader may still be blocked on standard input.
     fflush(stdout);

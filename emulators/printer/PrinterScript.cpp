@@ -133,6 +133,42 @@ bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const st
     if (name == "firmware") {
         return printer.SetFirmware(value) ? true : Fail(error, "firmware over 8 characters");
     }
+    if (name == "log-fail" || name == "stall") {
+        if (value == "none") {
+            if (name == "log-fail")
+                printer.FailLogEntry(std::nullopt);
+            else
+                printer.StallRequest(std::nullopt);
+            return true;
+        }
+        if (!number(name == "stall" ? 255 : 65535)) return false;
+        if (name == "log-fail")
+            printer.FailLogEntry(static_cast<uint16_t>(n));
+        else
+            printer.StallRequest(static_cast<uint8_t>(n));
+        return true;
+    }
+    if (name == "log") {
+        // PAGES:EVENT:FLASH entries separated by ',' (empty: no entries).
+        std::vector<LogEntry> log;
+        size_t at = 0;
+        while (at < value.size() && log.size() < 0xFFFF) {
+            size_t end = value.find(',', at);
+            if (end == std::string::npos) end = value.size();
+            std::string item = value.substr(at, end - at);
+            at = end + 1;
+            size_t c1 = item.find(':'), c2 = c1 == std::string::npos ? c1 : item.find(':', c1 + 1);
+            uint64_t pages = 0, event = 0, flash = 0;
+            if (c2 == std::string::npos || !ParseNumber(item.substr(0, c1), UINT32_MAX, &pages) ||
+                !ParseNumber(item.substr(c1 + 1, c2 - c1 - 1), 0xFFFF, &event) ||
+                !ParseNumber(item.substr(c2 + 1), 0xFFFF, &flash))
+                return Fail(error, "bad log entry: " + item);
+            log.push_back({static_cast<uint32_t>(pages), static_cast<uint16_t>(event),
+                           static_cast<uint16_t>(flash)});
+        }
+        printer.SetLog(std::move(log));
+        return true;
+    }
     return Fail(error, "unknown command: " + name);
 }
 

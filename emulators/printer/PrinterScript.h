@@ -15,6 +15,9 @@ namespace emu {
 //   close-after BYTES   close-at-request 0|1 reply-delay MS
 //   garble none|lower-hex|broken-key|short-hex|no-final-uel|bad-signature
 //   split PIECES[:PAUSE_MS]                  serial TEXT (<= 16)   firmware TEXT (<= 8)
+//   log PAGES:EVENT:FLASH[,...]              the device log the USB requests read
+//   log-fail INDEX|none  (that log entry's request stalls)
+//   stall CODE|none      (every vendor request with that code stalls)
 bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const std::string& value,
                         std::string* error);
 // One line "name value"; blank lines and lines starting with '#' do nothing.

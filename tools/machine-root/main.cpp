@@ -13,6 +13,9 @@
 #include <windows.h>
 
 #include "MachineSetup.h"
+#include "plat/Devices.h"
+#include "setupapi.h"
+#include "usbprint.h"
 #include "plat/Root.h"
 #include "plat/Unicode.h"
 
@@ -36,6 +39,15 @@ const char kUsageText[] =
     "  add-printer NAME PORT [HOST TCPPORT]\n"
     "                                  a printer of the family on a USB port (USB001),\n"
     "                                  or on a TCP/IP port to HOST:TCPPORT\n"
+    "  plug-usb-printer [ROOT] VID PID SERIAL FIRMWARE [PORT]\n"
+    "                   [--maker NAME] [--model NAME] [--class NAME]\n"
+    "                                  plugs an emulated USB printer (ids in hex, port\n"
+    "                                  USB001 by default) into the device tree and\n"
+    "                                  prints its instance id and interface path; its\n"
+    "                                  emulator program runs apart\n"
+    "  unplug [ROOT] INSTANCEID        marks the device and its children not present\n"
+    "  list-devices                    every device (instance id, present or absent),\n"
+    "                                  then the present USB printing interfaces\n"
     "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
 
 int Usage(const char* problem) {
@@ -400,6 +412,101 @@ int AddPrinter(const std::vector<std::string>& args) {
     return rc ? Failed("adding the printer " + args[0], static_cast<LONG>(rc)) : kOk;
 }
 
+namespace {
+
+bool ParseHexId(const std::string& text, uint16_t* out) {
+    std::string digits =
+        text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 4 || digits[0] == '-' || digits[0] == '+') return false;
+    uint64_t v = 0;
+    if (!ParseNumber("0x" + digits, 0xFFFF, &v)) return false;
+    *out = static_cast<uint16_t>(v);
+    return true;
+}
+
+// The device commands also take the root as their first argument.
+void TakeRootArgument(std::vector<std::string>* rest, size_t fewest, size_t most) {
+    if (rest->size() < fewest + 1 || rest->size() > most + 1) return;
+    std::error_code ec;
+    if (!std::filesystem::is_directory((*rest)[0], ec)) return;
+    auto absolute = std::filesystem::absolute((*rest)[0], ec);
+    setenv("PLATFORM_ROOT", ec ? (*rest)[0].c_str() : absolute.c_str(), 1);
+    plat::ResetRootCache();
+    rest->erase(rest->begin());
+}
+
+int PlugUsbPrinter(std::vector<std::string> args) {
+    plat::UsbPrinterPlug plug;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a != "--maker" && a != "--model" && a != "--class") {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty())
+            return Usage((a + " needs a name").c_str());
+        (a == "--maker"   ? plug.manufacturer
+         : a == "--model" ? plug.model
+                          : plug.printerClass) = args[++i];
+    }
+    TakeRootArgument(&rest, 4, 5);
+    if (rest.size() != 4 && rest.size() != 5)
+        return Usage("plug-usb-printer needs VID PID SERIAL FIRMWARE [PORT]");
+    if (!ParseHexId(rest[0], &plug.vendorId) || !ParseHexId(rest[1], &plug.productId))
+        return Usage("vendor and product ids are up to four hex digits");
+    plug.serial = rest[2];
+    plug.firmware = rest[3];
+    if (rest.size() == 5) plug.port = rest[4];
+    plat::PluggedUsbPrinter plugged;
+    if (DWORD rc = plat::PlugUsbPrinter(plug, &plugged))
+        return Failed("plugging the printer", static_cast<LONG>(rc));
+    std::printf("%s\n%s\n", plugged.usbInstanceId.c_str(), plugged.interfacePath.c_str());
+    return kOk;
+}
+
+int Unplug(std::vector<std::string> rest) {
+    TakeRootArgument(&rest, 1, 1);
+    if (rest.size() != 1) return Usage("unplug needs an instance id");
+    DWORD rc = plat::UnplugDevice(rest[0]);
+    return rc ? Failed("unplugging " + rest[0], static_cast<LONG>(rc)) : kOk;
+}
+
+// What the device-installation functions show this process.
+int ListDevices() {
+    HDEVINFO set = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
+    if (set == INVALID_HANDLE_VALUE)
+        return Failed("listing devices", static_cast<LONG>(GetLastError()));
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &info); ++i) {
+        char id[MAX_DEVICE_ID_LEN];
+        if (!SetupDiGetDeviceInstanceIdA(set, &info, id, sizeof id, nullptr)) continue;
+        DEVINST node;
+        bool present = CM_Locate_DevNodeA(&node, id, CM_LOCATE_DEVNODE_NORMAL) == CR_SUCCESS;
+        std::printf("%s\t%s\n", id, present ? "present" : "absent");
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                               DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE)
+        return Failed("listing interfaces", static_cast<LONG>(GetLastError()));
+    SP_DEVICE_INTERFACE_DATA iface{};
+    iface.cbSize = sizeof iface;
+    for (DWORD i = 0;
+         SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, i, &iface); ++i) {
+        alignas(8) char buffer[1024];
+        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(buffer);
+        detail->cbSize = sizeof *detail;
+        if (SetupDiGetDeviceInterfaceDetailA(set, &iface, detail, sizeof buffer, nullptr, nullptr))
+            std::printf("interface\t%s\n", detail->DevicePath);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return kOk;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -454,6 +561,9 @@ int main(int argc, char** argv) {
         return plat::SetSetting(key, rest[1]) ? kOk : FailedSettings();
     }
     if (command == "reg") return Reg(rest);
+    if (command == "plug-usb-printer") return PlugUsbPrinter(rest);
+    if (command == "unplug") return Unplug(rest);
+    if (command == "list-devices" && rest.empty()) return ListDevices();
     if (command == "add-printer" && (rest.size() == 2 || rest.size() == 4)) return AddPrinter(rest);
     return Usage(("bad command: " + command).c_str());
 }

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "TestClient.h"
+#include "plat/Devices.h"
+#include "usbprint.h"
+#include <windows.h>
 
 extern char** environ;
 
@@ -162,6 +165,35 @@ TEST(EmulatorProcess, ServesTheUsbSocketAndStopsOnSigterm) {
     ASSERT_EQ(kill(emulator.Pid(), SIGTERM), 0);
     EXPECT_EQ(emulator.WaitExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The demo's way: the emulator process plugs itself into the tree, and this process
+// finds its interface and asks it for its status through the device.
+TEST(EmulatorProcess, PluggedIntoTheDeviceTreeWhileItRuns) {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start({"--usb", "USB008", "--plug", "--product", "0x3E", "--serial",
+                                "PLUG-1", "--log", "5:1:0,6:2:0"}));
+    std::string ready = emulator.ReadLine();
+    std::string path = Field(ready, "interface");
+    EXPECT_EQ(path, "\\\\?\\usb#vid_1a5c&pid_003e#plug-1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}")
+        << ready;
+    HANDLE device = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    uint8_t header[3] = {0x1E, 0, 0};
+    uint8_t answer[4] = {};
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, header, 3, answer,
+                                sizeof answer, &returned, nullptr));
+    EXPECT_EQ(returned, 4u);
+    EXPECT_EQ(answer[0], 2);
+
+    emulator.CloseInput();
+    EXPECT_EQ(emulator.WaitExit(), 0);
+    EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, header, 3, answer,
+                                 sizeof answer, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    CloseHandle(device);
 }
 
 TEST(EmulatorProcess, RefusesBadOptions) {

@@ -27,6 +27,9 @@
 #if __has_include("win32/controls.h")
 #include "win32/controls.h"
 #endif
+#if __has_include("win32/devio.h")
+#include "win32/devio.h"
+#endif
 #if __has_include("win32/menus.h")
 #include "win32/menus.h"
 #endif

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FilesCommon.h"
+#include "plat/Devices.h"  // [devices hook] interface paths open USB printing devices
 #include "plat/Errno.h"
 #include "plat/FileObject.h"
 #include "plat/Root.h"
@@ -354,6 +355,8 @@ HANDLE OpenDevice(std::u16string_view path, DWORD access, DWORD share, DWORD dis
         std::lock_guard<std::mutex> guard(s.lock);
         for (auto& entry : s.openers) openers.push_back(entry.second);
     }
+    // [devices hook] Device interface paths of the machine's device tree first.
+    if (HANDLE h = OpenDeviceInterface(path, access, share, disposition, flags)) return h;
     for (auto& opener : openers) {
         SetLastError(ERROR_SUCCESS);
         HANDLE h = opener(path, access, share, disposition, flags);

@@ -1,0 +1,40 @@
+// What the device tree, the device-installation functions and the USB printing
+// device share inside the devices room.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/Devices.h"
+#include "win32/types.h"
+
+namespace plat {
+
+// Instance ids have at most this many characters (MAX_DEVICE_ID_LEN less the
+// terminator).
+constexpr size_t kMaxInstanceIdLength = 199;
+// The root of the tree of present nodes.
+inline constexpr const char* kRootInstanceId = "HTREE\\ROOT\\0";
+
+// Instance ids and interface paths compare without regard to ASCII case.
+bool EqualIdNoCase(std::string_view a, std::string_view b);
+int CompareIdNoCase(std::string_view a, std::string_view b);
+
+std::string GuidText(const GUID& guid);  // "{XXXXXXXX-XXXX-...}"
+bool ParseGuid(std::string_view text, GUID* out);
+bool SameGuid(const GUID& a, const GUID& b);
+
+// The process's DEVINST numbers: one per instance id for the life of the process
+// (the root is 1), so that a number stays valid while its device comes and goes.
+DWORD DevInstOf(std::string_view instanceId);
+// The instance id of a number handed out before; false for others.
+bool InstanceIdOf(DWORD devInst, std::string* instanceId);
+
+// Starts, once per process, the watch that announces with WM_DEVICECHANGE to this
+// process's windows the interfaces that other processes of the root plug or
+// unplug. The device-installation functions start it, so a program that searches
+// for devices hears of later changes as it would on Windows.
+void WatchDeviceTreeChanges();
+
+}  // namespace plat

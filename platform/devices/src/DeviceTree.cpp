@@ -1,0 +1,539 @@
+// The device tree's store in the machine root and the plugging of devices.
+//
+// "<root>/devices/tree.conf" holds one "[device]" block per node with "key=value"
+// lines. Writers hold an exclusive lock on "tree.lock" across read, change and
+// write, and replace the file by renaming a complete new one, so readers never
+// see half a tree and need no lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "DeviceCommon.h"
+#include "dbt.h"
+#include "devguid.h"
+#include "plat/Root.h"
+#include "plat/Unicode.h"
+#include "plat/Windows.h"
+#include "usbprint.h"
+
+namespace plat {
+namespace {
+
+// A tree larger than this is not ours; reading stops there.
+constexpr size_t kMaxTreeBytes = 8u << 20;
+
+std::string DevicesFolder() {
+    std::string folder = RootPath() + "/devices";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+std::string TreePath() { return DevicesFolder() + "/tree.conf"; }
+
+std::mutex& ProcessLock() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+// Held by the one writer of the machine at a time.
+class WriterLock {
+public:
+    WriterLock() : guard_(ProcessLock()) {
+        fd_ = open((DevicesFolder() + "/tree.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~WriterLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+};
+
+std::string ReadFileCapped(const std::string& path) {
+    std::string data;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return data;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buffer, static_cast<size_t>(n));
+        if (data.size() > kMaxTreeBytes) {
+            data.clear();
+            break;
+        }
+    }
+    close(fd);
+    return data;
+}
+
+// The present interfaces this process has announced or seen, so that the watcher
+// announces only what other processes changed. Guarded by ProcessLock().
+struct KnownTree {
+    std::string text;
+    std::set<std::string> interfaces;
+};
+KnownTree& Known() {
+    static auto* known = new KnownTree;
+    return *known;
+}
+
+std::set<std::string> PresentInterfaces(const std::vector<DeviceNode>& nodes) {
+    std::set<std::string> out;
+    for (const DeviceNode& n : nodes)
+        if (n.present)
+            for (const auto& i : n.interfaces) out.insert(i.classGuid + "|" + i.path);
+    return out;
+}
+
+std::vector<DeviceNode> Parse(const std::string& text) {
+    std::vector<DeviceNode> nodes;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (line == "[device]") {
+            nodes.emplace_back();
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (nodes.empty() || eq == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, eq);
+        std::string value(line.substr(eq + 1));
+        DeviceNode& n = nodes.back();
+        if (key == "id")
+            n.instanceId = value;
+        else if (key == "parent")
+            n.parent = value;
+        else if (key == "class")
+            n.className = value;
+        else if (key == "classguid")
+            n.classGuid = value;
+        else if (key == "service")
+            n.service = value;
+        else if (key == "hardwareid")
+            n.hardwareIds.push_back(value);
+        else if (key == "compatibleid")
+            n.compatibleIds.push_back(value);
+        else if (key == "desc")
+            n.description = value;
+        else if (key == "friendlyname")
+            n.friendlyName = value;
+        else if (key == "mfg")
+            n.manufacturer = value;
+        else if (key == "driver")
+            n.driver = value;
+        else if (key == "location")
+            n.location = value;
+        else if (key == "present")
+            n.present = value == "1";
+        else if (key == "usbport")
+            n.usbPort = value;
+        else if (key == "generation")
+            n.generation = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "interface") {
+            size_t bar = value.find('|');
+            if (bar != std::string::npos)
+                n.interfaces.push_back({value.substr(0, bar), value.substr(bar + 1)});
+        }
+    }
+    std::erase_if(nodes, [](const DeviceNode& n) { return n.instanceId.empty(); });
+    return nodes;
+}
+
+std::string Format(const std::vector<DeviceNode>& nodes) {
+    std::string out;
+    auto line = [&out](const char* key, const std::string& value) {
+        if (value.empty()) return;
+        out += key;
+        out += '=';
+        out += value;
+        out += '\n';
+    };
+    for (const DeviceNode& n : nodes) {
+        out += "[device]\n";
+        line("id", n.instanceId);
+        line("parent", n.parent);
+        line("class", n.className);
+        line("classguid", n.classGuid);
+        line("service", n.service);
+        for (const auto& id : n.hardwareIds) line("hardwareid", id);
+        for (const auto& id : n.compatibleIds) line("compatibleid", id);
+        line("desc", n.description);
+        line("friendlyname", n.friendlyName);
+        line("mfg", n.manufacturer);
+        line("driver", n.driver);
+        line("location", n.location);
+        line("present", n.present ? "1" : "0");
+        line("usbport", n.usbPort);
+        line("generation", std::to_string(n.generation));
+        for (const auto& i : n.interfaces) line("interface", i.classGuid + "|" + i.path);
+        out += '\n';
+    }
+    return out;
+}
+
+bool Write(std::vector<DeviceNode> nodes) {
+    std::sort(nodes.begin(), nodes.end(), [](const DeviceNode& a, const DeviceNode& b) {
+        return CompareIdNoCase(a.instanceId, b.instanceId) < 0;
+    });
+    std::string path = TreePath();
+    std::string temp = path + ".new." + std::to_string(getpid());
+    std::string text = Format(nodes);
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    Known() = {std::move(text), PresentInterfaces(nodes)};
+    return true;
+}
+
+bool Clean(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+bool Valid(const DeviceNode& n) {
+    if (n.instanceId.empty() || n.instanceId.size() > kMaxInstanceIdLength) return false;
+    std::vector<const std::string*> texts = {
+        &n.instanceId,   &n.parent,       &n.className, &n.classGuid, &n.service, &n.description,
+        &n.friendlyName, &n.manufacturer, &n.driver,    &n.location,  &n.usbPort};
+    for (const auto& id : n.hardwareIds) texts.push_back(&id);
+    for (const auto& id : n.compatibleIds) texts.push_back(&id);
+    for (const auto& i : n.interfaces) {
+        if (i.classGuid.find('|') != std::string::npos) return false;
+        texts.push_back(&i.classGuid);
+        texts.push_back(&i.path);
+    }
+    for (const std::string* t : texts)
+        if (!Clean(*t)) return false;
+    return true;
+}
+
+// The interfaces that arrive or go, announced once the tree is written.
+struct Announcement {
+    WPARAM event;
+    std::vector<DeviceInterfaceEntry> interfaces;
+};
+
+void Announce(const Announcement& a) {
+    for (const DeviceInterfaceEntry& i : a.interfaces) {
+        std::u16string name = Utf8ToUtf16(i.path);
+        // The record with its name, as one block the receiver may read whole.
+        std::vector<BYTE> block(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) +
+                                (name.size() + 1) * sizeof(WCHAR));
+        auto* record = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(block.data());
+        record->dbcc_size = static_cast<DWORD>(block.size());
+        record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        ParseGuid(i.classGuid, &record->dbcc_classguid);
+        std::copy(name.begin(), name.end(), record->dbcc_name);
+        record->dbcc_name[name.size()] = 0;
+        Broadcast(WM_DEVICECHANGE, a.event, reinterpret_cast<LPARAM>(record));
+    }
+    Broadcast(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+}
+
+std::vector<size_t> Subtree(const std::vector<DeviceNode>& nodes, size_t top) {
+    std::vector<size_t> out{top};
+    for (size_t k = 0; k < out.size(); ++k) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (EqualIdNoCase(nodes[i].parent, nodes[out[k]].instanceId) &&
+                std::find(out.begin(), out.end(), i) == out.end())
+                out.push_back(i);
+        }
+    }
+    return out;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+uint16_t Crc16(std::string_view text) {
+    uint16_t crc = 0xFFFF;
+    for (unsigned char c : text) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+std::string MakerModel(std::string_view manufacturer, std::string_view model) {
+    std::string out = Upper(std::string(manufacturer) + std::string(model));
+    std::replace(out.begin(), out.end(), ' ', '_');
+    return out;
+}
+
+// Announces in this process what another process of the root changed.
+void AnnounceForeignChanges() {
+    Announcement arrival{DBT_DEVICEARRIVAL, {}}, removal{DBT_DEVICEREMOVECOMPLETE, {}};
+    {
+        std::lock_guard<std::mutex> guard(ProcessLock());
+        std::string text = ReadFileCapped(TreePath());
+        if (text == Known().text) return;
+        std::set<std::string> now = PresentInterfaces(Parse(text));
+        std::set<std::string>& known = Known().interfaces;
+        auto entry = [](const std::string& key) {
+            size_t bar = key.find('|');
+            return DeviceInterfaceEntry{key.substr(0, bar), key.substr(bar + 1)};
+        };
+        for (const auto& key : now)
+            if (!known.count(key)) arrival.interfaces.push_back(entry(key));
+        for (const auto& key : known)
+            if (!now.count(key)) removal.interfaces.push_back(entry(key));
+        Known() = {std::move(text), std::move(now)};
+    }
+    // Announce() ends with DBT_DEVNODES_CHANGED, which alone tells of changes
+    // without interfaces.
+    if (!removal.interfaces.empty()) Announce(removal);
+    if (!arrival.interfaces.empty() || removal.interfaces.empty()) Announce(arrival);
+}
+
+}  // namespace
+
+void WatchDeviceTreeChanges() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        int fd = inotify_init1(IN_CLOEXEC);
+        if (fd < 0) return;
+        if (inotify_add_watch(fd, DevicesFolder().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+            close(fd);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard(ProcessLock());
+            std::string text = ReadFileCapped(TreePath());
+            Known() = {text, PresentInterfaces(Parse(text))};
+        }
+        // Lives as long as the process, blocked in read() between changes.
+        std::thread([fd] {
+            alignas(inotify_event) char buffer[4096];
+            for (;;) {
+                ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return;
+                bool tree = false;
+                for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+                    auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+                    if (event->len && std::string_view(event->name) == "tree.conf") tree = true;
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+                if (tree) AnnounceForeignChanges();
+            }
+        }).detach();
+    });
+}
+
+std::vector<DeviceNode> ReadDeviceTree() { return Parse(ReadFileCapped(TreePath())); }
+
+DWORD AddDeviceNodes(const std::vector<DeviceNode>& added) {
+    for (const DeviceNode& node : added)
+        if (!Valid(node)) return ERROR_INVALID_PARAMETER;
+    Announcement arrival{DBT_DEVICEARRIVAL, {}};
+    {
+        WriterLock lock;
+        std::vector<DeviceNode> nodes = ReadDeviceTree();
+        for (const DeviceNode& node : added) {
+            auto find = [&nodes](std::string_view id) {
+                return std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
+                    return EqualIdNoCase(n.instanceId, id);
+                });
+            };
+            if (!node.parent.empty() && find(node.parent) == nodes.end()) return ERROR_INVALID_DATA;
+            auto it = find(node.instanceId);
+            bool wasPresent = it != nodes.end() && it->present;
+            uint64_t generation = it != nodes.end() ? it->generation : 0;
+            DeviceNode stored = node;
+            stored.generation = std::max(generation, node.generation);
+            if (stored.present && !wasPresent) {
+                stored.generation = generation + 1;
+                for (const auto& entry : stored.interfaces) arrival.interfaces.push_back(entry);
+            }
+            if (it != nodes.end())
+                *it = std::move(stored);
+            else
+                nodes.push_back(std::move(stored));
+        }
+        if (!Write(std::move(nodes))) return ERROR_WRITE_FAULT;
+    }
+    // Announced once every node is in, so a window that searches at once finds the
+    // whole device with its children.
+    if (!arrival.interfaces.empty()) Announce(arrival);
+    return ERROR_SUCCESS;
+}
+
+DWORD AddDeviceNode(const DeviceNode& node) { return AddDeviceNodes({node}); }
+
+DWORD UnplugDevice(std::string_view instanceId) {
+    Announcement removal{DBT_DEVICEREMOVECOMPLETE, {}};
+    {
+        WriterLock lock;
+        std::vector<DeviceNode> nodes = ReadDeviceTree();
+        auto it = std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
+            return EqualIdNoCase(n.instanceId, instanceId);
+        });
+        if (it == nodes.end()) return ERROR_NOT_FOUND;
+        bool changed = false;
+        for (size_t i : Subtree(nodes, static_cast<size_t>(it - nodes.begin()))) {
+            if (!nodes[i].present) continue;
+            nodes[i].present = false;
+            changed = true;
+            for (const auto& entry : nodes[i].interfaces) removal.interfaces.push_back(entry);
+        }
+        if (!changed) return ERROR_SUCCESS;
+        if (!Write(std::move(nodes))) return ERROR_WRITE_FAULT;
+    }
+    Announce(removal);
+    return ERROR_SUCCESS;
+}
+
+DWORD RemoveDeviceNode(std::string_view instanceId) {
+    Announcement removal{DBT_DEVICEREMOVECOMPLETE, {}};
+    {
+        WriterLock lock;
+        std::vector<DeviceNode> nodes = ReadDeviceTree();
+        auto it = std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
+            return EqualIdNoCase(n.instanceId, instanceId);
+        });
+        if (it == nodes.end()) return ERROR_NOT_FOUND;
+        std::vector<size_t> gone = Subtree(nodes, static_cast<size_t>(it - nodes.begin()));
+        std::vector<DeviceNode> kept;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (std::find(gone.begin(), gone.end(), i) == gone.end()) {
+                kept.push_back(std::move(nodes[i]));
+            } else if (nodes[i].present) {
+                for (const auto& entry : nodes[i].interfaces) removal.interfaces.push_back(entry);
+            }
+        }
+        if (!Write(std::move(kept))) return ERROR_WRITE_FAULT;
+    }
+    if (!removal.interfaces.empty()) Announce(removal);
+    return ERROR_SUCCESS;
+}
+
+void ClearDeviceTree() {
+    WriterLock lock;
+    Write({});
+}
+
+std::string ModelHardwareId(std::string_view manufacturer, std::string_view model) {
+    char crc[8];
+    std::snprintf(crc, sizeof crc, "%04X", Crc16(Ieee1284Id(manufacturer, model)));
+    return MakerModel(manufacturer, model) + crc;
+}
+
+std::string Ieee1284Id(std::string_view manufacturer, std::string_view model) {
+    return "MFG:" + std::string(manufacturer) + ";CMD:VQL;MDL:" + std::string(model) +
+           ";CLS:PRINTER;";
+}
+
+std::string UsbPrintInterfacePath(std::string_view usbInstanceId) {
+    std::string path = "\\\\?\\" + std::string(usbInstanceId);
+    for (size_t i = 4; i < path.size(); ++i) {
+        char& c = path[i];
+        if (c == '\\')
+            c = '#';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    std::string guid = GuidText(GUID_DEVINTERFACE_USBPRINT);
+    for (char& c : guid)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return path + "#" + guid;
+}
+
+std::string UsbPrinterInstanceId(const UsbPrinterPlug& plug) {
+    char vidPid[32];
+    std::snprintf(vidPid, sizeof vidPid, "VID_%04X&PID_%04X", plug.vendorId, plug.productId);
+    return "USB\\" + std::string(vidPid) + "\\" + plug.serial;
+}
+
+DWORD PlugUsbPrinter(const UsbPrinterPlug& plug, PluggedUsbPrinter* out) {
+    if (plug.serial.empty() || plug.port.empty() ||
+        plug.serial.find_first_of("\\/#&\r\n ") != std::string::npos ||
+        plug.port.find_first_of("\\/#&\r\n ") != std::string::npos)
+        return ERROR_INVALID_PARAMETER;
+    char vidPid[32];
+    std::snprintf(vidPid, sizeof vidPid, "VID_%04X&PID_%04X", plug.vendorId, plug.productId);
+    // The firmware's digits as the device's release number ("1.00" is 0100).
+    std::string digits;
+    for (char c : plug.firmware)
+        if (c >= '0' && c <= '9' && digits.size() < 4) digits += c;
+    while (digits.size() < 4) digits = "0" + digits;
+
+    DeviceNode hub;
+    hub.instanceId = "USB\\ROOT_HUB20\\4&2B8E6D1&0";
+    hub.className = "USB";
+    hub.classGuid = GuidText(GUID_DEVCLASS_USB);
+    hub.service = "usbhub";
+    hub.hardwareIds = {"USB\\ROOT_HUB20"};
+    hub.description = "USB Root Hub";
+    hub.manufacturer = "(Standard USB Host Controller)";
+    hub.driver = hub.classGuid + "\\0000";
+
+    DeviceNode usb;
+    usb.instanceId = UsbPrinterInstanceId(plug);
+    usb.parent = hub.instanceId;
+    usb.className = "USB";
+    usb.classGuid = hub.classGuid;
+    usb.service = "usbprint";
+    usb.hardwareIds = {"USB\\" + std::string(vidPid) + "&REV_" + digits,
+                       "USB\\" + std::string(vidPid)};
+    usb.compatibleIds = {"USB\\Class_07&SubClass_01&Prot_02", "USB\\Class_07&SubClass_01",
+                         "USB\\Class_07"};
+    usb.description = "USB Printing Support";
+    usb.manufacturer = "(Standard USB Host Controller)";
+    usb.location = plug.model;
+    char key[8];
+    std::snprintf(key, sizeof key, "%04u", Crc16(plug.serial) % 10000u);
+    usb.driver = usb.classGuid + "\\" + key;
+    usb.usbPort = plug.port;
+    usb.interfaces = {
+        {GuidText(GUID_DEVINTERFACE_USBPRINT), UsbPrintInterfacePath(usb.instanceId)}};
+
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%X", Crc16(usb.instanceId) * 0x10001u);
+    DeviceNode printer;
+    std::string makerModel = MakerModel(plug.manufacturer, plug.model);
+    printer.instanceId = "USBPRINT\\" + makerModel + "\\7&" + hash + "&0&" + plug.port;
+    printer.parent = usb.instanceId;
+    printer.className = plug.printerClass;
+    printer.classGuid = plug.printerClass == "Printer"   ? GuidText(GUID_DEVCLASS_PRINTER)
+                        : plug.printerClass == "Unknown" ? GuidText(GUID_DEVCLASS_UNKNOWN)
+                                                         : std::string();
+    printer.hardwareIds = {"USBPRINT\\" + ModelHardwareId(plug.manufacturer, plug.model),
+                           ModelHardwareId(plug.manufacturer, plug.model)};
+    printer.compatibleIds = {"GENERIC_PRINTER"};
+    printer.description = plug.manufacturer + " " + plug.model;
+    printer.manufacturer = plug.manufacturer;
+    if (!printer.classGuid.empty()) printer.driver = printer.classGuid + "\\0001";
+
+    if (DWORD rc = AddDeviceNodes({hub, usb, printer})) return rc;
+    if (out) *out = {usb.instanceId, printer.instanceId, usb.interfaces.front().path};
+    return ERROR_SUCCESS;
+}
+
+}  // namespace plat

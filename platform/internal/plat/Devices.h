@@ -1,0 +1,131 @@
+// The machine's device tree as the device-installation functions (SetupDi*, CM_*)
+// and the USB printing-class devices see it, and the plugging of emulated devices
+// into it. The tree lives in the machine root ("<root>/devices/tree.conf"), so
+// every process of the root sees the same devices; a process sees another's change
+// at its next search.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/FileObject.h"
+#include "win32/types.h"
+
+namespace plat {
+
+struct DeviceInterfaceEntry {
+    std::string classGuid;  // "{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}"
+    std::string path;       // "\\?\usb#vid_1a5c&pid_003c#sn#{28d78fad-...}"
+};
+
+// One device node. Texts are UTF-8; an empty text is a property the device does
+// not have (SetupDiGetDeviceRegistryProperty answers ERROR_INVALID_DATA for it).
+struct DeviceNode {
+    std::string instanceId;  // "USB\VID_1A5C&PID_003C\VQ0000000001"; unique, any case
+    std::string parent;      // the parent's instance id; empty: a child of the root
+    std::string className;   // "USB", "Printer", "Unknown", ...
+    std::string classGuid;   // "{36FC9E60-C465-11CF-8056-444553540000}"
+    std::string service;
+    std::vector<std::string> hardwareIds;
+    std::vector<std::string> compatibleIds;
+    std::string description;
+    std::string friendlyName;
+    std::string manufacturer;
+    std::string driver;  // "{class guid}\0001"
+    std::string location;
+    bool present = true;
+    // The emulated USB printer behind the device: the port name of its sockets
+    // in "<root>/devices" ("USB001"); empty for devices without one.
+    std::string usbPort;
+    // Counts the device's arrivals; a handle opened before an unplug stays dead
+    // after the device comes back.
+    uint64_t generation = 0;
+    std::vector<DeviceInterfaceEntry> interfaces;
+};
+
+// The tree in instance-id order (case-insensitive), as stored. Never fails: an
+// unreadable or missing store is an empty tree.
+PLATFORM_API std::vector<DeviceNode> ReadDeviceTree();
+// Adds a node or replaces the one with the same instance id. A node that arrives
+// (present now, not before) gets the next generation and its interfaces are
+// announced with WM_DEVICECHANGE. ERROR_INVALID_PARAMETER for an empty id or
+// texts with line breaks; ERROR_INVALID_DATA when the parent is not in the tree.
+PLATFORM_API DWORD AddDeviceNode(const DeviceNode& node);
+// Several nodes in one change, parents before their children; announced together.
+PLATFORM_API DWORD AddDeviceNodes(const std::vector<DeviceNode>& nodes);
+// Marks the node and every node below it not present and announces the removal of
+// their interfaces. ERROR_NOT_FOUND (1168) when the id is not in the tree.
+PLATFORM_API DWORD UnplugDevice(std::string_view instanceId);
+// Takes the node and everything below it out of the tree (as an uninstall does).
+PLATFORM_API DWORD RemoveDeviceNode(std::string_view instanceId);
+// Empties the tree (tests).
+PLATFORM_API void ClearDeviceTree();
+
+// An emulated USB printer as the USB printing class driver shows it: the USB node
+// (service usbprint, description "USB Printing Support", the printing interface)
+// below the root hub, and its printer child whose instance id ends in the port.
+struct UsbPrinterPlug {
+    uint16_t vendorId = 0x1A5C;
+    uint16_t productId = 0x2A;
+    std::string serial = "VQ0000000001";
+    std::string firmware = "1.00";  // becomes the REV_ of the hardware ids
+    std::string port = "USB001";    // the emulated printer's socket port
+    std::string manufacturer = "Kovel";
+    std::string model = "Tessaro Alpha";
+    std::string printerClass = "Printer";  // "Unknown" for a badly installed one
+};
+struct PluggedUsbPrinter {
+    std::string usbInstanceId;      // "USB\VID_1A5C&PID_002A\VQ0000000001"
+    std::string printerInstanceId;  // "USBPRINT\KOVELTESSARO_ALPHA\7&...&0&USB001"
+    std::string interfacePath;      // what CreateFile opens
+};
+// "USB\VID_1A5C&PID_002A\VQ0000000001": the USB node's instance id.
+PLATFORM_API std::string UsbPrinterInstanceId(const UsbPrinterPlug& plug);
+// Plugs (or plugs again) the printer: the nodes are made or made present again.
+PLATFORM_API DWORD PlugUsbPrinter(const UsbPrinterPlug& plug, PluggedUsbPrinter* out = nullptr);
+// The printer child's model hardware id: maker and model run together, upper
+// case, spaces as '_', then four hex digits ("KOVELTESSARO_ALPHA1C2D").
+PLATFORM_API std::string ModelHardwareId(std::string_view manufacturer, std::string_view model);
+// The IEEE 1284 identifier an emulated printer of that maker and model reports.
+PLATFORM_API std::string Ieee1284Id(std::string_view manufacturer, std::string_view model);
+// The interface's device path of a USB printing-class device.
+PLATFORM_API std::string UsbPrintInterfacePath(std::string_view usbInstanceId);
+
+// The hook CreateFile calls for device names: opens a device interface path of the
+// tree, or answers nullptr when the path is not one (see plat/Paths.h).
+PLATFORM_API HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD share,
+                                        DWORD disposition, DWORD flags);
+
+// A device object that also takes DeviceIoControl requests.
+class PLATFORM_API ControlObject : public IoObject {
+public:
+    // Windows' results: TRUE, or FALSE with the last error set.
+    virtual BOOL Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                         DWORD* returned) = 0;
+};
+
+// The sockets of an emulated USB printer in "<root>/devices": the print stream
+// ("<port>.sock", one client at a time) and the control requests
+// ("<port>.ctl.sock", one request per exchange, see UsbControlRequest).
+PLATFORM_API std::string UsbStreamSocketPath(std::string_view port);
+PLATFORM_API std::string UsbControlSocketPath(std::string_view port);
+
+// One control transfer on the control socket: the 8-byte setup packet
+// (bmRequestType, bRequest, wValue, wIndex, wLength, little-endian), followed for
+// a host-to-device request by wLength data bytes. The answer is one byte (0 taken,
+// 1 stalled), a u16 little-endian length (at most wLength) and that many bytes.
+constexpr size_t kUsbSetupSize = 8;
+constexpr uint8_t kUsbAnswerOk = 0;
+constexpr uint8_t kUsbAnswerStall = 1;
+constexpr uint8_t kUsbVendorOut = 0x40;
+constexpr uint8_t kUsbVendorIn = 0xC0;
+constexpr uint8_t kUsbClassOut = 0x21;
+constexpr uint8_t kUsbClassIn = 0xA1;
+// Printer class requests.
+constexpr uint8_t kUsbGetDeviceId = 0;
+constexpr uint8_t kUsbGetPortStatus = 1;
+constexpr uint8_t kUsbSoftReset = 2;
+
+}  // namespace plat
