@@ -7,7 +7,8 @@ DOM::_XMLDocument::_XMLDocument()
       childNodes(new _Container),
       lineQuoteText(u"\""),
       lineSpaceText(u"  "),
-      lineTerminationText(u"\r\n") {}
+      lineTerminationText(u"\r\n"),
+      version(u"1.0") {}
 
 DOM::_XMLDocument::~_XMLDocument() {
     set_childNodes(nullptr);
@@ -26,9 +27,13 @@ void DOM::_XMLDocument::set_childNodes(_Container* container) {
 void DOM::_XMLDocument::resetDocument() {
     set_childNodes(nullptr);
     childNodes->freeExtra();
+    encoding = CHARSET_UTF_8;
+    standalone = true;
+    version = u"1.0";
 }
 
 _WideString DOM::_XMLDocument::toString(int) const {
+    const _XMLElement* root = getRoot();
     _WideString text;
     for (DWORD i = 0; i < childNodes->get_count(); ++i) {
         auto* node = static_cast<const _XMLNode*>(childNodes->getItem(i));
@@ -37,7 +42,10 @@ _WideString DOM::_XMLDocument::toString(int) const {
             text += lineTerminationText;
         }
     }
-    if (const _XMLElement* root = getRoot()) text += root->toString(0);
+    // Without declarations the root's text is the document's, handed on without a copy of
+    // what may be a large text.
+    if (text.isEmpty()) return root ? root->toString(0) : _WideString();
+    if (root) text += root->toString(0);
     return text;
 }
 

@@ -19,6 +19,40 @@ public:
         DOCUMENT_TYPE_NODE = 10,
     };
 
+    // The charsets an XML document names in its declaration; `charsetToWideString` of the
+    // document gives their names.
+    enum XMLCharset : LONG {
+        CHARSET_US_ASCII = 0,
+        CHARSET_UTF_8 = 1,
+        CHARSET_UTF_16 = 2,
+        CHARSET_ISO_10646_UCS_2 = 3,
+        CHARSET_ISO_10646_UCS_4 = 4,
+        CHARSET_ISO_8859_1 = 5,
+        CHARSET_ISO_8859_2 = 6,
+        CHARSET_ISO_8859_3 = 7,
+        CHARSET_ISO_8859_4 = 8,
+        CHARSET_ISO_8859_5 = 9,
+        CHARSET_ISO_8859_6 = 10,
+        CHARSET_ISO_8859_7 = 11,
+        CHARSET_ISO_8859_8 = 12,
+        CHARSET_ISO_8859_9 = 13,
+        CHARSET_ISO_8859_10 = 14,
+        CHARSET_ISO_8859_11 = 15,
+        CHARSET_ISO_8859_12 = 16,
+        CHARSET_ISO_8859_13 = 17,
+        CHARSET_ISO_8859_14 = 18,
+        CHARSET_ISO_8859_15 = 19,
+        CHARSET_ISO_2022_JP = 20,
+        CHARSET_SHIFT_JIS = 21,
+        CHARSET_EUC_JP = 22,
+        CHARSET_BIG5 = 23,
+        CHARSET_GB231259_15 = 24,
+        CHARSET_KOI6_R = 25,
+        CHARSET_ISO_2022_KR = 26,
+        CHARSET_EUC_KR = 27,
+        CHARSET_ISO_2022_CN = 28,
+    };
+
     class _DOMOptions;
     class _XMLNode;
     class _XMLElement;

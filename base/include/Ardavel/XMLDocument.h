@@ -1,14 +1,77 @@
 // `DOM::_XMLDocument`: the root of an XML object model. It owns the top-level nodes,
 // creates every node of its tree and supplies the indentation unit, quote and line end
-// that the nodes use when they write themselves out as text.
+// that the nodes use when they write themselves out as text. Its statics load text files
+// and byte buffers into UTF-16 with charset detection, save text in a charset, and split
+// a tag into its name and attributes.
+//
+// Loaded text is untrusted: character references are decoded per token, after the text has
+// been cut into tags, so that an encoded "<" or quote stays text; the parse keeps its own
+// stack, so nesting depth is bounded only by the input; the parser's traces show a bounded
+// prefix of each token.
 #pragma once
 
+#include "Ardavel/StringUtility.h"
+#include "Ardavel/WideStringArray.h"
 #include "Ardavel/XMLNode.h"
 
 class ARDAVEL_API DOM::_XMLDocument : public DOM::_XMLNode {
 public:
     _XMLDocument();
     ~_XMLDocument() override;
+    _XMLDocument(const _XMLDocument&) = delete;
+    _XMLDocument& operator=(const _XMLDocument&) = delete;
+
+    // ---- charsets, tags and text files (static) ----
+
+    // 29.
+    static DWORD charsetCount();
+    // The charset's name in lower case; a value outside the table gives "us-ascii".
+    static _WideString charsetToWideString(XMLCharset charset);
+    // The charset whose name equals the text without regard to case; UTF-8 when none does.
+    static XMLCharset wideStringToCharset(const WCHAR* name);
+    // Splits the text of a tag (without its "<" and ">") into the element name and the
+    // name=value words; quotes around a value are taken off, references are not decoded.
+    // True when at least one attribute was found; false for a null text or array.
+    static bool brokeTag(const WCHAR* tag, _WideString& name, _WideStringArray* names,
+                         _WideStringArray* values);
+    // The next "<?xml" .. "?>" from the position (the end is looked for after the start);
+    // the position moves past it.
+    static bool findProcessingInstructionWide(const _WideString& text, int& position,
+                                              _WideString& declaration);
+    static bool findProcessingInstructionData(const _DataString& text, int& position,
+                                              _DataString& declaration);
+    // Turns what the byte-order-mark loader gave into UTF-16 text by the mark and the
+    // declared charset. A false result leaves `result` as it was.
+    static bool loadString(_StringUtility::StringFileFormat format, const _DataString& bytes,
+                           const _WideString& text, _WideString& error, XMLCharset& charset,
+                           _WideString& result);
+    // A file that exists but cannot be opened throws the stream's integer.
+    static bool loadStringFromFile(const WCHAR* path, _WideString& error, XMLCharset& charset,
+                                   _WideString& text);
+    static bool loadStringFromBinary(const void* bytes, DWORD size, _WideString& error,
+                                     XMLCharset& charset, _WideString& text);
+    // Writes a new file in the charset; charsets without a writer write nothing.
+    static bool saveStringToFile(const WCHAR* path, _WideString& error, XMLCharset charset,
+                                 const WCHAR* text);
+
+    // ---- load and save ----
+
+    // Replaces the document's top-level nodes with the ones parsed from the text.
+    bool loadFromString(const WCHAR* text, _WideString& error);
+    bool loadFromFile(const WCHAR* path, _WideString& error);
+    bool saveToString(_WideString& text, _WideString& error) const;
+    bool saveToFile(const WCHAR* path, _WideString& error) const;
+
+    // ---- the declaration ----
+
+    XMLCharset get_encoding() const { return encoding; }
+    // Each setter writes its pseudo-attribute into every top-level declaration (making one
+    // when there is none), then the member.
+    void set_encoding(XMLCharset charset);
+    bool get_standalone() const { return standalone; }
+    void set_standalone(bool flag);
+    _WideString get_version() const { return version; }
+    void set_version(const WCHAR* text);
 
     // Every processing instruction on its own line, then the root element; other
     // top-level nodes are not written. An empty document gives the empty text.
@@ -51,9 +114,19 @@ public:
 private:
     // Takes ownership of a top-level node.
     void addChildNode(_XMLNode* node);
+    // A text and its tag and text tokens.
+    struct Tokens;
+    // Parses the tokens from `index` into nodes under `parent` (the document when null) and
+    // answers how many nodes it added; `index` ends on the end tag that closed `parent`, or
+    // past the last token.
+    DWORD parse(const Tokens& tokens, DWORD& index, _XMLElement* parent);
+    bool setProcessingInstructionAttribute(const WCHAR* name, const WCHAR* value);
 
     _Container* childNodes;
     _WideString lineQuoteText;
     _WideString lineSpaceText;
     _WideString lineTerminationText;
+    XMLCharset encoding = CHARSET_UTF_8;
+    bool standalone = true;
+    _WideString version;
 };

@@ -122,6 +122,9 @@ public:
     void set_attributes(_XMLNamedNodeMap* map);
 
 protected:
+    // The document's parser adds a tag's attributes itself, keeping its own index of the
+    // names, so that a tag with many attributes is read in linear time.
+    friend class DOM::_XMLDocument;
     // Appends a new attribute, even when one of that name exists.
     _XMLAttribute* addAttribute(const WCHAR* name, const WCHAR* value);
     _XMLAttribute* addAttributeNode(_XMLAttribute* attribute);

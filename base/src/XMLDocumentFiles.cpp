@@ -1,0 +1,309 @@
+// The document's statics: the charset table, splitting a tag, finding declarations, and
+// loading and saving text files with charset detection.
+#include <memory>
+#include <new>
+#include <string>
+
+#include "Ardavel/WideStringParser.h"
+#include "Ardavel/XMLDocument.h"
+#include "XMLDocumentTrace.h"
+#include "win32/time.h"
+
+using Document = DOM::_XMLDocument;
+using ardavel::Trace;
+using ardavel::TraceText;
+
+namespace {
+
+// In charset order; written and matched in lower case.
+const char16_t* const charsetNames[] = {
+    u"us-ascii",        u"utf-8",       u"utf-16",      u"iso-10646-ucs-2",
+    u"iso-10646-ucs-4", u"iso-8859-1",  u"iso-8859-2",  u"iso-8859-3",
+    u"iso-8859-4",      u"iso-8859-5",  u"iso-8859-6",  u"iso-8859-7",
+    u"iso-8859-8",      u"iso-8859-9",  u"iso-8859-10", u"iso-8859-11",
+    u"iso-8859-12",     u"iso-8859-13", u"iso-8859-14", u"iso-8859-15",
+    u"iso-2022-jp",     u"shift_jis",   u"euc-jp",      u"big5",
+    u"gb231259-15",     u"koi6-r",      u"iso-2022-kr", u"euc-kr",
+    u"iso-2022-cn",
+};
+constexpr DWORD charsetTotal = sizeof charsetNames / sizeof charsetNames[0];
+
+bool IsLatinWithTable(DOM::XMLCharset c) {
+    return c >= DOM::CHARSET_ISO_8859_1 && c <= DOM::CHARSET_ISO_8859_9;
+}
+
+bool IsLatinWithoutTable(DOM::XMLCharset c) {
+    return c >= DOM::CHARSET_ISO_8859_10 && c <= DOM::CHARSET_ISO_8859_15;
+}
+
+// The ISO 8859 format of charsets 5..13.
+_StringUtility::StringFileFormat LatinFormat(DOM::XMLCharset c) {
+    return _StringUtility::StringFileFormat(LONG(c) + 11);
+}
+
+template <class Char>
+bool Contains(const Char* text, int length, const char16_t* name) {
+    for (int i = 0; text && i < length; ++i) {
+        int k = 0;
+        while (name[k] && i + k < length && text[i + k] == Char(name[k])) ++k;
+        if (!name[k]) return true;
+    }
+    return false;
+}
+
+// The first charset named inside one of the text's declarations, declarations in order and
+// names in table order; -1 when none is.
+template <class String, class Find>
+LONG DeclaredCharset(const String& text, bool lowered, Find find) {
+    int position = 0;
+    String declaration;
+    while (find(text, position, declaration)) {
+        if (lowered) declaration.makeLower();
+        for (DWORD c = 0; c < charsetTotal; ++c)
+            if (Contains(declaration.getData(), declaration.get_length(), charsetNames[c]))
+                return LONG(c);
+    }
+    return -1;
+}
+
+LONG DeclaredWide(const _WideString& text, bool lowered) {
+    return DeclaredCharset(text, lowered, [](const _WideString& t, int& p, _WideString& d) {
+        return Document::findProcessingInstructionWide(t, p, d);
+    });
+}
+
+LONG DeclaredData(const _DataString& bytes) {
+    return DeclaredCharset(bytes, true, [](const _DataString& t, int& p, _DataString& d) {
+        return Document::findProcessingInstructionData(t, p, d);
+    });
+}
+
+// Decodes UTF-8 into `result`. Every unit takes at least one byte, so one pass into a
+// buffer of one unit per byte converts and checks at once.
+bool DecodeUtf8(const _DataString& bytes, _WideString& result, _WideString& message) {
+    const char* text = bytes.getData() ? bytes.getData() : "";
+    const DWORD capacity = DWORD(bytes.get_length());
+    std::unique_ptr<WCHAR[]> units(new (std::nothrow) WCHAR[size_t(capacity) + 1]);
+    if (!units) {
+        message = u"out of memory";
+        return false;
+    }
+    DWORD converted = 0;
+    if (_StringUtility::convertUTF8StringToWideString(text, units.get(), capacity, message,
+                                                      converted) != _StringUtility::STRING_UTIL_OK)
+        return false;
+    units[converted] = 0;
+    result = units.get();
+    return true;
+}
+
+void TraceTime(const char16_t* what, DWORD started) {
+    std::u16string line = what;
+    line += u": ";
+    for (char c : std::to_string(LONG(GetTickCount() - started))) line += char16_t(c);
+    line += u"\r\n";
+    Trace(line.c_str());
+}
+
+}  // namespace
+
+DWORD Document::charsetCount() { return charsetTotal; }
+
+_WideString Document::charsetToWideString(XMLCharset charset) {
+    LONG c = LONG(charset);
+    return _WideString(c >= 0 && DWORD(c) < charsetTotal ? charsetNames[c] : charsetNames[0]);
+}
+
+DOM::XMLCharset Document::wideStringToCharset(const WCHAR* name) {
+    if (!name) return CHARSET_UTF_8;
+    _WideString given(name);
+    for (DWORD c = 0; c < charsetTotal; ++c)
+        if (given.compareNoCase(charsetNames[c]) == 0) return XMLCharset(c);
+    return CHARSET_UTF_8;
+}
+
+bool Document::brokeTag(const WCHAR* tag, _WideString& name, _WideStringArray* names,
+                        _WideStringArray* values) {
+    if (!tag || !names || !values) return false;
+    _WideStringParser parser(tag);
+    _WideStringArray words;
+    if (parser.parseStringsEx(&words, false) == 0) return false;
+    name = words.getString(0);
+    for (DWORD i = 1; i < words.get_count(); ++i) {
+        _WideString word = words.getString(i);
+        int equals = word.find(u'=');
+        if (equals < 0) continue;
+        _WideString raw = word.mid(equals + 1);
+        TraceText(u"", raw.getData(), raw.get_length(), u"\r\n");
+        _WideString attribute = word.left(equals);
+        names->addString(attribute.getData() ? attribute.getData() : u"");
+        const int n = raw.get_length();
+        if (n >= 2 && isDOMQuote(raw.getAt(0)) && isDOMQuote(raw.getAt(n - 1))) {
+            _WideString inner = raw.mid(1, n - 2);
+            values->addString(inner.getData() ? inner.getData() : u"");
+        } else {
+            values->addString(u"");
+        }
+    }
+    return names->get_count() > 0;
+}
+
+namespace {
+
+template <class String, class Char>
+bool FindDeclaration(const String& text, int& position, String& declaration, const Char* open,
+                     const Char* close) {
+    if (position < 0) return false;
+    int start = text.find(open, position);
+    if (start < 0) return false;
+    // The end is looked for after the start, so each declaration is whole and a search
+    // never passes the same text twice.
+    int end = text.find(close, start);
+    if (end < 0) return false;
+    declaration = text.mid(start, end + 2 - start);
+    position = end + 2;
+    return true;
+}
+
+}  // namespace
+
+bool Document::findProcessingInstructionWide(const _WideString& text, int& position,
+                                             _WideString& declaration) {
+    return FindDeclaration(text, position, declaration, u"<?xml", u"?>");
+}
+
+bool Document::findProcessingInstructionData(const _DataString& text, int& position,
+                                             _DataString& declaration) {
+    return FindDeclaration(text, position, declaration, "<?xml", "?>");
+}
+
+bool Document::loadString(_StringUtility::StringFileFormat format, const _DataString& bytes,
+                          const _WideString& text, _WideString& error, XMLCharset& charset,
+                          _WideString& result) {
+    const DWORD started = GetTickCount();
+    _WideString message;
+    // Each way assigns `result` only once it has succeeded, so a failure leaves it as it was.
+    switch (format) {
+        case _StringUtility::FORMAT_UNICODE:
+        case _StringUtility::FORMAT_UNICODE_BE: {
+            Trace(u"Unicode XML Format\r\n");
+            LONG declared = DeclaredWide(text, false);
+            charset = declared < 0 ? CHARSET_UTF_16 : XMLCharset(declared);
+            result = text;
+            break;
+        }
+        case _StringUtility::FORMAT_UTF8:
+            Trace(u"UTF-8 XML Format\r\n");
+            charset = CHARSET_UTF_8;
+            if (!DecodeUtf8(bytes, result, message)) {
+                error = u"utf-8 convertion error";
+                return false;
+            }
+            break;
+        case _StringUtility::FORMAT_UNKNOWN: {
+            Trace(u"Unknown XML Format\r\n");
+            LONG declared = DeclaredData(bytes);
+            if (declared < 0) declared = DeclaredWide(text, true);
+            charset = declared < 0 ? CHARSET_UTF_8 : XMLCharset(declared);
+            TraceTime(u"IdentifyTime", started);
+            if (charset == CHARSET_US_ASCII) {
+                Trace(u"ASCII XML Format Identified\r\n");
+                result = bytes.toWideString();
+            } else if (charset == CHARSET_UTF_8) {
+                Trace(u"UTF-8 XML Format Identified\r\n");
+                if (!DecodeUtf8(bytes, result, message)) {
+                    TraceText(u"", message.getData(), message.get_length(), u"\r\n");
+                    error = u"utf-8 convertion error";
+                    return false;
+                }
+            } else if (charset == CHARSET_UTF_16 || charset == CHARSET_ISO_10646_UCS_2) {
+                Trace(u"UTF-16 XML Format Identified\r\n");
+                result = text;
+            } else if (charset == CHARSET_ISO_10646_UCS_4) {
+                Trace(u"UCS XML Format Identified\r\n");
+                result.empty();
+            } else if (IsLatinWithTable(charset) || IsLatinWithoutTable(charset)) {
+                Trace(u"ISO LATIN XML Format Identified\r\n");
+                if (IsLatinWithoutTable(charset) ||
+                    !_StringUtility::convertDataStringToWideString(
+                        bytes.getData() ? bytes.getData() : "", result, LatinFormat(charset))) {
+                    error = u"charset conversion error";
+                    return false;
+                }
+            } else {
+                Trace(u"Unknown: Not Implemented\r\n");
+                result.empty();
+            }
+            break;
+        }
+        default:
+            error = u"unknown file";
+            return false;
+    }
+    TraceTime(u"TotalTime", started);
+    return true;
+}
+
+bool Document::loadStringFromFile(const WCHAR* path, _WideString& error, XMLCharset& charset,
+                                  _WideString& text) {
+    _DataString bytes;
+    _WideString wide;
+    _StringUtility::StringFileFormat format;
+    _StringUtility::StringUtilError status;
+    if (!_StringUtility::loadStringFromFile(path, bytes, wide, format, status)) {
+        error = u"binary stream error";
+        return false;
+    }
+    return loadString(format, bytes, wide, error, charset, text);
+}
+
+bool Document::loadStringFromBinary(const void* bytes, DWORD size, _WideString& error,
+                                    XMLCharset& charset, _WideString& text) {
+    _DataString narrow;
+    _WideString wide;
+    _StringUtility::StringFileFormat format;
+    _StringUtility::StringUtilError status;
+    if (!bytes ||
+        !_StringUtility::loadStringFromBinary(bytes, size, narrow, wide, format, status)) {
+        error = u"binary stream error";
+        return false;
+    }
+    Trace(u"loadString...\r\n");
+    return loadString(format, narrow, wide, error, charset, text);
+}
+
+bool Document::saveStringToFile(const WCHAR* path, _WideString& error, XMLCharset charset,
+                                const WCHAR* text) {
+    if (!text) return false;
+    if (charset == CHARSET_US_ASCII) {
+        _WideString escaped;
+        if (!_StringUtility::convertWideStringToWideString(
+                text, escaped, _StringUtility::STRING_OPERATION_ESCAPE, 127))
+            return false;
+        std::string narrow;
+        for (int i = 0; i < escaped.get_length(); ++i) narrow += char(escaped.getAt(i));
+        return _StringUtility::saveDataStringToFile(path, narrow.c_str(),
+                                                    _StringUtility::FORMAT_ASCII);
+    }
+    if (charset == CHARSET_UTF_8) {
+        DWORD count = 0;
+        _StringUtility::convertWideStringToUTF8String(text, nullptr, count);
+        std::string encoded(count, '\0');
+        if (!_StringUtility::convertWideStringToUTF8String(text, encoded.data(), count, count))
+            return false;
+        return _StringUtility::saveDataStringToFile(path, encoded.c_str(),
+                                                    _StringUtility::FORMAT_UTF8);
+    }
+    if (charset == CHARSET_UTF_16 || charset == CHARSET_ISO_10646_UCS_2)
+        return _StringUtility::saveWideStringToFile(path, text, _StringUtility::FORMAT_UTF16);
+    if (IsLatinWithTable(charset)) {
+        _DataString narrow;
+        if (!_StringUtility::convertWideStringToDataString(text, narrow, LatinFormat(charset)))
+            return false;
+        // Written as the page's bytes, without mark.
+        return _StringUtility::saveDataStringToFile(path, narrow.getData() ? narrow.getData() : "",
+                                                    _StringUtility::FORMAT_ISO_8859);
+    }
+    if (IsLatinWithoutTable(charset)) error = u"charset convertion error";
+    return false;
+}

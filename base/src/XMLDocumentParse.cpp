@@ -1,0 +1,385 @@
+// The document's load and save: tokens to nodes, text to tokens, the declaration's
+// pseudo-attributes.
+#include <string>
+#include <vector>
+
+#include "Ardavel/XMLDocument.h"
+#include "XMLDocumentTrace.h"
+#include "XMLTagSplit.h"
+#include "XMLTokens.h"
+#include "plat/Chars.h"
+
+using Document = DOM::_XMLDocument;
+using ardavel::TagAttributeSpan;
+using ardavel::TagSpan;
+
+namespace {
+
+// The document's text and its tokens, which the parse reads in place.
+struct Source {
+    _WideString text;
+    std::vector<ardavel::TokenSpan> tokens;
+
+    TagSpan span(const ardavel::TokenSpan& token) const {
+        return {text.getData() + token.start, token.length};
+    }
+    // A piece of the text as a string of its own.
+    _WideString piece(TagSpan span) const {
+        if (span.n <= 0) return _WideString(u"");
+        return text.mid(int(span.p - text.getData()), span.n);
+    }
+};
+
+bool StartsWith(TagSpan s, const char16_t* head, int m) {
+    if (s.n < m) return false;
+    for (int k = 0; k < m; ++k)
+        if (s.p[k] != head[k]) return false;
+    return true;
+}
+
+bool EndsWith(TagSpan s, const char16_t* tail, int m) {
+    if (s.n < m) return false;
+    for (int k = 0; k < m; ++k)
+        if (s.p[s.n - m + k] != tail[k]) return false;
+    return true;
+}
+
+// The markup tests of the tokenizer's tokens, by length, opening and closing.
+bool IsEndTag(TagSpan s) { return s.n > 2 && StartsWith(s, u"</", 2) && EndsWith(s, u">", 1); }
+bool IsEmptyTag(TagSpan s) { return s.n > 2 && StartsWith(s, u"<", 1) && EndsWith(s, u"/>", 2); }
+bool IsStartTag(TagSpan s) { return s.n > 1 && StartsWith(s, u"<", 1) && EndsWith(s, u">", 1); }
+bool IsComment(TagSpan s) { return s.n > 6 && StartsWith(s, u"<!--", 4) && EndsWith(s, u"-->", 3); }
+bool IsInstruction(TagSpan s) {
+    return s.n > 3 && StartsWith(s, u"<?", 2) && EndsWith(s, u"?>", 2);
+}
+bool IsCData(TagSpan s) {
+    return s.n > 11 && StartsWith(s, u"<![CDATA[", 9) && EndsWith(s, u"]]>", 3);
+}
+bool IsDocumentType(TagSpan s) {
+    return s.n > 10 && StartsWith(s, u"<!DOCTYPE", 9) && EndsWith(s, u"]>", 2);
+}
+
+// The text between an opening of `head` units and a closing of `tail` units.
+TagSpan Inner(TagSpan s, int head, int tail) {
+    int n = s.n - head - tail;
+    return {s.p + head, n > 0 ? n : 0};
+}
+
+bool HasUnit(TagSpan span, WCHAR unit) {
+    for (int i = 0; i < span.n; ++i)
+        if (span.p[i] == unit) return true;
+    return false;
+}
+
+bool SameUnits(TagSpan a, TagSpan b) {
+    if (a.n != b.n) return false;
+    for (int i = 0; i < a.n; ++i)
+        if (a.p[i] != b.p[i]) return false;
+    return true;
+}
+
+// A text or value of the document: its numeric character references decoded, now that
+// the markup around it is known. Other "&...;" spans are dropped, as the library's
+// unescaping drops them, and so is a reference that decodes to the unit 0, which would
+// end the text wherever it is handed on.
+const WCHAR* DecodedUnits(TagSpan span, std::u16string& out) {
+    out.clear();
+    int kept = 0;
+    std::u16string reference;
+    for (int amp = 0; amp < span.n; ++amp) {
+        if (span.p[amp] != u'&') continue;
+        int end = amp + 1;
+        while (end < span.n && span.p[end] != u';') ++end;
+        if (end == span.n) break;
+        out.append(span.p + kept, size_t(amp - kept));
+        reference.assign(span.p + amp, size_t(end - amp + 1));
+        const WCHAR unit = _StringUtility::wideStringCodeToWideChar(reference.c_str());
+        if (unit != 0xFFFF && unit != 0) out += unit;
+        kept = end + 1;
+        amp = end;
+    }
+    out.append(span.p + kept, size_t(span.n - kept));
+    return out.c_str();
+}
+
+_WideString Decoded(const Source& source, TagSpan span) {
+    if (!HasUnit(span, u'&')) return source.piece(span);
+    std::u16string out;
+    return _WideString(DecodedUnits(span, out));
+}
+
+// Names, comments and CDATA sections are written as they stand, so only the references
+// that a US-ASCII save makes of units above 127 are decoded there; any other "&" stays.
+_WideString DecodedAbove127(const Source& source, TagSpan span) {
+    bool any = false;
+    for (int i = 0; i + 1 < span.n && !any; ++i) any = span.p[i] == u'&' && span.p[i + 1] == u'#';
+    if (!any) return source.piece(span);
+    std::u16string out;
+    out.reserve(size_t(span.n));
+    // A reference of a 16-bit unit is at most "&#65535;" or "&#xffff;" long; a longer
+    // window would only name values that do not fit.
+    constexpr int kLongestReference = 12;
+    for (int i = 0; i < span.n;) {
+        if (span.p[i] == u'&' && i + 1 < span.n && span.p[i + 1] == u'#') {
+            int end = i + 2;
+            while (end < span.n && end - i < kLongestReference && span.p[end] != u';') ++end;
+            if (end < span.n && span.p[end] == u';') {
+                WCHAR reference[kLongestReference + 2] = {};
+                for (int k = i; k <= end; ++k) reference[k - i] = span.p[k];
+                WCHAR unit = _StringUtility::wideStringCodeToWideChar(reference);
+                if (unit != 0xFFFF && unit > 127) {
+                    out += unit;
+                    i = end + 1;
+                    continue;
+                }
+            }
+        }
+        out += span.p[i++];
+    }
+    return _WideString(out.c_str());
+}
+
+// Finds the attributes of one tag by name without regard to case, so that a tag with
+// many attributes is read in linear time. Its table is kept from tag to tag.
+class AttributeIndex {
+public:
+    // Clears the table for a tag of `count` attributes.
+    void reset(size_t count) {
+        size_t size = 16;
+        while (size < count * 2) size *= 2;
+        if (slots.size() != size || used) slots.assign(size, nullptr);
+        names.assign(size, TagSpan{});
+        used = false;
+    }
+    // The attribute already added under this name, or the slot where a new one goes.
+    DOM::_XMLAttribute** find(TagSpan name) {
+        used = true;
+        size_t mask = slots.size() - 1;
+        for (size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+            if (!slots[i] || SameFolded(names[i], name)) {
+                names[i] = name;
+                return &slots[i];
+            }
+        }
+    }
+
+private:
+    static size_t Hash(TagSpan name) {
+        size_t h = 1469598103934665603ull;
+        for (int i = 0; i < name.n; ++i) h = (h ^ plat::LowerW(name.p[i])) * 1099511628211ull;
+        return h;
+    }
+    static bool SameFolded(TagSpan a, TagSpan b) {
+        if (a.n != b.n) return false;
+        for (int i = 0; i < a.n; ++i)
+            if (a.p[i] != b.p[i] && plat::LowerW(a.p[i]) != plat::LowerW(b.p[i])) return false;
+        return true;
+    }
+
+    std::vector<DOM::_XMLAttribute*> slots;
+    std::vector<TagSpan> names;
+    bool used = false;
+};
+
+struct TagReader {
+    std::vector<TagSpan> words;
+    std::vector<TagAttributeSpan> attributes;
+    TagSpan name;
+
+    void read(TagSpan text) {
+        name = {};
+        ardavel::SplitTag(text.p, text.n, name, attributes, words);
+    }
+};
+
+void TraceAttributes(ardavel::TraceLines& trace, const TagReader& tag) {
+    for (const TagAttributeSpan& a : tag.attributes) {
+        trace.text(u"", a.raw.p, a.raw.n, u"\r\n");
+        trace.text(u"Attribute: ", a.name.p, a.name.n, u"\r\n");
+        trace.text(u"Value: ", a.value.p, a.value.n, u"\r\n");
+    }
+}
+
+}  // namespace
+
+struct DOM::_XMLDocument::Tokens : Source {};
+
+// One loop with a stack of open elements in place of a call per level: a deeply nested
+// document costs memory in proportion to its size, never the thread's stack.
+DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
+    DWORD added = 0;
+    struct Open {
+        _XMLElement* element;
+        TagSpan name;
+    };
+    std::vector<Open> open;
+    // The name of `parent`, which end tags are compared with when it is the level.
+    const _WideString parentName = parent ? parent->get_nodeName() : _WideString();
+    TagReader tag;
+    ardavel::TraceLines trace;
+    AttributeIndex byName;
+    // The units of the attribute in hand, handed on as text without a string of their own.
+    std::u16string nameScratch, valueScratch;
+    const DWORD count = DWORD(source.tokens.size());
+
+    auto append = [&](_XMLNode* node, _XMLElement* level) {
+        if (level)
+            level->addChildNode(node);
+        else
+            addChildNode(node);
+        ++added;
+    };
+    auto makeElement = [&](_XMLElement* level) {
+        _XMLElement* element = createElement(level);
+        element->set_nodeName(DecodedAbove127(source, tag.name));
+        trace.text(u"Name: ", tag.name.p, tag.name.n, u"\r\n");
+        TraceAttributes(trace, tag);
+        if (tag.attributes.size() > 1) byName.reset(tag.attributes.size());
+        for (const TagAttributeSpan& a : tag.attributes) {
+            nameScratch.assign(a.name.p, size_t(a.name.n));
+            const WCHAR* value = DecodedUnits(a.value, valueScratch);
+            if (tag.attributes.size() == 1) {
+                element->addAttribute(nameScratch.c_str(), value);
+                continue;
+            }
+            // The rule of `setAttributeNamed`: a repeated name (without regard to case)
+            // keeps its first place and the last value.
+            DOM::_XMLAttribute** slot = byName.find(a.name);
+            if (*slot)
+                (*slot)->set_nodeValue(value);
+            else
+                *slot = element->addAttribute(nameScratch.c_str(), value);
+        }
+        return element;
+    };
+
+    for (; index < count; ++index) {
+        const ardavel::TokenSpan& item = source.tokens[index];
+        if (!item.tag) continue;
+        const TagSpan token = source.span(item);
+        _XMLElement* level = open.empty() ? parent : open.back().element;
+        trace.text(u"Data: ", token.p, token.n, u"\r\n");
+
+        if (IsEndTag(token)) {
+            trace.line(u"DOMElement:TAG_STATUS_ENDING\r\n");
+            if (!level) continue;
+            const TagSpan levelName = open.empty()
+                                          ? TagSpan{parentName.getData(), parentName.get_length()}
+                                          : open.back().name;
+            if (!SameUnits(Inner(token, 2, 1), levelName)) continue;
+            const ardavel::TokenSpan* before = index > 0 ? &source.tokens[index - 1] : nullptr;
+            if (!level->hasChildNodes() && before && !before->tag && before->length > 0) {
+                trace.line(u"DOMText\r\n");
+                _XMLText* text = createText(level);
+                text->set_nodeValue(Decoded(source, source.span(*before)));
+                append(text, level);
+            }
+            if (open.empty()) return added;
+            open.pop_back();
+            continue;
+        }
+
+        if (IsEmptyTag(token)) {
+            trace.line(u"TAG_STATUS_EMPTY\r\n");
+            tag.read(Inner(token, 1, 2));
+            append(makeElement(level), level);
+        } else if (IsCData(token)) {
+            trace.line(u"XMLCDATASection\r\n");
+            _XMLCDATASection* section = createCDATASection(level);
+            section->set_nodeValue(DecodedAbove127(source, Inner(token, 9, 3)));
+            append(section, level);
+        } else if (IsComment(token)) {
+            trace.line(u"XMLComment\r\n");
+            _XMLComment* comment = createComment(level);
+            comment->set_nodeValue(DecodedAbove127(source, Inner(token, 4, 3)));
+            append(comment, level);
+        } else if (IsDocumentType(token)) {
+            trace.line(u"XMLDocumentType\r\n");
+        } else if (IsInstruction(token)) {
+            trace.line(u"DOMProcessingInstruction\r\n");
+            tag.read(Inner(token, 2, 2));
+            TraceAttributes(trace, tag);
+            _XMLProcessingInstruction* instruction = createProcessingInstruction(level);
+            instruction->set_nodeName(DecodedAbove127(source, tag.name));
+            for (const TagAttributeSpan& a : tag.attributes)
+                instruction->setAttribute(source.piece(a.name), Decoded(source, a.value), true);
+            append(instruction, level);
+        } else if (IsStartTag(token)) {
+            trace.line(u"TAG_STATUS_BEGINNING\r\n");
+            tag.read(Inner(token, 1, 1));
+            // The end tag is compared with the name as the tag wrote it.
+            const TagSpan name = tag.name;
+            _XMLElement* element = makeElement(level);
+            append(element, level);
+            open.push_back({element, name});
+        }
+    }
+    return added;
+}
+
+bool Document::loadFromString(const WCHAR* text, _WideString& error) {
+    set_childNodes(nullptr);
+    if (!text) {
+        error = u"loadFromString:bad input string";
+        return false;
+    }
+    Tokens source;
+    source.text = text;
+    ardavel::CutTokens(source.text.getData(), source.text.get_length(), source.tokens);
+    if (source.tokens.empty()) {
+        error = u"loadFromString:no nodes";
+        return false;
+    }
+    DWORD index = 0;
+    return parse(source, index, nullptr) > 0;
+}
+
+bool Document::loadFromFile(const WCHAR* path, _WideString& error) {
+    _WideString text;
+    if (!loadStringFromFile(path, error, encoding, text)) return false;
+    return loadFromString(text.getData() ? text.getData() : u"", error);
+}
+
+bool Document::saveToString(_WideString& text, _WideString&) const {
+    text = toString(0);
+    return true;
+}
+
+bool Document::saveToFile(const WCHAR* path, _WideString& error) const {
+    _WideString text = toString(0);
+    return saveStringToFile(path, error, encoding, text.getData() ? text.getData() : u"");
+}
+
+bool Document::setProcessingInstructionAttribute(const WCHAR* name, const WCHAR* value) {
+    bool any = false;
+    for (DWORD i = 0; i < childNodes->get_count(); ++i) {
+        auto* node = static_cast<_XMLNode*>(childNodes->getItem(i));
+        if (node && node->get_nodeType() == PROCESSING_INSTRUCTION_NODE) {
+            static_cast<_XMLProcessingInstruction*>(node)->setAttribute(name, value, true);
+            any = true;
+        }
+    }
+    if (!any) {
+        _XMLProcessingInstruction* declaration = addProcessingInstruction();
+        declaration->setAttribute(u"version", u"1.0", true);
+        declaration->setAttribute(name, value, true);
+        if (_WideString(name).compareNoCase(u"standalone") != 0)
+            declaration->setAttribute(u"standalone", u"yes", true);
+    }
+    return true;
+}
+
+void Document::set_encoding(XMLCharset charset) {
+    setProcessingInstructionAttribute(u"encoding", charsetToWideString(charset));
+    encoding = charset;
+}
+
+void Document::set_standalone(bool flag) {
+    setProcessingInstructionAttribute(u"standalone", flag ? u"yes" : u"no");
+    standalone = flag;
+}
+
+void Document::set_version(const WCHAR* text) {
+    setProcessingInstructionAttribute(u"version", text ? text : u"");
+    version = text ? text : u"";
+}

@@ -1,0 +1,287 @@
+// Ardavel's XML document against libxml2's DOM and pugixml: loading generated documents
+// of about 1 MB and 20 MB from bytes, and saving them to text, each library on the same
+// input in the same iteration. The counters give each library's time, the time ratios
+// and the peak memory each one needed for the operation.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+
+#include "Ardavel/XMLDocument.h"
+
+// ---- peak memory: every allocation of the process is counted by its usable size ----
+// (Not under AddressSanitizer, whose allocator this would bypass: the peaks are then 0.)
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* __libc_memalign(size_t, size_t);
+}
+
+namespace {
+
+// Counting costs every allocation a size look-up and two atomic updates; it is on only
+// while a peak is measured, so the timed runs pay nothing for it.
+std::atomic<bool> counting{false};
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+[[maybe_unused]] void Counted(void* p) {
+    if (!p || !counting.load(std::memory_order_relaxed)) return;
+    const auto size = static_cast<long long>(malloc_usable_size(p));
+    long long now = liveBytes.fetch_add(size) + size;
+    long long peak = peakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+}
+
+[[maybe_unused]] void Uncounted(void* p) {
+    if (p && counting.load(std::memory_order_relaxed))
+        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* malloc(size_t n) {
+    void* p = __libc_malloc(n);
+    Counted(p);
+    return p;
+}
+void* calloc(size_t n, size_t size) {
+    void* p = __libc_calloc(n, size);
+    Counted(p);
+    return p;
+}
+void* realloc(void* old, size_t n) {
+    Uncounted(old);
+    void* p = __libc_realloc(old, n);
+    // A failed growth leaves the old block where it was.
+    Counted(p ? p : (n ? old : nullptr));
+    return p;
+}
+void free(void* p) {
+    Uncounted(p);
+    __libc_free(p);
+}
+void* memalign(size_t alignment, size_t n) {
+    void* p = __libc_memalign(alignment, n);
+    Counted(p);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+int posix_memalign(void** out, size_t alignment, size_t n) {
+    void* p = memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif
+
+namespace {
+
+// The most bytes held at once while `work` ran, beyond what was held before it. Blocks
+// freed during the run that were allocated before it are not subtracted, so the work
+// must free only what it allocated.
+template <class Work>
+long long PeakOf(Work&& work) {
+    liveBytes.store(0);
+    peakBytes.store(0);
+    counting.store(true);
+    work();
+    counting.store(false);
+    return peakBytes.load();
+}
+
+template <class Work>
+double MillisecondsOf(Work&& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// ---- generated documents ----
+
+enum Shape { kDeep, kWide, kAttributes, kText };
+const char* const shapeNames[] = {"deep", "wide", "attributes", "text"};
+
+std::string Generate(Shape shape, size_t bytes) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
+    for (int n = 0; out.size() < bytes; ++n) {
+        const std::string id = std::to_string(n);
+        switch (shape) {
+            case kDeep:
+                // Chains 200 deep: deep, yet inside every parser's default depth limit.
+                for (int d = 0; d < 200; ++d) out += "<level d=\"" + std::to_string(d) + "\">";
+                out += "leaf " + id;
+                for (int d = 0; d < 200; ++d) out += "</level>";
+                out += "\n";
+                break;
+            case kWide:
+                out += "  <item id=\"" + id + "\">value " + id + "</item>\n";
+                break;
+            case kAttributes:
+                out += "  <record";
+                for (int a = 0; a < 24; ++a)
+                    out +=
+                        " field" + std::to_string(a) + "=\"v" + id + "_" + std::to_string(a) + "\"";
+                out += "/>\n";
+                break;
+            case kText:
+                out += "  <para n=\"" + id + "\">";
+                for (int w = 0; w < 60; ++w) out += "lorem ipsum dolor sit amet &#x26; ";
+                out += "</para>\n";
+                break;
+        }
+    }
+    out += "</root>\n";
+    return out;
+}
+
+const std::string& Input(Shape shape, size_t bytes) {
+    static std::string cache[4][2];
+    std::string& slot = cache[shape][bytes > (4u << 20) ? 1 : 0];
+    if (slot.empty()) slot = Generate(shape, bytes);
+    return slot;
+}
+
+// ---- each library's load and save ----
+
+std::unique_ptr<DOM::_XMLDocument> ArdavelLoad(const std::string& input) {
+    auto document = std::make_unique<DOM::_XMLDocument>();
+    _WideString error, text;
+    DOM::XMLCharset charset;
+    if (!DOM::_XMLDocument::loadStringFromBinary(input.data(), DWORD(input.size()), error, charset,
+                                                 text) ||
+        !document->loadFromString(text, error))
+        std::abort();
+    return document;
+}
+
+// What `saveToFile` writes for a UTF-8 document, without the file.
+std::string ArdavelSave(const DOM::_XMLDocument& document) {
+    _WideString text = document.toString(0);
+    DWORD count = 0;
+    _StringUtility::convertWideStringToUTF8String(text, nullptr, count);
+    std::string bytes(count, '\0');
+    _StringUtility::convertWideStringToUTF8String(text, bytes.data(), count, count);
+    return bytes;
+}
+
+xmlDocPtr Libxml2Load(const std::string& input) {
+    xmlDocPtr document = xmlReadMemory(input.data(), int(input.size()), "bench.xml", nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_HUGE);
+    if (!document) std::abort();
+    return document;
+}
+
+std::string Libxml2Save(xmlDocPtr document) {
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemory(document, &bytes, &size, 1);
+    std::string out(reinterpret_cast<const char*>(bytes), size_t(size));
+    xmlFree(bytes);
+    return out;
+}
+
+void PugixmlLoad(pugi::xml_document& document, const std::string& input) {
+    if (!document.load_buffer(input.data(), input.size())) std::abort();
+}
+
+std::string PugixmlSave(const pugi::xml_document& document) {
+    std::ostringstream out;
+    document.save(out);
+    return out.str();
+}
+
+struct Times {
+    double ardavel = 0, libxml2 = 0, pugixml = 0;
+    long long ardavelPeak = 0, libxml2Peak = 0, pugixmlPeak = 0;
+};
+
+void Report(benchmark::State& state, const Times& t, int64_t iterations, size_t bytes) {
+    const double n = double(iterations);
+    state.counters["ardavel_ms"] = t.ardavel / n;
+    state.counters["libxml2_ms"] = t.libxml2 / n;
+    state.counters["pugixml_ms"] = t.pugixml / n;
+    state.counters["ratio_libxml2"] = t.ardavel / t.libxml2;
+    state.counters["ratio_pugixml"] = t.ardavel / t.pugixml;
+    state.counters["ardavel_peak_MB"] = double(t.ardavelPeak) / 1048576.0;
+    state.counters["libxml2_peak_MB"] = double(t.libxml2Peak) / 1048576.0;
+    state.counters["pugixml_peak_MB"] = double(t.pugixmlPeak) / 1048576.0;
+    state.counters["input_MB"] = double(bytes) / 1048576.0;
+}
+
+// Arguments: shape, size in MB. The iteration's own time is Ardavel's; the peaks are
+// measured once, in a run of their own.
+void Load(benchmark::State& state) {
+    const std::string& input = Input(Shape(state.range(0)), size_t(state.range(1)) << 20);
+    state.SetLabel(shapeNames[state.range(0)]);
+    Times t;
+    t.ardavelPeak = PeakOf([&] { ArdavelLoad(input); });
+    t.libxml2Peak = PeakOf([&] { xmlFreeDoc(Libxml2Load(input)); });
+    t.pugixmlPeak = PeakOf([&] {
+        pugi::xml_document d;
+        PugixmlLoad(d, input);
+    });
+    for (auto _ : state) {
+        std::unique_ptr<DOM::_XMLDocument> ardavel;
+        double ms = MillisecondsOf([&] { ardavel = ArdavelLoad(input); });
+        t.ardavel += ms;
+        state.SetIterationTime(ms / 1000.0);
+        ardavel.reset();
+        xmlDocPtr libxml2 = nullptr;
+        t.libxml2 += MillisecondsOf([&] { libxml2 = Libxml2Load(input); });
+        xmlFreeDoc(libxml2);
+        pugi::xml_document pugixml;
+        t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
+    }
+    Report(state, t, state.iterations(), input.size());
+}
+
+void Save(benchmark::State& state) {
+    const std::string& input = Input(Shape(state.range(0)), size_t(state.range(1)) << 20);
+    state.SetLabel(shapeNames[state.range(0)]);
+    std::unique_ptr<DOM::_XMLDocument> ardavel = ArdavelLoad(input);
+    xmlDocPtr libxml2 = Libxml2Load(input);
+    pugi::xml_document pugixml;
+    PugixmlLoad(pugixml, input);
+    Times t;
+    t.ardavelPeak = PeakOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
+    t.libxml2Peak = PeakOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2)); });
+    t.pugixmlPeak = PeakOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml)); });
+    for (auto _ : state) {
+        double ms = MillisecondsOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
+        t.ardavel += ms;
+        state.SetIterationTime(ms / 1000.0);
+        t.libxml2 += MillisecondsOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2)); });
+        t.pugixml += MillisecondsOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml)); });
+    }
+    xmlFreeDoc(libxml2);
+    Report(state, t, state.iterations(), input.size());
+}
+
+void Shapes(benchmark::internal::Benchmark* b) {
+    for (int shape = kDeep; shape <= kText; ++shape)
+        for (int mb : {1, 20}) b->Args({shape, mb});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(Load)->Apply(Shapes);
+BENCHMARK(Save)->Apply(Shapes);

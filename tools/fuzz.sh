@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time
+# (FUZZ_SECONDS, 60 by default). Exits non-zero when a target finds a crash, a leak or a
+# broken promise; the input that did it is left in the build folder.
+#   FUZZ_SECONDS   seconds per target
+#   FUZZ_BUILD_DIR where to build (default: build-fuzz in the repository)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+
+mkdir -p "$out"
+# Runs a build step quietly, showing its output only when it fails.
+quiet() {
+  if ! "$@" >"$out/build.log" 2>&1; then
+    cat "$out/build.log" >&2
+    echo "fuzz build step failed: $*" >&2
+    exit 2
+  fi
+}
+
+# The platform layer as a plain g++ build of the suite: the targets link its library.
+quiet cmake -S "$root" -B "$out/suite" -G Ninja -DSUITE_SANITIZE=OFF
+quiet cmake --build "$out/suite" --target platform
+
+quiet env CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out/fuzz" -G Ninja \
+  -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so"
+quiet cmake --build "$out/fuzz"
+
+# A machine root of the run's own, so nothing touches the user's.
+machine=$(mktemp -d)
+trap 'rm -rf "$machine"' EXIT
+export PLATFORM_ROOT="$machine"
+
+status=0
+for target in ardavel_xml; do
+  # New inputs go to a working corpus; the checked-in seeds stay as they are.
+  work="$out/corpus/$target"
+  mkdir -p "$work" "$out/artifacts/$target"
+  echo "fuzzing $target for ${seconds}s"
+  if ! "$out/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$target/" \
+      "$work" "$root/fuzz/corpus/$target" >"$out/$target.log" 2>&1; then
+    echo "fuzz target $target failed; see $out/$target.log and $out/artifacts/$target/" >&2
+    tail -40 "$out/$target.log" >&2
+    status=1
+  fi
+done
+exit $status
