@@ -1,0 +1,93 @@
+// One monitored printer: its device (USB, LAN or default, chosen by its port), its
+// status window, and the window messages that tell the window what changed.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcmn.h>
+
+class CDevice;
+class CDeviceInformation;
+
+class CDeviceControl {
+public:
+    // Thrown when the device cannot be made; carries ERROR_NOT_ENOUGH_MEMORY.
+    class CExcept {
+    public:
+        explicit CExcept(DWORD error) : m_dwError(error) {}
+        DWORD GetError() const { return m_dwError; }
+
+    private:
+        DWORD m_dwError;
+    };
+
+    enum { PORT_NONE = 0, PORT_USB = 1, PORT_LAN = 2 };
+
+    // Where the channels and windows built elsewhere plug in. The LAN device maker
+    // gets the control, printer, port and link (null when none is known); without
+    // one a LAN printer gets the default device with that link. The status window
+    // maker gets the owner and the control and answers a created, hidden window
+    // that the control then owns; without one the control has no window.
+    using PFN_MAKE_LAN_DEVICE = CDevice* (*)(CDeviceControl* control, LPCSTR printer, LPCSTR port,
+                                             LPCSTR link);
+    using PFN_MAKE_STATUS_WINDOW = CWnd* (*)(CWnd* owner, CDeviceControl* control);
+    static PFN_MAKE_LAN_DEVICE s_pfnMakeLanDevice;
+    static PFN_MAKE_STATUS_WINDOW s_pfnMakeStatusWindow;
+
+    CDeviceControl(CWnd* owner, LPCSTR printer, LPCSTR port, LPCSTR link);
+    virtual ~CDeviceControl();
+    CDeviceControl(const CDeviceControl&) = delete;
+    CDeviceControl& operator=(const CDeviceControl&) = delete;
+
+    CDevice* GetDevice() const { return m_pDevice; }
+    CWnd* GetStatusWindow() const { return m_pDlg; }
+    LPCSTR GetPrinterName() const;
+    LPCSTR GetPortName() const;
+    DWORD GetPortType() const { return m_dwPortType; }
+
+    BOOL IsConnected() const;
+    BOOL IsInError() const;
+    BOOL IsPrinting() const;
+    BOOL IsIdle() const { return !IsPrinting(); }
+
+    // The status thread's reports; each posts only while the status window exists.
+    virtual void OnConnected(LPCSTR link);
+    virtual void OnDisconnected();
+    virtual void OnErrorBegins();
+    virtual void OnErrorEnds();
+    virtual void OnStatusChanged();
+    virtual void OnPrintingBegins();
+    virtual void OnPrintingEnds();
+    virtual void Refresh();
+
+    void OnQuerySuspendFailed(int) {}
+    void OnSuspend() {}
+    void OnResumeSuspend(int) {}
+
+    // The status window's top-left corner in screen coordinates.
+    void GetWindowPosition(POINT* pt) const;
+    // Places the status window 20 pixels from near towards the work area's middle
+    // (where it stands without near), brings it to the top and shows it.
+    void ShowWindow(const POINT* near, int show);
+
+    void ReadDeviceInformation(CDeviceInformation* info);
+
+    static DWORD GetPortType(LPCSTR port);
+    // The 22 state images (icons 150 to 171) of the information tree.
+    static void LoadStateIcons(CImageList& list);
+
+protected:
+    // A control without device or window, for the device layer's own tests of
+    // what a device reports (they override the reports).
+    CDeviceControl() = default;
+
+private:
+    void Post(UINT message) const;
+
+    CDevice* m_pDevice = nullptr;
+    CWnd* m_pDlg = nullptr;
+    CWnd* m_pOwner = nullptr;
+    DWORD m_dwPortType = PORT_NONE;
+    // The status thread posts through this handle, fixed once the window is made,
+    // so that it never reads the window object the user-interface thread destroys.
+    HWND m_hDlg = nullptr;
+};

@@ -1,0 +1,223 @@
+#include "Printers.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Devices.h"
+#include "Trace.h"
+
+namespace {
+
+constexpr const char* kFamilyDrivers[] = {"Tessaro Alpha", "Tessaro Beta", "Tessaro Gamma",
+                                          "Tessaro Gamma WiFi"};
+
+bool IsFamilyDriver(LPCSTR driver) {
+    if (driver == nullptr) return false;
+    for (const char* name : kFamilyDrivers) {
+        if (std::strcmp(driver, name) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CPrinters::~CPrinters() {
+    POSITION pos = m_map.GetStartPosition();
+    while (pos) {
+        CString name;
+        CDeviceControl* control = nullptr;
+        m_map.GetNextAssoc(pos, name, control);
+        delete control;
+    }
+    m_map.RemoveAll();
+}
+
+DWORD CPrinters::GetPrinterNames(CStringList& names) {
+    names.RemoveAll();
+    DWORD needed = 0, count = 0;
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_INSUFFICIENT_BUFFER) {
+            Trace("CPrinters::GetPrinterNames() : EnumPrinters() failed. GetLastError() = %d\n",
+                  error);
+            return error;
+        }
+    }
+    if (needed == 0) return ERROR_SUCCESS;
+    std::vector<BYTE> buffer;
+    try {
+        buffer.assign(needed, 0);
+    } catch (const std::bad_alloc&) {
+        Trace("CPrinters::GetPrinterNames() : Unable to allocate pBuffer. Required size = %d\n",
+              needed);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
+        Trace("CPrinters::GetPrinterNames() : EnumPrinters() failed. GetLastError() = %d\n",
+              GetLastError());
+        return ERROR_SUCCESS;
+    }
+    // Never trust a count beyond what the answer can hold.
+    count = std::min<DWORD>(count, static_cast<DWORD>(buffer.size() / sizeof(PRINTER_INFO_2A)));
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (printers[i].pPrinterName && IsFamilyDriver(printers[i].pDriverName))
+            names.AddTail(CString(printers[i].pPrinterName));
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD CPrinters::GetPort(LPCSTR printer, CString& port) {
+    CString key;
+    key.Format("SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\%s", printer);
+    HKEY hKey = nullptr;
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &hKey);
+    if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
+    DWORD size = 0, type = 0;
+    rc = RegQueryValueExA(hKey, "Port", nullptr, &type, nullptr, &size);
+    std::vector<char> text;
+    if (rc == ERROR_SUCCESS) {
+        text.assign(size + 1, '\0');
+        rc = RegQueryValueExA(hKey, "Port", nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                              &size);
+    }
+    RegCloseKey(hKey);
+    if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
+    port = CString(text.data(),
+                   static_cast<int>(strnlen(text.data(), std::min<size_t>(size, text.size()))));
+    return ERROR_SUCCESS;
+}
+
+void CPrinters::Synchronise(CDevices& devices) {
+    CStringList names;
+    DWORD rc = GetPrinterNames(names);
+    if (rc != ERROR_SUCCESS) {
+        Trace("CPrinters::Synchronise() : GetPrinterNames() failed. GetLastError() = %d\n", rc);
+        return;
+    }
+
+    CStringList gone;
+    POSITION pos = m_map.GetStartPosition();
+    while (pos) {
+        CString name;
+        CDeviceControl* control = nullptr;
+        m_map.GetNextAssoc(pos, name, control);
+        if (names.Find(name) == nullptr) {
+            OnRemovePrinter(control);
+            gone.AddTail(name);
+        }
+    }
+    for (pos = gone.GetHeadPosition(); pos;) m_map.RemoveKey(gone.GetNext(pos));
+
+    for (pos = names.GetHeadPosition(); pos;) {
+        const CString& name = names.GetNext(pos);
+        CDeviceControl* control = nullptr;
+        if (m_map.Lookup(name, control)) {
+            BOOL connected = control->IsConnected();
+            CString link;
+            BOOL hasLink = devices.GetLink(control->GetPortName(), link);
+            if (connected && !hasLink)
+                control->OnDisconnected();
+            else if (!connected && hasLink)
+                control->OnConnected(link);
+            continue;
+        }
+        control = OnAddPrinter(name, devices);
+        if (control == nullptr) {
+            Trace("CPrinters::Synchronise() : OnAddPrinter() returns NULL\n");
+            continue;
+        }
+        m_map.SetAt(name, control);
+    }
+}
+
+CDeviceControl* CPrinters::OnAddPrinter(LPCSTR printer, CDevices& devices) {
+    Trace("CPrinters::OnAddPrinter() : \"%s\"\n", printer);
+    CString port;
+    DWORD rc = GetPort(printer, port);
+    if (rc != ERROR_SUCCESS) {
+        Trace("CPrinters::OnAddPrinter() : GetPort() failed. GetLastError() = %d\n", rc);
+        return nullptr;
+    }
+    Trace("CPrinters::OnAddPrinter() : Port = \"%s\"\n", static_cast<LPCSTR>(port));
+    CString link;
+    BOOL hasLink = devices.GetLink(port, link);
+    try {
+        return new CDeviceControl(m_pOwner, printer, port,
+                                  hasLink ? static_cast<LPCSTR>(link) : nullptr);
+    } catch (const std::bad_alloc&) {
+        Trace("CPrinters::OnAddPrinter() : Unable to allocate CDeviceControl object\n");
+    } catch (const CDeviceControl::CExcept& e) {
+        Trace(
+            "CPrinters::OnAddPrinter() : Unable to construct CDeviceControl object. "
+            "GetLastError() = %d\n",
+            e.GetError());
+    }
+    return nullptr;
+}
+
+void CPrinters::OnRemovePrinter(CDeviceControl* control) {
+    if (control == nullptr) return;
+    Trace("CPrinters::OnRemovePrinter() : \"%s\"\n", control->GetPrinterName());
+    delete control;
+}
+
+void CPrinters::ShowStatusWindows(LPCSTR printer) {
+    POSITION pos = m_map.GetStartPosition();
+    bool first = true;
+    POINT previous{};
+    while (pos) {
+        CString name;
+        CDeviceControl* control = nullptr;
+        m_map.GetNextAssoc(pos, name, control);
+        if (printer) {
+            if (std::strcmp(control->GetPrinterName(), printer) == 0)
+                control->ShowWindow(nullptr, SW_SHOW);
+            continue;
+        }
+        control->ShowWindow(first ? nullptr : &previous, SW_SHOW);
+        control->GetWindowPosition(&previous);
+        first = false;
+    }
+}
+
+BOOL CPrinters::OnQuerySuspend() {
+    Trace("CPrinters::OnQuerySuspend() : m_map.GetCount() = %d\n",
+          static_cast<int>(m_map.GetCount()));
+    BOOL idle = TRUE;
+    POSITION pos = m_map.GetStartPosition();
+    while (pos) {
+        CString name;
+        CDeviceControl* control = nullptr;
+        m_map.GetNextAssoc(pos, name, control);
+        BOOL controlIdle = control->IsIdle();
+        Trace("CPrinters::OnQuerySuspend() : %s : %s\n", static_cast<LPCSTR>(name),
+              controlIdle ? "TRUE" : "FALSE");
+        if (!controlIdle) idle = FALSE;
+    }
+    return idle;
+}
+
+namespace {
+template <class F>
+void ForEachControl(CMap<CString, LPCSTR, CDeviceControl*, CDeviceControl*>& map, F f) {
+    POSITION pos = map.GetStartPosition();
+    while (pos) {
+        CString name;
+        CDeviceControl* control = nullptr;
+        map.GetNextAssoc(pos, name, control);
+        f(control);
+    }
+}
+}  // namespace
+
+void CPrinters::OnQuerySuspendFailed(int reason) {
+    ForEachControl(m_map, [reason](CDeviceControl* c) { c->OnQuerySuspendFailed(reason); });
+}
+void CPrinters::OnSuspend() {
+    ForEachControl(m_map, [](CDeviceControl* c) { c->OnSuspend(); });
+}
+void CPrinters::OnResumeSuspend(int reason) {
+    ForEachControl(m_map, [reason](CDeviceControl* c) { c->OnResumeSuspend(reason); });
+}

@@ -1,0 +1,395 @@
+// The printer-driver user-interface interface: what the spooler and applications
+// ask of a driver's UI library (its "Configuration File"), the structures that
+// cross it, and the calls of the spooler that reach that library.
+//
+// Where this layer departs from Windows:
+// - DocumentPropertiesW, DeviceCapabilitiesW and GetPrinterDriverW are declared
+//   here rather than with the rest of the spooler; their A forms are not provided.
+// - DocumentPropertiesW calls the library's DrvDocumentProperties when it exports
+//   one, and otherwise DrvDocumentPropertySheets without property-sheet
+//   information (the prompt flag is then not honoured).
+// - The spooler keeps no DEVMODE per printer (see win32/spooler.h), so a driver
+//   that reads the printer's DEVMODE always finds none.
+#pragma once
+
+#include "windows.h"
+
+// ---- the device mode ------------------------------------------------------------
+#ifndef PLATFORM_DEVMODE_DEFINED
+#define PLATFORM_DEVMODE_DEFINED
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+
+#ifndef PLATFORM_POINTL_DEFINED
+#define PLATFORM_POINTL_DEFINED
+typedef struct _POINTL {
+    LONG x;
+    LONG y;
+} POINTL, *PPOINTL;
+#endif
+
+// The printer settings a driver keeps (the printer fields of the union only; the
+// display ones share their bytes). dmDriverExtra bytes of the driver may follow.
+#define PLATFORM_DEVMODE_FIELDS(CH)     \
+    CH dmDeviceName[CCHDEVICENAME];     \
+    WORD dmSpecVersion;                 \
+    WORD dmDriverVersion;               \
+    WORD dmSize;                        \
+    WORD dmDriverExtra;                 \
+    DWORD dmFields;                     \
+    union {                             \
+        struct {                        \
+            short dmOrientation;        \
+            short dmPaperSize;          \
+            short dmPaperLength;        \
+            short dmPaperWidth;         \
+            short dmScale;              \
+            short dmCopies;             \
+            short dmDefaultSource;      \
+            short dmPrintQuality;       \
+        };                              \
+        struct {                        \
+            POINTL dmPosition;          \
+            DWORD dmDisplayOrientation; \
+            DWORD dmDisplayFixedOutput; \
+        };                              \
+    };                                  \
+    short dmColor;                      \
+    short dmDuplex;                     \
+    short dmYResolution;                \
+    short dmTTOption;                   \
+    short dmCollate;                    \
+    CH dmFormName[CCHFORMNAME];         \
+    WORD dmLogPixels;                   \
+    DWORD dmBitsPerPel;                 \
+    DWORD dmPelsWidth;                  \
+    DWORD dmPelsHeight;                 \
+    union {                             \
+        DWORD dmDisplayFlags;           \
+        DWORD dmNup;                    \
+    };                                  \
+    DWORD dmDisplayFrequency;           \
+    DWORD dmICMMethod;                  \
+    DWORD dmICMIntent;                  \
+    DWORD dmMediaType;                  \
+    DWORD dmDitherType;                 \
+    DWORD dmReserved1;                  \
+    DWORD dmReserved2;                  \
+    DWORD dmPanningWidth;               \
+    DWORD dmPanningHeight;
+
+struct _devicemodeA {
+    PLATFORM_DEVMODE_FIELDS(BYTE)
+};
+struct _devicemodeW {
+    PLATFORM_DEVMODE_FIELDS(WCHAR)
+};
+#undef PLATFORM_DEVMODE_FIELDS
+typedef struct _devicemodeA DEVMODEA, *PDEVMODEA, *LPDEVMODEA;
+typedef struct _devicemodeW DEVMODEW, *PDEVMODEW, *LPDEVMODEW;
+static_assert(sizeof(DEVMODEA) == 156 && sizeof(DEVMODEW) == 220);
+
+#define DM_SPECVERSION 0x0401
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE 0x00000002L
+#define DM_PAPERLENGTH 0x00000004L
+#define DM_PAPERWIDTH 0x00000008L
+#define DM_SCALE 0x00000010L
+#define DM_COPIES 0x00000100L
+#define DM_DEFAULTSOURCE 0x00000200L
+#define DM_PRINTQUALITY 0x00000400L
+#define DM_COLOR 0x00000800L
+#define DM_DUPLEX 0x00001000L
+#define DM_COLLATE 0x00008000L
+#define DM_FORMNAME 0x00010000L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMCOLOR_MONOCHROME 1
+#define DMCOLOR_COLOR 2
+
+#ifdef UNICODE
+typedef DEVMODEW DEVMODE;
+typedef PDEVMODEW PDEVMODE;
+typedef LPDEVMODEW LPDEVMODE;
+#else
+typedef DEVMODEA DEVMODE;
+typedef PDEVMODEA PDEVMODE;
+typedef LPDEVMODEA LPDEVMODE;
+#endif
+#endif  // PLATFORM_DEVMODE_DEFINED
+
+// The dmFields bits that the shorter list above leaves out.
+#ifndef DM_POSITION
+#define DM_POSITION 0x00000020L
+#define DM_NUP 0x00000040L
+#define DM_DISPLAYORIENTATION 0x00000080L
+#define DM_YRESOLUTION 0x00002000L
+#define DM_TTOPTION 0x00004000L
+#define DM_LOGPIXELS 0x00020000L
+#define DM_BITSPERPEL 0x00040000L
+#define DM_PELSWIDTH 0x00080000L
+#define DM_PELSHEIGHT 0x00100000L
+#define DM_DISPLAYFLAGS 0x00200000L
+#define DM_DISPLAYFREQUENCY 0x00400000L
+#define DM_ICMMETHOD 0x00800000L
+#define DM_ICMINTENT 0x01000000L
+#define DM_MEDIATYPE 0x02000000L
+#define DM_DITHERTYPE 0x04000000L
+#define DM_PANNINGWIDTH 0x08000000L
+#define DM_PANNINGHEIGHT 0x10000000L
+#endif
+
+#ifndef DMBIN_CASSETTE
+#define DMBIN_UPPER 1
+#define DMBIN_ONLYONE 1
+#define DMBIN_LOWER 2
+#define DMBIN_MIDDLE 3
+#define DMBIN_MANUAL 4
+#define DMBIN_ENVELOPE 5
+#define DMBIN_ENVMANUAL 6
+#define DMBIN_AUTO 7
+#define DMBIN_TRACTOR 8
+#define DMBIN_SMALLFMT 9
+#define DMBIN_LARGEFMT 10
+#define DMBIN_LARGECAPACITY 11
+#define DMBIN_CASSETTE 14
+#define DMBIN_FORMSOURCE 15
+#define DMBIN_USER 256
+
+#define DMRES_DRAFT (-1)
+#define DMRES_LOW (-2)
+#define DMRES_MEDIUM (-3)
+#define DMRES_HIGH (-4)
+
+#define DMTT_BITMAP 1
+#define DMTT_DOWNLOAD 2
+#define DMTT_SUBDEV 3
+#define DMTT_DOWNLOAD_OUTLINE 4
+
+#define DMMEDIA_STANDARD 1
+#define DMMEDIA_TRANSPARENCY 2
+#define DMMEDIA_GLOSSY 3
+#define DMMEDIA_USER 256
+
+#define DMPAPER_LETTER 1
+#define DMPAPER_A4 9
+#define DMPAPER_USER 256
+#endif
+
+// DocumentProperties modes.
+#ifndef DM_UPDATE
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_OUT_BUFFER DM_COPY
+#define DM_OUT_DEFAULT DM_UPDATE
+#endif
+// Further mode bits a driver's UI receives.
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
+#define DM_USER_DEFAULT 0x40
+
+// ---- device capabilities --------------------------------------------------------
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
+#define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
+
+// DrvConvertDevMode modes.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+
+// DrvDocumentEvent answers.
+#define DOCUMENTEVENT_FAILURE (-1)
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_SUCCESS 1
+
+// ---- the common property-sheet interface ------------------------------------------
+// Shared with the common property-sheet library's own header, whichever comes first.
+#ifndef PLATFORM_PROPSHEETUI_DEFINED
+#define PLATFORM_PROPSHEETUI_DEFINED
+
+typedef LONG_PTR(CALLBACK* PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1,
+                                            LPARAM lParam2);
+
+typedef struct _PROPSHEETUI_INFO {
+    WORD cbSize;
+    WORD Version;
+    WORD Flags;
+    WORD Reason;
+    HANDLE hComPropSheet;
+    PFNCOMPROPSHEET pfnComPropSheet;
+    LPARAM lParamInit;
+    ULONG_PTR UserData;
+    ULONG_PTR Result;
+} PROPSHEETUI_INFO, *PPROPSHEETUI_INFO;
+
+typedef LONG(CALLBACK* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+
+typedef struct _PROPSHEETUI_INFO_HEADER {
+    WORD cbSize;
+    WORD Flags;
+    LPWSTR pTitle;
+    HWND hWndParent;
+    HINSTANCE hInst;
+    union {
+        HANDLE hIcon;
+        ULONG_PTR IconID;
+    };
+} PROPSHEETUI_INFO_HEADER, *PPROPSHEETUI_INFO_HEADER;
+
+typedef struct _SETRESULT_INFO {
+    WORD cbSize;
+    WORD wReserved;
+    HANDLE hSetResult;
+    LRESULT Result;
+} SETRESULT_INFO, *PSETRESULT_INFO;
+
+#define PROPSHEETUI_INFO_VERSION 0x0100
+
+#define PROPSHEETUI_REASON_INIT 0
+#define PROPSHEETUI_REASON_GET_INFO_HEADER 1
+#define PROPSHEETUI_REASON_DESTROY 2
+#define PROPSHEETUI_REASON_SET_RESULT 3
+#define PROPSHEETUI_REASON_GET_ICON 4
+#define PROPSHEETUI_REASON_BEFORE_INIT 5
+
+#define PSUIHDRF_OBSOLETE 0x0001
+#define PSUIHDRF_PROPTITLE 0x0002
+#define PSUIHDRF_NOAPPLYNOW 0x0004
+#define PSUIHDRF_EXACT_PTITLE 0x0008
+#define PSUIHDRF_USEHICON 0x0010
+#define PSUIHDRF_DEFTITLE 0x0020
+
+#define CPSFUNC_ADD_HPROPSHEETPAGE 0
+#define CPSFUNC_ADD_PROPSHEETPAGEW 1
+#define CPSFUNC_ADD_PCOMPROPSHEETUIW 2
+#define CPSFUNC_ADD_PFNPROPSHEETUIW 3
+#define CPSFUNC_DELETE_HCOMPROPSHEET 4
+#define CPSFUNC_SET_HSTARTPAGE 5
+#define CPSFUNC_GET_PAGECOUNT 6
+#define CPSFUNC_SET_RESULT 7
+
+#define CPSUI_CANCEL 0
+#define CPSUI_OK 1
+#define CPSUI_RESTARTWINDOWS 2
+#define CPSUI_REBOOTSYSTEM 3
+
+#define ERR_CPSUI_GETLASTERROR (-1)
+
+#define IDI_CPSUI_PRINTER 64065
+
+typedef LONG(WINAPI* PFN_CommonPropertySheetUIW)(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI,
+                                                 LPARAM lParam, LPDWORD pResult);
+typedef ULONG_PTR(WINAPI* PFN_GetCPSUIUserData)(HWND hDlg);
+typedef BOOL(WINAPI* PFN_SetCPSUIUserData)(HWND hDlg, ULONG_PTR CPSUIUserData);
+#endif  // PLATFORM_PROPSHEETUI_DEFINED
+
+// ---- what the spooler hands a driver's UI -------------------------------------------
+typedef struct _DOCUMENTPROPERTYHEADER {
+    WORD cbSize;
+    WORD Reserved;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+    PDEVMODEW pdmIn;
+    PDEVMODEW pdmOut;
+    DWORD cbOut;
+    DWORD fMode;
+} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
+
+#define DPS_NOPERMISSION 0x0001
+
+typedef struct _DEVICEPROPERTYHEADER {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+
+typedef struct _DEVQUERYPRINT_INFO {
+    WORD cbSize;
+    WORD Level;
+    HANDLE hPrinter;
+    DEVMODEW* pDevMode;
+    LPWSTR pszErrorStr;
+    DWORD cchErrorStr;
+    DWORD cchNeeded;
+} DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
+
+// ---- the entry points a driver's UI library exports ----------------------------------
+// Declared for the library that defines them (exported from it) and as the
+// types the spooler looks them up by.
+#define DRVUIAPI extern "C" PLATFORM_API
+
+DRVUIAPI LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+DRVUIAPI LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+DRVUIAPI LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pszPrinterName,
+                                           PDEVMODEW pdmOutput, PDEVMODEW pdmInput, DWORD fMode);
+DRVUIAPI DWORD WINAPI DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap,
+                                            VOID* pvOutput, PDEVMODEW pDevMode);
+DRVUIAPI BOOL WINAPI DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut,
+                                       PLONG pcbNeeded, DWORD fMode);
+DRVUIAPI BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
+DRVUIAPI INT WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn,
+                                     ULONG cbOut, PVOID pvOut);
+DRVUIAPI BOOL WINAPI DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo);
+
+typedef LONG(WINAPI* PFN_DrvDocumentPropertySheets)(PPROPSHEETUI_INFO, LPARAM);
+typedef LONG(WINAPI* PFN_DrvDocumentProperties)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+typedef DWORD(WINAPI* PFN_DrvDeviceCapabilities)(HANDLE, LPWSTR, WORD, VOID*, PDEVMODEW);
+typedef BOOL(WINAPI* PFN_DrvConvertDevMode)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
+typedef BOOL(WINAPI* PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO);
+
+// ---- the spooler's calls that reach the driver's UI -----------------------------------
+// The printer's driver (levels 1 and 3). pEnvironment null or "Windows NT x86".
+WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
+                                         LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded);
+// Opens pDeviceName and asks its driver's UI (DrvDeviceCapabilities). A printer
+// that does not open, or a driver UI that does not load: -1 with the last error.
+WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability,
+                                          LPWSTR pOutput, const DEVMODEW* pDevMode);
+// Asks hPrinter's driver UI. A driver UI that does not load: -1 with the last error.
+WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                           PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput,
+                                           DWORD fMode);
+
+#ifdef UNICODE
+#define GetPrinterDriver GetPrinterDriverW
+#define DeviceCapabilities DeviceCapabilitiesW
+#define DocumentProperties DocumentPropertiesW
+#endif
