@@ -12,10 +12,48 @@
 #include "win32/debug.h"
 #include "win32/text.h"
 
-// The process heap is the C heap here; the handle only names it.
-_Memory::_Memory() : heap(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1))) {}
+// Aligned blocks given back and kept for reuse, as a heap keeps freed blocks
+// on its free lists instead of handing their pages back at once.
+struct _Memory::_Spares {
+    struct Block {
+        void* pointer = nullptr;
+        size_t alignment = 0;
+        size_t size = 0;
+    };
+    // Enough for a node of each of several threads' working sets, and no more
+    // than a few megabytes.
+    static constexpr size_t most = 8;
+    static constexpr size_t mostBytes = size_t(4) << 20;
+    std::mutex lock;
+    Block blocks[most];
+    size_t count = 0;
+    size_t bytes = 0;
+};
 
-_Memory::~_Memory() = default;
+// The process heap is the C heap here; the handle only names it.
+_Memory::_Memory()
+    : heap(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1))),
+      spares(new (std::nothrow) _Spares) {}
+
+_Memory::_Memory(const _Memory& other)
+    : _Object(other),
+      heap(other.heap),
+      allocationCount(other.heapAllocationCount()),
+      unallocationCount(other.heapUnallocationCount()),
+      spares(new (std::nothrow) _Spares) {}
+
+_Memory& _Memory::operator=(const _Memory& other) {
+    heap = other.heap;
+    allocationCount = other.heapAllocationCount();
+    unallocationCount = other.heapUnallocationCount();
+    return *this;
+}
+
+_Memory::~_Memory() {
+    if (!spares) return;
+    for (size_t i = 0; i < spares->count; ++i) std::free(spares->blocks[i].pointer);
+    delete spares;
+}
 
 // The library-wide memory serves the strings of every thread, so the counters
 // move atomically.
@@ -28,6 +66,17 @@ void* _Memory::heapAllocate(size_t byteCount, bool zeroFill) {
 
 void* _Memory::heapAllocateAligned(size_t alignment, size_t byteCount) {
     __atomic_fetch_add(&allocationCount, 1, __ATOMIC_RELAXED);
+    if (spares) {
+        std::lock_guard<std::mutex> guard(spares->lock);
+        for (size_t i = spares->count; i-- > 0;) {
+            _Spares::Block& spare = spares->blocks[i];
+            if (spare.alignment != alignment || spare.size != byteCount) continue;
+            void* block = spare.pointer;
+            spares->bytes -= spare.size;
+            spare = spares->blocks[--spares->count];
+            return block;
+        }
+    }
     void* block = nullptr;
     if (posix_memalign(&block, alignment, byteCount ? byteCount : 1) != 0) return nullptr;
     return block;
@@ -36,6 +85,20 @@ void* _Memory::heapAllocateAligned(size_t alignment, size_t byteCount) {
 void _Memory::heapUnallocate(void* pointer) {
     if (!pointer) return;
     __atomic_fetch_add(&unallocationCount, 1, __ATOMIC_RELAXED);
+    std::free(pointer);
+}
+
+void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount) {
+    if (!pointer) return;
+    __atomic_fetch_add(&unallocationCount, 1, __ATOMIC_RELAXED);
+    if (spares) {
+        std::lock_guard<std::mutex> guard(spares->lock);
+        if (spares->count < _Spares::most && spares->bytes + byteCount <= _Spares::mostBytes) {
+            spares->bytes += byteCount;
+            spares->blocks[spares->count++] = {pointer, alignment, byteCount};
+            return;
+        }
+    }
     std::free(pointer);
 }
 
@@ -53,6 +116,14 @@ void* NodeAllocate(size_t n) {
 void NodeRelease(void* p) {
     if (_Memory* m = ProcessMemory()) {
         m->heapUnallocate(p);
+    } else {
+        std::free(p);
+    }
+}
+
+void NodeReleaseAligned(void* p, size_t alignment, size_t n) {
+    if (_Memory* m = ProcessMemory()) {
+        m->heapUnallocateAligned(p, alignment, n);
     } else {
         std::free(p);
     }
@@ -79,17 +150,30 @@ void Bump(DWORD& counter) {
 
 DWORD Read(const DWORD& counter) { return __atomic_load_n(&counter, __ATOMIC_RELAXED); }
 
-// A thread keeps at most this many free units of one pool, at most 32 KB of
-// them, and at most an eighth of a node, so that the caches of a few threads
-// cannot empty a node.
+// A thread keeps at most this many free units of one pool, at most 256 KB of
+// them, and at most a node's worth. A thread that allocates and releases a few
+// hundred blocks at a time then finds them all in its cache, and never waits for
+// another. A pool with fewer units than `cacheLeast` per node keeps no caches.
 constexpr DWORD cacheLimit = 512;
-constexpr DWORD cacheBytes = 0x8000;
-constexpr DWORD cacheLeast = 4;
+constexpr DWORD cacheBytes = 0x40000;
+constexpr DWORD cacheLeast = 8;
+// A cached unit's address carries in its low bits which of the cache's slots
+// counts its node: 0 for the first node, 1 to `heldSlots` for later ones.
+constexpr uintptr_t tagMask = 7;
+constexpr size_t heldSlots = 7;
 
 DWORD CacheCapacityFor(WORD unitSize, DWORD unitCount) {
-    DWORD capacity =
-        std::min({cacheLimit, unitCount / 8, cacheBytes / std::max<DWORD>(unitSize, 1)});
+    DWORD capacity = std::min({cacheLimit, unitCount, cacheBytes / std::max<DWORD>(unitSize, 1)});
     return capacity < cacheLeast ? 0 : capacity;
+}
+
+// A node's free count is read without the lock by a release that wonders
+// whether its node is now wholly free; it is written only under the lock.
+DWORD FreeOf(const _MemoryBlock::_MemoryNode* node) {
+    return __atomic_load_n(&node->freeCount, __ATOMIC_RELAXED);
+}
+void SetFree(_MemoryBlock::_MemoryNode* node, DWORD value) {
+    __atomic_store_n(&node->freeCount, value, __ATOMIC_RELAXED);
 }
 
 }  // namespace
@@ -172,6 +256,10 @@ private:
 // count while the pool lives; the counters are read by anyone under the registry.
 // A line of its own, so that threads never write to each other's lines.
 struct alignas(64) _MemoryBlock::_UnitCache {
+    struct Held {
+        _MemoryNode* node = nullptr;
+        DWORD count = 0;  // while above 0, the node cannot go back to the heap
+    };
     uint64_t key = 0;
     _MemoryBlock* pool = nullptr;  // null once the pool is gone
     DWORD count = 0;
@@ -180,8 +268,10 @@ struct alignas(64) _MemoryBlock::_UnitCache {
     _UnitCache* nextInPool = nullptr;
     _UnitCache* previousInPool = nullptr;
     _UnitCache* nextInThread = nullptr;
-    // Indices of units of the pool's first node, in the node's own stack order.
-    WORD units[cacheLimit] = {};
+    // The later nodes whose units wait here; slot i is tag i + 1.
+    Held held[heldSlots] = {};
+    // The units' header addresses with their node's tag; the top is handed out next.
+    uintptr_t units[cacheLimit] = {};
 };
 
 // The caches of every thread, by thread and by pool. The registry lock is taken
@@ -206,6 +296,20 @@ public:
     static Cache* Find(uint64_t key) {
         Cache* cache = slots[key & (slotCount - 1)];
         return cache && cache->key == key ? cache : nullptr;
+    }
+
+    // A later node of which this thread has cached units, with the key and the
+    // place of its pool: spares the release path a search of the node table. Only
+    // a hint: the pool trusts the address only while its cache holds units there.
+    struct Recent {
+        uintptr_t base = 0;
+        uint64_t key = 0;
+        size_t pool = 0;
+    };
+    static constexpr size_t recentCount = 16;
+
+    static Recent& RecentFor(uintptr_t base) {
+        return recent[(uint64_t(base) * 0x9E3779B97F4A7C15ull) >> 60];
     }
 
     // The calling thread's cache for the pool, made on first use; null when none
@@ -326,6 +430,7 @@ private:
     static thread_local Thread* current;
     static thread_local bool ended;
     static thread_local Cache* slots[slotCount];
+    static thread_local Recent recent[recentCount];
 };
 
 // Static TLS: the caches are looked up on every allocation, and a lookup through
@@ -334,6 +439,8 @@ thread_local _MemoryUnitCaches::Thread* _MemoryUnitCaches::current
     __attribute__((tls_model("initial-exec"))) = nullptr;
 thread_local bool _MemoryUnitCaches::ended __attribute__((tls_model("initial-exec"))) = false;
 thread_local _MemoryUnitCaches::Cache* _MemoryUnitCaches::slots[slotCount]
+    __attribute__((tls_model("initial-exec"))) = {};
+thread_local _MemoryUnitCaches::Recent _MemoryUnitCaches::recent[recentCount]
     __attribute__((tls_model("initial-exec"))) = {};
 
 namespace {
@@ -467,12 +574,16 @@ _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
 }
 
 void _MemoryBlock::destroyNode(_MemoryNode* node) {
-    if (table) table->erase(reinterpret_cast<uintptr_t>(node));
-    NodeRelease(node);
+    if (table) {
+        table->erase(reinterpret_cast<uintptr_t>(node));
+        NodeReleaseAligned(node, alignment, nodeSize());
+    } else {
+        NodeRelease(node);
+    }
 }
 
 void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
-    --node->freeCount;
+    SetFree(node, node->freeCount - 1);
     WORD index = getStack(node)[node->freeCount];
     _MemoryPart* part = getPart(node, index);
     __atomic_store_n(&part->word, unitInUse, __ATOMIC_RELAXED);
@@ -482,26 +593,105 @@ void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
     return pointer;
 }
 
+uintptr_t _MemoryBlock::heldSlot(_UnitCache* cache, _MemoryNode* node) {
+    uintptr_t tag = 0;
+    for (size_t i = 0; i < heldSlots; ++i) {
+        if (cache->held[i].node == node) {
+            tag = i + 1;
+            break;
+        }
+        if (!tag && cache->held[i].count == 0) tag = i + 1;
+    }
+    if (!tag) return 0;
+    cache->held[tag - 1].node = node;
+    auto base = reinterpret_cast<uintptr_t>(node);
+    _MemoryUnitCaches::RecentFor(base) = {base, cacheKey, poolIndex};
+    return tag;
+}
+
 bool _MemoryBlock::refill(_UnitCache* cache) {
     Lock lock(protect);
     if (!first && !createNode()) return false;
-    DWORD units = std::min(cacheCapacity / 2, first->freeCount);
-    // The top of the node's stack becomes the top of the cache, so units leave
-    // in the order the node would hand them out.
-    first->freeCount -= units;
-    std::memcpy(cache->units + cache->count, getStack(first) + first->freeCount,
-                units * sizeof(WORD));
-    cache->count += units;
-    return units != 0;
+    DWORD wanted = std::min(cacheCapacity / 2, cacheCapacity - cache->count);
+    DWORD taken = 0;
+    bool anyFree = false;
+    for (int round = 0; round < 2 && taken == 0; ++round) {
+        // Nothing free anywhere: a new node, which goes at the end of the chain.
+        // Free units that this cache has no slot for are left to the locked path.
+        if (round == 1 && (anyFree || !createNode())) break;
+        for (_MemoryNode* node = first; node && taken < wanted; node = node->next) {
+            if (node->freeCount == 0) continue;
+            anyFree = true;
+            uintptr_t tag = node == first ? 0 : heldSlot(cache, node);
+            if (node != first && tag == 0) continue;
+            DWORD units = std::min(wanted - taken, node->freeCount);
+            // The top of the node's stack becomes the top of the cache, so units
+            // leave in the order the node would hand them out.
+            const WORD* stack = getStack(node) + (node->freeCount - units);
+            uintptr_t* into = cache->units + cache->count;
+            for (DWORD i = 0; i < units; ++i) {
+                into[i] = reinterpret_cast<uintptr_t>(getPart(node, stack[i])) | tag;
+            }
+            SetFree(node, node->freeCount - units);
+            cache->count += units;
+            if (tag) cache->held[tag - 1].count += units;
+            taken += units;
+        }
+    }
+    return taken != 0;
 }
 
 void _MemoryBlock::giveBack(_UnitCache* cache, DWORD units) {
     if (!first) return;
+    unsigned touched = 0;
     // The oldest units go back; the recent ones stay on top of the cache.
-    std::memcpy(getStack(first) + first->freeCount, cache->units, units * sizeof(WORD));
-    first->freeCount += units;
-    std::memmove(cache->units, cache->units + units, (cache->count - units) * sizeof(WORD));
+    for (DWORD i = 0; i < units; ++i) {
+        uintptr_t entry = cache->units[i];
+        uintptr_t tag = entry & tagMask;
+        _MemoryNode* node = tag ? cache->held[tag - 1].node : first;
+        uintptr_t offset = (entry - tag) - reinterpret_cast<uintptr_t>(node) - headSize();
+        getStack(node)[node->freeCount] = static_cast<WORD>(unitAt(offset));
+        SetFree(node, node->freeCount + 1);
+        if (tag) {
+            --cache->held[tag - 1].count;
+            touched |= 1u << (tag - 1);
+        }
+    }
+    std::memmove(cache->units, cache->units + units, (cache->count - units) * sizeof(uintptr_t));
     cache->count -= units;
+    // Only nodes that had units here a moment ago are known to be alive.
+    for (size_t i = 0; i < heldSlots; ++i) {
+        _UnitCache::Held& held = cache->held[i];
+        if (!(touched & (1u << i)) || held.count != 0) continue;
+        if (isEmpty(held.node) && held.node != first) {
+            remove(held.node);
+            destroyNode(held.node);
+        }
+        held.node = nullptr;
+    }
+}
+
+void _MemoryBlock::giveBackNode(_UnitCache* cache, uintptr_t tag) {
+    _UnitCache::Held& held = cache->held[tag - 1];
+    _MemoryNode* node = held.node;
+    DWORD kept = 0;
+    for (DWORD i = 0; i < cache->count; ++i) {
+        uintptr_t entry = cache->units[i];
+        if ((entry & tagMask) != tag) {
+            cache->units[kept++] = entry;
+            continue;
+        }
+        uintptr_t offset = (entry - tag) - reinterpret_cast<uintptr_t>(node) - headSize();
+        getStack(node)[node->freeCount] = static_cast<WORD>(unitAt(offset));
+        SetFree(node, node->freeCount + 1);
+    }
+    cache->count = kept;
+    held.count = 0;
+    held.node = nullptr;
+    if (isEmpty(node) && node != first) {
+        remove(node);
+        destroyNode(node);
+    }
 }
 
 void _MemoryBlock::flushThreadCache() {
@@ -517,17 +707,30 @@ void _MemoryBlock::giveBackHalf(_UnitCache* cache) {
     giveBack(cache, cacheCapacity / 2);
 }
 
-inline bool _MemoryBlock::releaseToCache(_MemoryPart* part) {
+inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
     if (!cacheCapacity) return false;
     _MemoryNode* node = __atomic_load_n(&first, __ATOMIC_ACQUIRE);
-    // The address is checked against the first node before its header is read;
-    // the first node stays until the pool goes. Anything but a unit's own header
-    // there is left to the locked path, which refuses it.
+    if (!node) return false;
+    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
+    uintptr_t tag = 0;
+    if (base != reinterpret_cast<uintptr_t>(node)) {
+        // A later node is known to be alive only while this cache holds some of
+        // its units; otherwise the locked path looks it up again.
+        if (!cache) return false;
+        while (tag < heldSlots && (reinterpret_cast<uintptr_t>(cache->held[tag].node) != base ||
+                                   cache->held[tag].count == 0)) {
+            ++tag;
+        }
+        if (tag == heldSlots) return false;
+        node = cache->held[tag++].node;
+    }
+    // The address is checked against its node before its header is read.
+    // Anything but a unit's own header there is left to the locked path, which
+    // refuses it.
     size_t offset =
         reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(node) - headSize();
     size_t index = unitAt(offset);
-    if (!node || index >= unitCount || index * partSize() != offset) return false;
-    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
+    if (index >= unitCount || index * partSize() != offset) return false;
     if (!cache && !(cache = _MemoryUnitCaches::Attach(this))) return false;
     // Only the release that finds the unit out takes it back, whichever thread
     // or path it comes through.
@@ -536,25 +739,78 @@ inline bool _MemoryBlock::releaseToCache(_MemoryPart* part) {
                                      __ATOMIC_RELAXED)) {
         return true;
     }
+    // The unit is neither out nor free yet, so its node stays while the oldest
+    // units go back.
     if (cache->count == cacheCapacity) giveBackHalf(cache);
-    cache->units[cache->count++] = static_cast<WORD>(index);
+    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
     Bump(cache->unallocations);
+    if (tag) {
+        _UnitCache::Held& held = cache->held[tag - 1];
+        // The slot may have been emptied by the give-back; it names the node again.
+        held.node = node;
+        ++held.count;
+        // The node's other units are all free: this thread alone keeps it.
+        if (FreeOf(node) + held.count == unitCount) {
+            Lock lock(protect);
+            if (node->freeCount + held.count == unitCount) giveBackNode(cache, tag);
+        }
+    }
+    return true;
+}
+
+bool _MemoryBlock::keepInCache(_MemoryNode* node, _MemoryPart* part) {
+    _UnitCache* cache = cacheCapacity ? _MemoryUnitCaches::Find(cacheKey) : nullptr;
+    if (!cache || node == first) return false;
+    uintptr_t tag = heldSlot(cache, node);
+    if (!tag) return false;
+    DWORD out = unitInUse;
+    if (!__atomic_compare_exchange_n(&part->word, &out, 0, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_RELAXED)) {
+        return true;
+    }
+    if (cache->count == cacheCapacity) giveBack(cache, cacheCapacity / 2);
+    // The slot may have been emptied by that; it names the node again.
+    cache->held[tag - 1].node = node;
+    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
+    ++cache->held[tag - 1].count;
+    Bump(cache->unallocations);
+    if (node->freeCount + cache->held[tag - 1].count == unitCount) giveBackNode(cache, tag);
+    return true;
+}
+
+inline void* _MemoryBlock::takeCached(bool zeroFill) {
+    if (!cacheCapacity) return nullptr;
+    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
+    if (!cache || !cache->count) return nullptr;
+    uintptr_t entry = cache->units[--cache->count];
+    uintptr_t tag = entry & tagMask;
+    if (tag) --cache->held[tag - 1].count;
+    auto* part = reinterpret_cast<_MemoryPart*>(entry - tag);
+    __atomic_store_n(&part->word, unitInUse, __ATOMIC_RELAXED);
+    Bump(cache->allocations);
+    void* pointer = memoryPartToPointer(part);
+    if (zeroFill) std::memset(pointer, 0, unitSize);
+    return pointer;
+}
+
+inline bool _MemoryBlock::releaseCached(_MemoryPart* part, uintptr_t base) {
+    if (!cacheCapacity) return false;
+    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
+    if (!cache || cache->count == cacheCapacity) return false;
+    size_t offset = reinterpret_cast<uintptr_t>(part) - base - headSize();
+    size_t index = unitAt(offset);
+    if (index >= unitCount || index * partSize() != offset) return false;
+    DWORD out = unitInUse;
+    if (__atomic_compare_exchange_n(&part->word, &out, 0, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_RELAXED)) {
+        cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part);
+        Bump(cache->unallocations);
+    }
     return true;
 }
 
 inline void* _MemoryBlock::take(bool zeroFill) {
-    if (cacheCapacity) {
-        _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
-        if (cache && cache->count) {
-            _MemoryPart* part =
-                getPart(__atomic_load_n(&first, __ATOMIC_RELAXED), cache->units[--cache->count]);
-            __atomic_store_n(&part->word, unitInUse, __ATOMIC_RELAXED);
-            void* pointer = memoryPartToPointer(part);
-            if (zeroFill) std::memset(pointer, 0, unitSize);
-            Bump(cache->allocations);
-            return pointer;
-        }
-    }
+    if (void* pointer = takeCached(zeroFill)) return pointer;
     return takeSlow(zeroFill);
 }
 
@@ -605,7 +861,7 @@ void _MemoryBlock::destroyPart(_MemoryNode* node, _MemoryPart* part) {
     size_t index =
         (reinterpret_cast<BYTE*>(part) - reinterpret_cast<BYTE*>(node) - headSize()) / partSize();
     getStack(node)[node->freeCount] = static_cast<WORD>(index);
-    ++node->freeCount;
+    SetFree(node, node->freeCount + 1);
     Bump(unallocationCount);
     if (isEmpty(node) && node != first) {
         remove(node);
@@ -615,7 +871,8 @@ void _MemoryBlock::destroyPart(_MemoryNode* node, _MemoryPart* part) {
 
 bool _MemoryBlock::unallocatePart(_MemoryPart* part) {
     if (!part) return false;
-    if (releaseToCache(part)) return true;
+    uintptr_t base = alignment ? reinterpret_cast<uintptr_t>(part) & ~uintptr_t(alignment - 1) : 0;
+    if (base && releaseToCache(part, base)) return true;
     Lock lock(protect);
     _MemoryNode* node = findNode(part);
     if (!node) return false;
@@ -633,7 +890,8 @@ bool _MemoryBlock::unallocateInNode(_MemoryPart* part, uintptr_t base) {
     if (address < begin || address >= begin + dataSize()) return false;
     // Only a unit's own header counts; an address inside a unit is refused.
     if ((address - begin) % partSize() == 0) {
-        destroyPart(reinterpret_cast<_MemoryNode*>(base), part);
+        auto* node = reinterpret_cast<_MemoryNode*>(base);
+        if (node->freeCount < unitCount && !keepInCache(node, part)) destroyPart(node, part);
     }
     return true;
 }
@@ -714,6 +972,14 @@ _MemoryManager::~_MemoryManager() {
 void* _MemoryManager::fastAllocate(size_t byteCount, bool zeroFill) {
     if (byteCount <= largestUnit) {
         _MemoryBlock* pool = pools[byteCount <= 16 ? 0 : 60 - __builtin_clzll(byteCount - 1)];
+        if (void* unit = pool->takeCached(zeroFill)) return unit;
+    }
+    return allocateSlow(byteCount, zeroFill);
+}
+
+void* _MemoryManager::allocateSlow(size_t byteCount, bool zeroFill) {
+    if (byteCount <= largestUnit) {
+        _MemoryBlock* pool = pools[byteCount <= 16 ? 0 : 60 - __builtin_clzll(byteCount - 1)];
         if (void* unit = pool->take(zeroFill)) return unit;
         // A pool without units hands nothing out; a pool that cannot add a node
         // leaves the request to the heap.
@@ -751,15 +1017,34 @@ void _MemoryManager::fastUnallocate(void* pointer) {
     // The first nodes, which hold most units, are known without the table.
     for (size_t i = 0; i < 7; ++i) {
         if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) == base) {
-            if (pools[i]->releaseToCache(part)) return;
+            if (pools[i]->releaseCached(part, base)) return;
             break;
         }
+    }
+    releaseSlow(part, base);
+}
+
+void _MemoryManager::releaseSlow(_MemoryBlock::_MemoryPart* part, uintptr_t base) {
+    for (size_t i = 0; i < 7; ++i) {
+        if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) == base) {
+            if (pools[i]->releaseToCache(part, base)) return;
+            releaseLocked(part, base);
+            return;
+        }
+    }
+    // So are the later nodes whose units this thread caches.
+    const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base);
+    if (hint.base == base && hint.pool < 7 && pools[hint.pool]->cacheKey == hint.key &&
+        pools[hint.pool]->releaseToCache(part, base)) {
+        return;
     }
     releaseLocked(part, base);
 }
 
 void _MemoryManager::releaseLocked(_MemoryBlock::_MemoryPart* part, uintptr_t base) {
     int pool = nodeTable->find(base);
+    // A later node of which this thread caches units needs no lock either.
+    if (pool >= 0 && pools[pool]->releaseToCache(part, base)) return;
     if (pool >= 0 && pools[pool]->unallocateInNode(part, base)) return;
     {
         std::lock_guard<std::mutex> guard(largeBlocks->lock);

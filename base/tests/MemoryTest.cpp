@@ -42,6 +42,21 @@ TEST(MemoryTest, ProcessMemoryCountsEveryAllocationAndRelease) {
     EXPECT_EQ(memory.heapFree(), 0u);
 }
 
+TEST(MemoryTest, ProcessMemoryReusesAlignedBlocksOfTheSameShape) {
+    _Memory memory;
+    void* a = memory.heapAllocateAligned(0x1000, 5000);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 0x1000, 0u);
+    memory.heapUnallocateAligned(a, 0x1000, 5000);
+    void* other = memory.heapAllocateAligned(0x1000, 6000);
+    EXPECT_EQ(memory.heapAllocateAligned(0x1000, 5000), a);
+    memory.heapUnallocateAligned(other, 0x1000, 6000);
+    memory.heapUnallocateAligned(a, 0x1000, 5000);
+    memory.heapUnallocateAligned(nullptr, 0x1000, 5000);
+    EXPECT_EQ(memory.heapAllocationCount(), 3);
+    EXPECT_EQ(memory.heapUnallocationCount(), 3);
+}
+
 TEST(MemoryTest, FreshPoolHandsOutUnitsInOrderAndReusesTheLastReleased) {
     _MemoryBlock pool(32, 8);
     void* units[4];
@@ -373,8 +388,10 @@ private:
 TEST(MemoryCacheTest, CacheCapacityFollowsTheUnitsOfANode) {
     _MemoryManager manager;
     EXPECT_EQ(manager.get_memoryBlock16()->get_cacheCapacity(), 512u);
-    EXPECT_EQ(manager.get_memoryBlock256()->get_cacheCapacity(), 128u) << "32 KB";
-    EXPECT_EQ(manager.get_memoryBlock1024()->get_cacheCapacity(), 32u) << "an eighth of a node";
+    EXPECT_EQ(manager.get_memoryBlock256()->get_cacheCapacity(), 512u);
+    EXPECT_EQ(manager.get_memoryBlock1024()->get_cacheCapacity(), 256u) << "256 KB";
+    _MemoryManager few(0x400);
+    EXPECT_EQ(few.get_memoryBlock16()->get_cacheCapacity(), 64u) << "a node's worth";
     _MemoryManager small(0x40);  // four units per node: too few to share out
     EXPECT_EQ(small.get_memoryBlock16()->get_cacheCapacity(), 0u);
     _MemoryBlock alone(16, 1024);
@@ -456,7 +473,7 @@ TEST(MemoryCacheTest, RacingReleasesOfOneUnitCountOnce) {
 
 TEST(MemoryCacheTest, UnitsMoveBetweenThreads) {
     _MemoryManager manager(0x4000);
-    _MemoryBlock& pool = *manager.get_memoryBlock128();  // 128 units, a cache of 16
+    _MemoryBlock& pool = *manager.get_memoryBlock128();  // 128 units, caches of 128
     std::vector<void*> made;
     std::thread maker([&] {
         for (int i = 0; i < 100; ++i) {
@@ -502,11 +519,65 @@ TEST(MemoryCacheTest, ManagerGoesWhileAThreadCachesItsUnits) {
     delete manager;
 }
 
+// One thread with units of several nodes out, its cache overflowing as it
+// releases them: every later node goes back once its last unit is released, in
+// any order, and nothing is handed out twice afterwards.
+TEST(MemoryCacheTest, OneThreadGivesEveryLaterNodeBackWhenItsUnitsReturn) {
+    enum Order { forward, backward, interleaved };
+    for (Order order : {forward, backward, interleaved}) {
+        _MemoryManager manager(0x800);  // 128 16-byte units per node, caches of 128
+        _MemoryBlock& pool = *manager.get_memoryBlock16();
+        std::vector<void*> blocks;
+        for (int i = 0; i < 450; ++i) blocks.push_back(manager.fastAllocate(16, false));
+        EXPECT_EQ(NodeCount(pool), 4u) << order;
+        if (order == backward) std::reverse(blocks.begin(), blocks.end());
+        if (order == interleaved) {  // every other block, then the rest
+            std::vector<void*> reordered;
+            for (size_t start : {0, 1}) {
+                for (size_t i = start; i < blocks.size(); i += 2) reordered.push_back(blocks[i]);
+            }
+            blocks = reordered;
+        }
+        for (void* p : blocks) manager.fastUnallocate(p);
+        EXPECT_EQ(NodeCount(pool), 1u) << order;
+        EXPECT_EQ(pool.get_unallocationCount(), 450u) << order;
+        std::set<void*> handed;
+        for (int i = 0; i < 450; ++i) handed.insert(manager.fastAllocate(16, false));
+        EXPECT_EQ(handed.size(), 450u) << order;
+        for (void* p : handed) manager.fastUnallocate(p);
+        EXPECT_EQ(NodeCount(pool), 1u) << order;
+    }
+}
+
+// A later node whose units wait in another thread's cache stays when its last
+// unit out is released, and goes once every cache has given its units back.
+TEST(MemoryCacheTest, LaterNodeStaysWhileAnotherThreadCachesItsUnits) {
+    _MemoryManager manager(0x800);  // 128 16-byte units per node
+    _MemoryBlock& pool = *manager.get_memoryBlock16();
+    std::vector<void*> firstNode;
+    for (DWORD i = 0; i < pool.get_unitCount(); ++i) {
+        firstNode.push_back(manager.fastAllocate(16, false));
+    }
+    void* fromLater = nullptr;
+    Worker worker([&] { fromLater = manager.fastAllocate(16, false); });
+    ASSERT_EQ(NodeCount(pool), 2u);
+    manager.fastUnallocate(fromLater);
+    manager.fastUnallocate(fromLater);
+    EXPECT_EQ(NodeCount(pool), 2u) << "the worker still caches units of the second node";
+    worker.finish();
+    EXPECT_EQ(NodeCount(pool), 2u) << "this thread caches the released unit";
+    pool.flushThreadCache();
+    EXPECT_EQ(NodeCount(pool), 1u);
+    for (void* p : firstNode) manager.fastUnallocate(p);
+    EXPECT_EQ(pool.get_allocationCount(), pool.get_unitCount() + 1);
+    EXPECT_EQ(pool.get_unallocationCount(), pool.get_allocationCount());
+}
+
 // Several threads, each with far more units out than the first node holds: the
-// later nodes serve them under the pool's lock, and every node but the first
-// goes back once all is released.
+// later nodes serve them through the threads' caches too, and every node but the
+// first goes back once all is released.
 TEST(MemoryCacheTest, ThreadsBeyondTheFirstNodeShareTheLaterNodes) {
-    _MemoryManager manager(0x800);  // 128 16-byte units per node, caches of 16
+    _MemoryManager manager(0x800);  // 128 16-byte units per node, caches of 128
     _MemoryBlock& pool = *manager.get_memoryBlock16();
     constexpr int threads = 4, perThread = 300;
     std::vector<std::thread> workers;

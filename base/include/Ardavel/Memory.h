@@ -20,8 +20,8 @@ public:
     _Memory();
     ~_Memory() override;
     // Copies the counters; the heap is the one process heap either way.
-    _Memory(const _Memory&) = default;
-    _Memory& operator=(const _Memory&) = default;
+    _Memory(const _Memory& other);
+    _Memory& operator=(const _Memory& other);
 
     // Null when the heap refuses; the allocation is counted either way.
     void* heapAllocate(size_t byteCount, bool zeroFill);
@@ -30,6 +30,11 @@ public:
     void* heapAllocateAligned(size_t alignment, size_t byteCount);
     // A null pointer is not counted.
     void heapUnallocate(void* pointer);
+    // Gives back a block from `heapAllocateAligned` of this alignment and size;
+    // counted as `heapUnallocate` counts. The heap keeps the last few such blocks
+    // for the next aligned request of the same shape, so that a pool's node that
+    // comes and goes costs no fresh pages.
+    void heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount);
     LONG heapAllocationCount() const { return __atomic_load_n(&allocationCount, __ATOMIC_RELAXED); }
     LONG heapUnallocationCount() const {
         return __atomic_load_n(&unallocationCount, __ATOMIC_RELAXED);
@@ -43,9 +48,12 @@ public:
     void set_unallocationCount(LONG value) { unallocationCount = value; }
 
 private:
+    struct _Spares;
+
     HANDLE heap;
     LONG allocationCount = 0;
     LONG unallocationCount = 0;
+    _Spares* spares;
 };
 
 class _MemoryNodeTable;
@@ -56,13 +64,16 @@ class _MemoryUnitCaches;
 // free units' indices, so a unit is found in constant time within a node.
 //
 // A manager's pool with enough units per node also keeps, for each thread that
-// uses it, a small cache of free units of its first node (the one node that lives
-// as long as the pool), so that most allocations and releases take no lock. The
-// cache is filled from and given back to the node in batches, and emptied into
-// the node when its thread ends and when the pool is destroyed. The pool's
+// uses it, a cache of free units, so that most allocations and releases take no
+// lock. The cache is filled from and given back to the nodes in batches, and
+// emptied into them when its thread ends and when the pool is destroyed. A node
+// other than the first goes back to the heap once all its units are back in it;
+// when the only units of such a node still missing are in the releasing thread's
+// cache, that cache gives them back at once, so a pool used by one thread gives
+// its later nodes back exactly when their last unit is released. The pool's
 // counters count the units handed to and taken back from callers, whichever way
-// they went, and are exact when read; the first node's free count does not
-// include the units that wait in caches.
+// they went, and are exact when read; a node's free count does not include the
+// units that wait in caches.
 class ARDAVEL_API _MemoryBlock : public _Object {
 public:
     // The header in front of every pointer that the pools and the manager's
@@ -167,16 +178,22 @@ private:
     friend class _MemoryManager;
     struct _UnitCache;
 
-    // The release path without a lock, for a header in the first node. False when
-    // the header is not there or the thread has no cache: the locked path decides.
-    ARDAVEL_LOCAL bool releaseToCache(_MemoryPart* part);
+    // The release path without a lock, for a header in the node at `base`: the
+    // first node, or a later one of which the thread's cache holds units (which
+    // keeps it alive). False when the locked path must decide.
+    ARDAVEL_LOCAL bool releaseToCache(_MemoryPart* part, uintptr_t base);
+    // The manager's fast paths: a unit from the thread's cache, or one of the
+    // first node into it, when neither needs anything else; null or false
+    // otherwise, before anything changed.
+    ARDAVEL_LOCAL void* takeCached(bool zeroFill);
+    ARDAVEL_LOCAL bool releaseCached(_MemoryPart* part, uintptr_t base);
     // `allocate` itself, which the manager calls directly.
     ARDAVEL_LOCAL void* take(bool zeroFill);
     ARDAVEL_LOCAL void* takeLocked(bool zeroFill);
     // Attaches the thread's cache or fills it, else takes the lock.
     ARDAVEL_LOCAL __attribute__((noinline)) void* takeSlow(bool zeroFill);
     ARDAVEL_LOCAL __attribute__((noinline)) void giveBackHalf(_UnitCache* cache);
-    // Under `protect`: units of the first node into the cache, or back from it.
+    // Under `protect`: units of the nodes into the cache.
     ARDAVEL_LOCAL bool refill(_UnitCache* cache);
     // `first` changes only under `protect`, and is also published where the
     // manager's release path looks for it.
@@ -185,7 +202,18 @@ private:
     size_t unitAt(size_t offset) const {
         return size_t((static_cast<unsigned __int128>(offset) * partReciprocal) >> 64);
     }
+    // Under `protect`: the oldest `units` of the cache back to their nodes, and
+    // the later nodes that are then wholly free back to the heap.
     ARDAVEL_LOCAL void giveBack(_UnitCache* cache, DWORD units);
+    // Under `protect`: every unit of the later node in slot `tag` back to it, and
+    // the node to the heap when that leaves it wholly free.
+    ARDAVEL_LOCAL void giveBackNode(_UnitCache* cache, uintptr_t tag);
+    // Under `protect`: the cache slot that counts the units of this later node,
+    // or 0 when every slot counts another node.
+    ARDAVEL_LOCAL uintptr_t heldSlot(_UnitCache* cache, _MemoryNode* node);
+    // Under `protect`: a released unit of a later node into the caller's cache
+    // instead of the node, so that the node's next releases need no lock.
+    ARDAVEL_LOCAL bool keepInCache(_MemoryNode* node, _MemoryPart* part);
 
     DWORD allocationCount = 0;
     _MemoryNode* first = nullptr;
@@ -249,6 +277,10 @@ public:
 private:
     struct _LargeBlocks;
 
+    // Everything but a thread's cache, out of the way of the fast paths.
+    ARDAVEL_LOCAL __attribute__((noinline)) void* allocateSlow(size_t byteCount, bool zeroFill);
+    ARDAVEL_LOCAL __attribute__((noinline)) void releaseSlow(_MemoryBlock::_MemoryPart* part,
+                                                             uintptr_t base);
     // The paths that take a lock, out of the way of the pools' own.
     ARDAVEL_LOCAL __attribute__((noinline)) void* allocateLarge(size_t byteCount, bool zeroFill);
     ARDAVEL_LOCAL __attribute__((noinline)) void releaseLocked(_MemoryBlock::_MemoryPart* part,
