@@ -9,11 +9,6 @@
 
 #include "StatusRecord.h"
 
-// What a device without the means to cancel or resume answers.
-#ifndef ERROR_INVALID_STATE
-#define ERROR_INVALID_STATE 5023L
-#endif
-
 class CConsole;
 class CDeviceControl;
 class CPrinterInfo;

@@ -1,4 +1,3 @@
 # The drawing classes: CGdiObject and its kinds, CDC and its window and painting forms.
 list(APPEND FRAMEWORK_SOURCES src/Gdi.cpp)
-include(${CMAKE_CURRENT_LIST_DIR}/controls.cmake)
 list(APPEND FRAMEWORK_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/GdiTest.cpp)

@@ -11,17 +11,6 @@ constexpr int kVersionMajor = 2;
 constexpr int kVersionMinor = 6;
 constexpr int kVersionChars = 80;
 
-// Where a window's client area begins on the screen: the frame is as wide on the
-// left, right and bottom, and the caption adds to the top.
-POINT ClientOrigin(HWND hwnd) {
-    RECT window{}, client{};
-    GetWindowRect(hwnd, &window);
-    GetClientRect(hwnd, &client);
-    const LONG frame = ((window.right - window.left) - client.right) / 2;
-    const LONG top = (window.bottom - window.top) - client.bottom - frame;
-    return POINT{window.left + frame, window.top + top};
-}
-
 }  // namespace
 
 void CenterDialog(HWND hDlg) {
@@ -46,7 +35,8 @@ void CenterDialog(HWND hDlg) {
 
     RECT area{};
     GetClientRect(widest, &area);
-    const POINT origin = ClientOrigin(widest);
+    POINT origin{0, 0};
+    ClientToScreen(widest, &origin);
     int x = origin.x + (area.right - area.left - width) / 2;
     int y = origin.y + (area.bottom - area.top - height) * 2 / 5;
 
@@ -63,9 +53,10 @@ void CenterDialog(HWND hDlg) {
 
     // A page is a child: its position is in its parent's client area.
     if (GetWindowLongW(hDlg, GWL_STYLE) & WS_CHILD) {
-        const POINT parent = ClientOrigin(GetParent(hDlg));
-        x -= parent.x;
-        y -= parent.y;
+        POINT topLeft{x, y};
+        ScreenToClient(GetParent(hDlg), &topLeft);
+        x = topLeft.x;
+        y = topLeft.y;
     }
     MoveWindow(hDlg, x, y, width, height, IsWindowVisible(hDlg));
 }

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "framework/App.h"
+#include "framework/CommonControls.h"
+#include "framework/Gdi.h"
+#include "framework/Menu.h"
 #include "framework/Sockets.h"
 #include "framework/Wnd.h"
 #include "plat/MessageQueue.h"
@@ -15,6 +18,15 @@ IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 namespace {
 
 thread_local CWinThread* t_currentThread = nullptr;
+
+// The temporary objects FromHandle made on this thread, of every kind.
+void DeleteTempMaps() {
+    CWnd::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
+    CDC::DeleteTempMap();
+    CMenu::DeleteTempMap();
+    CImageList::DeleteTempMap();
+}
 
 // Handed to the new thread. The creator waits for `started` (the thread has its
 // queue) and then sets `go`; the thread owns `go` and the record itself.
@@ -29,6 +41,7 @@ struct Startup {
 void EndThreadObject(BOOL bDelete) {
     CWinThread* thread = t_currentThread;
     t_currentThread = nullptr;
+    DeleteTempMaps();
     if (thread && bDelete) thread->Delete();
 }
 
@@ -202,7 +215,7 @@ BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg) {
 }
 
 BOOL CWinThread::OnIdle(LONG lCount) {
-    if (lCount >= 0) CWnd::DeleteTempMap();
+    if (lCount >= 0) DeleteTempMaps();
     return lCount < 0;
 }
 

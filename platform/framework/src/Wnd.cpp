@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "framework/App.h"
+#include "framework/Controls.h"
 #include "framework/Exceptions.h"
+#include "framework/Menu.h"
 #include "framework/Module.h"
 #include "framework/Wnd.h"
 #include "WndState.h"
@@ -201,7 +203,8 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
     if (!state) return nullptr;
     auto it = state->temporary.find(hWnd);
     if (it != state->temporary.end()) return it->second;
-    CWnd* temp = new CWnd();
+    // Of the control's class, so that casts to it hold a real object of that class.
+    CWnd* temp = AfxNewControlObjectFor(hWnd);
     temp->m_hWnd = hWnd;
     state->temporary.emplace(hWnd, temp);
     return temp;
@@ -506,8 +509,17 @@ void CWnd::OnPaint() { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
-void CWnd::OnDrawItem(int, tagDRAWITEMSTRUCT*) { Default(); }
-void CWnd::OnMeasureItem(int, tagMEASUREITEMSTRUCT*) { Default(); }
+void CWnd::OnDrawItem(int, tagDRAWITEMSTRUCT* lpDrawItemStruct) {
+    if (AfxDrawMenuItem(lpDrawItemStruct) || AfxDrawControlItem(lpDrawItemStruct)) return;
+    Default();
+}
+
+void CWnd::OnMeasureItem(int, tagMEASUREITEMSTRUCT* lpMeasureItemStruct) {
+    if (AfxMeasureMenuItem(lpMeasureItemStruct) ||
+        AfxMeasureControlItem(m_hWnd, lpMeasureItemStruct))
+        return;
+    Default();
+}
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 BOOL CWnd::OnHelpInfo(tagHELPINFO*) { return static_cast<BOOL>(Default()); }
@@ -533,4 +545,6 @@ void CWnd::DoDataExchange(CDataExchange*) {}
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()

@@ -9,6 +9,8 @@
 #include "framework/App.h"
 #include "framework/DataExchange.h"
 #include "framework/Exceptions.h"
+#include "framework/Gdi.h"
+#include "framework/Menu.h"
 #include "framework/Wnd.h"
 #include "WndState.h"
 
@@ -141,30 +143,19 @@ int CWnd::SetDlgCtrlID(int nID) {
 
 // ---- coordinates, painting and icons ---------------------------------------------------
 
-void CWnd::ClientToScreen(LPPOINT lpPoint) const {
-    CRect window;
-    GetWindowRect(&window);
-    lpPoint->x += window.left;
-    lpPoint->y += window.top;
-}
+void CWnd::ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
 
 void CWnd::ClientToScreen(LPRECT lpRect) const {
-    CRect window;
-    GetWindowRect(&window);
-    ::OffsetRect(lpRect, window.left, window.top);
+    // The two corners, as the rectangle's points.
+    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(lpRect));
+    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
 }
 
-void CWnd::ScreenToClient(LPPOINT lpPoint) const {
-    CRect window;
-    GetWindowRect(&window);
-    lpPoint->x -= window.left;
-    lpPoint->y -= window.top;
-}
+void CWnd::ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
 
 void CWnd::ScreenToClient(LPRECT lpRect) const {
-    CRect window;
-    GetWindowRect(&window);
-    ::OffsetRect(lpRect, -window.left, -window.top);
+    ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(lpRect));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
 }
 
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
@@ -173,6 +164,34 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd
 
 void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
+    return ::RedrawWindow(m_hWnd, lpRectUpdate,
+                          static_cast<HRGN>(CGdiObject::SafeHandleOf(prgnUpdate)), flags);
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+
+CFont* CWnd::GetFont() const {
+    return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(CGdiObject::SafeHandleOf(pFont)),
+                  bRedraw);
+}
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+
+BOOL CWnd::SetMenu(CMenu* pMenu) {
+    return ::SetMenu(m_hWnd, pMenu ? pMenu->GetSafeHmenu() : nullptr);
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
+    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
+}
 
 namespace {
 constexpr UINT kGetIcon = 0x007F;

@@ -20,19 +20,6 @@
 
 namespace {
 
-// The parent of the controls: owner-drawn items go on to the controls' objects.
-class CParentWnd : public CWnd {
-protected:
-    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
-        if (!AfxDrawControlItem(dis)) CWnd::OnDrawItem(nIDCtl, dis);
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CParentWnd, CWnd)
-ON_WM_DRAWITEM()
-END_MESSAGE_MAP()
-
 class WIDTH_SUITE(ControlTest) : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +33,9 @@ protected:
     }
     CRect Box() const { return CRect(10, 10, 200, 60); }
 
-    CParentWnd parent;
+    // A plain window: CWnd's own handlers take owner-drawn items on to the
+    // controls' objects.
+    CWnd parent;
 };
 
 class CColorButton : public CButton {
@@ -173,14 +162,14 @@ TEST_F(WIDTH_SUITE(ControlTest), OwnerDrawnListItemsReachTheirObject) {
     CTallList list;
     ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, Box(), &parent, 35));
     MEASUREITEMSTRUCT mis{ODT_LISTBOX, 35, 0, 0, 16, 0};
-    ASSERT_TRUE(AfxMeasureControlItem(parent.m_hWnd, &mis));
+    EXPECT_TRUE(parent.SendMessage(WM_MEASUREITEM, 35, reinterpret_cast<LPARAM>(&mis)));
     EXPECT_EQ(mis.itemHeight, 40u);
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_LISTBOX;
     dis.CtlID = 35;
     dis.itemID = 2;
     dis.hwndItem = list.m_hWnd;
-    ASSERT_TRUE(AfxDrawControlItem(&dis));
+    EXPECT_TRUE(parent.SendMessage(WM_DRAWITEM, 35, reinterpret_cast<LPARAM>(&dis)));
     EXPECT_EQ(list.m_drawn, std::vector<UINT>{2});
 
     // Items of menus, of unknown controls and of plain windows are left alone.
@@ -405,7 +394,7 @@ TEST_F(WIDTH_SUITE(ControlTest), SubclassDlgItemJoinsAnExistingControl) {
     progress.SetPos(30);
     EXPECT_EQ(SendMessage(raw, PBM_GETPOS, 0, 0), 30);
     EXPECT_EQ(CWnd::FromHandlePermanent(raw), &progress);
-    // An object of the control's class for the window, for temporary objects.
+    // A temporary object is of the control's class for the window.
     struct Case {
         const TCHAR* className;
         bool (*isExpected)(CWnd*);
@@ -421,12 +410,22 @@ TEST_F(WIDTH_SUITE(ControlTest), SubclassDlgItemJoinsAnExistingControl) {
         HWND window = CreateWindowEx(0, c.className, nullptr, WS_CHILD, 0, 0, 10, 10, parent.m_hWnd,
                                      nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr) << CStringA(c.className).GetString();
-        CWnd* object = AfxNewControlObjectFor(window);
+        CWnd* object = CWnd::FromHandle(window);
         EXPECT_TRUE(c.isExpected(object)) << CStringA(c.className).GetString();
-        EXPECT_EQ(object->m_hWnd, nullptr);
-        delete object;
+        EXPECT_EQ(object->m_hWnd, window);
         DestroyWindow(window);
     }
+
+    // The usual cast of a dialog item to its control's class holds a real object.
+    HWND check = CreateWindowEx(
+        0, _T("Button"), _T("Check"), WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 10, 10, parent.m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(82)), nullptr, nullptr);
+    ASSERT_NE(check, nullptr);
+    SendMessage(check, BM_SETCHECK, BST_CHECKED, 0);
+    auto* button = static_cast<CButton*>(parent.GetDlgItem(82));
+    EXPECT_EQ(button->GetCheck(), BST_CHECKED);
+    button->SetCheck(BST_UNCHECKED);
+    EXPECT_EQ(parent.IsDlgButtonChecked(82), static_cast<UINT>(BST_UNCHECKED));
 
     CProgressCtrl again;
     EXPECT_FALSE(again.SubclassDlgItem(80, &parent));  // it has its object

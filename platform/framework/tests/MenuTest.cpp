@@ -166,29 +166,18 @@ public:
     }
 };
 
-// The owner of popup menus: its owner-drawn menu items go on to the menus' objects.
+// The owner of popup menus. It does nothing for owner-drawn items: CWnd's own
+// handlers take them on to the menus' objects.
 class COwnerWnd : public CWnd {
 public:
     std::vector<UINT> m_commands;
 
 protected:
-    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
-        if (!AfxDrawMenuItem(dis)) CWnd::OnDrawItem(nIDCtl, dis);
-    }
-    void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis) {
-        if (!AfxMeasureMenuItem(mis)) CWnd::OnMeasureItem(nIDCtl, mis);
-    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         m_commands.push_back(LOWORD(wParam));
         return CWnd::OnCommand(wParam, lParam);
     }
-    DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
-ON_WM_DRAWITEM()
-ON_WM_MEASUREITEM()
-END_MESSAGE_MAP()
 
 TEST_F(WIDTH_SUITE(MenuTest), TrackingAnswersFromTheScript) {
     COwnerWnd owner;

@@ -366,6 +366,69 @@ TEST_F(WIDTH_SUITE(WndTest), WrappersOfTheWindowFunctions) {
     parent.DestroyWindow();
 }
 
+// A window that keeps the font it is given, as controls do.
+class CFontKeeper : public CWnd {
+public:
+    HFONT m_font = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SETFONT) {
+            m_font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        }
+        if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(m_font);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(WIDTH_SUITE(WndTest), DrawingObjectsMenusAndFontsThroughTheWindow) {
+    CWnd wnd;
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, _T("W"), WS_OVERLAPPEDWINDOW, 30, 40, 200, 100, nullptr, nullptr));
+    CDC* dc = wnd.GetDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_NE(dc->GetSafeHdc(), nullptr);
+    EXPECT_EQ(wnd.ReleaseDC(dc), 1);
+    EXPECT_EQ(wnd.ReleaseDC(nullptr), 0);
+    EXPECT_TRUE(wnd.RedrawWindow());
+
+    // The menu bar: the attached object comes back, a foreign menu as a temporary one.
+    EXPECT_EQ(wnd.GetMenu(), nullptr);
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    ASSERT_TRUE(bar.AppendMenu(MF_STRING, 5, _T("&File")));
+    EXPECT_TRUE(wnd.SetMenu(&bar));
+    EXPECT_EQ(wnd.GetMenu(), &bar);
+    CMenu* system = wnd.GetSystemMenu(FALSE);
+    ASSERT_NE(system, nullptr);
+    EXPECT_GT(system->GetMenuItemCount(), 0u);
+    EXPECT_TRUE(wnd.SetMenu(nullptr));
+    EXPECT_EQ(wnd.GetMenu(), nullptr);
+
+    // A rectangle maps corner by corner.
+    CRect rect(1, 2, 11, 12);
+    wnd.ClientToScreen(&rect);
+    EXPECT_EQ(rect, CRect(31, 42, 41, 52));
+    wnd.ScreenToClient(&rect);
+    EXPECT_EQ(rect, CRect(1, 2, 11, 12));
+
+    // Fonts go by WM_SETFONT and come back by WM_GETFONT.
+    CFontKeeper keeper;
+    ASSERT_TRUE(keeper.Create(nullptr, _T("K"), 0, CRect(0, 0, 50, 20), &wnd, 9));
+    EXPECT_EQ(keeper.GetFont(), nullptr);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, _T("Arial")));
+    keeper.SetFont(&font, FALSE);
+    EXPECT_EQ(keeper.m_font, static_cast<HFONT>(font.GetSafeHandle()));
+    EXPECT_EQ(keeper.GetFont(), &font);
+    keeper.m_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    CFont* temporary = keeper.GetFont();
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(temporary->GetSafeHandle(), keeper.m_font);
+    wnd.DestroyWindow();
+}
+
 // A user-interface thread: a registered and a plain thread message, and a main
 // window whose end ends the thread's loop.
 UINT g_threadRegistered = RegisterWindowMessage(_T("fwwnd-test-thread"));

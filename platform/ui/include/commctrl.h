@@ -189,6 +189,8 @@ WINBASEAPI BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 #define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 #define NM_HOVER (NM_FIRST - 13)
+// A trackbar sends it when the user's drag ends (after TB_ENDTRACK).
+#define NM_RELEASEDCAPTURE (NM_FIRST - 16)
 
 #define TVN_FIRST (0U - 400U)
 #define TVN_LAST (0U - 499U)
@@ -483,6 +485,11 @@ typedef struct _NM_UPDOWN {
 } NMUPDOWN, *LPNMUPDOWN;
 
 #define UDN_DELTAPOS (UDN_FIRST - 1)
+
+// An up-down control with its buddy, range (16-bit) and position set.
+WINBASEAPI HWND WINAPI CreateUpDownControl(DWORD dwStyle, int x, int y, int cx, int cy,
+                                           HWND hParent, int nID, HINSTANCE hInst, HWND hBuddy,
+                                           int nUpper, int nLower, int nPos);
 
 // ---- tree view -------------------------------------------------------------------
 

@@ -314,8 +314,12 @@ std::u16string FormatPosition(int pos, int base, bool thousands) {
     std::string digits = text;
     if (!thousands) return Utf8ToUtf16(digits);
     size_t first = digits[0] == '-' ? 1 : 0;
-    for (size_t i = digits.size(); i > first + 3; i -= 3) digits.insert(i - 3, ",");
-    return Utf8ToUtf16(digits);
+    std::string grouped = digits.substr(0, first);
+    for (size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return Utf8ToUtf16(grouped);
 }
 
 // The buddy's text as a position: decimal (thousands separators allowed) or, in
@@ -577,6 +581,9 @@ int TrackbarUserDrag(HWND trackbar, int position) {
     TrackbarScrollMessage(trackbar, target, TB_THUMBTRACK, pos);
     TrackbarScrollMessage(trackbar, target, TB_THUMBPOSITION, pos);
     TrackbarScrollMessage(trackbar, target, TB_ENDTRACK, pos);
+    // The drag's end gives the mouse back.
+    NMHDR released{};
+    cc::SendNotify(trackbar, target, NM_RELEASEDCAPTURE, &released);
     return pos;
 }
 
@@ -625,3 +632,16 @@ int UpDownUserClick(HWND updown, bool up) {
 }
 
 }  // namespace plat
+
+HWND WINAPI CreateUpDownControl(DWORD dwStyle, int x, int y, int cx, int cy, HWND hParent, int nID,
+                                HINSTANCE hInst, HWND hBuddy, int nUpper, int nLower, int nPos) {
+    HWND updown =
+        CreateWindowExW(0, UPDOWN_CLASSW, nullptr, dwStyle, x, y, cx, cy, hParent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(nID)), hInst, nullptr);
+    if (!updown) return nullptr;
+    if (hBuddy) SendMessageW(updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hBuddy), 0);
+    SendMessageW(updown, UDM_SETRANGE, 0,
+                 MAKELONG(static_cast<WORD>(nUpper), static_cast<WORD>(nLower)));
+    SendMessageW(updown, UDM_SETPOS, 0, MAKELONG(static_cast<WORD>(nPos), 0));
+    return updown;
+}

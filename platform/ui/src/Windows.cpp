@@ -82,6 +82,7 @@ struct Window {
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
     std::vector<BYTE> extra;
+    std::map<std::u16string, HANDLE> props;  // by folded name, atoms as "#n"
     bool destroying = false;
     bool alive = true;
 };
@@ -1526,6 +1527,127 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
     std::lock_guard<std::mutex> guard(s.m);
     *lpRect = RECT{0, 0, w->cx, w->cy};
     return TRUE;
+}
+
+namespace {
+
+// Where a window's client area starts on the screen (the desktop and null: the
+// screen itself). Null when the window does not exist.
+bool ClientOrigin(HWND h, POINT* origin) {
+    *origin = POINT{0, 0};
+    if (!h) return true;
+    WindowPtr w = Get(h);
+    if (!w) return false;
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.m);
+    if (h == s.desktop) return true;
+    LONG x = w->x, y = w->y;
+    for (WindowPtr p = FindLocked(s, w->parent); p; p = FindLocked(s, p->parent)) {
+        x += p->x;
+        y += p->y;
+    }
+    *origin = POINT{x, y};
+    return true;
+}
+
+}  // namespace
+
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    POINT origin;
+    if (!hWnd) return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+    if (!ClientOrigin(hWnd, &origin)) return FALSE;
+    if (!lpPoint) return FailWith(ERROR_NOACCESS);
+    lpPoint->x += origin.x;
+    lpPoint->y += origin.y;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+    POINT origin;
+    if (!hWnd) return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+    if (!ClientOrigin(hWnd, &origin)) return FALSE;
+    if (!lpPoint) return FailWith(ERROR_NOACCESS);
+    lpPoint->x -= origin.x;
+    lpPoint->y -= origin.y;
+    return TRUE;
+}
+
+int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+    POINT from, to;
+    if (!ClientOrigin(hWndFrom, &from) || !ClientOrigin(hWndTo, &to)) return 0;
+    LONG dx = from.x - to.x, dy = from.y - to.y;
+    if (cPoints && !lpPoints) {
+        FailWith(ERROR_NOACCESS);
+        return 0;
+    }
+    for (UINT i = 0; i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
+}
+
+// ---- window properties ---------------------------------------------------------------
+
+namespace {
+
+// A property's name: a text (found without regard to case) or an atom, which is
+// the same property as its "#n" text.
+bool PropKey(const ClassKey& k, std::u16string* key) {
+    if (!k.valid) return false;
+    if (k.atom) {
+        std::string digits = std::to_string(k.atom);
+        *key = u"#";
+        key->append(digits.begin(), digits.end());
+    } else {
+        *key = k.folded;
+    }
+    return true;
+}
+
+BOOL SetPropCommon(HWND h, const ClassKey& k, HANDLE data) {
+    WindowPtr w = Get(h);
+    if (!w) return FALSE;
+    std::u16string key;
+    if (!PropKey(k, &key)) return FailWith(ERROR_INVALID_PARAMETER);
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.m);
+    w->props[key] = data;
+    return TRUE;
+}
+
+HANDLE GetPropCommon(HWND h, const ClassKey& k, bool remove) {
+    WindowPtr w = Get(h);
+    std::u16string key;
+    if (!w || !PropKey(k, &key)) return nullptr;
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.m);
+    auto it = w->props.find(key);
+    if (it == w->props.end()) return nullptr;
+    HANDLE data = it->second;
+    if (remove) w->props.erase(it);
+    return data;
+}
+
+}  // namespace
+
+BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData) {
+    return SetPropCommon(hWnd, KeyA(lpString), hData);
+}
+BOOL WINAPI SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) {
+    return SetPropCommon(hWnd, KeyW(lpString), hData);
+}
+HANDLE WINAPI GetPropA(HWND hWnd, LPCSTR lpString) {
+    return GetPropCommon(hWnd, KeyA(lpString), false);
+}
+HANDLE WINAPI GetPropW(HWND hWnd, LPCWSTR lpString) {
+    return GetPropCommon(hWnd, KeyW(lpString), false);
+}
+HANDLE WINAPI RemovePropA(HWND hWnd, LPCSTR lpString) {
+    return GetPropCommon(hWnd, KeyA(lpString), true);
+}
+HANDLE WINAPI RemovePropW(HWND hWnd, LPCWSTR lpString) {
+    return GetPropCommon(hWnd, KeyW(lpString), true);
 }
 
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {

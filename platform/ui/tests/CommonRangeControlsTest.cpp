@@ -141,12 +141,13 @@ TEST(CommonTrackbarTest, SettingsAndTheUsersMoves) {
         EXPECT_EQ(parent.Take(), m.log) << m.code;
     }
     EXPECT_EQ(plat::TrackbarUserDrag(bar, 42), 10);
-    EXPECT_EQ(parent.Take(), (Lines{"HSCROLL 5 10", "HSCROLL 4 10", "HSCROLL 8 0"}));
+    // The drag's end releases the mouse: NM_RELEASEDCAPTURE after the scrolling.
+    EXPECT_EQ(parent.Take(), (Lines{"HSCROLL 5 10", "HSCROLL 4 10", "HSCROLL 8 0", "code -16"}));
     EXPECT_EQ(Tail(bar), "at 10 of 0..10");
 
     HWND vertical = parent.Child(TRACKBAR_CLASSW, TBS_VERT, 8);
     plat::TrackbarUserDrag(vertical, 30);
-    EXPECT_EQ(parent.Take(), (Lines{"VSCROLL 5 30", "VSCROLL 4 30", "VSCROLL 8 0"}));
+    EXPECT_EQ(parent.Take(), (Lines{"VSCROLL 5 30", "VSCROLL 4 30", "VSCROLL 8 0", "code -16"}));
 
     parent.onNotify = [](NMHDR*) -> LRESULT { return CDRF_NOTIFYPOSTPAINT; };
     SendMessageW(vertical, WM_PAINT, 0, 0);
@@ -238,6 +239,28 @@ TEST_F(CommonUpDownTest, RangesPositionsAndTheBuddysText) {
     SendMessageW(plain, UDM_SETPOS32, 0, -1234);
     EXPECT_EQ(BuddyText(buddy), "-1234");
     EXPECT_TRUE(parent.Take().empty());  // nothing is told for programmatic changes
+}
+
+TEST_F(CommonUpDownTest, CreateUpDownControlSetsBuddyRangeAndPosition) {
+    HWND buddy = parent.Child(u"CommonTestBuddy", 0, 1, u"", 10, 10, 100, 20);
+    HWND spin = CreateUpDownControl(WS_CHILD | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 16, 20,
+                                    parent.hwnd, 7, nullptr, buddy, 50, -50, 12);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(spin), 7);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETBUDDY, 0, 0), reinterpret_cast<LRESULT>(buddy));
+    EXPECT_EQ(SendMessageW(spin, UDM_GETRANGE, 0, 0),
+              MAKELONG(static_cast<WORD>(50), static_cast<WORD>(-50)));
+    EXPECT_EQ(BuddyText(buddy), "12");
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 12);
+    DestroyWindow(spin);
+
+    // Without a buddy; a position outside the range is clamped.
+    HWND alone =
+        CreateUpDownControl(WS_CHILD, 0, 0, 16, 20, parent.hwnd, 8, nullptr, nullptr, 10, 0, 99);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(SendMessageW(alone, UDM_GETBUDDY, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(alone, UDM_GETPOS32, 0, 0), 10);
+    DestroyWindow(alone);
 }
 
 TEST_F(CommonUpDownTest, ClicksNotifyAndMoveWithinTheRange) {

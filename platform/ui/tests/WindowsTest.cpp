@@ -345,6 +345,71 @@ TEST_F(Windows, TextsConvertBetweenWidthsAndRectanglesFollowParents) {
     EXPECT_EQ(gLog.Take(), (std::vector<std::string>{"c:ENABLE", "c:ENABLE"}));
 }
 
+TEST_F(Windows, ClientAndScreenCoordinatesAddTheAncestorsPositions) {
+    HWND p = Make("p", WS_OVERLAPPED, nullptr, 0, 0, {100, 50, 300, 200});
+    HWND c = Make("c", WS_CHILD, p, 1, 0, {10, 20, 100, 100});
+    HWND g = Make("g", WS_CHILD, c, 2, 0, {3, 4, 10, 10});
+    POINT pt{1, 2};
+    EXPECT_TRUE(ClientToScreen(g, &pt));
+    EXPECT_EQ((std::vector<LONG>{pt.x, pt.y}), (std::vector<LONG>{114, 76}));
+    EXPECT_TRUE(ScreenToClient(c, &pt));
+    EXPECT_EQ((std::vector<LONG>{pt.x, pt.y}), (std::vector<LONG>{4, 6}));
+    pt = POINT{5, 5};
+    EXPECT_TRUE(ClientToScreen(GetDesktopWindow(), &pt));
+    EXPECT_EQ((std::vector<LONG>{pt.x, pt.y}), (std::vector<LONG>{5, 5}));
+
+    // Between two windows, and to and from the screen (null), the answer being
+    // the offset added (x low, y high).
+    POINT corners[2] = {{0, 0}, {7, 8}};
+    int offset = MapWindowPoints(g, p, corners, 2);
+    EXPECT_EQ(offset, static_cast<int>(MAKELONG(13, 24)));
+    EXPECT_EQ((std::vector<LONG>{corners[0].x, corners[0].y, corners[1].x, corners[1].y}),
+              (std::vector<LONG>{13, 24, 20, 32}));
+    EXPECT_EQ(MapWindowPoints(nullptr, c, corners, 1),
+              static_cast<int>(MAKELONG(static_cast<WORD>(-110), static_cast<WORD>(-70))));
+    EXPECT_EQ((std::vector<LONG>{corners[0].x, corners[0].y}), (std::vector<LONG>{-97, -46}));
+
+    // A window that does not exist.
+    HWND gone = Make("gone", WS_CHILD, p, 3);
+    ASSERT_TRUE(DestroyWindow(gone));
+    pt = POINT{1, 1};
+    EXPECT_FALSE(ClientToScreen(gone, &pt));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(ScreenToClient(nullptr, &pt));
+    EXPECT_EQ((std::vector<LONG>{pt.x, pt.y}), (std::vector<LONG>{1, 1}));
+    SetLastError(0);
+    EXPECT_EQ(MapWindowPoints(gone, nullptr, &pt, 1), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(Windows, PropertiesByNameOrAtomGoWithTheWindow) {
+    HWND a = Make("a");
+    HANDLE one = reinterpret_cast<HANDLE>(1), two = reinterpret_cast<HANDLE>(2);
+    const auto atomA = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xC123));
+    const auto atomW = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0xC123));
+    EXPECT_TRUE(SetPropA(a, "Owner", one));
+    EXPECT_EQ(GetPropW(a, u"OWNER"), one);    // names match without regard to case
+    EXPECT_TRUE(SetPropW(a, u"owner", two));  // replaces
+    EXPECT_EQ(GetPropA(a, "Owner"), two);
+    EXPECT_TRUE(SetPropA(a, atomA, one));
+    EXPECT_EQ(GetPropW(a, atomW), one);
+    EXPECT_EQ(GetPropA(a, "#49443"), one);  // an atom's "#n" name is the atom
+    EXPECT_EQ(GetPropA(a, "Missing"), nullptr);
+
+    EXPECT_EQ(RemovePropA(a, "owner"), two);
+    EXPECT_EQ(RemovePropA(a, "owner"), nullptr);
+    EXPECT_EQ(GetPropA(a, "Owner"), nullptr);
+    EXPECT_EQ(RemovePropW(a, atomW), one);
+
+    EXPECT_FALSE(SetPropA(a, nullptr, one));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(SetPropA(a, "Kept", one));
+    ASSERT_TRUE(DestroyWindow(a));
+    EXPECT_FALSE(SetPropA(a, "Kept", one));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(GetPropA(a, "Kept"), nullptr);
+}
+
 WNDPROC gOriginal = nullptr;
 LRESULT CALLBACK Subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_USER + 1) return 42;

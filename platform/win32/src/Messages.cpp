@@ -82,6 +82,8 @@ const SystemMessage kMessages[] = {
     {ERROR_INVALID_PRINT_MONITOR,
      "The specified print monitor does not have the required functions."},
     {ERROR_PRINTER_NOT_FOUND, "The printer driver could not be found."},
+    {ERROR_INVALID_STATE,
+     "The group or resource is not in the correct state to perform the requested operation."},
 };
 
 const char* SystemText(DWORD code) {

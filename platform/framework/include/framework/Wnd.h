@@ -15,6 +15,12 @@
 // - Handle maps are per thread, as on Windows; temporary objects from FromHandle
 //   live until the thread's idle time (CWinThread::OnIdle) or DeleteTempMap, and
 //   those left at the thread's end are deleted with it.
+// - The temporary object FromHandle makes for a window of one of the layer's
+//   control classes is of the matching control class (CButton for "Button", ...),
+//   so that casting GetDlgItem's answer to the control's class is sound.
+// - CWnd's own message map takes WM_DRAWITEM and WM_MEASUREITEM: owner-drawn menu
+//   items and controls reach their CMenu or control objects without the owner
+//   forwarding them.
 // - Control notifications are not reflected to the controls (no ON_*_REFLECT).
 // - ON_WM_HSCROLL/ON_WM_VSCROLL hand the control as the CScrollBar* the handler
 //   takes, whatever class the control's object has (as the framework does).
@@ -28,6 +34,9 @@
 class CDataExchange;
 class CCreateContext;
 class CDC;
+class CFont;
+class CMenu;
+class CRgn;
 class CScrollBar;
 struct tagDRAWITEMSTRUCT;
 struct tagMEASUREITEMSTRUCT;
@@ -254,6 +263,20 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    // The window's drawing object (a temporary CDC), to be given back with ReleaseDC.
+    CDC* GetDC();
+    int ReleaseDC(CDC* pDC);
+    // WM_GETFONT's font as a temporary CFont (null when the window has none) and
+    // WM_SETFONT.
+    CFont* GetFont() const;
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+
+    // ---- menus ------------------------------------------------------------------
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    CMenu* GetSystemMenu(BOOL bRevert) const;
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
 

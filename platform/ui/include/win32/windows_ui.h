@@ -460,6 +460,21 @@ WINBASEAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 // Positions: a child's relative to its parent's client area.
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 WINBASEAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
+// Client and screen coordinates: a window's client area starts at the sum of its
+// own and its ancestors' positions (the desktop's at 0, 0). MapWindowPoints takes
+// null for the screen and answers the offset it added (x in the low word, y in
+// the high word); 0 with the last error set when a window does not exist.
+WINBASEAPI BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+WINBASEAPI BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
+WINBASEAPI int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+// Values kept with a window by name (without regard to case) or atom; they go
+// with the window. GetProp and RemoveProp answer null for a name not set.
+WINBASEAPI BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData);
+WINBASEAPI BOOL WINAPI SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData);
+WINBASEAPI HANDLE WINAPI GetPropA(HWND hWnd, LPCSTR lpString);
+WINBASEAPI HANDLE WINAPI GetPropW(HWND hWnd, LPCWSTR lpString);
+WINBASEAPI HANDLE WINAPI RemovePropA(HWND hWnd, LPCSTR lpString);
+WINBASEAPI HANDLE WINAPI RemovePropW(HWND hWnd, LPCWSTR lpString);
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 WINBASEAPI BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                                     UINT uFlags);
@@ -551,6 +566,9 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 #define DefWindowProc DefWindowProcW
 #define CallWindowProc CallWindowProcW
 #define SetWindowText SetWindowTextW
+#define SetProp SetPropW
+#define GetProp GetPropW
+#define RemoveProp RemovePropW
 #define GetWindowText GetWindowTextW
 #define GetWindowTextLength GetWindowTextLengthW
 #define GetWindowLong GetWindowLongW
@@ -579,6 +597,9 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 #define DefWindowProc DefWindowProcA
 #define CallWindowProc CallWindowProcA
 #define SetWindowText SetWindowTextA
+#define SetProp SetPropA
+#define GetProp GetPropA
+#define RemoveProp RemovePropA
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 #define GetWindowLong GetWindowLongA
