@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "AgentStage.h"
+#include "DriverPagesStage.h"
 #include "PrintStage.h"
+#include "TrayAppletStage.h"
 #include "Strovel/Strovel.h"
 #include "plat/Root.h"
 #include "plat/Unicode.h"
@@ -85,7 +88,26 @@ int main() {
     ShowSystem();
     ShowRegistry();
     ShowStrings();
-    bool printed = demo::RunPrintStage();
-    std::printf("\n%s\n", printed ? "Done." : "The printing stage failed.");
-    return printed ? 0 : 1;
+    demo::DemoPrinters printers;
+    struct {
+        const char* name;
+        bool ok;
+    } stages[] = {{"printing", demo::RunPrintStage(printers)},
+                  {"tray applet", demo::RunTrayAppletStage()},
+                  {"agent", false},
+                  {"driver pages", false}};
+    // The agent and the pages work on the printer that printed; without it they
+    // have nothing to show.
+    if (stages[0].ok) {
+        stages[2].ok = demo::RunAgentStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
+        stages[3].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
+                                                 printers.usbFirmware);
+    }
+    bool ok = true;
+    for (const auto& stage : stages) {
+        if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);
+        ok = ok && stage.ok;
+    }
+    if (ok) std::printf("\nDone.\n");
+    return ok ? 0 : 1;
 }

@@ -125,22 +125,24 @@ bool PrintOn(const std::u16string& printer, const std::u16string& port, emu::Pho
 
 }  // namespace
 
-bool RunPrintStage() {
+bool RunPrintStage(DemoPrinters& printers) {
     std::printf("\n== Printing on emulated printers ==\n");
-    // The monitor's waits are seconds long; run the machine's clock faster.
-    plat::SetClockSpeed(8.0);
     if (DWORD rc = InstallPrintingRoad()) {
         std::printf("cannot install the printing road: error %u\n", static_cast<unsigned>(rc));
         return false;
     }
+    if (DWORD rc = InstallModelDriver(printers.usbDriver)) {
+        std::printf("cannot install the model's driver: error %u\n", static_cast<unsigned>(rc));
+        return false;
+    }
 
     emu::PrinterConfig usbConfig;
-    usbConfig.usbPort = "USB001";
-    usbConfig.serial = "TS200-00012345";
-    usbConfig.firmware = "2.04";
+    usbConfig.usbPort = Narrow(printers.usbPort);
+    usbConfig.serial = printers.usbSerial;
+    usbConfig.firmware = printers.usbFirmware;
     usbConfig.bufferSize = 64 * 1024;
     usbConfig.pageTimeMs = 2000;
-    emu::PhotoPrinter usb(usbConfig);
+    printers.usb = std::make_unique<emu::PhotoPrinter>(usbConfig);
 
     emu::PrinterConfig tcpConfig;
     tcpConfig.tcp = true;
@@ -149,25 +151,24 @@ bool RunPrintStage() {
     tcpConfig.firmware = "3.10b";
     tcpConfig.bufferSize = 64 * 1024;
     tcpConfig.pageTimeMs = 2000;
-    emu::PhotoPrinter tcp(tcpConfig);
+    printers.tcp = std::make_unique<emu::PhotoPrinter>(tcpConfig);
 
     std::string error;
-    if (!usb.Start(&error) || !tcp.Start(&error)) {
+    if (!printers.usb->Start(&error) || !printers.tcp->Start(&error)) {
         std::printf("cannot start the emulated printers: %s\n", error.c_str());
         return false;
     }
-    const std::u16string usbPrinter = u"Tessaro 200", tcpPrinter = u"Glimora 500";
-    const std::u16string tcpPort = u"IP_127.0.0.1";
-    if (AddUsbPrinter(usbPrinter, u"USB001") ||
-        AddTcpPrinter(tcpPrinter, tcpPort, u"127.0.0.1", tcp.TcpPort())) {
+    if (AddUsbPrinter(printers.usbPrinter, printers.usbPort, printers.usbDriver) ||
+        AddTcpPrinter(printers.tcpPrinter, printers.tcpPort, u"127.0.0.1",
+                      printers.tcp->TcpPort())) {
         std::printf("cannot add the printers\n");
         return false;
     }
+    // The monitor's waits are seconds long; run the machine's clock faster.
+    plat::SetClockSpeed(8.0);
     std::string document = RenderDocument(3, 100 * 1024);
-    bool ok = PrintOn(usbPrinter, u"USB001", usb, document);
-    ok = PrintOn(tcpPrinter, tcpPort, tcp, document) && ok;
-    usb.Stop();
-    tcp.Stop();
+    bool ok = PrintOn(printers.usbPrinter, printers.usbPort, *printers.usb, document);
+    ok = PrintOn(printers.tcpPrinter, printers.tcpPort, *printers.tcp, document) && ok;
     plat::SetClockSpeed(1.0);
     return ok;
 }

@@ -9,11 +9,12 @@ namespace {
 
 DWORD LastErrorOr(BOOL ok) { return ok ? ERROR_SUCCESS : GetLastError(); }
 
-DWORD AddPrinterOn(const std::u16string& printer, const std::u16string& port) {
+DWORD AddPrinterOn(const std::u16string& printer, const std::u16string& port,
+                   const std::u16string& driver = kDriverName) {
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(printer.c_str());
     info.pPortName = const_cast<LPWSTR>(port.c_str());
-    info.pDriverName = const_cast<LPWSTR>(kDriverName);
+    info.pDriverName = const_cast<LPWSTR>(driver.c_str());
     info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
     info.pDatatype = const_cast<LPWSTR>(u"RAW");
     HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
@@ -21,6 +22,19 @@ DWORD AddPrinterOn(const std::u16string& printer, const std::u16string& port) {
         return GetLastError() == ERROR_PRINTER_ALREADY_EXISTS ? ERROR_SUCCESS : GetLastError();
     ClosePrinter(handle);
     return ERROR_SUCCESS;
+}
+
+DWORD AddDriver(const std::u16string& name) {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(name.c_str());
+    driver.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
+    driver.pDriverPath = const_cast<LPWSTR>(u"TessaroGdi.dll");
+    driver.pDataFile = const_cast<LPWSTR>(u"Tessaro.gpd");
+    driver.pConfigFile = const_cast<LPWSTR>(u"Pivrel.dll");
+    driver.pMonitorName = const_cast<LPWSTR>(kLanguageMonitor);
+    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    return LastErrorOr(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
 }
 
 }  // namespace
@@ -36,22 +50,16 @@ DWORD InstallPrintingRoad() {
         GetLastError() != ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
         return GetLastError();
 
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<LPWSTR>(kDriverName);
-    driver.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
-    driver.pDriverPath = const_cast<LPWSTR>(u"TessaroGdi.dll");
-    driver.pDataFile = const_cast<LPWSTR>(u"Tessaro.gpd");
-    driver.pConfigFile = const_cast<LPWSTR>(u"Pivrel.dll");
-    driver.pMonitorName = const_cast<LPWSTR>(kLanguageMonitor);
-    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-    return LastErrorOr(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    return AddDriver(kDriverName);
 }
 
-DWORD AddUsbPrinter(const std::u16string& printer, const std::u16string& port) {
+DWORD InstallModelDriver(const std::u16string& driver) { return AddDriver(driver); }
+
+DWORD AddUsbPrinter(const std::u16string& printer, const std::u16string& port,
+                    const std::u16string& driver) {
     DWORD rc = plat::spool::AddUsbPort(port);
     if (rc != ERROR_SUCCESS && rc != ERROR_ALREADY_EXISTS) return rc;
-    return AddPrinterOn(printer, port);
+    return AddPrinterOn(printer, port, driver);
 }
 
 DWORD AddTcpPrinter(const std::u16string& printer, const std::u16string& port,

@@ -17,9 +17,15 @@ inline constexpr const WCHAR* kLanguageMonitor = u"Monvale";
 // ERROR_SUCCESS or the first failure's code.
 DWORD InstallPrintingRoad();
 
+// A model's own driver ("Tessaro Alpha", ...), as the model's installer adds it:
+// the same user interface and language monitor as the family's driver. The agent
+// watches only the printers of these drivers.
+DWORD InstallModelDriver(const std::u16string& driver);
+
 // A printer of the family on a USB port ("USB001", ...) or on a standard TCP/IP
 // port to host:port. The port is made when it does not exist yet.
-DWORD AddUsbPrinter(const std::u16string& printer, const std::u16string& port);
+DWORD AddUsbPrinter(const std::u16string& printer, const std::u16string& port,
+                    const std::u16string& driver = kDriverName);
 DWORD AddTcpPrinter(const std::u16string& printer, const std::u16string& port,
                     const std::u16string& host, DWORD portNumber);
 
