@@ -70,6 +70,8 @@ public:
     void ShowWindow(const POINT* near, int show);
 
     void ReadDeviceInformation(CDeviceInformation* info);
+    // Inserts this printer's information lines under parent (the information tree).
+    void FillInformationTree(CDeviceInformation* info, CTreeCtrl* tree, HTREEITEM parent);
 
     static DWORD GetPortType(LPCSTR port);
     // The 22 state images (icons 150 to 171) of the information tree.

@@ -106,10 +106,21 @@ void JobStreamParser::LineByte(uint8_t b) {
 }
 
 void JobStreamParser::OnLine() {
-    std::string line = line_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string raw = line_;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // Senders differ in the blanks between words (the agent writes two after
+    // "@PJL"): commands are matched with every run of blanks as one.
+    std::string line;
+    for (char c : raw) {
+        bool blank = c == ' ' || c == '\t';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line.push_back(blank ? ' ' : c);
+    }
     if (StartsWithWord(line, "@PJL ECHO")) {
-        echo_ = line;
+        echo_ = raw;
+    } else if (StartsWithWord(line, "@PJL INFO INFORMATIONS")) {
+        pendingRequest_ = true;
+        pendingKind_ = RequestKind::Info;
     } else if (StartsWithWord(line, "@PJL INFO CURRENT_STATUS")) {
         pendingRequest_ = true;
         pendingKind_ = RequestKind::Status;

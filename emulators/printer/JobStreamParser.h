@@ -32,7 +32,8 @@ constexpr size_t kRecordHeaderSize = 6;
 constexpr size_t kMaxLine = 256;
 constexpr size_t kMaxRequestBlock = 1024;
 
-enum class RequestKind { Status, Cancel, Resume };
+// Info is the information record's request, asked for over TCP only.
+enum class RequestKind { Status, Cancel, Resume, Info };
 
 class JobStreamListener {
 public:

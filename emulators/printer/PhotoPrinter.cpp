@@ -45,20 +45,54 @@ bool SendAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-std::string BuildReply(RequestKind kind, const std::string& echo, StatusRecordBytes record,
+// What one request is answered with. The agent's own requests over TCP (outside
+// a job) also carry the printer's answer to a cancel or resume ("0": done).
+struct ReplyContent {
+    StatusRecordBytes record{};
+    InformationRecordBytes information{};
+    bool standalone = false;
+    uint32_t cancelAnswer = 0;
+    uint32_t resumeAnswer = 0;
+};
+
+std::string BuildReply(RequestKind kind, const std::string& echo, ReplyContent content,
                        ReplyGarble garble) {
     std::string reply;
     if (!echo.empty()) reply = echo + "\r\n";
     reply += kUel;
-    if (kind == RequestKind::Status) {
-        if (garble == ReplyGarble::BadSignature) record[0] = 'X';
-        std::string hex = ToHex(record, garble != ReplyGarble::LowerCaseHex);
-        if (garble == ReplyGarble::ShortHex) hex.resize(40);
-        reply += "@PJL INFO CURRENT_STATUS\r\n";
-        reply += garble == ReplyGarble::BrokenKey ? "VQSTATUS:" : "VQSTATUS=";
-        reply += hex + "\r\n";
-    } else {
-        reply += kind == RequestKind::Cancel ? "@PJL CANCEL_JOB\r\n" : "@PJL RESUME_JOB\r\n";
+    bool upper = garble != ReplyGarble::LowerCaseHex;
+    switch (kind) {
+        case RequestKind::Status: {
+            StatusRecordBytes& record = content.record;
+            if (garble == ReplyGarble::BadSignature) record[0] = 'X';
+            std::string hex = ToHex(record, upper);
+            if (garble == ReplyGarble::ShortHex) hex.resize(40);
+            reply += "@PJL INFO CURRENT_STATUS\r\n";
+            reply += garble == ReplyGarble::BrokenKey ? "VQSTATUS:" : "VQSTATUS=";
+            reply += hex + "\r\n";
+            break;
+        }
+        case RequestKind::Info: {
+            std::string hex = ToHex(content.information.data(), content.information.size(), upper);
+            if (garble == ReplyGarble::ShortHex) hex.resize(40);
+            reply += "@PJL INFO INFORMATIONS\r\n";
+            reply += garble == ReplyGarble::BrokenKey ? "VQCONFIG:" : "VQCONFIG=";
+            reply += hex + "\r\n";
+            break;
+        }
+        case RequestKind::Cancel:
+        case RequestKind::Resume: {
+            bool cancel = kind == RequestKind::Cancel;
+            reply += cancel ? "@PJL CANCEL_JOB\r\n" : "@PJL RESUME_JOB\r\n";
+            if (content.standalone) {
+                reply += cancel ? "CANCEL_STATUS" : "RESUME_STATUS";
+                reply += garble == ReplyGarble::BrokenKey ? ":" : "=";
+                reply += "\"" +
+                         std::to_string(cancel ? content.cancelAnswer : content.resumeAnswer) +
+                         "\"\r\n";
+            }
+            break;
+        }
     }
     if (garble != ReplyGarble::MissingFinalUel) reply += kUel;
     return reply;
@@ -146,6 +180,11 @@ public:
             SyncInputLocked();
             printer_.counters_.requests++;
             printer_.changed_.notify_all();
+            if (!job_) {
+                if (kind == RequestKind::Cancel) printer_.counters_.lanCancels++;
+                if (kind == RequestKind::Resume) printer_.counters_.lanResumes++;
+            }
+            if (kind == RequestKind::Info) printer_.counters_.infoRequests++;
             if (job_) {
                 JobLog& log = printer_.jobs_[*job_].log;
                 if (kind == RequestKind::Status) log.statusRequests++;
@@ -162,8 +201,13 @@ public:
             }
             if (printer_.silent_) return true;
             printer_.Advance(plat::ClockNowMs());
-            reply = BuildReply(kind, echo, BuildStatusRecord(printer_.CurrentFieldsLocked()),
-                               printer_.garble_);
+            ReplyContent content;
+            content.record = BuildStatusRecord(printer_.CurrentFieldsLocked());
+            content.information = BuildInformationRecord(printer_.CurrentInformationLocked());
+            content.standalone = !job_.has_value();
+            content.cancelAnswer = printer_.cancelAnswer_;
+            content.resumeAnswer = printer_.resumeAnswer_;
+            reply = BuildReply(kind, echo, content, printer_.garble_);
             pieces =
                 std::clamp<unsigned>(printer_.splitPieces_, 1, static_cast<unsigned>(reply.size()));
             pauseMs = printer_.splitPauseMs_;
@@ -479,24 +523,7 @@ bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>
             return true;
         case kRequestInformation: {
             if (!get) return stall();
-            InformationFields f;
-            f.vendorId = config_.vendorId;
-            f.productId = config_.productId;
-            f.serial = config_.serial;
-            f.firmware = config_.firmware;
-            f.bootVersion = config_.bootVersion;
-            f.firmwareCheck = config_.firmwareCheck;
-            f.bootCheck = config_.bootCheck;
-            uint32_t printed = 0;
-            for (const auto& j : jobs_) printed += j.log.pagesPrinted;
-            f.photoCounter1 = config_.photoCounterBase + printed;
-            f.photoCounter2 = config_.photoCounter2;
-            f.headResistor = config_.headResistor;
-            f.internalCounter1 = config_.internalCounter1;
-            f.internalCounter2 = config_.internalCounter2;
-            f.internalCounter3 = config_.internalCounter3;
-            f.internalCounter4 = config_.internalCounter4;
-            put(BuildInformationRecord(f));
+            put(BuildInformationRecord(CurrentInformationLocked()));
             return true;
         }
         case kRequestLogCount:
@@ -758,6 +785,33 @@ void PhotoPrinter::SetSilent(bool silent) { EMU_SET(silent_, silent); }
 void PhotoPrinter::CloseAfterBytes(uint64_t bytes) { EMU_SET(closeAfterBytes_, bytes); }
 void PhotoPrinter::CloseAtNextRequest(bool enable) { EMU_SET(closeAtNextRequest_, enable); }
 void PhotoPrinter::SetGarble(ReplyGarble garble) { EMU_SET(garble_, garble); }
+void PhotoPrinter::SetLanAnswers(uint32_t cancelAnswer, uint32_t resumeAnswer) {
+    std::lock_guard lock(mutex_);
+    cancelAnswer_ = cancelAnswer;
+    resumeAnswer_ = resumeAnswer;
+}
+
+InformationFields PhotoPrinter::CurrentInformationLocked() const {
+    InformationFields f;
+    f.vendorId = config_.vendorId;
+    f.productId = config_.productId;
+    f.serial = config_.serial;
+    f.firmware = config_.firmware;
+    f.bootVersion = config_.bootVersion;
+    f.firmwareCheck = config_.firmwareCheck;
+    f.bootCheck = config_.bootCheck;
+    uint32_t printed = 0;
+    for (const auto& j : jobs_) printed += j.log.pagesPrinted;
+    f.photoCounter1 = config_.photoCounterBase + printed;
+    f.photoCounter2 = config_.photoCounter2;
+    f.headResistor = config_.headResistor;
+    f.internalCounter1 = config_.internalCounter1;
+    f.internalCounter2 = config_.internalCounter2;
+    f.internalCounter3 = config_.internalCounter3;
+    f.internalCounter4 = config_.internalCounter4;
+    return f;
+}
+
 void PhotoPrinter::SetReplyDelay(uint32_t ms) { EMU_SET(replyDelayMs_, ms); }
 
 void PhotoPrinter::SetReplySplit(unsigned pieces, uint32_t pauseMs) {

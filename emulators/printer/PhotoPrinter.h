@@ -2,9 +2,10 @@
 // printer socket of a port in the machine root and/or on TCP, reads the print
 // stream (job header, the driver's record stream, job-language requests, end of
 // job), answers status, cancel and resume requests on the same connection from its
-// current status record, "prints" pages at a configurable pace, and keeps a log of
-// every job. Scripting setters make it busy, report errors, pace its input buffer,
-// stay silent, drop the connection or garble and split its replies.
+// current status record (and, over TCP, the information record), "prints" pages
+// at a configurable pace, and keeps a log of every job. Scripting setters make it
+// busy, report errors, pace its input buffer, stay silent, drop the connection or
+// garble and split its replies.
 //
 // On a USB port it also answers the USB control requests on a second socket
 // (plat/Devices.h): the family's vendor requests (status record, information
@@ -108,6 +109,9 @@ struct PrinterCounters {
     uint32_t controlStalls = 0;
     uint32_t vendorCancels = 0;  // cancel and resume vendor requests taken
     uint32_t vendorResumes = 0;
+    uint32_t lanCancels = 0;  // cancel and resume requests outside a job (the agent's own)
+    uint32_t lanResumes = 0;
+    uint32_t infoRequests = 0;  // information requests over TCP
 };
 
 class PhotoPrinter {
@@ -152,6 +156,9 @@ public:
     // Closes the connection, without a reply, at the next request.
     void CloseAtNextRequest(bool enable);
     void SetGarble(ReplyGarble garble);
+    // What the agent's own cancel and resume requests (outside a job) are answered
+    // with; 0 (done) for both at start.
+    void SetLanAnswers(uint32_t cancelAnswer, uint32_t resumeAnswer);
     // Sends each reply in this many pieces with a pause (layer clock) between them.
     void SetReplySplit(unsigned pieces, uint32_t pauseMs);
     // Waits this long (layer clock) before answering.
@@ -211,6 +218,7 @@ private:
     void AddInputLocked(uint64_t bytes);
     void CheckFinished(size_t job);
     StatusFields CurrentFieldsLocked();
+    InformationFields CurrentInformationLocked() const;
     void QueuePageLocked(size_t job);
     void DropQueuedPagesLocked(size_t job);
 
@@ -226,6 +234,8 @@ private:
     uint64_t closeAfterBytes_ = 0;
     bool closeAtNextRequest_ = false;
     ReplyGarble garble_ = ReplyGarble::None;
+    uint32_t cancelAnswer_ = 0;
+    uint32_t resumeAnswer_ = 0;
     unsigned splitPieces_ = 1;
     uint32_t splitPauseMs_ = 0;
     uint32_t replyDelayMs_ = 0;

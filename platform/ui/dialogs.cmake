@@ -6,7 +6,11 @@ target_sources(platform PRIVATE
 )
 
 suite_test(ui_dialog_tests ${CMAKE_CURRENT_LIST_DIR}/tests/DialogTest.cpp)
-target_link_libraries(ui_dialog_tests PRIVATE platform_internal)
+if(TARGET ui_dialog_tests)
+  target_link_libraries(ui_dialog_tests PRIVATE platform_internal)
+endif()
 
 suite_test(ui_propsheet_tests ${CMAKE_CURRENT_LIST_DIR}/tests/PropSheetTest.cpp)
-target_link_libraries(ui_propsheet_tests PRIVATE platform_internal)
+if(TARGET ui_propsheet_tests)
+  target_link_libraries(ui_propsheet_tests PRIVATE platform_internal)
+endif()

@@ -7,6 +7,10 @@ target_sources(platform PRIVATE
 )
 
 suite_test(ui_menu_tests ${CMAKE_CURRENT_LIST_DIR}/tests/MenuTest.cpp)
-target_link_libraries(ui_menu_tests PRIVATE platform_internal)
+if(TARGET ui_menu_tests)
+  target_link_libraries(ui_menu_tests PRIVATE platform_internal)
+endif()
 suite_test(ui_menu_tracking_tests ${CMAKE_CURRENT_LIST_DIR}/tests/MenuTrackingTest.cpp)
-target_link_libraries(ui_menu_tracking_tests PRIVATE platform_internal)
+if(TARGET ui_menu_tracking_tests)
+  target_link_libraries(ui_menu_tracking_tests PRIVATE platform_internal)
+endif()

@@ -26,10 +26,6 @@
 #ifndef PLATFORM_COMPSTUI_DEFINED
 #define PLATFORM_COMPSTUI_DEFINED
 
-// The records are also declared by the driver-interface header; whichever comes
-// first declares them.
-#ifndef PLATFORM_PROPSHEETUI_DEFINED
-#define PLATFORM_PROPSHEETUI_DEFINED
 typedef LONG_PTR(CALLBACK* PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1,
                                             LPARAM lParam2);
 
@@ -82,25 +78,8 @@ typedef struct _SETRESULT_INFO {
     LRESULT Result;
 } SETRESULT_INFO, *PSETRESULT_INFO;
 
-#endif  // PLATFORM_PROPSHEETUI_DEFINED
-
 #define PSUIINFO_UNICODE 0x0001
 #define MAX_PROPSHEETUI_REASON_INDEX 5
-
-// Whatever another header said of these, the library answers to these values.
-#undef PSUIHDRF_OBSOLETE
-#undef PSUIHDRF_NOAPPLYNOW
-#undef PSUIHDRF_PROPTITLE
-#undef PSUIHDRF_USEHICON
-#undef PSUIHDRF_DEFTITLE
-#undef PSUIHDRF_EXACT_PTITLE
-#undef CPSFUNC_ADD_PCOMPROPSHEETUIW
-#undef CPSFUNC_ADD_PFNPROPSHEETUIW
-#undef CPSFUNC_DELETE_HCOMPROPSHEET
-#undef CPSFUNC_SET_HSTARTPAGE
-#undef CPSFUNC_GET_PAGECOUNT
-#undef CPSFUNC_SET_RESULT
-#undef ERR_CPSUI_GETLASTERROR
 
 #define PSUIHDRF_OBSOLETE 0x0001
 #define PSUIHDRF_NOAPPLYNOW 0x0002

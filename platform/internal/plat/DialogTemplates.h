@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/types.h"
@@ -57,6 +58,15 @@ struct DialogControl {
 };
 
 struct DialogFont {
+    // A constructor rather than an aggregate: GCC 12 otherwise reports the face of a
+    // braced DialogTemplate temporary as maybe uninitialized when it is destroyed.
+    DialogFont(WORD points = 0, std::u16string faceName = {}, WORD fontWeight = 0,
+               BYTE isItalic = 0, BYTE charSet = 0)
+        : pointSize(points),
+          face(std::move(faceName)),
+          weight(fontWeight),
+          italic(isItalic),
+          charset(charSet) {}
     WORD pointSize = 0;  // 0: no font record (and no DS_SETFONT)
     std::u16string face{};
     WORD weight = 0;  // extended form only

@@ -114,8 +114,11 @@ TEST_F(Registry, EveryValueTypeRoundTripsInBothWidths) {
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         const TypeCase& c = cases[i];
-        std::u16string nameW = u"w" + plat::Utf8ToUtf16(std::to_string(i));
-        std::string nameA = "a" + std::to_string(i);
+        const std::string digits = std::to_string(i);
+        std::string nameA = "a";
+        nameA += digits;
+        std::u16string nameW = u"w";
+        nameW += plat::Utf8ToUtf16(digits);
         ASSERT_EQ(RegSetValueExW(key_, nameW.c_str(), 0, c.type, c.wide.data(),
                                  static_cast<DWORD>(c.wide.size())),
                   ERROR_SUCCESS);

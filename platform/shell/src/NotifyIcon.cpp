@@ -431,14 +431,23 @@ BOOL RaiseTrayClickAt(size_t index, UINT mouseMessage) {
 std::string RenderTray() {
     std::string out;
     for (const TrayIcon& icon : MachineTrayIcons()) {
-        out += "[" + std::to_string(icon.id) + "] \"" + Utf16ToUtf8(icon.tip) +
-               "\" icon=" + icon.iconText;
+        out += '[';
+        out += std::to_string(icon.id);
+        out += "] \"";
+        out += Utf16ToUtf8(icon.tip);
+        out += "\" icon=";
+        out += icon.iconText;
         if (icon.state & NIS_HIDDEN) out += " hidden";
         out += '\n';
-        if (icon.balloon)
-            out += "  balloon " + BalloonKind(icon.balloonFlags) + " \"" +
-                   Utf16ToUtf8(icon.balloonTitle) + "\": \"" + Utf16ToUtf8(icon.balloonText) +
-                   "\"\n";
+        if (icon.balloon) {
+            out += "  balloon ";
+            out += BalloonKind(icon.balloonFlags);
+            out += " \"";
+            out += Utf16ToUtf8(icon.balloonTitle);
+            out += "\": \"";
+            out += Utf16ToUtf8(icon.balloonText);
+            out += "\"\n";
+        }
     }
     return out;
 }

@@ -8,8 +8,8 @@
 // - DocumentPropertiesW calls the library's DrvDocumentProperties when it exports
 //   one, and otherwise DrvDocumentPropertySheets without property-sheet
 //   information (the prompt flag is then not honoured).
-// - The spooler keeps no DEVMODE per printer (see win32/spooler.h), so a driver
-//   that reads the printer's DEVMODE always finds none.
+// - The printer's device mode is the one the spooler keeps (see win32/spooler.h):
+//   the per-user one and the global one are the same.
 #pragma once
 
 #include "windows.h"
@@ -240,85 +240,15 @@ typedef LPDEVMODEA LPDEVMODE;
 #define DOCUMENTEVENT_SUCCESS 1
 
 // ---- the common property-sheet interface ------------------------------------------
-// Shared with the common property-sheet library's own header, whichever comes first.
-#ifndef PLATFORM_PROPSHEETUI_DEFINED
-#define PLATFORM_PROPSHEETUI_DEFINED
+// The records, reasons and callback functions a driver's sheet function uses are
+// the common property-sheet library's own.
+#include <compstui.h>
 
-typedef LONG_PTR(CALLBACK* PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1,
-                                            LPARAM lParam2);
-
-typedef struct _PROPSHEETUI_INFO {
-    WORD cbSize;
-    WORD Version;
-    WORD Flags;
-    WORD Reason;
-    HANDLE hComPropSheet;
-    PFNCOMPROPSHEET pfnComPropSheet;
-    LPARAM lParamInit;
-    ULONG_PTR UserData;
-    ULONG_PTR Result;
-} PROPSHEETUI_INFO, *PPROPSHEETUI_INFO;
-
-typedef LONG(CALLBACK* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
-
-typedef struct _PROPSHEETUI_INFO_HEADER {
-    WORD cbSize;
-    WORD Flags;
-    LPWSTR pTitle;
-    HWND hWndParent;
-    HINSTANCE hInst;
-    union {
-        HANDLE hIcon;
-        ULONG_PTR IconID;
-    };
-} PROPSHEETUI_INFO_HEADER, *PPROPSHEETUI_INFO_HEADER;
-
-typedef struct _SETRESULT_INFO {
-    WORD cbSize;
-    WORD wReserved;
-    HANDLE hSetResult;
-    LRESULT Result;
-} SETRESULT_INFO, *PSETRESULT_INFO;
-
-#define PROPSHEETUI_INFO_VERSION 0x0100
-
-#define PROPSHEETUI_REASON_INIT 0
-#define PROPSHEETUI_REASON_GET_INFO_HEADER 1
-#define PROPSHEETUI_REASON_DESTROY 2
-#define PROPSHEETUI_REASON_SET_RESULT 3
-#define PROPSHEETUI_REASON_GET_ICON 4
-#define PROPSHEETUI_REASON_BEFORE_INIT 5
-
-#define PSUIHDRF_OBSOLETE 0x0001
-#define PSUIHDRF_PROPTITLE 0x0002
-#define PSUIHDRF_NOAPPLYNOW 0x0004
-#define PSUIHDRF_EXACT_PTITLE 0x0008
-#define PSUIHDRF_USEHICON 0x0010
-#define PSUIHDRF_DEFTITLE 0x0020
-
-#define CPSFUNC_ADD_HPROPSHEETPAGE 0
-#define CPSFUNC_ADD_PROPSHEETPAGEW 1
-#define CPSFUNC_ADD_PCOMPROPSHEETUIW 2
-#define CPSFUNC_ADD_PFNPROPSHEETUIW 3
-#define CPSFUNC_DELETE_HCOMPROPSHEET 4
-#define CPSFUNC_SET_HSTARTPAGE 5
-#define CPSFUNC_GET_PAGECOUNT 6
-#define CPSFUNC_SET_RESULT 7
-
-#define CPSUI_CANCEL 0
-#define CPSUI_OK 1
-#define CPSUI_RESTARTWINDOWS 2
-#define CPSUI_REBOOTSYSTEM 3
-
-#define ERR_CPSUI_GETLASTERROR (-1)
-
-#define IDI_CPSUI_PRINTER 64065
-
+// The library's entry points as a driver's UI loads them by name.
 typedef LONG(WINAPI* PFN_CommonPropertySheetUIW)(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI,
                                                  LPARAM lParam, LPDWORD pResult);
 typedef ULONG_PTR(WINAPI* PFN_GetCPSUIUserData)(HWND hDlg);
 typedef BOOL(WINAPI* PFN_SetCPSUIUserData)(HWND hDlg, ULONG_PTR CPSUIUserData);
-#endif  // PLATFORM_PROPSHEETUI_DEFINED
 
 // ---- what the spooler hands a driver's UI -------------------------------------------
 typedef struct _DOCUMENTPROPERTYHEADER {

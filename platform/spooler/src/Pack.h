@@ -3,6 +3,7 @@
 // downwards, and the whole size in *pcbNeeded whether or not it fits.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -30,6 +31,19 @@ public:
         std::memcpy(end_, converted.data(), bytes - sizeof(Ch));
         std::memset(end_ + bytes - sizeof(Ch), 0, sizeof(Ch));
         return reinterpret_cast<Ch*>(end_);
+    }
+    // A block of bytes placed on an 8-byte boundary (a device mode); null when empty.
+    // Counting allows for the padding, so the block always fits the size answered.
+    BYTE* PutBlock(const std::vector<BYTE>& block) {
+        if (block.empty()) return nullptr;
+        constexpr size_t kAlign = 8;
+        bytes_ += block.size() + kAlign - 1;
+        if (!writing_ || static_cast<size_t>(end_ - start_) < block.size()) return nullptr;
+        uintptr_t at = (reinterpret_cast<uintptr_t>(end_) - block.size()) & ~(kAlign - 1);
+        if (at < reinterpret_cast<uintptr_t>(start_)) return nullptr;
+        end_ = start_ + (at - reinterpret_cast<uintptr_t>(start_));
+        std::memcpy(end_, block.data(), block.size());
+        return end_;
     }
     size_t Bytes() const { return bytes_; }
 

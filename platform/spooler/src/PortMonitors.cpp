@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "MakerTcpMonitor.h"
 #include "Pack.h"
 #include "plat/Clock.h"
 #include "plat/Paths.h"
@@ -462,6 +463,7 @@ DWORD AddTcpIpPort(std::u16string_view port, std::u16string_view host, DWORD por
 }
 
 LPMONITOR2 BuiltinPortMonitor2(std::u16string_view monitor, HANDLE* hMonitor) {
+    if (LPMONITOR2 maker = MakerTcpPortMonitor2(monitor, hMonitor)) return maker;
     MonitorIdentity* m = NamesEqualNoCase(monitor, kUsbMonitor)   ? &gUsb
                          : NamesEqualNoCase(monitor, kTcpMonitor) ? &gTcp
                                                                   : nullptr;
@@ -471,6 +473,7 @@ LPMONITOR2 BuiltinPortMonitor2(std::u16string_view monitor, HANDLE* hMonitor) {
 }
 
 LPMONITOR BuiltinPortMonitor(std::u16string_view monitor) {
+    if (LPMONITOR maker = MakerTcpPortMonitor(monitor)) return maker;
     if (NamesEqualNoCase(monitor, kUsbMonitor)) return &gUsb9x;
     if (NamesEqualNoCase(monitor, kTcpMonitor)) return &gTcp9x;
     return nullptr;

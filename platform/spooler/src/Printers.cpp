@@ -1,6 +1,8 @@
 // Printers: adding, opening, reading, changing and enumerating them.
 #include <algorithm>
+#include <type_traits>
 
+#include "MakerTcpMonitor.h"
 #include "Pack.h"
 #include "plat/Paths.h"
 
@@ -33,6 +35,16 @@ PrinterRecord FromInfo2(const Info& info) {
     return p;
 }
 
+template <class Ch>
+constexpr bool kWide = std::is_same_v<Ch, WCHAR>;
+
+// The device mode a caller gives, if any, into `out`.
+template <class Ch, class DevModePtr>
+DWORD TakeDevMode(DevModePtr devMode, std::vector<BYTE>* out) {
+    if (!devMode) return ERROR_SUCCESS;
+    return DevModeFromCaller(devMode, kWide<Ch>, out);
+}
+
 DWORD CheckSettings(const PrinterRecord& p) {
     if (!PortExists(p.port)) return ERROR_UNKNOWN_PORT;
     if (!DriverExists(p.driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
@@ -56,7 +68,12 @@ HANDLE AddPrinterT(const Ch* server, DWORD level, LPBYTE data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    PrinterRecord p = FromInfo2(*reinterpret_cast<const Info*>(data));
+    const Info& info = *reinterpret_cast<const Info*>(data);
+    PrinterRecord p = FromInfo2(info);
+    if (DWORD rc = TakeDevMode<Ch>(info.pDevMode, &p.devMode); rc != ERROR_SUCCESS) {
+        SetLastError(rc);
+        return nullptr;
+    }
     if (p.name.empty() || p.name.size() > kMaxPrinterName ||
         p.name.find_first_of(u"\\,") != std::u16string::npos) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -99,6 +116,7 @@ template <class Ch, class Defaults>
 BOOL OpenPrinterT(const Ch* name, LPHANDLE out, const Defaults* defaults) {
     if (!out) return Fail(ERROR_INVALID_PARAMETER);
     *out = nullptr;
+    if (name && IsXcvName(FromWidth(name))) return OpenXcv(FromWidth(name), out);
     auto p = LoadPrinter(FromWidth(name));
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
     auto handle = std::make_shared<PrinterHandle>();
@@ -116,12 +134,16 @@ struct Records<char> {
     using P1 = PRINTER_INFO_1A;
     using P2 = PRINTER_INFO_2A;
     using P4 = PRINTER_INFO_4A;
+    using P8 = PRINTER_INFO_8A;
+    using DevMode = DEVMODEA;
 };
 template <>
 struct Records<WCHAR> {
     using P1 = PRINTER_INFO_1W;
     using P2 = PRINTER_INFO_2W;
     using P4 = PRINTER_INFO_4W;
+    using P8 = PRINTER_INFO_8W;
+    using DevMode = DEVMODEW;
 };
 
 struct PrinterItem {
@@ -141,6 +163,10 @@ std::vector<PrinterItem> WithJobs(std::vector<PrinterRecord> printers) {
 template <class Ch>
 BOOL PackPrinters(const std::vector<PrinterItem>& items, DWORD level, LPBYTE buffer, DWORD cbBuf,
                   LPDWORD needed, LPDWORD returned) {
+    using DevModePtr = typename Records<Ch>::DevMode*;
+    auto devMode = [](const PrinterRecord& p, StringSink<Ch>& s) {
+        return reinterpret_cast<DevModePtr>(s.PutBlock(DevModeForCaller(p.devMode, kWide<Ch>)));
+    };
     switch (level) {
         case 1:
             return PackRecords<typename Records<Ch>::P1, Ch>(
@@ -156,7 +182,7 @@ BOOL PackPrinters(const std::vector<PrinterItem>& items, DWORD level, LPBYTE buf
         case 2:
             return PackRecords<typename Records<Ch>::P2, Ch>(
                 items,
-                [](auto& r, const PrinterItem& item, StringSink<Ch>& s) {
+                [&devMode](auto& r, const PrinterItem& item, StringSink<Ch>& s) {
                     const PrinterRecord& p = item.p;
                     r.pPrinterName = s.Put(p.name);
                     r.pShareName = s.Put(p.share);
@@ -164,6 +190,7 @@ BOOL PackPrinters(const std::vector<PrinterItem>& items, DWORD level, LPBYTE buf
                     r.pDriverName = s.Put(p.driver);
                     r.pComment = s.Put(p.comment);
                     r.pLocation = s.Put(p.location);
+                    r.pDevMode = devMode(p, s);
                     r.pSepFile = s.Put(p.sepFile);
                     r.pPrintProcessor = s.Put(p.printProcessor);
                     r.pDatatype = s.Put(p.datatype);
@@ -183,6 +210,15 @@ BOOL PackPrinters(const std::vector<PrinterItem>& items, DWORD level, LPBYTE buf
                 [](auto& r, const PrinterItem& item, StringSink<Ch>& s) {
                     r.pPrinterName = s.Put(item.p.name);
                     r.Attributes = item.p.attributes;
+                },
+                buffer, cbBuf, needed, returned);
+        case 8:
+        case 9:
+            // One layout for both; the user's own device mode is the printer's here.
+            return PackRecords<typename Records<Ch>::P8, Ch>(
+                items,
+                [&devMode](auto& r, const PrinterItem& item, StringSink<Ch>& s) {
+                    r.pDevMode = devMode(item.p, s);
                 },
                 buffer, cbBuf, needed, returned);
         default:
@@ -234,11 +270,13 @@ DWORD ApplyCommand(PrinterRecord& p, DWORD command, LPBYTE data, DWORD level) {
     }
 }
 
-template <class Ch, class Info1, class Info2, class Info4>
+template <class Ch, class Info1, class Info2, class Info4, class Info8>
 BOOL SetPrinterT(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD command) {
     auto h = LivePrinter(hPrinter);
     if (!h) return FALSE;
-    if (!(h->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
+    // A user sets their own device mode with a handle opened for use.
+    bool ownDevMode = level == 9 && command == 0;
+    if (!ownDevMode && !(h->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
     auto current = LoadPrinter(h->printer);
     if (!current) return Fail(ERROR_PRINTER_DELETED);
     PrinterRecord p = *current;
@@ -252,7 +290,11 @@ BOOL SetPrinterT(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD command) {
             break;
         case 2: {
             if (!data) return Fail(ERROR_INVALID_PARAMETER);
-            PrinterRecord changed = FromInfo2(*reinterpret_cast<const Info2*>(data));
+            const Info2& info = *reinterpret_cast<const Info2*>(data);
+            PrinterRecord changed = FromInfo2(info);
+            changed.devMode = p.devMode;
+            if (DWORD rc = TakeDevMode<Ch>(info.pDevMode, &changed.devMode); rc != ERROR_SUCCESS)
+                return Fail(rc);
             // Renaming is not supported: the name stays the handle's printer.
             changed.name = p.name;
             changed.status = p.status;
@@ -268,6 +310,19 @@ BOOL SetPrinterT(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD command) {
             p.attributes =
                 reinterpret_cast<const Info4*>(data)->Attributes | PRINTER_ATTRIBUTE_LOCAL;
             break;
+        case 8:
+        case 9: {
+            // Levels 8 and 9 share their layout: one device mode pointer.
+            if (!data) return Fail(ERROR_INVALID_PARAMETER);
+            auto given = reinterpret_cast<const Info8*>(data)->pDevMode;
+            if (!given) {
+                // Clearing the user's own device mode leaves the printer's.
+                if (level == 9) break;
+                return Fail(ERROR_INVALID_PARAMETER);
+            }
+            if (DWORD rc = TakeDevMode<Ch>(given, &p.devMode); rc != ERROR_SUCCESS) return Fail(rc);
+            break;
+        }
         default:
             return Fail(ERROR_INVALID_LEVEL);
     }
@@ -334,12 +389,12 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
 }
 
 BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
-    return SetPrinterT<char, PRINTER_INFO_1A, PRINTER_INFO_2A, PRINTER_INFO_4A>(hPrinter, Level,
-                                                                                pPrinter, Command);
+    return SetPrinterT<char, PRINTER_INFO_1A, PRINTER_INFO_2A, PRINTER_INFO_4A, PRINTER_INFO_8A>(
+        hPrinter, Level, pPrinter, Command);
 }
 BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
-    return SetPrinterT<WCHAR, PRINTER_INFO_1W, PRINTER_INFO_2W, PRINTER_INFO_4W>(hPrinter, Level,
-                                                                                 pPrinter, Command);
+    return SetPrinterT<WCHAR, PRINTER_INFO_1W, PRINTER_INFO_2W, PRINTER_INFO_4W, PRINTER_INFO_8W>(
+        hPrinter, Level, pPrinter, Command);
 }
 
 BOOL WINAPI EnumPrintersA(DWORD Flags, LPSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,

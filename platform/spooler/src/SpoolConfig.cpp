@@ -1,4 +1,5 @@
 // Printer handles and the print configuration in the registry.
+#include <algorithm>
 #include <unordered_map>
 
 #include "SpoolCore.h"
@@ -128,6 +129,23 @@ std::vector<std::u16string> SubkeyNames(HKEY key) {
 
 namespace {
 
+constexpr const WCHAR* kDevModeValue = u"Default DevMode";
+
+// A binary value of at most `limit` bytes; empty when missing, of another type or
+// larger.
+std::vector<BYTE> ReadBinary(HKEY key, const WCHAR* name, DWORD limit) {
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_BINARY || size > limit)
+        return {};
+    std::vector<BYTE> bytes(size);
+    if (RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS ||
+        type != REG_BINARY)
+        return {};
+    bytes.resize(std::min<size_t>(size, bytes.size()));
+    return bytes;
+}
+
 PrinterRecord ReadPrinter(HKEY key, std::u16string_view keyName) {
     PrinterRecord p;
     p.name = ReadString(key, u"Name");
@@ -147,6 +165,8 @@ PrinterRecord ReadPrinter(HKEY key, std::u16string_view keyName) {
     p.startTime = ReadDword(key, u"StartTime");
     p.untilTime = ReadDword(key, u"UntilTime");
     p.status = ReadDword(key, u"Status");
+    // No device mode is larger than its two WORD-sized parts.
+    p.devMode = CheckedDevMode(ReadBinary(key, kDevModeValue, 2 * 0x10000));
     return p;
 }
 
@@ -200,6 +220,11 @@ DWORD SavePrinter(const PrinterRecord& p) {
                    {u"Status", p.status}};
     for (const auto& n : numbers) {
         if ((rc = WriteDword(key.get(), n.name, n.value)) != ERROR_SUCCESS) return rc;
+    }
+    if (!p.devMode.empty()) {
+        rc = RegSetValueExW(key.get(), kDevModeValue, 0, REG_BINARY, p.devMode.data(),
+                            static_cast<DWORD>(p.devMode.size()));
+        if (rc != ERROR_SUCCESS) return rc;
     }
     return ERROR_SUCCESS;
 }

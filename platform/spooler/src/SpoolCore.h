@@ -39,6 +39,9 @@ struct PrinterRecord {
         parameters;
     DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0,
           status = 0;
+    // The printer's device mode in its wide form (dmSize + dmDriverExtra bytes, checked);
+    // empty when the printer has none.
+    std::vector<BYTE> devMode;
 };
 
 // Registry paths below HKLM.
@@ -79,6 +82,18 @@ std::vector<PrinterRecord> LoadPrinters();
 DWORD SavePrinter(const PrinterRecord& printer);
 bool PortExists(std::u16string_view port);
 bool DriverExists(std::u16string_view driver);
+
+// Device modes (DevModes.cpp). A device mode reached through a pointer is read
+// within the sizes it declares, and only when they are sane; the A forms convert
+// to and from the wide form the printer keeps.
+// The wide bytes of a stored device mode when they are one whole, sane device
+// mode; else empty.
+std::vector<BYTE> CheckedDevMode(std::vector<BYTE> bytes);
+// Copies a caller's device mode into its wide form. ERROR_INVALID_PARAMETER when
+// its declared sizes are not sane.
+DWORD DevModeFromCaller(const void* devMode, bool wide, std::vector<BYTE>* out);
+// A stored (wide) device mode in the width of the caller.
+std::vector<BYTE> DevModeForCaller(const std::vector<BYTE>& wideBytes, bool wide);
 
 // Jobs (JobStore.cpp).
 DWORD CountJobs(std::u16string_view printer);

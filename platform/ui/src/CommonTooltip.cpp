@@ -427,7 +427,13 @@ std::string DescribeTooltip(HWND h) {
         for (size_t i = 0; i < t->tools.size(); ++i) {
             if (i) out += " | ";
             const Tool& tool = t->tools[i];
-            out += tool.callback ? "(callback)" : "\"" + Utf16ToUtf8(tool.text) + "\"";
+            if (tool.callback) {
+                out += "(callback)";
+            } else {
+                out += '"';
+                out += Utf16ToUtf8(tool.text);
+                out += '"';
+            }
         }
         if (!t->active) out += " inactive";
         shown = t->shown >= 0;

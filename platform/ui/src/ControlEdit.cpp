@@ -376,7 +376,10 @@ LRESULT EditMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
 std::string DescribeEdit(HWND h) {
     DWORD style = StyleOf(h);
     std::string out;
-    auto add = [&out](const char* part) { out += (out.empty() ? "" : " ") + std::string(part); };
+    auto add = [&out](const char* part) {
+        if (!out.empty()) out += ' ';
+        out += part;
+    };
     if (style & ES_READONLY) add("read-only");
     if (style & ES_MULTILINE) add("multiline");
     if (style & ES_PASSWORD) add("password");

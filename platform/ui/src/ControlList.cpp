@@ -586,7 +586,12 @@ std::string DescribeList(HWND h) {
     for (size_t i = 0; i < n && i < kDescribedItems; ++i) {
         const Item& item = c->items[i];
         out += i == 0 ? ": " : " | ";
-        out += strings ? Utf16ToUtf8(item.text) : "#" + std::to_string(item.data);
+        if (strings) {
+            out += Utf16ToUtf8(item.text);
+        } else {
+            out += '#';
+            out += std::to_string(item.data);
+        }
         bool selected = multi ? item.selected : c->current == static_cast<int>(i);
         if (selected) out += "*";
     }

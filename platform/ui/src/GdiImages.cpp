@@ -247,7 +247,10 @@ bool ReadWholeFile(LPCWSTR path, std::vector<BYTE>* out) {
 
 std::string NameOf(LPCWSTR name) {
     if (IS_INTRESOURCE(name)) return std::to_string(reinterpret_cast<uintptr_t>(name));
-    return "'" + plat::Utf16ToUtf8(name) + "'";
+    std::string quoted(1, '\'');
+    quoted += plat::Utf16ToUtf8(name);
+    quoted += '\'';
+    return quoted;
 }
 
 struct SystemImage {
@@ -358,7 +361,7 @@ HANDLE Load(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT flags
         std::vector<BYTE> data;
         if (IS_INTRESOURCE(name) || !ReadWholeFile(name, &data)) return nullptr;
         Bytes b{data.data(), data.size()};
-        std::string label = "'" + plat::Utf16ToUtf8(name) + "'";
+        std::string label = NameOf(name);
         if (type == IMAGE_BITMAP) {
             DibInfo d;
             if (b.n < sizeof(BITMAPFILEHEADER) || b.p[0] != 'B' || b.p[1] != 'M' ||

@@ -727,12 +727,19 @@ std::string DescribeSheet(HWND dlg) {
     std::string out = s.Wizard() ? "wizard" : "sheet";
     if (s.closed) return out + " closed";
     HPROPSHEETPAGE cur = Current(s);
-    out += " page " + std::to_string(s.current + 1) + "/" + std::to_string(s.pages.size());
-    if (cur) out += " " + Quote(PageTitle(cur));
+    out += " page ";
+    out += std::to_string(s.current + 1);
+    out += '/';
+    out += std::to_string(s.pages.size());
+    if (cur) {
+        out += ' ';
+        out += Quote(PageTitle(cur));
+    }
     if (!s.Wizard()) {
         out += "; tabs:";
         for (size_t i = 0; i < s.pages.size(); ++i) {
-            out += (i ? " | " : " ") + Utf16ToUtf8(PageTitle(s.pages[i]));
+            out += i ? " | " : " ";
+            out += Utf16ToUtf8(PageTitle(s.pages[i]));
             if (static_cast<int>(i) == s.current) out += "*";
         }
     }

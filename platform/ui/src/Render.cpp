@@ -78,10 +78,21 @@ void RenderInto(HWND hwnd, int depth, std::string* out) {
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     line += Utf8(cls);
     int id = GetDlgCtrlID(hwnd);
-    if (id != 0) line += " #" + std::to_string(id);
-    line += " " + Quote(TextOf(hwnd));
-    line += " at (" + std::to_string(rc.left - dx) + "," + std::to_string(rc.top - dy) + ") " +
-            std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top);
+    // Appended piece by piece: GCC 12 misreads `"text" + std::string` (-Wrestrict).
+    if (id != 0) {
+        line += " #";
+        line += std::to_string(id);
+    }
+    line += ' ';
+    line += Quote(TextOf(hwnd));
+    line += " at (";
+    line += std::to_string(rc.left - dx);
+    line += ',';
+    line += std::to_string(rc.top - dy);
+    line += ") ";
+    line += std::to_string(rc.right - rc.left);
+    line += 'x';
+    line += std::to_string(rc.bottom - rc.top);
     if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE)) line += " hidden";
     if (!IsWindowEnabled(hwnd)) line += " disabled";
     WindowDescriber describer;

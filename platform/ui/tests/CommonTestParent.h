@@ -13,6 +13,15 @@
 
 namespace cctest {
 
+// Pieces appended one after another (GCC 12 misreads `"text" + std::string` as an
+// overlapping copy).
+template <class... Parts>
+std::string Concat(const Parts&... parts) {
+    std::string out;
+    (out += ... += parts);
+    return out;
+}
+
 inline std::string CodeName(UINT code) {
     struct Name {
         UINT code;
@@ -53,7 +62,7 @@ inline std::string CodeName(UINT code) {
 inline std::string TreeDetail(const NMHDR* nm) {
     auto text = [](const auto& item) -> std::string {
         if (!item.hItem) return "-";
-        if (!(item.mask & TVIF_TEXT)) return "#" + std::to_string(item.lParam);
+        if (!(item.mask & TVIF_TEXT)) return Concat("#", std::to_string(item.lParam));
         if constexpr (sizeof(*item.pszText) == 1)
             return item.pszText;
         else
@@ -64,18 +73,18 @@ inline std::string TreeDetail(const NMHDR* nm) {
                 nm->code == TVN_DELETEITEMW;
     if (wide) {
         auto* tv = reinterpret_cast<const NMTREEVIEWW*>(nm);
-        if (nm->code == TVN_DELETEITEMW) return " " + text(tv->itemOld);
+        if (nm->code == TVN_DELETEITEMW) return Concat(" ", text(tv->itemOld));
         if (nm->code == TVN_ITEMEXPANDINGW || nm->code == TVN_ITEMEXPANDEDW)
-            return " " + text(tv->itemNew) + " action " + std::to_string(tv->action);
-        return " " + text(tv->itemOld) + " > " + text(tv->itemNew) + " action " +
-               std::to_string(tv->action);
+            return Concat(" ", text(tv->itemNew), " action ", std::to_string(tv->action));
+        return Concat(" ", text(tv->itemOld), " > ", text(tv->itemNew), " action ",
+                      std::to_string(tv->action));
     }
     auto* tv = reinterpret_cast<const NMTREEVIEWA*>(nm);
-    if (nm->code == TVN_DELETEITEMA) return " " + text(tv->itemOld);
+    if (nm->code == TVN_DELETEITEMA) return Concat(" ", text(tv->itemOld));
     if (nm->code == TVN_ITEMEXPANDINGA || nm->code == TVN_ITEMEXPANDEDA)
-        return " " + text(tv->itemNew) + " action " + std::to_string(tv->action);
-    return " " + text(tv->itemOld) + " > " + text(tv->itemNew) + " action " +
-           std::to_string(tv->action);
+        return Concat(" ", text(tv->itemNew), " action ", std::to_string(tv->action));
+    return Concat(" ", text(tv->itemOld), " > ", text(tv->itemNew), " action ",
+                  std::to_string(tv->action));
 }
 
 inline std::string Describe(const NMHDR* nm) {

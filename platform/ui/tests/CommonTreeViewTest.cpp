@@ -53,7 +53,7 @@ protected:
     std::string Children(HTREEITEM under) {
         std::string out;
         for (HTREEITEM i = TreeView_GetChild(tree, under); i; i = TreeView_GetNextSibling(tree, i))
-            out += (out.empty() ? "" : " ") + Text(i);
+            out += cctest::Concat(out.empty() ? "" : " ", Text(i));
         return out;
     }
     std::string Rendered() {

@@ -3,6 +3,7 @@
 // made from bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,12 +39,13 @@ Bytes Dib(int32_t w, int32_t h, uint16_t bpp, size_t pixelBytes) {
 // A 2 x 2, 24-bit .bmp: 14 + 40 header bytes, two rows of 8 bytes.
 Bytes BmpFile() {
     Bytes dib = Dib(2, 2, 24, 16);
-    Bytes b(14, 0);
+    // The file header goes in front of the DIB already sized, so no growth is needed.
+    Bytes b(14 + dib.size(), 0);
+    std::copy(dib.begin(), dib.end(), b.begin() + 14);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, static_cast<uint32_t>(14 + dib.size()));
+    Put32(b, 2, static_cast<uint32_t>(b.size()));
     Put32(b, 10, 54);
-    b.insert(b.end(), dib.begin(), dib.end());
     return b;
 }
 

@@ -363,14 +363,24 @@ TEST(GdiText, DrawTextLayout) {
         }
         ASSERT_EQ(records.size(), 1u);
         std::string shown = plat::DumpRecords(records);
-        std::string expect = "DrawText (" + std::to_string(c.rc.left) + "," +
-                             std::to_string(c.rc.top) + ")-(" + std::to_string(c.rc.right) + "," +
-                             std::to_string(c.rc.bottom) + ") " +
-                             c.drawn.substr(0, c.drawn.rfind(' '));
+        std::string expect = "DrawText (";
+        expect += std::to_string(c.rc.left);
+        expect += ',';
+        expect += std::to_string(c.rc.top);
+        expect += ")-(";
+        expect += std::to_string(c.rc.right);
+        expect += ',';
+        expect += std::to_string(c.rc.bottom);
+        expect += ") ";
+        expect += c.drawn.substr(0, c.drawn.rfind(' '));
         EXPECT_EQ(shown.rfind(expect, 0), 0u) << shown;
         POINT o = records[0].points[0];
-        EXPECT_EQ("(" + std::to_string(o.x) + "," + std::to_string(o.y) + ")",
-                  c.drawn.substr(c.drawn.rfind(' ') + 1));
+        std::string at = "(";
+        at += std::to_string(o.x);
+        at += ',';
+        at += std::to_string(o.y);
+        at += ')';
+        EXPECT_EQ(at, c.drawn.substr(c.drawn.rfind(' ') + 1));
     }
     // A long text without blanks is laid out in one pass per line.
     std::u16string longText(200000, u'x');

@@ -14,8 +14,17 @@
 //   ERROR_INVALID_NAME; printer names are plain names (no "\\server\name" nor
 //   "name,Job n" forms); PRINTER_ENUM_LOCAL (or DEFAULT/CONNECTIONS, which
 //   answer local printers / nothing) is the only enumeration scope.
-// - DEVMODE is not kept: pDevMode reads as null and is ignored when given.
-//   Security descriptors are not kept either.
+// - Each printer keeps one device mode, in its wide form, as the binary value
+//   "Default DevMode" of its key: AddPrinter level 2 and SetPrinter levels 2, 8
+//   and 9 store it, GetPrinter levels 2, 8 and 9 (and EnumPrinters level 2) give
+//   it back (pDevMode null when the printer has none). The per-user device mode
+//   (level 9) is the same one as the printer's global device mode (level 8), and
+//   SetPrinter level 9 with a null pDevMode changes nothing. A device mode given
+//   is read within its declared dmSize + dmDriverExtra; a dmSize shorter than
+//   the header through dmFields or longer than this layout's DEVMODE fails with
+//   ERROR_INVALID_PARAMETER. A stored device mode whose sizes do not add up
+//   reads as none. The A forms convert device and form names through the ANSI
+//   code page. Security descriptors are not kept.
 // - Enumerations and Get* calls pack records at the start of the caller's buffer
 //   and their strings at its end; a too-small buffer fails with
 //   ERROR_INSUFFICIENT_BUFFER, *pcbNeeded set and *pcReturned 0.
@@ -181,6 +190,12 @@ typedef struct _devicemodeW DEVMODEW, *PDEVMODEW, *LPDEVMODEW;
         STR pServerName;                                                  \
         DWORD Attributes;                                                 \
     } PRINTER_INFO_4##X, *PPRINTER_INFO_4##X, *LPPRINTER_INFO_4##X;       \
+    typedef struct _PRINTER_INFO_8##X {                                   \
+        DEVMODEP pDevMode;                                                \
+    } PRINTER_INFO_8##X, *PPRINTER_INFO_8##X, *LPPRINTER_INFO_8##X;       \
+    typedef struct _PRINTER_INFO_9##X {                                   \
+        DEVMODEP pDevMode;                                                \
+    } PRINTER_INFO_9##X, *PPRINTER_INFO_9##X, *LPPRINTER_INFO_9##X;       \
     typedef struct _PRINTER_DEFAULTS##X {                                 \
         STR pDatatype;                                                    \
         DEVMODEP pDevMode;                                                \
@@ -286,14 +301,16 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter,
                                     LPPRINTER_DEFAULTSW pDefault);
 // A document still open on the handle is queued as if EndDocPrinter had been called.
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
+// Levels 1, 2, 4, 8 and 9.
 WINBASEAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                    LPDWORD pcbNeeded);
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                    LPDWORD pcbNeeded);
-// Levels 1 (comment), 2 (the record's settings; its Status is ignored) and 4
-// (attributes) with Command 0 or one of PRINTER_CONTROL_*; level 0 with a command
+// Levels 1 (comment), 2 (the record's settings; its Status is ignored; a null
+// pDevMode keeps the device mode), 4 (attributes), 8 and 9 (the device mode) with
+// Command 0 or one of PRINTER_CONTROL_*; level 0 with a command
 // (PRINTER_CONTROL_SET_STATUS reads a DWORD at pPrinter). Needs
-// PRINTER_ACCESS_ADMINISTER.
+// PRINTER_ACCESS_ADMINISTER, but for level 9 without a command.
 WINBASEAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 // Levels 1, 2 and 4, in name order.
@@ -404,6 +421,8 @@ WINBASEAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
 typedef SPOOL_T(PRINTER_INFO_1) PRINTER_INFO_1, *PPRINTER_INFO_1, *LPPRINTER_INFO_1;
 typedef SPOOL_T(PRINTER_INFO_2) PRINTER_INFO_2, *PPRINTER_INFO_2, *LPPRINTER_INFO_2;
 typedef SPOOL_T(PRINTER_INFO_4) PRINTER_INFO_4, *PPRINTER_INFO_4, *LPPRINTER_INFO_4;
+typedef SPOOL_T(PRINTER_INFO_8) PRINTER_INFO_8, *PPRINTER_INFO_8, *LPPRINTER_INFO_8;
+typedef SPOOL_T(PRINTER_INFO_9) PRINTER_INFO_9, *PPRINTER_INFO_9, *LPPRINTER_INFO_9;
 typedef SPOOL_T(PRINTER_DEFAULTS) PRINTER_DEFAULTS, *PPRINTER_DEFAULTS, *LPPRINTER_DEFAULTS;
 typedef SPOOL_T(PORT_INFO_1) PORT_INFO_1, *PPORT_INFO_1, *LPPORT_INFO_1;
 typedef SPOOL_T(PORT_INFO_2) PORT_INFO_2, *PPORT_INFO_2, *LPPORT_INFO_2;

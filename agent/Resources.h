@@ -1,0 +1,81 @@
+// Identifiers of the agent's resources: string table texts, dialogs, icons and
+// bitmaps, and the controls of the status window.
+#pragma once
+
+// Icons.
+#define IDR_MAINFRAME 128
+#define IDI_TRAY_NORMAL 131
+#define IDI_TRAY_ERROR 132
+#define IDI_TRAY_PRINTING 133
+#define IDI_TRAY_NOT_CONNECTED 134
+#define IDI_ICON_HELP 137
+#define IDI_ICON_FOCUSED_HELP 138
+#define IDI_ICON_SELECTED_HELP 139
+#define IDI_ICON_PROPERTIES 146
+#define IDI_ICON_FOCUSED_PROPERTIES 147
+#define IDI_ICON_SELECTED_PROPERTIES 148
+#define IDI_ICON_FIRST_STATE 150
+#define IDI_ICON_LAST_STATE 171
+#define IDI_ICON_DISABLED_PROPERTIES 172
+
+// Bitmaps.
+#define IDB_BACKGROUND 145
+
+// Dialogs.
+#define IDD_VQAGENT_DIALOG 102
+#define IDD_DIALOG_MONITOR 141
+
+// Controls of the status window.
+#define IDC_STATIC_CAPTION 1002
+#define IDC_STATIC_LINE1 1003
+#define IDC_STATIC_LINE2 1004
+#define IDC_STATIC_MESSAGE 1005
+#define IDC_STATIC_TASK_PERCENT 1007
+#define IDC_STATIC_TOTAL_PERCENT 1008
+#define IDC_STATIC_TASK 1009
+#define IDC_STATIC_TOTAL 1010
+#define IDC_BUTTON_RESUME 3
+#define IDC_BUTTON_HELP 101
+#define IDC_BUTTON_PROPERTIES 102
+#define IDM_ABOUTBOX 16
+
+// Menu commands of the tray icon.
+#define IDS_M_ABOUT 103
+#define IDS_M_ERR_OPEN 104
+#define IDS_M_PRINT_OPEN 105
+#define IDS_M_OPEN 106
+#define IDS_M_EXIT 107
+#define ID_FIRST_PRINTER 1106
+
+// Texts (the English wording in the string table).
+#define IDS_ABOUT_FORMAT 101
+#define IDS_ABOUT_CLOSE 102
+#define IDS_NOT_CONNECTED 108
+#define IDS_READY 109
+#define IDS_PRINTING 110
+#define IDS_ERROR 111
+#define IDS_BUSY 112
+#define IDS_OK 113
+#define IDS_CANCEL 114
+#define IDS_BUTTON_CLOSE 115
+#define IDS_INITIALIZING 116
+#define IDS_TASK 117
+#define IDS_TOTAL 118
+#define IDS_FEED_IN 119
+#define IDS_CYAN 120
+#define IDS_MAGENTA 121
+#define IDS_YELLOW 122
+#define IDS_COATING 123
+#define IDS_FEED_OUT 124
+#define IDS_UNKNOWN_ERROR 129
+#define IDS_NEED_INTERVENTION 132
+#define IDS_PLEASE_WAIT 133
+#define IDS_WAITING_FOR_JOB 136
+#define IDS_PRINTER_IN_USE 137
+#define IDS_DEVICE_INIT 138
+#define IDS_COOL_DOWN 146
+#define IDS_HELP_TEXT 154
+#define IDS_REBOOT 155
+#define IDS_WARMING_UP 156
+#define IDS_RESUME 159
+#define IDS_CHECK_CARD 207

@@ -1,0 +1,7 @@
+#include "VqAgentCommandLineInfo.h"
+
+void CVqAgentCommandLineInfo::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL) {
+    CString param(pszParam ? pszParam : "");
+    param.MakeLower();
+    if (bFlag && param == "destroyall") m_bDestroyAll = TRUE;
+}

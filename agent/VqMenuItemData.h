@@ -1,0 +1,22 @@
+// What the owner-drawn menu keeps of one item; its address is the item's data.
+#pragma once
+
+#include <afxcmn.h>
+
+class CVqMenuItemData {
+public:
+    CVqMenuItemData() = default;
+    ~CVqMenuItemData() { delete m_pImages; }
+    CVqMenuItemData(const CVqMenuItemData&) = delete;
+    CVqMenuItemData& operator=(const CVqMenuItemData&) = delete;
+
+    CString m_strText;             // a tab separates the right-aligned part
+    int m_nImageIndex = -1;        // in m_pImages; -1 without own images
+    int m_nSharedImageIndex = -1;  // in the class-wide table; -1 when none
+    int m_nOwnImage = -1;          // 0 with own images
+    UINT m_nFlags = 0;
+    UINT_PTR m_nCommand = 0;  // or the submenu handle of a popup item
+    DWORD m_dwSpare1 = 0;
+    CImageList* m_pImages = nullptr;  // normal image, then faded, shadow, disabled
+    DWORD m_dwSpare2 = 0;
+};
