@@ -328,9 +328,14 @@ int RegList(const std::string& path, HKEY root, const std::u16string& subKey) {
         rc = RegEnumValueW(key, i, valueName.data(), &cch, nullptr, &type, data.data(), &size);
         if (rc != ERROR_SUCCESS) break;
         std::string line = cch ? plat::Utf16ToUtf8(valueName.substr(0, cch)) : "(default)";
-        line += "\t" + TypeName(type) + "\t";
+        line += '\t';
+        line += TypeName(type);
+        line += '\t';
         auto lines = Format(type, std::vector<BYTE>(data.begin(), data.begin() + size));
-        for (size_t n = 0; n < lines.size(); ++n) line += (n ? "\\0" : "") + lines[n];
+        for (size_t n = 0; n < lines.size(); ++n) {
+            if (n) line += "\\0";
+            line += lines[n];
+        }
         std::printf("%s\n", line.c_str());
     }
     RegCloseKey(key);

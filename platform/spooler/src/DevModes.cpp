@@ -123,12 +123,9 @@ DWORD DevModeFromCaller(const void* devMode, bool wide, std::vector<BYTE>* out) 
     const BYTE* bytes = static_cast<const BYTE*>(devMode);
     Sizes sizes;
     // The caller's buffer has no size of its own: its header says how much to read,
-    // and nothing is read past the header before that is checked.
-    size_t header = wide ? offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)
-                         : offsetof(DEVMODEA, dmDriverExtra) + sizeof(WORD);
-    std::vector<BYTE> head(bytes, bytes + header);
-    if (wide ? !ReadSizes<DEVMODEW>(head.data(), SIZE_MAX, &sizes)
-             : !ReadSizes<DEVMODEA>(head.data(), SIZE_MAX, &sizes))
+    // and nothing past the header is read before those sizes are checked.
+    if (wide ? !ReadSizes<DEVMODEW>(bytes, SIZE_MAX, &sizes)
+             : !ReadSizes<DEVMODEA>(bytes, SIZE_MAX, &sizes))
         return ERROR_INVALID_PARAMETER;
     if (wide)
         *out = Join(bytes, sizes.size, bytes + sizes.size, sizes.extra);
