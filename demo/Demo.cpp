@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AgentStage.h"
+#include "AgentStatusStage.h"
 #include "DriverPagesStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -95,12 +96,15 @@ int main() {
     } stages[] = {{"printing", demo::RunPrintStage(printers)},
                   {"tray applet", demo::RunTrayAppletStage()},
                   {"agent", false},
+                  {"agent at work", false},
                   {"driver pages", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
         stages[2].ok = demo::RunAgentStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
-        stages[3].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
+        stages[3].ok =
+            demo::RunAgentStatusStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
+        stages[4].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
                                                  printers.usbFirmware);
     }
     bool ok = true;

@@ -30,6 +30,22 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "the agent's window is told: the error ends",
         "the agent's window is told: disconnected",
         "the agent's window is told: connected",
+        // The agent at work: its tray icon, a LAN printer on the maker's monitor, each
+        // status window through a job, paper out and a cancel that reaches the printer.
+        "Tessaro LAN on IP_LAN (LAN), connected",
+        "[0] \"Tessaro Status Monitor\" icon=icon 131",
+        "printing with progress, its status window shown:",
+        "Static #1009 \"Task\"",
+        "Static #1005 \"Out of paper\"",
+        "Cancel pressed in the status window: the printer took 1 cancel request(s)",
+        "paper loaded again, its status window hidden:",
+        // A printer's information tree and its exports.
+        "Serial Number : \"TS200-00012345\"",
+        "information written: C:\\Tessaro 200.Info",
+        "| VqAgent : Device Information : ",
+        "event log written: C:\\Tessaro 200.Log",
+        "| Event : 0x0102, nbPages : 340, Flash : 0x0001",
+        "the agent's loop ended with 0",
         // The driver's pages.
         "cancelled: the answer is IDCANCEL",
         "Static #12 \"TS200-00012345\"",

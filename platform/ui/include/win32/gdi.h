@@ -1222,3 +1222,123 @@ WINBASEAPI int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 #define LoadIcon LoadIconA
 #define SystemParametersInfo SystemParametersInfoA
 #endif
+
+// ---- the device mode of printers and displays ------------------------------------------------------------
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+
+#ifndef PLATFORM_POINTL_DEFINED
+#define PLATFORM_POINTL_DEFINED
+typedef struct _POINTL {
+    LONG x;
+    LONG y;
+} POINTL, *PPOINTL;
+#endif
+
+// The printer settings a driver keeps (the printer fields of the union only; the
+// display ones share their bytes). dmDriverExtra bytes of the driver may follow.
+#define PLATFORM_DEVMODE_FIELDS(CH)     \
+    CH dmDeviceName[CCHDEVICENAME];     \
+    WORD dmSpecVersion;                 \
+    WORD dmDriverVersion;               \
+    WORD dmSize;                        \
+    WORD dmDriverExtra;                 \
+    DWORD dmFields;                     \
+    union {                             \
+        struct {                        \
+            short dmOrientation;        \
+            short dmPaperSize;          \
+            short dmPaperLength;        \
+            short dmPaperWidth;         \
+            short dmScale;              \
+            short dmCopies;             \
+            short dmDefaultSource;      \
+            short dmPrintQuality;       \
+        };                              \
+        struct {                        \
+            POINTL dmPosition;          \
+            DWORD dmDisplayOrientation; \
+            DWORD dmDisplayFixedOutput; \
+        };                              \
+    };                                  \
+    short dmColor;                      \
+    short dmDuplex;                     \
+    short dmYResolution;                \
+    short dmTTOption;                   \
+    short dmCollate;                    \
+    CH dmFormName[CCHFORMNAME];         \
+    WORD dmLogPixels;                   \
+    DWORD dmBitsPerPel;                 \
+    DWORD dmPelsWidth;                  \
+    DWORD dmPelsHeight;                 \
+    union {                             \
+        DWORD dmDisplayFlags;           \
+        DWORD dmNup;                    \
+    };                                  \
+    DWORD dmDisplayFrequency;           \
+    DWORD dmICMMethod;                  \
+    DWORD dmICMIntent;                  \
+    DWORD dmMediaType;                  \
+    DWORD dmDitherType;                 \
+    DWORD dmReserved1;                  \
+    DWORD dmReserved2;                  \
+    DWORD dmPanningWidth;               \
+    DWORD dmPanningHeight;
+
+struct _devicemodeA {
+    PLATFORM_DEVMODE_FIELDS(BYTE)
+};
+struct _devicemodeW {
+    PLATFORM_DEVMODE_FIELDS(WCHAR)
+};
+#undef PLATFORM_DEVMODE_FIELDS
+typedef struct _devicemodeA DEVMODEA, *PDEVMODEA, *LPDEVMODEA;
+typedef struct _devicemodeW DEVMODEW, *PDEVMODEW, *LPDEVMODEW;
+static_assert(sizeof(DEVMODEA) == 156 && sizeof(DEVMODEW) == 220);
+
+#define DM_SPECVERSION 0x0401
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE 0x00000002L
+#define DM_PAPERLENGTH 0x00000004L
+#define DM_PAPERWIDTH 0x00000008L
+#define DM_SCALE 0x00000010L
+#define DM_COPIES 0x00000100L
+#define DM_DEFAULTSOURCE 0x00000200L
+#define DM_PRINTQUALITY 0x00000400L
+#define DM_COLOR 0x00000800L
+#define DM_DUPLEX 0x00001000L
+#define DM_COLLATE 0x00008000L
+#define DM_FORMNAME 0x00010000L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMCOLOR_MONOCHROME 1
+#define DMCOLOR_COLOR 2
+
+#ifdef UNICODE
+typedef DEVMODEW DEVMODE;
+typedef PDEVMODEW PDEVMODE;
+typedef LPDEVMODEW LPDEVMODE;
+#else
+typedef DEVMODEA DEVMODE;
+typedef PDEVMODEA PDEVMODE;
+typedef LPDEVMODEA LPDEVMODE;
+#endif
+
+// The other dmFields bits.
+#define DM_POSITION 0x00000020L
+#define DM_NUP 0x00000040L
+#define DM_DISPLAYORIENTATION 0x00000080L
+#define DM_YRESOLUTION 0x00002000L
+#define DM_TTOPTION 0x00004000L
+#define DM_LOGPIXELS 0x00020000L
+#define DM_BITSPERPEL 0x00040000L
+#define DM_PELSWIDTH 0x00080000L
+#define DM_PELSHEIGHT 0x00100000L
+#define DM_DISPLAYFLAGS 0x00200000L
+#define DM_DISPLAYFREQUENCY 0x00400000L
+#define DM_ICMMETHOD 0x00800000L
+#define DM_ICMINTENT 0x01000000L
+#define DM_MEDIATYPE 0x02000000L
+#define DM_DITHERTYPE 0x04000000L
+#define DM_PANNINGWIDTH 0x08000000L
+#define DM_PANNINGHEIGHT 0x10000000L
