@@ -4,7 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "AgentColor.h"
 #include "DeviceControl.h"
+#include "DeviceInformation.h"
 #include "DialogMonitor.h"
 #include "InfoResources.h"
 #include "LanDevice.h"
@@ -49,6 +51,39 @@ void CVqAgentApp::SaveSettings() {
     m_bSettingsRead = FALSE;
 }
 
+namespace {
+
+CString IdentityProductName() {
+    auto* app = dynamic_cast<CVqAgentApp*>(AfxGetApp());
+    return app ? app->GetProductName() : CString();
+}
+
+BOOL IdentityProductVersion(WORD version[4]) {
+    return CVqAgentApp::GetProductVersion(&version[0], &version[1], &version[2], &version[3]);
+}
+
+BOOL IdentityVersionString(LPCSTR key, CString& value) {
+    return CVqAgentApp::GetVersionInformation(key, value);
+}
+
+BOOL IdentityColorSetting(LPCSTR name, COLORREF* color) {
+    CAgentColor setting;
+    DWORD rc = lstrcmpiA(name, "TextColor") == 0 ? CRegistry::GetTextColor(&setting)
+                                                 : CRegistry::GetBkColor(&setting);
+    if (rc != ERROR_SUCCESS || setting.IsDefault()) return FALSE;
+    if (color) *color = setting.GetColor();
+    return TRUE;
+}
+
+void InstallIdentity() {
+    CAgentIdentity::s_pfnProductName = &IdentityProductName;
+    CAgentIdentity::s_pfnProductVersion = &IdentityProductVersion;
+    CAgentIdentity::s_pfnVersionString = &IdentityVersionString;
+    CAgentIdentity::s_pfnColorSetting = &IdentityColorSetting;
+}
+
+}  // namespace
+
 BOOL CVqAgentApp::InitInstance() {
     // Control containers and 3-D controls need no set-up on this platform.
     if (!AfxSocketInit()) Trace("CVqAgentApp::InitInstance() : AfxSocketInit() returns FALSE\n");
@@ -61,8 +96,10 @@ BOOL CVqAgentApp::InitInstance() {
         DestroyAllInstances();
     } else if (!IsAlreadyRunningInCurrentCession()) {
         ReadSettings();
-        // The information dialogs' templates live with their own sources.
+        // The information dialogs' templates live with their own sources; they
+        // learn the product and the colour settings from the application.
         RegisterInformationResources();
+        InstallIdentity();
         // Printers on the maker's TCP/IP ports are polled over the LAN.
         CLanDevice::Install();
         CDeviceControl::s_pfnMakeStatusWindow = &CVqAgentDlg::Make;
