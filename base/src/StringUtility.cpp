@@ -5,6 +5,8 @@
 #include "Ardavel/WideStringParser.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -323,6 +325,24 @@ _StringUtility::StringUtilError _StringUtility::convertUTF8StringToWideString(
         return STRING_UTIL_CONVERSION_ERROR;
     };
     for (size_t d = 0; d < length;) {
+        // Runs of ASCII, most of a markup text, go without the checks of the longer forms;
+        // the run is cut to the room left, so the capacity check below still reports.
+        if (units && bytes[d] < 0x80) {
+            const size_t room = count < capacity ? size_t(capacity - count) : 0;
+            const size_t stop = d + std::min(length - d, room);
+            const size_t from = d;
+            // Eight bytes at a time while none has its high bit set.
+            while (d + 8 <= stop) {
+                uint64_t block;
+                std::memcpy(&block, bytes + d, sizeof block);
+                if (block & 0x8080808080808080ull) break;
+                for (size_t k = 0; k < 8; ++k) units[count + k] = bytes[d + k];
+                d += 8;
+                count += 8;
+            }
+            while (d < stop && bytes[d] < 0x80) units[count++] = bytes[d++];
+            if (d > from) continue;
+        }
         BYTE lead = bytes[d];
         WCHAR unit;
         size_t width;

@@ -19,16 +19,26 @@ namespace {
 // The longest text a buffer can describe: its size in bytes is a signed 32-bit value.
 constexpr size_t maxUnits = 0x3FFFFFFE;
 
+// Not zero-filled: every caller writes the units it asked for, and the buffer's last
+// unit is the terminating zero, written here.
 WCHAR* NewBuffer(size_t units) {
     size_t bytes = units * sizeof(WCHAR);
-    if (globalProcessMemory)
-        return static_cast<WCHAR*>(globalProcessMemory->heapAllocate(bytes, true));
-    return static_cast<WCHAR*>(std::calloc(1, bytes));
+    WCHAR* buffer = globalProcessMemory
+                        ? static_cast<WCHAR*>(globalProcessMemory->heapAllocate(bytes, false))
+                        : static_cast<WCHAR*>(std::malloc(bytes));
+    if (buffer && units) buffer[units - 1] = 0;
+    return buffer;
 }
 
 // The library-wide memory and the fallback share one heap, so either may release.
+// Every empty text without a buffer of its own shares this one: most strings of a parsed
+// document (names and values of nodes not yet set) stay empty, and a heap block each would
+// cost more than the parse. Nothing writes to it: every writer checks its position
+// against the length, which is 0.
+WCHAR sharedEmpty[1] = {0};
+
 void FreeBuffer(WCHAR* buffer) {
-    if (!buffer) return;
+    if (!buffer || buffer == sharedEmpty) return;
     if (globalProcessMemory) {
         globalProcessMemory->heapUnallocate(buffer);
     } else {
@@ -55,6 +65,13 @@ const WCHAR emptyText[] = u"";
 
 void _WideString::assign(const WCHAR* text, size_t n) {
     if (n > maxUnits) return;
+    if (n == 0) {
+        FreeBuffer(data);
+        data = sharedEmpty;
+        length = 0;
+        size = int(sizeof(WCHAR));
+        return;
+    }
     WCHAR* buffer = NewBuffer(n + 1);
     if (!buffer) return;
     if (n) std::memcpy(buffer, text, n * sizeof(WCHAR));
@@ -70,14 +87,33 @@ void _WideString::append(const WCHAR* text, size_t n) {
         return;
     }
     if (n > maxUnits - size_t(length)) return;
-    std::u16string joined(data, size_t(length));
-    joined.append(text, n);
-    assign(joined.data(), joined.size());
+    if (n == 0) return;
+    // One new buffer for both parts; the added text may lie in the old buffer, which is
+    // released only after the copy.
+    const size_t total = size_t(length) + n;
+    WCHAR* buffer = NewBuffer(total + 1);
+    if (!buffer) return;
+    if (length) std::memcpy(buffer, data, size_t(length) * sizeof(WCHAR));
+    std::memcpy(buffer + length, text, n * sizeof(WCHAR));
+    FreeBuffer(data);
+    data = buffer;
+    length = int(total);
+    size = int((total + 1) * sizeof(WCHAR));
 }
 
 _WideString::_WideString() { assign(nullptr, 0); }
 
 _WideString::_WideString(const _WideString& other) { assign(other.data, size_t(other.length)); }
+
+_WideString::_WideString(_WideString&& other) noexcept
+    : data(other.data), length(other.length), size(other.size) {
+    // A string without buffer stays one; any other leaves the empty text behind.
+    if (other.data) {
+        other.data = sharedEmpty;
+        other.length = 0;
+        other.size = int(sizeof(WCHAR));
+    }
+}
 
 _WideString::_WideString(WCHAR character, int count) {
     std::u16string text(count > 0 ? std::min(size_t(count), maxUnits) : 0, character);
@@ -122,6 +158,20 @@ _WideString& _WideString::operator=(const _WideString& other) {
     return *this;
 }
 
+_WideString& _WideString::operator=(_WideString&& other) noexcept {
+    if (&other == this) return *this;
+    FreeBuffer(data);
+    data = other.data;
+    length = other.length;
+    size = other.size;
+    if (other.data) {
+        other.data = sharedEmpty;
+        other.length = 0;
+        other.size = int(sizeof(WCHAR));
+    }
+    return *this;
+}
+
 _WideString& _WideString::operator=(WCHAR character) {
     assign(&character, 1);
     return *this;
@@ -160,9 +210,9 @@ _WideString& _WideString::operator=(float value) {
 
 _WideString& _WideString::add(const _WideString& other) {
     // A string without buffer adds nothing; a copy guards against adding to itself.
+    // append copies before it releases, so adding a string to itself is harmless.
     if (!other.data) return *this;
-    std::u16string text(other.data, size_t(other.length));
-    append(text.data(), text.size());
+    append(other.data, size_t(other.length));
     return *this;
 }
 
@@ -182,8 +232,7 @@ _WideString& _WideString::add(const char* text) {
 
 _WideString& _WideString::add(const WCHAR* text) {
     if (!text) return *this;
-    std::u16string copy(text, ardavel::Length(text));
-    append(copy.data(), copy.size());
+    append(text, ardavel::Length(text));
     return *this;
 }
 
@@ -199,6 +248,21 @@ _WideString& _WideString::add(float value) {
     std::u16string text = FloatText(value);
     append(text.data(), text.size());
     return *this;
+}
+
+WCHAR* _WideString::prepare(int units) {
+    if (units <= 0) {
+        assign(nullptr, 0);
+        return data;
+    }
+    if (size_t(units) > maxUnits) return nullptr;
+    WCHAR* buffer = NewBuffer(size_t(units) + 1);
+    if (!buffer) return nullptr;
+    FreeBuffer(data);
+    data = buffer;
+    length = units;
+    size = int((size_t(units) + 1) * sizeof(WCHAR));
+    return data;
 }
 
 void _WideString::format(const WCHAR* format, ...) {

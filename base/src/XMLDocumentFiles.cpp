@@ -1,8 +1,11 @@
 // The document's statics: the charset table, splitting a tag, finding declarations, and
 // loading and saving text files with charset detection.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "Ardavel/WideStringParser.h"
 #include "Ardavel/XMLDocument.h"
@@ -78,23 +81,44 @@ LONG DeclaredData(const _DataString& bytes) {
     });
 }
 
-// Decodes UTF-8 into `result`. Every unit takes at least one byte, so one pass into a
-// buffer of one unit per byte converts and checks at once.
+// Decodes UTF-8 into `result`. Each unit begins at one byte that is not a continuation
+// byte, so counting those sizes the string exactly for valid text; the decoder checks the
+// rest and never writes past the count it is given.
 bool DecodeUtf8(const _DataString& bytes, _WideString& result, _WideString& message) {
     const char* text = bytes.getData() ? bytes.getData() : "";
-    const DWORD capacity = DWORD(bytes.get_length());
-    std::unique_ptr<WCHAR[]> units(new (std::nothrow) WCHAR[size_t(capacity) + 1]);
+    const size_t n = size_t(std::max(bytes.get_length(), 0));
+    size_t leads = 0;
+    for (size_t i = 0; i < n; ++i) leads += (BYTE(text[i]) & 0xC0) != 0x80;
+    _WideString decoded;
+    WCHAR* units = leads <= 0x7FFFFFFE ? decoded.prepare(int(leads)) : nullptr;
     if (!units) {
         message = u"out of memory";
         return false;
     }
     DWORD converted = 0;
-    if (_StringUtility::convertUTF8StringToWideString(text, units.get(), capacity, message,
+    if (_StringUtility::convertUTF8StringToWideString(text, units, DWORD(leads), message,
                                                       converted) != _StringUtility::STRING_UTIL_OK)
         return false;
-    units[converted] = 0;
-    result = units.get();
+    if (converted == leads) {
+        result = std::move(decoded);
+    } else {
+        // Bytes after a zero byte were counted but not decoded.
+        result = decoded.mid(0, int(converted));
+    }
     return true;
+}
+
+// The bytes read as little-endian UTF-16 units up to the first zero unit, as the
+// byte-order-mark loader reads a text without mark.
+_WideString UnitsOfBytes(const BYTE* bytes, size_t size) {
+    const size_t whole = size / 2;
+    size_t n = 0;
+    while (n < whole && (bytes[2 * n] | bytes[2 * n + 1])) ++n;
+    _WideString text;
+    if (n > 0x7FFFFFFE) return text;
+    if (WCHAR* units = text.prepare(int(n)))
+        for (size_t i = 0; i < n; ++i) units[i] = WCHAR(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return text;
 }
 
 void TraceTime(const char16_t* what, DWORD started) {
@@ -177,9 +201,15 @@ bool Document::findProcessingInstructionData(const _DataString& text, int& posit
     return FindDeclaration(text, position, declaration, "<?xml", "?>");
 }
 
-bool Document::loadString(_StringUtility::StringFileFormat format, const _DataString& bytes,
-                          const _WideString& text, _WideString& error, XMLCharset& charset,
-                          _WideString& result) {
+namespace {
+
+// `loadString` with the UTF-16 reading of the text made only when it is used: a text
+// without mark that declares a byte charset never needs it.
+template <class Wide>
+bool LoadText(_StringUtility::StringFileFormat format, const _DataString& bytes, Wide&& wide,
+              _WideString& error, DOM::XMLCharset& charset, _WideString& result) {
+    using XMLCharset = DOM::XMLCharset;
+    using enum DOM::XMLCharset;
     const DWORD started = GetTickCount();
     _WideString message;
     // Each way assigns `result` only once it has succeeded, so a failure leaves it as it was.
@@ -187,6 +217,7 @@ bool Document::loadString(_StringUtility::StringFileFormat format, const _DataSt
         case _StringUtility::FORMAT_UNICODE:
         case _StringUtility::FORMAT_UNICODE_BE: {
             Trace(u"Unicode XML Format\r\n");
+            const _WideString& text = wide();
             LONG declared = DeclaredWide(text, false);
             charset = declared < 0 ? CHARSET_UTF_16 : XMLCharset(declared);
             result = text;
@@ -203,7 +234,7 @@ bool Document::loadString(_StringUtility::StringFileFormat format, const _DataSt
         case _StringUtility::FORMAT_UNKNOWN: {
             Trace(u"Unknown XML Format\r\n");
             LONG declared = DeclaredData(bytes);
-            if (declared < 0) declared = DeclaredWide(text, true);
+            if (declared < 0) declared = DeclaredWide(wide(), true);
             charset = declared < 0 ? CHARSET_UTF_8 : XMLCharset(declared);
             TraceTime(u"IdentifyTime", started);
             if (charset == CHARSET_US_ASCII) {
@@ -218,7 +249,7 @@ bool Document::loadString(_StringUtility::StringFileFormat format, const _DataSt
                 }
             } else if (charset == CHARSET_UTF_16 || charset == CHARSET_ISO_10646_UCS_2) {
                 Trace(u"UTF-16 XML Format Identified\r\n");
-                result = text;
+                result = wide();
             } else if (charset == CHARSET_ISO_10646_UCS_4) {
                 Trace(u"UCS XML Format Identified\r\n");
                 result.empty();
@@ -244,21 +275,65 @@ bool Document::loadString(_StringUtility::StringFileFormat format, const _DataSt
     return true;
 }
 
+// A text without byte-order mark, of at least the mark's length: its bytes up to the first
+// zero are the byte text, and its UTF-16 reading is made from the same bytes when asked.
+bool LoadUnmarked(const BYTE* bytes, DWORD size, bool traced, _WideString& error,
+                  DOM::XMLCharset& charset, _WideString& result) {
+    const size_t whole = std::min<DWORD>(size, 0x7FFFFFFF);
+    const char* text = reinterpret_cast<const char*>(bytes);
+    _DataString narrow = _DataString::fromBytes(text, strnlen(text, whole));
+    _WideString wide;
+    bool made = false;
+    auto reading = [&]() -> const _WideString& {
+        if (!made) wide = UnitsOfBytes(bytes, whole);
+        made = true;
+        return wide;
+    };
+    if (traced) Trace(u"loadString...\r\n");
+    return LoadText(_StringUtility::FORMAT_UNKNOWN, narrow, reading, error, charset, result);
+}
+
+bool IsMarked(const BYTE* b, DWORD size) {
+    return (size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) ||
+           (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF);
+}
+
+}  // namespace
+
+bool Document::loadString(_StringUtility::StringFileFormat format, const _DataString& bytes,
+                          const _WideString& text, _WideString& error, XMLCharset& charset,
+                          _WideString& result) {
+    return LoadText(
+        format, bytes, [&]() -> const _WideString& { return text; }, error, charset, result);
+}
+
 bool Document::loadStringFromFile(const WCHAR* path, _WideString& error, XMLCharset& charset,
                                   _WideString& text) {
-    _DataString bytes;
-    _WideString wide;
-    _StringUtility::StringFileFormat format;
-    _StringUtility::StringUtilError status;
-    if (!_StringUtility::loadStringFromFile(path, bytes, wide, format, status)) {
+    // The file is read once; a text with a mark goes the loader's way, from memory.
+    _DataString file;
+    if (_StringUtility::loadDataStringFromFile(path, file) != _StringUtility::STRING_UTIL_OK) {
         error = u"binary stream error";
         return false;
     }
-    return loadString(format, bytes, wide, error, charset, text);
+    const auto* bytes = reinterpret_cast<const BYTE*>(file.getData() ? file.getData() : "");
+    const DWORD size = DWORD(std::max(file.get_length(), 0));
+    if (size >= 3 && !IsMarked(bytes, size))
+        return LoadUnmarked(bytes, size, false, error, charset, text);
+    _DataString narrow;
+    _WideString wide;
+    _StringUtility::StringFileFormat format;
+    _StringUtility::StringUtilError status;
+    if (!_StringUtility::loadStringFromBinary(bytes, size, narrow, wide, format, status)) {
+        error = u"binary stream error";
+        return false;
+    }
+    return loadString(format, narrow, wide, error, charset, text);
 }
 
 bool Document::loadStringFromBinary(const void* bytes, DWORD size, _WideString& error,
                                     XMLCharset& charset, _WideString& text) {
+    if (bytes && size >= 3 && !IsMarked(static_cast<const BYTE*>(bytes), size))
+        return LoadUnmarked(static_cast<const BYTE*>(bytes), size, true, error, charset, text);
     _DataString narrow;
     _WideString wide;
     _StringUtility::StringFileFormat format;

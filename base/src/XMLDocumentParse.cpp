@@ -1,5 +1,6 @@
 // The document's load and save: tokens to nodes, text to tokens, the declaration's
 // pseudo-attributes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,27 @@ using ardavel::TagSpan;
 
 namespace {
 
-// The document's text and its tokens, which the parse reads in place.
+// Units as a string of their own, in one exact-size buffer.
+_WideString FromUnits(const WCHAR* p, size_t n) {
+    _WideString result;
+    if (n > 0x7FFFFFFE) return result;
+    if (WCHAR* units = result.prepare(int(n))) std::copy(p, p + n, units);
+    return result;
+}
+
+// The document's text and its tokens, which the parse reads in place: the caller's text
+// outlives the parse, so it is not copied.
 struct Source {
-    _WideString text;
+    const WCHAR* text = nullptr;
     std::vector<ardavel::TokenSpan> tokens;
 
     TagSpan span(const ardavel::TokenSpan& token) const {
-        return {text.getData() + token.start, token.length};
+        return {text + token.start, token.length};
     }
     // A piece of the text as a string of its own.
     _WideString piece(TagSpan span) const {
-        if (span.n <= 0) return _WideString(u"");
-        return text.mid(int(span.p - text.getData()), span.n);
+        if (span.n <= 0) return _WideString();
+        return FromUnits(span.p, size_t(span.n));
     }
 };
 
@@ -102,10 +112,10 @@ const WCHAR* DecodedUnits(TagSpan span, std::u16string& out) {
     return out.c_str();
 }
 
-_WideString Decoded(const Source& source, TagSpan span) {
+_WideString Decoded(const Source& source, TagSpan span, std::u16string& scratch) {
     if (!HasUnit(span, u'&')) return source.piece(span);
-    std::u16string out;
-    return _WideString(DecodedUnits(span, out));
+    DecodedUnits(span, scratch);
+    return FromUnits(scratch.data(), scratch.size());
 }
 
 // Names, comments and CDATA sections are written as they stand, so only the references
@@ -136,7 +146,7 @@ _WideString DecodedAbove127(const Source& source, TagSpan span) {
         }
         out += span.p[i++];
     }
-    return _WideString(out.c_str());
+    return FromUnits(out.data(), out.size());
 }
 
 // Finds the attributes of one tag by name without regard to case, so that a tag with
@@ -271,7 +281,7 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
             if (!level->hasChildNodes() && before && !before->tag && before->length > 0) {
                 trace.line(u"DOMText\r\n");
                 _XMLText* text = createText(level);
-                text->set_nodeValue(Decoded(source, source.span(*before)));
+                text->set_nodeValue(Decoded(source, source.span(*before), valueScratch));
                 append(text, level);
             }
             if (open.empty()) return added;
@@ -302,7 +312,8 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
             _XMLProcessingInstruction* instruction = createProcessingInstruction(level);
             instruction->set_nodeName(DecodedAbove127(source, tag.name));
             for (const TagAttributeSpan& a : tag.attributes)
-                instruction->setAttribute(source.piece(a.name), Decoded(source, a.value), true);
+                instruction->setAttribute(source.piece(a.name),
+                                          Decoded(source, a.value, valueScratch), true);
             append(instruction, level);
         } else if (IsStartTag(token)) {
             trace.line(u"TAG_STATUS_BEGINNING\r\n");
@@ -325,7 +336,8 @@ bool Document::loadFromString(const WCHAR* text, _WideString& error) {
     }
     Tokens source;
     source.text = text;
-    ardavel::CutTokens(source.text.getData(), source.text.get_length(), source.tokens);
+    const size_t length = std::char_traits<char16_t>::length(text);
+    ardavel::CutTokens(text, int(std::min<size_t>(length, 0x7FFFFFFE)), source.tokens, true);
     if (source.tokens.empty()) {
         error = u"loadFromString:no nodes";
         return false;

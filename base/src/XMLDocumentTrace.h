@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plat/DebugSink.h"
 #include "win32/debug.h"
 #include "win32/types.h"
 
@@ -16,7 +17,11 @@ constexpr int xmlTracePrefix = 64;
 // parser traces every token, and one output call per line would cost more than the parse.
 class TraceLines {
 public:
-    TraceLines() { lines.reserve(blockUnits + 256); }
+    // Whether anybody reads the output is asked once: without a reader the lines are not
+    // built at all.
+    TraceLines() : wanted(plat::DebugOutputWanted()) {
+        if (wanted) lines.reserve(blockUnits + 256);
+    }
     ~TraceLines() { flush(); }
     TraceLines(const TraceLines&) = delete;
     TraceLines& operator=(const TraceLines&) = delete;
@@ -24,6 +29,7 @@ public:
     // The prefix, the first units of the text (at most `xmlTracePrefix`, and "..." when it
     // was cut), and the suffix.
     void text(const char16_t* prefix, const WCHAR* text, int length, const char16_t* suffix) {
+        if (!wanted) return;
         lines += prefix;
         const int shown = length < xmlTracePrefix ? length : xmlTracePrefix;
         int i = 0;
@@ -33,6 +39,7 @@ public:
         if (lines.size() >= blockUnits) flush();
     }
     void line(const char16_t* line) {
+        if (!wanted) return;
         lines += line;
         if (lines.size() >= blockUnits) flush();
     }
@@ -44,6 +51,7 @@ public:
 
 private:
     static constexpr size_t blockUnits = 8192;
+    bool wanted;
     std::u16string lines;
 };
 

@@ -100,6 +100,16 @@ void AppendAttributes(std::u16string& out, const DOM::_XMLNamedNodeMap* attribut
     }
 }
 
+// Through the element's own accessors, which do not make a list it does not have.
+void AppendAttributes(std::u16string& out, const Element* element) {
+    for (DWORD i = 0; i < element->getAttributeCount(); ++i) {
+        if (const Node* attribute = element->getAttribute(i)) {
+            out += u' ';
+            AppendAttribute(out, attribute);
+        }
+    }
+}
+
 void AppendFramed(std::u16string& out, const Layout& layout, int depth, const char16_t* open,
                   const Node* node, const char16_t* close) {
     AppendIndent(out, layout, depth);
@@ -143,7 +153,7 @@ void AppendElement(std::u16string& out, const Layout& layout, int depth, const E
         AppendIndent(out, layout, at);
         out += u'<';
         Append(out, element->get_nodeName());
-        AppendAttributes(out, element->get_attributes());
+        AppendAttributes(out, element);
         if (element->hasText() && !element->hasTextEmpty()) {
             out += u'>';
             AppendLeaf(out, layout, 0, element->firstChild());
@@ -200,6 +210,7 @@ DWORD AddOwned(_Container* list, _Object* object) {
 
 // Moves the container's objects to the list of objects still to destroy.
 void TakeAll(_Container* list, std::vector<_Object*>& pending) {
+    if (!list) return;
     for (DWORD i = 0; i < list->get_count(); ++i)
         if (auto* object = static_cast<_Object*>(list->getItem(i))) pending.push_back(object);
     list->removeAll();
@@ -254,8 +265,17 @@ _WideString DOM::_XMLDocumentType::toString(int) const { return _WideString(); }
 
 // ---------------------------------------------------------------- element
 
-DOM::_XMLElement::_XMLElement()
-    : _XMLNode(ELEMENT_NODE), childElements(new _Container), attributes(new _XMLNamedNodeMap) {}
+DOM::_XMLElement::_XMLElement() : _XMLNode(ELEMENT_NODE) {}
+
+_Container* DOM::_XMLElement::get_childElements() const {
+    if (!childElements) childElements = new _Container;
+    return childElements;
+}
+
+DOM::_XMLNamedNodeMap* DOM::_XMLElement::get_attributes() const {
+    if (!attributes) attributes = new _XMLNamedNodeMap;
+    return attributes;
+}
 
 DOM::_XMLElement::~_XMLElement() {
     delete attributes;
@@ -306,7 +326,7 @@ DOM::_XMLCDATASection* DOM::_XMLElement::addCDATASection(const WCHAR* text) {
 DOM::_XMLNode* DOM::_XMLElement::addChildNode(_XMLNode* node) {
     if (!node) return nullptr;
     node->set_parentNode(this);
-    return AddOwned(childElements, node) == _MutableArray::noIndex ? nullptr : node;
+    return AddOwned(get_childElements(), node) == _MutableArray::noIndex ? nullptr : node;
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::addAttribute(const WCHAR* name, const WCHAR* value) {
@@ -320,27 +340,27 @@ DOM::_XMLAttribute* DOM::_XMLElement::addAttribute(const WCHAR* name, const WCHA
 DOM::_XMLAttribute* DOM::_XMLElement::addAttributeNode(_XMLAttribute* attribute) {
     if (!attribute) return nullptr;
     attribute->set_parentNode(this);
-    return attributes->addNamedNode(attribute) == _MutableArray::noIndex ? nullptr : attribute;
+    return get_attributes()->addNamedNode(attribute) == _MutableArray::noIndex ? nullptr
+                                                                               : attribute;
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::setAttributeNamed(const WCHAR* name, const WCHAR* value) {
-    if (auto* attribute = static_cast<_XMLAttribute*>(attributes->setNodeNamed(name, value)))
-        return attribute;
+    if (attributes)
+        if (auto* attribute = static_cast<_XMLAttribute*>(attributes->setNodeNamed(name, value)))
+            return attribute;
     return addAttribute(name, value);
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::getAttribute(DWORD index) const {
-    return static_cast<_XMLAttribute*>(attributes->getNamedNode(index));
+    return attributes ? static_cast<_XMLAttribute*>(attributes->getNamedNode(index)) : nullptr;
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::getAttributeNamed(const WCHAR* name) const {
-    return static_cast<_XMLAttribute*>(attributes->getNodeNamed(name));
+    return attributes ? static_cast<_XMLAttribute*>(attributes->getNodeNamed(name)) : nullptr;
 }
 
 DOM::_XMLNode* DOM::_XMLElement::getNode(DWORD index) const {
-    return index < childElements->get_count()
-               ? static_cast<_XMLNode*>(childElements->getItem(index))
-               : nullptr;
+    return index < getNodeCount() ? static_cast<_XMLNode*>(childElements->getItem(index)) : nullptr;
 }
 
 bool DOM::_XMLElement::hasText() const {
@@ -355,7 +375,7 @@ bool DOM::_XMLElement::hasTextEmpty() const {
 void DOM::_XMLElement::set_childElements(_Container* container) {
     if (container == childElements) return;
     _Container* old = childElements;
-    childElements = container ? container : new _Container;
+    childElements = container;
     // Destroyed through a stand-in element, so a deep tree goes without recursion.
     _XMLElement holder;
     std::swap(holder.childElements, old);
@@ -365,7 +385,7 @@ void DOM::_XMLElement::set_childElements(_Container* container) {
 void DOM::_XMLElement::set_attributes(_XMLNamedNodeMap* map) {
     if (map == attributes) return;
     delete attributes;
-    attributes = map ? map : new _XMLNamedNodeMap;
+    attributes = map;
 }
 
 // ---------------------------------------------------------------- processing instruction

@@ -44,18 +44,26 @@ inline bool At(const WCHAR* p, int at, const char16_t* s, int m) {
 // piece is a tag, a "<!DOCTYPE" runs to its "]>" and a "<![CDATA[" to its "]]>", the
 // non-empty runs between tags are text. Ends at the first tag without an end, at a ">"
 // that stands before the next "<", and drops the text after the last tag.
-inline void CutTokens(const WCHAR* p, int n, std::vector<TokenSpan>& tokens) {
+// `terminated`: the caller knows the text's first zero unit is at `n` (or that it has none
+// before), which spares a pass over a long text.
+inline void CutTokens(const WCHAR* p, int n, std::vector<TokenSpan>& tokens,
+                      bool terminated = false) {
     using namespace detail;
     tokens.clear();
-    n = int(std::find(p, p + n, WCHAR(0)) - p);
+    if (!terminated) n = int(std::find(p, p + n, WCHAR(0)) - p);
     // Each "<" gives at most a tag and the text before it: one allocation for the list.
     tokens.reserve(size_t(std::count(p, p + n, WCHAR(u'<'))) * 2);
     int position = 0;
     for (;;) {
         // The next "<", and whether a ">" stands before it.
-        const int start = int(std::find(p + position, p + n, WCHAR(u'<')) - p);
+        int start = position;
+        bool closeBefore = false;
+        for (; start < n; ++start) {
+            const WCHAR c = p[start];
+            if (c == u'<') break;
+            closeBefore |= c == u'>';
+        }
         if (start >= n) return;
-        const bool closeBefore = std::find(p + position, p + start, WCHAR(u'>')) != p + start;
         int end;
         // A declaration's or section's end is searched from the cursor, so one that
         // stands before the "<" ends the tokens; a plain tag ends at the first ">".

@@ -327,6 +327,19 @@ TEST(StringUtilityTest, Utf8DecoderRefusesMalformedInput) {
               SU::STRING_UTIL_CONVERSION_ERROR);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(Units(message), u"error F: (capacity:2) (d:2) (length:3)");
+    // The same inside a long ASCII run, and runs around longer forms decode whole.
+    WCHAR ten[10];
+    EXPECT_EQ(SU::convertUTF8StringToWideString("abcdefghijklmnopqrst", ten, 10, message, count),
+              SU::STRING_UTIL_CONVERSION_ERROR);
+    EXPECT_EQ(count, 10u);
+    EXPECT_EQ(Units(message), u"error F: (capacity:10) (d:10) (length:20)");
+    WCHAR mixed[32];
+    EXPECT_EQ(SU::convertUTF8StringToWideString("0123456789\xC3\xA9"
+                                                "abcdefgh\xE2\x82\xAC"
+                                                "xyz",
+                                                mixed, 32, message, count),
+              SU::STRING_UTIL_OK);
+    EXPECT_EQ(std::u16string(mixed, count), u"0123456789\u00e9abcdefgh\u20acxyz");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Ardavel/Ardavel.h"
 
@@ -88,6 +89,62 @@ TEST(WideStringTest, AssignmentAndAppendingIncludingItself) {
     EXPECT_EQ(Text(s), u"narrow");
     s = 1.25f;
     EXPECT_EQ(Text(s), u"1.250000");
+}
+
+TEST(WideStringTest, MovesTakeTheBufferAndLeaveAUsableString) {
+    struct Case {
+        _WideString source;
+        std::u16string text;
+        bool hadBuffer;
+    };
+    Case cases[] = {
+        {_WideString(u"abc"), u"abc", true},
+        {_WideString(), u"", true},
+        {_WideString(), u"", false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        if (!c.hadBuffer) c.source.empty();
+        const WCHAR* buffer = c.source.getData();
+        _WideString moved(std::move(c.source));
+        EXPECT_EQ(moved.getData(), buffer) << "the buffer is taken, not copied";
+        EXPECT_EQ(Text(moved), c.text);
+        // The moved-from string reads as the empty text and takes new text.
+        EXPECT_EQ(c.source.get_length(), 0);
+        EXPECT_EQ(c.source.getData() != nullptr, c.hadBuffer);
+        EXPECT_EQ(c.source.compare(u""), 0);
+        c.source += u"again";
+        EXPECT_EQ(Text(c.source), u"again");
+
+        _WideString target(u"old");
+        target = std::move(moved);
+        EXPECT_EQ(target.getData(), buffer);
+        EXPECT_EQ(Text(target), c.text);
+        EXPECT_EQ(Text(moved), u"");
+        moved = u"reused";
+        EXPECT_EQ(Text(moved), u"reused");
+    }
+    _WideString self(u"self");
+    _WideString& alias = self;
+    self = std::move(alias);
+    EXPECT_EQ(Text(self), u"self") << "a move onto itself keeps the text";
+}
+
+TEST(WideStringTest, PrepareGivesAnExactBufferToWriteInPlace) {
+    _WideString s(u"previous");
+    WCHAR* units = s.prepare(3);
+    ASSERT_NE(units, nullptr);
+    units[0] = u'a', units[1] = 0, units[2] = u'c';
+    EXPECT_EQ(s.get_length(), 3);
+    EXPECT_EQ(s.get_size(), 8);
+    EXPECT_EQ(s.getData()[3], 0) << "terminated";
+    EXPECT_EQ(s.getAt(2), u'c') << "zero units inside are kept";
+    for (int count : {0, -1}) {
+        ASSERT_NE(s.prepare(count), nullptr);
+        EXPECT_EQ(Text(s), u"");
+    }
+    EXPECT_EQ(s.prepare(0x7FFFFFFF), nullptr) << "more than a buffer can describe";
+    EXPECT_EQ(Text(s), u"") << "unchanged";
 }
 
 TEST(WideStringTest, SearchTable) {

@@ -182,6 +182,36 @@ TEST(XMLNodeTest, ElementChildrenAndTextTests) {
     EXPECT_EQ(element->getAttributeCount(), 0u);
 }
 
+TEST(XMLNodeTest, AnElementWithoutChildrenOrAttributesAnswersAsEmpty) {
+    DOM::_XMLElement bare;
+    bare.set_nodeName(u"a");
+    EXPECT_EQ(bare.getNodeCount(), 0u);
+    EXPECT_EQ(bare.getAttributeCount(), 0u);
+    EXPECT_EQ(bare.getNode(0), nullptr);
+    EXPECT_EQ(bare.firstChild(), nullptr);
+    EXPECT_EQ(bare.getAttribute(0), nullptr);
+    EXPECT_EQ(bare.getAttributeNamed(u"x"), nullptr);
+    EXPECT_FALSE(bare.hasText());
+    EXPECT_EQ(Text(bare.toString(0)), u"<a/>\r\n");
+    // The lists are there when asked for, and what is added through them is seen.
+    ASSERT_NE(bare.get_childElements(), nullptr);
+    ASSERT_NE(bare.get_attributes(), nullptr);
+    EXPECT_EQ(bare.get_attributes()->getNamedNodeCount(), 0u);
+    bare.setAttributeNamed(u"k", u"v");
+    bare.addText(u"t");
+    EXPECT_EQ(Text(bare.toString(0)), u"<a k=\"v\">t</a>\r\n");
+
+    DOM::_XMLElement taken;
+    taken.set_nodeName(u"b");
+    taken.addText(u"x");
+    taken.setAttributeNamed(u"k", u"v");
+    taken.set_childElements(nullptr);
+    taken.set_attributes(nullptr);
+    EXPECT_EQ(Text(taken.toString(0)), u"<b/>\r\n");
+    EXPECT_NE(taken.addElement(u"c", u""), nullptr);
+    EXPECT_EQ(taken.getNodeCount(), 1u);
+}
+
 TEST(XMLNodeTest, DocumentLayoutAndTopLevelNodes) {
     DOM::_XMLDocument document;
     EXPECT_EQ(Text(document.toString(0)), u"");

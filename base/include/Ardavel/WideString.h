@@ -27,6 +27,9 @@ public:
 
     _WideString();
     _WideString(const _WideString& other);
+    // Takes the other's buffer; the other is left as the empty text (or without buffer,
+    // when it had none).
+    _WideString(_WideString&& other) noexcept;
     _WideString(WCHAR character, int count);
     // The text repeated count times.
     _WideString(const WCHAR* text, int count);
@@ -44,6 +47,7 @@ public:
     void empty();
 
     _WideString& operator=(const _WideString& other);
+    _WideString& operator=(_WideString&& other) noexcept;
     _WideString& operator=(WCHAR character);
     _WideString& operator=(const WCHAR* text);
     _WideString& operator=(const char* text);
@@ -66,6 +70,12 @@ public:
     _WideString& operator+=(DWORD value) { return add(value); }
     _WideString& operator+=(bool value) { return add(value); }
     _WideString& operator+=(float value) { return add(value); }
+
+    // Replaces the text with `units` units in an exact-size buffer, terminated, and answers
+    // that buffer for the caller to write every one of them in place: their values are not
+    // set. A count of 0 or less gives the empty text. Null, with the text unchanged, when
+    // the memory cannot be had.
+    WCHAR* prepare(int units);
 
     // A longer result is cut to the buffer (32767 units).
     void format(const WCHAR* format, ...);

@@ -26,8 +26,8 @@ public:
 
     _WideString get_nodeName() const { return nodeName; }
     _WideString get_nodeValue() const { return nodeValue; }
-    void set_nodeName(_WideString text) { nodeName = text; }
-    void set_nodeValue(_WideString text) { nodeValue = text; }
+    void set_nodeName(_WideString text) { nodeName = static_cast<_WideString&&>(text); }
+    void set_nodeValue(_WideString text) { nodeValue = static_cast<_WideString&&>(text); }
     NodeType get_nodeType() const { return nodeType; }
     _XMLNode* get_parentNode() const { return parentNode; }
     void set_parentNode(_XMLNode* node) { parentNode = node; }
@@ -102,9 +102,9 @@ public:
     _XMLAttribute* setAttributeNamed(const WCHAR* name, const WCHAR* value);
     _XMLAttribute* getAttribute(DWORD index) const;
     _XMLAttribute* getAttributeNamed(const WCHAR* name) const;
-    DWORD getAttributeCount() const { return attributes->get_count(); }
+    DWORD getAttributeCount() const { return attributes ? attributes->get_count() : 0; }
     _XMLNode* getNode(DWORD index) const;
-    DWORD getNodeCount() const { return childElements->get_count(); }
+    DWORD getNodeCount() const { return childElements ? childElements->get_count() : 0; }
     _XMLNode* firstChild() const { return getNode(0); }
     bool hasChildNodes() const { return getNodeCount() > 0; }
     // Exactly one child, and it is text (`hasTextEmpty`: empty text).
@@ -115,10 +115,11 @@ public:
     void* setNameSpace(const WCHAR*) { return nullptr; }
     void* getNameSpace() const { return nullptr; }
 
-    _Container* get_childElements() const { return childElements; }
+    // Never null: an element without children or attributes makes its list when asked.
+    _Container* get_childElements() const;
     // The element takes the list (and destroys the one it had); null gives an empty list.
     void set_childElements(_Container* container);
-    _XMLNamedNodeMap* get_attributes() const { return attributes; }
+    _XMLNamedNodeMap* get_attributes() const;
     void set_attributes(_XMLNamedNodeMap* map);
 
 protected:
@@ -133,8 +134,10 @@ private:
     template <class Node>
     Node* addValueNode(const WCHAR* text);
 
-    _Container* childElements;
-    _XMLNamedNodeMap* attributes;
+    // Made on first use: most elements of a document have no attributes, and leaves have
+    // no children.
+    mutable _Container* childElements = nullptr;
+    mutable _XMLNamedNodeMap* attributes = nullptr;
 };
 
 // "<?xml" and the pseudo-attributes (version, encoding, standalone).

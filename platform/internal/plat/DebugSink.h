@@ -9,6 +9,11 @@
 
 namespace plat {
 
+// Whether debugger output goes anywhere now (a capture, standard error or the root's
+// debug log). A caller that traces a great deal asks once and skips building its lines
+// when nobody reads them.
+PLATFORM_API bool DebugOutputWanted();
+
 // Collects every debugger output of the process (as UTF-8) while it lives.
 class PLATFORM_API DebugCapture {
 public:

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,8 @@ namespace {
 struct Sinks {
     std::mutex lock;
     std::vector<DebugCapture*> captures;
+    // The captures' count, read without the lock by every output call.
+    std::atomic<size_t> count{0};
 };
 
 Sinks& TheSinks() {
@@ -32,12 +35,9 @@ bool StderrWanted() {
 // Whether any sink takes the output: most processes have none, and then the
 // conversions are not worth doing (the monitor traces every write).
 bool AnySink() {
-    {
-        Sinks& s = TheSinks();
-        std::lock_guard<std::mutex> guard(s.lock);
-        if (!s.captures.empty()) return true;
-    }
-    return StderrWanted() || GetSettingNumber("debuglog", 0) == 1;
+    if (TheSinks().count.load(std::memory_order_acquire) != 0) return true;
+    static const std::string debugLogKey = "debuglog";
+    return StderrWanted() || GetSettingNumber(debugLogKey, 0) == 1;
 }
 
 void Emit(const std::string& utf8) {
@@ -64,13 +64,17 @@ DebugCapture::DebugCapture() {
     Sinks& s = TheSinks();
     std::lock_guard<std::mutex> guard(s.lock);
     s.captures.push_back(this);
+    s.count.store(s.captures.size(), std::memory_order_release);
 }
 
 DebugCapture::~DebugCapture() {
     Sinks& s = TheSinks();
     std::lock_guard<std::mutex> guard(s.lock);
     s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+    s.count.store(s.captures.size(), std::memory_order_release);
 }
+
+bool DebugOutputWanted() { return AnySink(); }
 
 std::vector<std::string> DebugCapture::Lines() const {
     std::lock_guard<std::mutex> guard(lock_);
