@@ -198,7 +198,9 @@ void CDeviceControl::ReadDeviceInformation(CDeviceInformation* info) {
     else
         Trace("CDeviceControl::ReadDeviceInformation() : GetPrinterInfo() returns NULL\n");
 
+    // An aborted request means this control went meanwhile: touch nothing more.
     DWORD rc = m_pDevice->ReadStatus(&info->m_statusRecord);
+    if (rc == ERROR_OPERATION_ABORTED) return;
     if (rc == ERROR_SUCCESS)
         info->m_bStatusRecordValid = TRUE;
     else
@@ -207,6 +209,7 @@ void CDeviceControl::ReadDeviceInformation(CDeviceInformation* info) {
 
     std::memset(&info->m_infoRecord, 0, sizeof info->m_infoRecord);
     rc = m_pDevice->ReadInfo(reinterpret_cast<BYTE*>(&info->m_infoRecord));
+    if (rc == ERROR_OPERATION_ABORTED) return;
     if (rc == ERROR_SUCCESS)
         info->m_bInfoRecordValid = TRUE;
     else

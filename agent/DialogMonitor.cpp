@@ -3,6 +3,7 @@
 #include "DeviceControl.h"
 #include "OSVersionInfo.h"
 #include "Device.h"
+#include "LanDevice.h"
 #include "LoadString.h"
 #include "Registry.h"
 #include "Resources.h"
@@ -59,6 +60,13 @@ void CDialogMonitor::InitOrUpdatePrintersAndDevicesList(BOOL) {
     Trace("CDialogMonitor::InitOrUpdatePrintersAndDevicesList ENTERING %d\n", GetCurrentThreadId());
     if (m_bBusy) {
         Trace("CDialogMonitor::resource not available, leave the method...\n");
+        return;
+    }
+    if (CLanDevice::IsInPumpingRequest()) {
+        // A request of this thread is pumping: the list changes once it has ended.
+        Trace("CDialogMonitor::InitOrUpdatePrintersAndDevicesList : inside a request, deferred\n");
+        if (m_nTimerDeviceChange == 0)
+            m_nTimerDeviceChange = SetTimer(TIMER_DEVICE_CHANGE, 100, nullptr);
         return;
     }
     m_bBusy = TRUE;
@@ -173,6 +181,12 @@ UINT CDialogMonitor::OnPowerBroadcast(UINT nPowerEvent, LPARAM nEventData) {
 void CDialogMonitor::ShowStatusWindows(LPCSTR printer) { m_printers.ShowStatusWindows(printer); }
 
 void CDialogMonitor::RemoveAllPrinters() {
+    // Exit chosen while a request pumps: the quit ends the loop only after the
+    // request has returned, and the monitor's deletion then removes the printers.
+    if (CLanDevice::IsInPumpingRequest()) {
+        Trace("CDialogMonitor::RemoveAllPrinters() : inside a request, deferred\n");
+        return;
+    }
     POSITION pos = m_printers.m_map.GetStartPosition();
     while (pos) {
         CString name;

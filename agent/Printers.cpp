@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Devices.h"
+#include "LanDevice.h"
 #include "Trace.h"
 
 namespace {
@@ -97,13 +98,19 @@ void CPrinters::Synchronise(CDevices& devices) {
         return;
     }
 
+    // A request that pumps this thread's messages may be running for any control:
+    // none is deleted or relinked under it. The printers that went stay listed until
+    // a synchronisation outside the request removes them.
+    const BOOL inRequest = CLanDevice::IsInPumpingRequest();
+    if (inRequest) Trace("CPrinters::Synchronise() : inside a request, removals deferred\n");
+
     CStringList gone;
     POSITION pos = m_map.GetStartPosition();
     while (pos) {
         CString name;
         CDeviceControl* control = nullptr;
         m_map.GetNextAssoc(pos, name, control);
-        if (names.Find(name) == nullptr) {
+        if (names.Find(name) == nullptr && !inRequest) {
             OnRemovePrinter(control);
             gone.AddTail(name);
         }
@@ -114,6 +121,7 @@ void CPrinters::Synchronise(CDevices& devices) {
         const CString& name = names.GetNext(pos);
         CDeviceControl* control = nullptr;
         if (m_map.Lookup(name, control)) {
+            if (inRequest) continue;
             BOOL connected = control->IsConnected();
             CString link;
             BOOL hasLink = devices.GetLink(control->GetPortName(), link);

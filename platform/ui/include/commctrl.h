@@ -64,9 +64,6 @@ typedef DWORD* LPCOLORREF;
 #define CLR_INVALID 0xFFFFFFFF
 #endif
 
-#ifndef WM_NOTIFYFORMAT
-#define WM_NOTIFYFORMAT 0x0055
-#endif
 #ifndef NFR_ANSI
 #define NFR_ANSI 1
 #endif
@@ -78,12 +75,6 @@ typedef DWORD* LPCOLORREF;
 #endif
 #ifndef NF_REQUERY
 #define NF_REQUERY 4
-#endif
-#ifndef WM_HSCROLL
-#define WM_HSCROLL 0x0114
-#endif
-#ifndef WM_VSCROLL
-#define WM_VSCROLL 0x0115
 #endif
 #ifndef SB_LINEUP
 #define SB_LINEUP 0
@@ -132,9 +123,6 @@ typedef DWORD* LPCOLORREF;
 #endif
 #ifndef EN_CHANGE
 #define EN_CHANGE 0x0300
-#endif
-#ifndef WM_PAINT
-#define WM_PAINT 0x000F
 #endif
 
 #ifndef SNDMSG

@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 constexpr auto kSlice = 200ms;
 // and this often while it must watch other processes (mutex owners, processes
 // this machine root did not start), which cannot wake it when they die.
-constexpr auto kPollSlice = 20ms;
-constexpr auto kPollEvery = 10ms;
+constexpr auto kPollSlice = 100ms;
+constexpr auto kPollEvery = 50ms;
 
 struct Entry {
     std::shared_ptr<SyncObject> object;

@@ -95,63 +95,6 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE is 18 bytes");
 #define DLGWINDOWEXTRA 48
 
 // Messages the dialog manager sends or answers.
-#ifndef WM_NEXTDLGCTL
-#define WM_NEXTDLGCTL 0x0028
-#endif
-#ifndef WM_SETFONT
-#define WM_SETFONT 0x0030
-#endif
-#ifndef WM_GETFONT
-#define WM_GETFONT 0x0031
-#endif
-#ifndef WM_GETDLGCODE
-#define WM_GETDLGCODE 0x0087
-#endif
-#ifndef WM_KEYDOWN
-#define WM_KEYDOWN 0x0100
-#endif
-#ifndef WM_KEYUP
-#define WM_KEYUP 0x0101
-#endif
-#ifndef WM_CHAR
-#define WM_CHAR 0x0102
-#endif
-#ifndef WM_INITDIALOG
-#define WM_INITDIALOG 0x0110
-#endif
-#ifndef WM_CTLCOLORMSGBOX
-#define WM_CTLCOLORMSGBOX 0x0132
-#endif
-#ifndef WM_CTLCOLOREDIT
-#define WM_CTLCOLOREDIT 0x0133
-#endif
-#ifndef WM_CTLCOLORLISTBOX
-#define WM_CTLCOLORLISTBOX 0x0134
-#endif
-#ifndef WM_CTLCOLORBTN
-#define WM_CTLCOLORBTN 0x0135
-#endif
-#ifndef WM_CTLCOLORDLG
-#define WM_CTLCOLORDLG 0x0136
-#endif
-#ifndef WM_CTLCOLORSCROLLBAR
-#define WM_CTLCOLORSCROLLBAR 0x0137
-#endif
-#ifndef WM_CTLCOLORSTATIC
-#define WM_CTLCOLORSTATIC 0x0138
-#endif
-#ifndef WM_COMPAREITEM
-#define WM_COMPAREITEM 0x0039
-#endif
-#ifndef WM_VKEYTOITEM
-#define WM_VKEYTOITEM 0x002E
-#endif
-#ifndef WM_CHARTOITEM
-#define WM_CHARTOITEM 0x002F
-#endif
-#ifndef WM_QUERYDRAGICON
-#define WM_QUERYDRAGICON 0x0037
-#endif
 
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)

@@ -42,26 +42,6 @@
 #define ERROR_POPUP_ALREADY_ACTIVE 1446L
 #endif
 
-// Messages of menus, owner-drawn items and the mouse.
-#define WM_DRAWITEM 0x002B
-#define WM_MEASUREITEM 0x002C
-#define WM_CONTEXTMENU 0x007B
-#define WM_INITMENU 0x0116
-#define WM_INITMENUPOPUP 0x0117
-#define WM_MENUSELECT 0x011F
-#define WM_UNINITMENUPOPUP 0x0125
-#define WM_MOUSEMOVE 0x0200
-#define WM_LBUTTONDOWN 0x0201
-#define WM_LBUTTONUP 0x0202
-#define WM_LBUTTONDBLCLK 0x0203
-#define WM_RBUTTONDOWN 0x0204
-#define WM_RBUTTONUP 0x0205
-#define WM_RBUTTONDBLCLK 0x0206
-#define WM_MBUTTONDOWN 0x0207
-#define WM_MBUTTONUP 0x0208
-#define WM_MBUTTONDBLCLK 0x0209
-#define WM_ENTERMENULOOP 0x0211
-#define WM_EXITMENULOOP 0x0212
 
 // Menu flags (AppendMenu, InsertMenu, ModifyMenu, GetMenuState, templates).
 #define MF_INSERT 0x00000000L
