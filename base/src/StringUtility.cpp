@@ -311,13 +311,19 @@ _StringUtility::StringUtilError _StringUtility::convertUTF8StringToWideString(co
 
 _StringUtility::StringUtilError _StringUtility::convertUTF8StringToWideString(
     const char* text, WCHAR* units, DWORD capacity, _WideString& message, DWORD& count) {
+    const size_t length = text ? std::char_traits<char>::length(text) : 0;
+    return convertUTF8StringToWideString(text, length, units, capacity, message, count);
+}
+
+_StringUtility::StringUtilError _StringUtility::convertUTF8StringToWideString(
+    const char* text, size_t length, WCHAR* units, DWORD capacity, _WideString& message,
+    DWORD& count) {
     count = 0;
     if (!text) {
         message = u"bad input string";
         return STRING_UTIL_BAD_INPUT;
     }
     const BYTE* bytes = reinterpret_cast<const BYTE*>(text);
-    const size_t length = std::char_traits<char>::length(text);
     const int shownLength = int(std::min<size_t>(length, INT_MAX));
     auto isContinuation = [&](size_t i) { return (bytes[i] & 0xC0) == 0x80; };
     auto badContinuation = [&](size_t i) {

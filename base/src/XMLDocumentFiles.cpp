@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Ardavel/WideStringParser.h"
@@ -75,18 +76,34 @@ LONG DeclaredWide(const _WideString& text, bool lowered) {
     });
 }
 
-LONG DeclaredData(const _DataString& bytes) {
-    return DeclaredCharset(bytes, true, [](const _DataString& t, int& p, _DataString& d) {
-        return Document::findProcessingInstructionData(t, p, d);
-    });
+// The byte text of a load, read where it lies: the caller's buffer or the file's.
+using Bytes = std::string_view;
+
+// As the declaration search over a `_DataString`, over bytes in place; only the
+// declarations found are copied.
+LONG DeclaredData(Bytes bytes) {
+    size_t position = 0;
+    while (position < bytes.size()) {
+        const size_t start = bytes.find("<?xml", position);
+        if (start == Bytes::npos) break;
+        const size_t end = bytes.find("?>", start);
+        if (end == Bytes::npos) break;
+        _DataString declaration = _DataString::fromBytes(bytes.data() + start, end + 2 - start);
+        declaration.makeLower();
+        for (DWORD c = 0; c < charsetTotal; ++c)
+            if (Contains(declaration.getData(), declaration.get_length(), charsetNames[c]))
+                return LONG(c);
+        position = end + 2;
+    }
+    return -1;
 }
 
 // Decodes UTF-8 into `result`. Each unit begins at one byte that is not a continuation
 // byte, so counting those sizes the string exactly for valid text; the decoder checks the
 // rest and never writes past the count it is given.
-bool DecodeUtf8(const _DataString& bytes, _WideString& result, _WideString& message) {
-    const char* text = bytes.getData() ? bytes.getData() : "";
-    const size_t n = size_t(std::max(bytes.get_length(), 0));
+bool DecodeUtf8(Bytes bytes, _WideString& result, _WideString& message) {
+    const char* text = bytes.data() ? bytes.data() : "";
+    const size_t n = bytes.size();
     size_t leads = 0;
     for (size_t i = 0; i < n; ++i) leads += (BYTE(text[i]) & 0xC0) != 0x80;
     _WideString decoded;
@@ -96,15 +113,10 @@ bool DecodeUtf8(const _DataString& bytes, _WideString& result, _WideString& mess
         return false;
     }
     DWORD converted = 0;
-    if (_StringUtility::convertUTF8StringToWideString(text, units, DWORD(leads), message,
+    if (_StringUtility::convertUTF8StringToWideString(text, n, units, DWORD(leads), message,
                                                       converted) != _StringUtility::STRING_UTIL_OK)
         return false;
-    if (converted == leads) {
-        result = std::move(decoded);
-    } else {
-        // Bytes after a zero byte were counted but not decoded.
-        result = decoded.mid(0, int(converted));
-    }
+    result = std::move(decoded);
     return true;
 }
 
@@ -206,8 +218,8 @@ namespace {
 // `loadString` with the UTF-16 reading of the text made only when it is used: a text
 // without mark that declares a byte charset never needs it.
 template <class Wide>
-bool LoadText(_StringUtility::StringFileFormat format, const _DataString& bytes, Wide&& wide,
-              _WideString& error, DOM::XMLCharset& charset, _WideString& result) {
+bool LoadText(_StringUtility::StringFileFormat format, Bytes bytes, Wide&& wide, _WideString& error,
+              DOM::XMLCharset& charset, _WideString& result) {
     using XMLCharset = DOM::XMLCharset;
     using enum DOM::XMLCharset;
     const DWORD started = GetTickCount();
@@ -239,7 +251,10 @@ bool LoadText(_StringUtility::StringFileFormat format, const _DataString& bytes,
             TraceTime(u"IdentifyTime", started);
             if (charset == CHARSET_US_ASCII) {
                 Trace(u"ASCII XML Format Identified\r\n");
-                result = bytes.toWideString();
+                _WideString ascii;
+                if (WCHAR* units = ascii.prepare(int(bytes.size())))
+                    for (size_t i = 0; i < bytes.size(); ++i) units[i] = BYTE(bytes[i]);
+                result = std::move(ascii);
             } else if (charset == CHARSET_UTF_8) {
                 Trace(u"UTF-8 XML Format Identified\r\n");
                 if (!DecodeUtf8(bytes, result, message)) {
@@ -255,9 +270,11 @@ bool LoadText(_StringUtility::StringFileFormat format, const _DataString& bytes,
                 result.empty();
             } else if (IsLatinWithTable(charset) || IsLatinWithoutTable(charset)) {
                 Trace(u"ISO LATIN XML Format Identified\r\n");
+                // The page conversion reads a terminated text: the one path that copies.
+                const _DataString narrow = _DataString::fromBytes(bytes.data(), bytes.size());
                 if (IsLatinWithoutTable(charset) ||
                     !_StringUtility::convertDataStringToWideString(
-                        bytes.getData() ? bytes.getData() : "", result, LatinFormat(charset))) {
+                        narrow.getData() ? narrow.getData() : "", result, LatinFormat(charset))) {
                     error = u"charset conversion error";
                     return false;
                 }
@@ -281,7 +298,7 @@ bool LoadUnmarked(const BYTE* bytes, DWORD size, bool traced, _WideString& error
                   DOM::XMLCharset& charset, _WideString& result) {
     const size_t whole = std::min<DWORD>(size, 0x7FFFFFFF);
     const char* text = reinterpret_cast<const char*>(bytes);
-    _DataString narrow = _DataString::fromBytes(text, strnlen(text, whole));
+    const Bytes narrow(text, strnlen(text, whole));
     _WideString wide;
     bool made = false;
     auto reading = [&]() -> const _WideString& {
@@ -303,8 +320,11 @@ bool IsMarked(const BYTE* b, DWORD size) {
 bool Document::loadString(_StringUtility::StringFileFormat format, const _DataString& bytes,
                           const _WideString& text, _WideString& error, XMLCharset& charset,
                           _WideString& result) {
+    // Read up to the first zero byte, as a terminated text would be.
+    const char* data = bytes.getData() ? bytes.getData() : "";
+    const Bytes view(data, strnlen(data, size_t(std::max(bytes.get_length(), 0))));
     return LoadText(
-        format, bytes, [&]() -> const _WideString& { return text; }, error, charset, result);
+        format, view, [&]() -> const _WideString& { return text; }, error, charset, result);
 }
 
 bool Document::loadStringFromFile(const WCHAR* path, _WideString& error, XMLCharset& charset,

@@ -340,6 +340,18 @@ TEST(StringUtilityTest, Utf8DecoderRefusesMalformedInput) {
                                                 mixed, 32, message, count),
               SU::STRING_UTIL_OK);
     EXPECT_EQ(std::u16string(mixed, count), u"0123456789\u00e9abcdefgh\u20acxyz");
+    // With a length: a buffer of exactly those bytes, no terminator; a zero byte is a unit,
+    // and a form the length cuts is an error.
+    const std::string bytes("abc\0defghijk\xE2\x82\xAC", 15);
+    const std::vector<char> exact(bytes.begin(), bytes.end());
+    EXPECT_EQ(
+        SU::convertUTF8StringToWideString(exact.data(), exact.size(), mixed, 32, message, count),
+        SU::STRING_UTIL_OK);
+    EXPECT_EQ(std::u16string(mixed, count), std::u16string(u"abc\0defghijk\u20ac", 13));
+    EXPECT_EQ(SU::convertUTF8StringToWideString(exact.data(), exact.size() - 1, mixed, 32, message,
+                                                count),
+              SU::STRING_UTIL_CONVERSION_ERROR);
+    EXPECT_EQ(Units(message), u"error B: (d:14) >= length:14))");
 }
 
 }  // namespace

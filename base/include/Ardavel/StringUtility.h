@@ -100,6 +100,11 @@ public:
     static StringUtilError convertUTF8StringToWideString(const char* text, WCHAR* units,
                                                          DWORD capacity, _WideString& message,
                                                          DWORD& count);
+    // The same over exactly `length` bytes, which need no terminating zero; a zero byte
+    // among them is decoded as a zero unit.
+    static StringUtilError convertUTF8StringToWideString(const char* text, size_t length,
+                                                         WCHAR* units, DWORD capacity,
+                                                         _WideString& message, DWORD& count);
     // Encodes every unit on its own (a surrogate pair becomes two three-byte forms) into
     // `bytes`, which holds three bytes per unit, or is null to count only. No terminator.
     static bool convertWideStringToUTF8String(const WCHAR* text, char* bytes, DWORD& count);
