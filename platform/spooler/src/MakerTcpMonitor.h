@@ -1,5 +1,5 @@
 // The maker's TCP/IP port monitor inside the spooler: the configuration handles
-// that OpenPrinter hands out, and the monitor's printing tables.
+// that OpenPrinter hands out (its printing side is with the built-in monitors).
 #pragma once
 
 #include <string_view>
@@ -14,10 +14,5 @@ namespace plat::spool {
 bool IsXcvName(std::u16string_view name);
 // Opens one: FALSE with ERROR_INVALID_PRINTER_NAME for an unknown port or monitor.
 BOOL OpenXcv(std::u16string_view name, LPHANDLE out);
-
-// The monitor's printing tables (raw TCP to the port's printer) for the job
-// runner; null for another monitor's name.
-LPMONITOR2 MakerTcpPortMonitor2(std::u16string_view monitor, HANDLE* hMonitor);
-LPMONITOR MakerTcpPortMonitor(std::u16string_view monitor);
 
 }  // namespace plat::spool

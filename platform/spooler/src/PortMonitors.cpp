@@ -18,6 +18,7 @@
 #include "MakerTcpMonitor.h"
 #include "Pack.h"
 #include "plat/Clock.h"
+#include "plat/MakerTcpMonitor.h"
 #include "plat/Paths.h"
 #include "plat/PrintRunner.h"
 #include "plat/Root.h"
@@ -25,7 +26,9 @@
 namespace plat::spool {
 namespace {
 
-enum class Kind { Usb, Tcp };
+// The USB monitor, the standard TCP/IP monitor and the maker's TCP/IP monitor,
+// which prints as the standard one does to the address its port keeps.
+enum class Kind { Usb, Tcp, MakerTcp };
 
 struct MonitorIdentity {
     Kind kind;
@@ -33,6 +36,19 @@ struct MonitorIdentity {
 };
 MonitorIdentity gUsb{Kind::Usb, kUsbMonitor};
 MonitorIdentity gTcp{Kind::Tcp, kTcpMonitor};
+MonitorIdentity gMakerTcp{Kind::MakerTcp, kMakerTcpMonitor};
+
+const WCHAR* MonitorName(Kind kind) {
+    switch (kind) {
+        case Kind::Usb:
+            return kUsbMonitor;
+        case Kind::Tcp:
+            return kTcpMonitor;
+        case Kind::MakerTcp:
+            break;
+    }
+    return kMakerTcpMonitor;
+}
 
 constexpr DWORD kDefaultWriteTimeoutMs = 5000;
 constexpr DWORD kDefaultReadTimeoutMs = 100;
@@ -141,11 +157,13 @@ DWORD ConnectUsb(const std::u16string& port, std::shared_ptr<Connection>* out) {
     return rc;
 }
 
-DWORD ConnectTcp(const std::u16string& port, std::shared_ptr<Connection>* out) {
+DWORD ConnectTcp(Kind kind, const std::u16string& port, std::shared_ptr<Connection>* out) {
     Key key;
-    if (OpenKey(PortKeyPath(kTcpMonitor, port), KEY_READ, key) != ERROR_SUCCESS)
+    if (OpenKey(PortKeyPath(MonitorName(kind), port), KEY_READ, key) != ERROR_SUCCESS)
         return ERROR_UNKNOWN_PORT;
-    std::string host = Utf16ToUtf8(ReadString(key.get(), u"HostName"));
+    // The two monitors keep the printer's address under names of their own.
+    std::string host =
+        Utf16ToUtf8(ReadString(key.get(), kind == Kind::MakerTcp ? u"IPAddress" : u"HostName"));
     DWORD number = ReadDword(key.get(), u"PortNumber", 9100);
     if (host.empty() || number == 0 || number > 65535) return ERROR_PORT_UNREACHABLE;
     addrinfo hints{};
@@ -174,8 +192,7 @@ DWORD ConnectTcp(const std::u16string& port, std::shared_ptr<Connection>* out) {
 
 bool PortOfMonitor(Kind kind, std::u16string_view port) {
     Key key;
-    return OpenKey(PortKeyPath(kind == Kind::Usb ? kUsbMonitor : kTcpMonitor, port), KEY_READ,
-                   key) == ERROR_SUCCESS;
+    return OpenKey(PortKeyPath(MonitorName(kind), port), KEY_READ, key) == ERROR_SUCCESS;
 }
 
 BOOL OpenPortOf(Kind kind, LPWSTR name, PHANDLE handle) {
@@ -201,7 +218,7 @@ BOOL EnumPortsOf(Kind kind, LPWSTR server, DWORD level, LPBYTE buffer, DWORD cbB
                  LPDWORD returned) {
     if (server && *server) return Fail(ERROR_INVALID_NAME);
     if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
-    const WCHAR* monitor = kind == Kind::Usb ? kUsbMonitor : kTcpMonitor;
+    const WCHAR* monitor = MonitorName(kind);
     std::vector<PortInfo> ports;
     Key list;
     if (OpenKey(MonitorsPath() + u"\\" + monitor + u"\\Ports", KEY_READ, list) == ERROR_SUCCESS) {
@@ -234,12 +251,11 @@ BOOL EnumPortsOf(Kind kind, LPWSTR server, DWORD level, LPBYTE buffer, DWORD cbB
     return Fail(ERROR_INVALID_LEVEL);
 }
 
-Kind KindOf(HANDLE hMonitor) {
-    return hMonitor == reinterpret_cast<HANDLE>(&gTcp) ? Kind::Tcp : Kind::Usb;
-}
+Kind KindOf(HANDLE hMonitor) { return static_cast<MonitorIdentity*>(hMonitor)->kind; }
 bool KnownMonitor(HANDLE hMonitor) {
     return hMonitor == reinterpret_cast<HANDLE>(&gUsb) ||
-           hMonitor == reinterpret_cast<HANDLE>(&gTcp);
+           hMonitor == reinterpret_cast<HANDLE>(&gTcp) ||
+           hMonitor == reinterpret_cast<HANDLE>(&gMakerTcp);
 }
 
 // ---- the entries ----------------------------------------------------------------
@@ -260,7 +276,8 @@ BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR, DWORD, DWORD, LPBYTE) {
     if (!port) return Fail(ERROR_INVALID_HANDLE);
     if (CurrentConnection(*port)) return TRUE;  // already connected
     std::shared_ptr<Connection> c;
-    DWORD rc = port->kind == Kind::Usb ? ConnectUsb(port->name, &c) : ConnectTcp(port->name, &c);
+    DWORD rc = port->kind == Kind::Usb ? ConnectUsb(port->name, &c)
+                                       : ConnectTcp(port->kind, port->name, &c);
     if (rc != ERROR_SUCCESS) return Fail(rc);
     std::lock_guard<std::mutex> guard(port->mutex);
     port->connection = std::move(c);
@@ -428,6 +445,7 @@ MONITOR Table9x() {
 MONITOR2 gTable2 = Table2();
 MONITOR gUsb9x = Table9x<&gUsb>();
 MONITOR gTcp9x = Table9x<&gTcp>();
+MONITOR gMakerTcp9x = Table9x<&gMakerTcp>();
 
 }  // namespace
 
@@ -463,19 +481,19 @@ DWORD AddTcpIpPort(std::u16string_view port, std::u16string_view host, DWORD por
 }
 
 LPMONITOR2 BuiltinPortMonitor2(std::u16string_view monitor, HANDLE* hMonitor) {
-    if (LPMONITOR2 maker = MakerTcpPortMonitor2(monitor, hMonitor)) return maker;
-    MonitorIdentity* m = NamesEqualNoCase(monitor, kUsbMonitor)   ? &gUsb
-                         : NamesEqualNoCase(monitor, kTcpMonitor) ? &gTcp
-                                                                  : nullptr;
+    MonitorIdentity* m = NamesEqualNoCase(monitor, kUsbMonitor)        ? &gUsb
+                         : NamesEqualNoCase(monitor, kTcpMonitor)      ? &gTcp
+                         : NamesEqualNoCase(monitor, kMakerTcpMonitor) ? &gMakerTcp
+                                                                       : nullptr;
     if (!m) return nullptr;
     if (hMonitor) *hMonitor = reinterpret_cast<HANDLE>(m);
     return &gTable2;
 }
 
 LPMONITOR BuiltinPortMonitor(std::u16string_view monitor) {
-    if (LPMONITOR maker = MakerTcpPortMonitor(monitor)) return maker;
     if (NamesEqualNoCase(monitor, kUsbMonitor)) return &gUsb9x;
     if (NamesEqualNoCase(monitor, kTcpMonitor)) return &gTcp9x;
+    if (NamesEqualNoCase(monitor, kMakerTcpMonitor)) return &gMakerTcp9x;
     return nullptr;
 }
 
