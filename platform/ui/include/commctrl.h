@@ -45,14 +45,6 @@
 
 // ---- shared by every control --------------------------------------------------
 
-#ifndef PLATFORM_NMHDR_DEFINED
-#define PLATFORM_NMHDR_DEFINED
-typedef struct tagNMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-} NMHDR, *LPNMHDR;
-#endif
 
 typedef DWORD COLORREF;
 typedef DWORD* LPCOLORREF;

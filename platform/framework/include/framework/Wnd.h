@@ -116,14 +116,6 @@ struct tagHELPINFO;
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 #endif
 // The header of WM_NOTIFY (also in the dialog manager's header).
-#ifndef PLATFORM_NMHDR_DEFINED
-#define PLATFORM_NMHDR_DEFINED
-typedef struct tagNMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-} NMHDR, *LPNMHDR;
-#endif
 
 // m_nFlags.
 #define WF_CONTINUEMODAL 0x0001  // the modal loop goes on

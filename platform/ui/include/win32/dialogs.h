@@ -183,14 +183,6 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE is 18 bytes");
 #endif
 
 // The header of WM_NOTIFY.
-#ifndef PLATFORM_NMHDR_DEFINED
-#define PLATFORM_NMHDR_DEFINED
-typedef struct tagNMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-} NMHDR, *LPNMHDR;
-#endif
 
 // Creating dialogs. Templates named by resource come from hInstance's RT_DIALOG
 // resources. The dialog's text messages follow the form called (A or W).
