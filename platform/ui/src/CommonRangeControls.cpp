@@ -1,5 +1,6 @@
 // The controls that hold a position in a range: progress bar, trackbar, up-down.
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <string>
 
@@ -70,11 +71,8 @@ LRESULT ProgressMessage(HWND h, Progress& p, UINT msg, WPARAM wp, LPARAM lp) {
                 range->iHigh = p.high;
             }
             return wp ? p.low : p.high;
-        case PBM_SETPOS: {
-            int old = p.pos;
-            p.pos = Clamp(static_cast<int>(wp), p.low, p.high);
-            return old;
-        }
+        case PBM_SETPOS:
+            return std::exchange(p.pos, Clamp(static_cast<int>(wp), p.low, p.high));
         case PBM_DELTAPOS: {
             int old = p.pos;
             p.pos = Clamp(static_cast<int>(static_cast<long long>(old) + static_cast<int>(wp)),
@@ -83,11 +81,8 @@ LRESULT ProgressMessage(HWND h, Progress& p, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case PBM_GETPOS:
             return p.pos;
-        case PBM_SETSTEP: {
-            int old = p.step;
-            p.step = static_cast<int>(wp);
-            return old;
-        }
+        case PBM_SETSTEP:
+            return std::exchange(p.step, static_cast<int>(wp));
         case PBM_GETSTEP:
             return p.step;
         case PBM_STEPIT: {
@@ -97,18 +92,12 @@ LRESULT ProgressMessage(HWND h, Progress& p, UINT msg, WPARAM wp, LPARAM lp) {
             p.pos = Wrap(static_cast<int>(next), p.low, p.high);
             return old;
         }
-        case PBM_SETBARCOLOR: {
-            COLORREF old = p.bar;
-            p.bar = static_cast<COLORREF>(lp);
-            return old;
-        }
+        case PBM_SETBARCOLOR:
+            return std::exchange(p.bar, static_cast<COLORREF>(lp));
         case PBM_GETBARCOLOR:
             return p.bar;
-        case PBM_SETBKCOLOR: {
-            COLORREF old = p.back;
-            p.back = static_cast<COLORREF>(lp);
-            return old;
-        }
+        case PBM_SETBKCOLOR:
+            return std::exchange(p.back, static_cast<COLORREF>(lp));
         case PBM_GETBKCOLOR:
             return p.back;
         case PBM_SETMARQUEE:
@@ -203,18 +192,12 @@ LRESULT TrackbarMessage(HWND h, Trackbar& t, UINT msg, WPARAM wp, LPARAM lp) {
             long long inner = t.ticFreq > 0 && span > 0 ? (span - 1) / t.ticFreq : 0;
             return static_cast<LRESULT>(inner + 2);
         }
-        case TBM_SETPAGESIZE: {
-            int old = t.page;
-            t.page = static_cast<int>(lp);
-            return old;
-        }
+        case TBM_SETPAGESIZE:
+            return std::exchange(t.page, static_cast<int>(lp));
         case TBM_GETPAGESIZE:
             return t.page;
-        case TBM_SETLINESIZE: {
-            int old = t.line;
-            t.line = static_cast<int>(lp);
-            return old;
-        }
+        case TBM_SETLINESIZE:
+            return std::exchange(t.line, static_cast<int>(lp));
         case TBM_GETLINESIZE:
             return t.line;
         case TBM_SETSEL:
