@@ -5,52 +5,9 @@
 
 #include <windows.h>
 
-#include <bit>
-#include <cstddef>
-
-#pragma pack(push, 1)
-struct DeviceStatusRecord {
-    CHAR VqVeskId[4];  // "VESK"; anything else is not a record
-    WORD VqVendorId;
-    WORD VqProductId;
-    CHAR VqSerial[16];          // ASCII, NUL-padded; 16 characters have no terminator
-    CHAR VqFirmwareVersion[8];  // ASCII, NUL-padded likewise
-    BYTE VqState;
-    BYTE VqWifiStatus;
-    BYTE VqPrintingState;
-    BYTE VqPrintingPassProgress;
-    DWORD VqStatus;
-    DWORD VqFlowControl;
-};
-#pragma pack(pop)
-
-static_assert(std::endian::native == std::endian::little);
-static_assert(sizeof(DeviceStatusRecord) == 44);
-static_assert(offsetof(DeviceStatusRecord, VqState) == 32);
-static_assert(offsetof(DeviceStatusRecord, VqWifiStatus) == 33);
-static_assert(offsetof(DeviceStatusRecord, VqPrintingState) == 34);
-static_assert(offsetof(DeviceStatusRecord, VqPrintingPassProgress) == 35);
-static_assert(offsetof(DeviceStatusRecord, VqStatus) == 36);
-static_assert(offsetof(DeviceStatusRecord, VqFlowControl) == 40);
-
-// The maker's USB vendor identifier: the USB search looks for it and the records
-// the agent makes up carry it (the language monitor uses the same value).
-constexpr WORD VQ_VENDOR_ID = 0x1A5C;
-constexpr WORD VQ_DEFAULT_PRODUCT_ID = 42;
-
-constexpr BYTE VQ_READY = 1;
-constexpr BYTE VQ_BUSY = 2;
-constexpr BYTE VQ_PRINTING = 3;
-constexpr BYTE VQ_PRINTING_ALT = 19;
-constexpr BYTE VQ_WIFI_READY = 3;
-
-constexpr DWORD VQ_STATUS_CATEGORY_MASK = 0xF8000000;
-constexpr DWORD VQ_ERROR_PRINTER = 0x80000000;
-constexpr DWORD VQ_ERROR_CONSUMABLE_CARD = 0x40000000;
-constexpr DWORD VQ_ERROR_SYSTEM = 0x20000000;
-constexpr DWORD VQ_ERROR_FILE = 0x10000000;
-constexpr DWORD VQ_ERROR_WIRELESS = 0x08000000;
-constexpr DWORD VQ_STATUS_CONNECTION_LOST = 0x80001000;
+// The record and its values are the language monitor's own definitions: both
+// sides read and write the same bytes.
+#include "DeviceStatusRecord.h"
 
 class CStatusRecord {
 public:
