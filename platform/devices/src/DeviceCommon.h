@@ -2,6 +2,7 @@
 // device share inside the devices room.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,9 @@ bool InstanceIdOf(DWORD devInst, std::string* instanceId);
 // unplug. The device-installation functions start it, so a program that searches
 // for devices hears of later changes as it would on Windows.
 void WatchDeviceTreeChanges();
+
+// The tree as ReadDeviceTree gives it, shared rather than copied (for requests
+// that only look at it).
+std::shared_ptr<const std::vector<DeviceNode>> SharedDeviceTree();
 
 }  // namespace plat

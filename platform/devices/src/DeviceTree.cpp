@@ -37,7 +37,9 @@ std::string DevicesFolder() {
     std::filesystem::create_directories(folder, ec);
     return folder;
 }
-std::string TreePath() { return DevicesFolder() + "/tree.conf"; }
+// Readers need no folder: a tree that was never written is an empty tree. Writers
+// make the folder when they take the writer's lock.
+std::string TreePath() { return RootPath() + "/devices/tree.conf"; }
 
 std::mutex& ProcessLock() {
     static std::mutex* m = new std::mutex;
@@ -65,10 +67,8 @@ private:
     int fd_ = -1;
 };
 
-std::string ReadFileCapped(const std::string& path) {
+std::string ReadCapped(int fd) {
     std::string data;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return data;
     char buffer[16384];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
@@ -80,8 +80,31 @@ std::string ReadFileCapped(const std::string& path) {
             break;
         }
     }
+    return data;
+}
+
+std::string ReadFileCapped(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string data = ReadCapped(fd);
     close(fd);
     return data;
+}
+
+// The tree as last read, with the file it was read from kept open. The file is
+// only ever replaced whole, so while the path still names that file (which the
+// open descriptor keeps from being reused) the tree read then is the tree now:
+// device requests look at the tree often, and it changes seldom.
+struct TreeCache {
+    std::mutex m;
+    std::string path;
+    int fd = -1;
+    std::shared_ptr<const std::vector<DeviceNode>> nodes;
+};
+
+TreeCache& Cached() {
+    static auto* cache = new TreeCache;
+    return *cache;
 }
 
 // The present interfaces this process has announced or seen, so that the watcher
@@ -347,7 +370,30 @@ void WatchDeviceTreeChanges() {
     });
 }
 
-std::vector<DeviceNode> ReadDeviceTree() { return Parse(ReadFileCapped(TreePath())); }
+std::shared_ptr<const std::vector<DeviceNode>> SharedDeviceTree() {
+    static const auto empty = std::make_shared<const std::vector<DeviceNode>>();
+    std::string path = TreePath();
+    TreeCache& cache = Cached();
+    std::lock_guard<std::mutex> guard(cache.m);
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0) return empty;
+    if (cache.fd >= 0 && cache.path == path) {
+        struct stat held {};
+        if (fstat(cache.fd, &held) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return cache.nodes;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return empty;
+    auto nodes = std::make_shared<const std::vector<DeviceNode>>(Parse(ReadCapped(fd)));
+    if (cache.fd >= 0) close(cache.fd);
+    cache.fd = fd;
+    cache.path = std::move(path);
+    cache.nodes = nodes;
+    return nodes;
+}
+
+std::vector<DeviceNode> ReadDeviceTree() { return *SharedDeviceTree(); }
 
 DWORD AddDeviceNodes(const std::vector<DeviceNode>& added) {
     for (const DeviceNode& node : added)

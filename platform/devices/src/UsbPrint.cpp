@@ -252,7 +252,7 @@ private:
 
     // The device is still the one this handle opened: present, not plugged again.
     DWORD Connected() const {
-        for (const DeviceNode& n : ReadDeviceTree()) {
+        for (const DeviceNode& n : *SharedDeviceTree()) {
             if (EqualIdNoCase(n.instanceId, instanceId_))
                 return n.present && n.generation == generation_ ? ERROR_SUCCESS
                                                                 : ERROR_DEVICE_NOT_CONNECTED;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include "win32/types.h"
 
@@ -14,6 +16,11 @@ PLATFORM_API uint64_t ClockNowMs();
 // The speed factor (1 by default; from PLATFORM_CLOCK_SPEED, or set by a test).
 PLATFORM_API double ClockSpeed();
 PLATFORM_API void SetClockSpeed(double speed);
+// A word of this process bumped (and futex-woken, process-private) at each change
+// of speed, for waits that sleep on futexes; and listeners called after a change,
+// for waits that sleep otherwise. Either way a wait recomputes its time-out.
+PLATFORM_API uint32_t* ClockSpeedChanges();
+PLATFORM_API void OnClockSpeedChange(std::function<void()> listener);
 // Real duration of an emulated interval, for the condition-variable waits.
 PLATFORM_API std::chrono::nanoseconds ClockToReal(uint64_t emulatedMs);
 

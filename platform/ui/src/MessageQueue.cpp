@@ -72,7 +72,7 @@ struct Queue {
     int quitCode = 0;
     bool closed = false;   // the owner thread ended
     DWORD changed = 0;     // kinds added since the owner last looked
-    bool woken = false;    // the owner was asked to look at its termination requests
+    bool woken = false;    // the owner is asked to look again (termination, timers, clock)
     bool waiting = false;  // the owner is blocked in its queue
     uint64_t lastLook = ClockNowMs();
     LONG lastTime = 0;  // owner thread only
@@ -147,10 +147,33 @@ struct Registry {
     DispatchHook dispatch;
 };
 
+// Wakes every waiting queue to measure its time-out again.
+void WakeAllQueues();
+
 Registry& Reg() {
     // Never destroyed: threads may end (and drop their queues) during exit.
-    static Registry* r = new Registry;
+    static Registry* r = [] {
+        auto* made = new Registry;
+        OnClockSpeedChange(WakeAllQueues);
+        return made;
+    }();
     return *r;
+}
+
+void WakeAllQueues() {
+    std::vector<std::shared_ptr<Queue>> queues;
+    {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.m);
+        for (auto& [tid, q] : r.queues) queues.push_back(q);
+    }
+    for (auto& q : queues) {
+        {
+            std::lock_guard<std::mutex> guard(q->m);
+            q->woken = true;
+        }
+        q->cv.notify_all();
+    }
 }
 
 struct Holder {
@@ -301,8 +324,9 @@ bool WaitOnQueue(Queue& q, uint64_t deadline, Ready ready, bool sentFirst = true
             q.woken = false;
             continue;
         }
-        // Wakes at least every 200 ms of real time to follow changes of the clock's speed.
-        auto slice = std::chrono::nanoseconds(std::chrono::milliseconds(200));
+        // Whatever shortens the wait wakes it (messages, calls, timers set, the
+        // clock's speed changed); it still looks now and then.
+        auto slice = std::chrono::nanoseconds(std::chrono::seconds(10));
         uint64_t now = ClockNowMs();
         if (deadline) {
             if (now >= deadline) return false;
@@ -505,6 +529,7 @@ UINT_PTR SetQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id, UINT elapseMs, LP
             *it = t;
         else
             q->timers.push_back(t);
+        q->woken = true;  // a waiting owner measures its wait again
     }
     q->cv.notify_all();
     return id;

@@ -1,8 +1,15 @@
 #include "plat/Clock.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "win32/time.h"
 
@@ -18,6 +25,9 @@ struct ClockState {
     Steady::time_point realBase = Steady::now();
     double emulatedBase = 0;
     double speed = 1.0;
+    uint32_t changes = 0;  // futex word
+    std::mutex listenersLock;
+    std::vector<std::function<void()>> listeners;
     ClockState() {
         // Start where the system's monotonic clock stands (time since boot), so
         // processes of one machine agree on GetTickCount at the default speed.
@@ -57,10 +67,29 @@ double ClockSpeed() {
 void SetClockSpeed(double speed) {
     if (!(speed > 0)) return;
     ClockState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.emulatedBase = EmulatedNowLocked(s);
-    s.realBase = Steady::now();
-    s.speed = speed;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.emulatedBase = EmulatedNowLocked(s);
+        s.realBase = Steady::now();
+        s.speed = speed;
+    }
+    // Waits measured their time-outs at the old speed.
+    __atomic_fetch_add(&s.changes, 1, __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &s.changes, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    std::vector<std::function<void()>> listeners;
+    {
+        std::lock_guard<std::mutex> guard(s.listenersLock);
+        listeners = s.listeners;
+    }
+    for (const auto& listener : listeners) listener();
+}
+
+uint32_t* ClockSpeedChanges() { return &State().changes; }
+
+void OnClockSpeedChange(std::function<void()> listener) {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.listenersLock);
+    s.listeners.push_back(std::move(listener));
 }
 
 std::chrono::nanoseconds ClockToReal(uint64_t emulatedMs) {

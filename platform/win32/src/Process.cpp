@@ -229,9 +229,9 @@ void Reap(Segment* s, uint32_t process, uint32_t thread, pid_t pid) {
     for (uint32_t slot : {process, thread}) {
         s->slots[slot].exitCode = code;
         s->slots[slot].signaled = 1;
+        Signal(s, s->slots[slot]);
         ReleaseLocked(s, slot);
     }
-    Broadcast(s);
 }
 
 BOOL Launch(std::u16string_view app, std::u16string_view cmdline, DWORD flags, LPVOID environment,

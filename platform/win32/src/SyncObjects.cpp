@@ -61,7 +61,7 @@ HANDLE WINAPI OpenEventA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpNa
 BOOL WINAPI SetEvent(HANDLE hEvent) {
     return WithSlot(hEvent, Kind::Event, EVENT_MODIFY_STATE, [](Segment* s, Slot& slot) {
         slot.signaled = 1;
-        Broadcast(s);
+        Signal(s, slot);
         return TRUE;
     });
 }
@@ -80,7 +80,7 @@ BOOL WINAPI PulseEvent(HANDLE hEvent) {
         slot.signaled = 0;
         slot.pulseGen++;
         slot.pulseCredit = slot.manualReset ? 0 : 1;
-        Broadcast(s);
+        Signal(s, slot);
         return TRUE;
     });
 }
@@ -88,16 +88,17 @@ BOOL WINAPI PulseEvent(HANDLE hEvent) {
 // ---- mutexes -----------------------------------------------------------------
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
-    return CreateOrOpen(Kind::Mutex, lpName, MUTEX_ALL_ACCESS, [&](Segment*, Slot& slot) -> DWORD {
-        if (bInitialOwner) {
-            slot.ownerPid = getpid();
-            slot.ownerTid = MyTid();
-            slot.ownerStart = MyStart();
-            slot.recursion = 1;
-            NoteMutexOwner();
-        }
-        return 0;
-    });
+    return CreateOrOpen(Kind::Mutex, lpName, MUTEX_ALL_ACCESS,
+                        [&](Segment* s, Slot& slot) -> DWORD {
+                            if (bInitialOwner) {
+                                slot.ownerPid = getpid();
+                                slot.ownerTid = MyTid();
+                                slot.ownerStart = MyStart();
+                                slot.recursion = 1;
+                                NoteMutexOwner(static_cast<uint32_t>(&slot - s->slots));
+                            }
+                            return 0;
+                        });
 }
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
@@ -124,7 +125,7 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
             slot.ownerPid = 0;
             slot.ownerTid = 0;
             slot.ownerStart = 0;
-            Broadcast(s);
+            Signal(s, slot);
         }
         return TRUE;
     });
@@ -170,7 +171,7 @@ BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPre
                         }
                         if (lpPreviousCount) *lpPreviousCount = slot.count;
                         slot.count += lReleaseCount;
-                        Broadcast(s);
+                        Signal(s, slot);
                         return TRUE;
                     });
 }

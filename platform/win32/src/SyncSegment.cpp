@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "plat/Errno.h"
 #include "plat/Unicode.h"
@@ -41,11 +43,22 @@ Attachment& State() {
 
 std::atomic<bool> g_detached{false};
 
-std::string SegmentShmName() { return "/plat-" + RootId() + "-objects-v1"; }
+std::string SegmentShmName() { return "/plat-" + RootId() + "-objects-v3"; }
 
-void FreeSlot(Slot& slot) {
+uint32_t NameHash(uint32_t ns, std::u16string_view name) {
+    uint32_t h = 2166136261u ^ ns;
+    for (char16_t c : name) {
+        h = (h ^ (c & 0xFF)) * 16777619u;
+        h = (h ^ (c >> 8)) * 16777619u;
+    }
+    return h == 0 ? 1 : h;
+}
+
+void FreeSlot(Segment* s, uint32_t index) {
+    Slot& slot = s->slots[index];
     if (slot.kind == Kind::Mapping) shm_unlink(MappingShmName(slot.serial).c_str());
     std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+    s->names[index] = 0;
 }
 
 void DropProcessRow(Segment* s, uint32_t p) {
@@ -55,7 +68,7 @@ void DropProcessRow(Segment* s, uint32_t p) {
         s->refs[p][i] = 0;
         Slot& slot = s->slots[i];
         slot.total = slot.total > n ? slot.total - n : 0;
-        if (slot.total == 0) FreeSlot(slot);
+        if (slot.total == 0) FreeSlot(s, i);
     }
     s->procs[p] = Proc{};
 }
@@ -200,9 +213,27 @@ void Broadcast(Segment* s) {
     syscall(SYS_futex, &s->wake, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
+bool VectorWaits() {
+    // With no words the call is refused as invalid where it exists at all.
+    static const bool supported =
+        syscall(SYS_futex_waitv, nullptr, 0, 0, nullptr, 0) == 0 || errno != ENOSYS;
+    return supported;
+}
+
+void Signal(Segment* s, Slot& slot) {
+    if (!VectorWaits()) {
+        Broadcast(s);
+        return;
+    }
+    __atomic_fetch_add(&slot.wake, 1, __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &slot.wake, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
 uint32_t FindNamed(Segment* s, uint32_t ns, std::u16string_view name) {
     if (ns == kUnnamed) return kNoSlot;
+    const uint32_t hash = NameHash(ns, name);
     for (uint32_t i = 0; i < kSlots; ++i) {
+        if (s->names[i] != hash) continue;
         const Slot& slot = s->slots[i];
         if (slot.kind == Kind::Free || slot.ns != ns || slot.nameLen != name.size()) continue;
         if (std::u16string_view(slot.name, slot.nameLen) == name) return i;
@@ -221,6 +252,7 @@ uint32_t AllocSlot(Segment* s, Kind kind, uint32_t ns, std::u16string_view name)
             slot.serial = s->nextSerial++;
             slot.nameLen = static_cast<uint32_t>(std::min<size_t>(name.size(), kNameMax));
             std::copy_n(name.data(), slot.nameLen, slot.name);
+            s->names[i] = ns == kUnnamed ? 0 : NameHash(ns, name.substr(0, slot.nameLen));
             return i;
         }
         SweepDeadProcesses(s);
@@ -239,7 +271,7 @@ void ReleaseLocked(Segment* s, uint32_t slot) {
     mine--;
     Slot& sl = s->slots[slot];
     if (sl.total > 0) sl.total--;
-    if (sl.total == 0) FreeSlot(sl);
+    if (sl.total == 0) FreeSlot(s, slot);
 }
 
 void SweepDeadProcesses(Segment* s) {
@@ -283,13 +315,80 @@ bool ReadProcStart(int32_t pid, uint64_t& start, char& state) {
     return false;
 }
 
-bool ProcessAlive(int32_t pid, uint64_t start) {
-    if (pid <= 0) return false;
+namespace {
+
+bool ProcAlive(int32_t pid, uint64_t start) {
     uint64_t actual = 0;
     char state = 0;
     if (!ReadProcStart(pid, actual, state)) return false;
     if (state == 'Z' || state == 'X' || state == 'x') return false;
     return actual == start;
+}
+
+// Processes seen alive keep a pidfd here, so that looking at them again is one
+// poll instead of a read of /proc: waits and opens look at other processes often.
+// A pidfd stays with its process, so a reused pid cannot pass for it; it becomes
+// readable once the process has ended (a zombie counts as ended).
+struct Watched {
+    int32_t pid;
+    uint64_t start;
+    int fd;
+};
+constexpr size_t kMaxWatched = 2 * kProcs;
+
+std::mutex& WatchedLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<Watched>& WatchedProcesses() {
+    static auto* watched = new std::vector<Watched>;
+    return *watched;
+}
+
+// 1: alive, 0: ended, -1: not watched.
+int LookAtWatched(int32_t pid, uint64_t start) {
+    std::lock_guard<std::mutex> guard(WatchedLock());
+    auto& watched = WatchedProcesses();
+    for (size_t i = 0; i < watched.size(); ++i) {
+        if (watched[i].pid != pid || watched[i].start != start) continue;
+        pollfd p{watched[i].fd, POLLIN, 0};
+        int ready = poll(&p, 1, 0);
+        if (ready == 0) return 1;
+        close(watched[i].fd);
+        watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i));
+        return ready > 0 ? 0 : -1;
+    }
+    return -1;
+}
+
+void Watch(int32_t pid, uint64_t start) {
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return;
+    // The pid may have been reused between the look and the open.
+    if (!ProcAlive(pid, start)) {
+        close(fd);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(WatchedLock());
+    auto& watched = WatchedProcesses();
+    if (watched.size() >= kMaxWatched) {
+        close(watched.front().fd);
+        watched.erase(watched.begin());
+    }
+    watched.push_back(Watched{pid, start, fd});
+}
+
+}  // namespace
+
+bool ProcessAlive(int32_t pid, uint64_t start) {
+    if (pid <= 0) return false;
+    if (pid == getpid()) return start == MyStart();
+    int known = LookAtWatched(pid, start);
+    if (known >= 0) return known == 1;
+    if (!ProcAlive(pid, start)) return false;
+    Watch(pid, start);
+    return true;
 }
 
 bool OwnerGone(const Slot& slot) {
@@ -317,26 +416,28 @@ void LookAtProcess(Segment* s, Slot& slot) {
     if (!ProcessNeedsWatch(slot) || ProcessAlive(slot.pid, slot.pidStart)) return;
     if (slot.terminateSet) slot.exitCode = static_cast<uint32_t>(slot.terminateCode);
     slot.signaled = 1;
-    Broadcast(s);
-}
-
-void AbandonMutexesOf(Segment* s, int32_t pid, int32_t tid) {
-    bool changed = false;
-    for (uint32_t i = 0; i < kSlots; ++i) {
-        Slot& slot = s->slots[i];
-        if (slot.kind != Kind::Mutex || slot.ownerPid != pid) continue;
-        if (tid != 0 && slot.ownerTid != tid) continue;
-        slot.ownerPid = 0;
-        slot.ownerTid = 0;
-        slot.ownerStart = 0;
-        slot.recursion = 0;
-        slot.abandoned = 1;
-        changed = true;
-    }
-    if (changed) Broadcast(s);
+    Signal(s, slot);
 }
 
 namespace {
+
+void Abandon(Segment* s, Slot& slot) {
+    slot.ownerPid = 0;
+    slot.ownerTid = 0;
+    slot.ownerStart = 0;
+    slot.recursion = 0;
+    slot.abandoned = 1;
+    Signal(s, slot);
+}
+
+// The mutexes the calling thread has gained, so that its end looks at those
+// rather than at every slot. Trivially destructible: other thread-exit code
+// reads them after the thread's other objects are gone.
+constexpr uint32_t kOwnedMax = 16;
+thread_local uint32_t t_owned[kOwnedMax];
+thread_local uint32_t t_ownedCount = 0;
+thread_local bool t_ownedMore = false;  // more than kOwnedMax: look at every slot
+
 struct OwnerGuard {
     bool armed = false;
     ~OwnerGuard() {
@@ -344,13 +445,47 @@ struct OwnerGuard {
         Segment* s = State().seg;
         if (!s) return;
         SegmentLock lock(s);
-        AbandonMutexesOf(s, getpid(), MyTid());
+        AbandonMutexesOfThisThread(s);
     }
 };
 thread_local OwnerGuard t_ownerGuard;
+
 }  // namespace
 
-void NoteMutexOwner() { t_ownerGuard.armed = true; }
+void AbandonMutexesOf(Segment* s, int32_t pid, int32_t tid) {
+    for (uint32_t i = 0; i < kSlots; ++i) {
+        Slot& slot = s->slots[i];
+        if (slot.kind != Kind::Mutex || slot.ownerPid != pid) continue;
+        if (tid != 0 && slot.ownerTid != tid) continue;
+        Abandon(s, slot);
+    }
+}
+
+void AbandonMutexesOfThisThread(Segment* s) {
+    if (t_ownedMore) {
+        AbandonMutexesOf(s, getpid(), MyTid());
+    } else {
+        for (uint32_t i = 0; i < t_ownedCount; ++i) {
+            Slot& slot = s->slots[t_owned[i]];
+            if (slot.kind == Kind::Mutex && slot.ownerPid == getpid() && slot.ownerTid == MyTid() &&
+                slot.ownerStart == MyStart())
+                Abandon(s, slot);
+        }
+    }
+    t_ownedCount = 0;
+    t_ownedMore = false;
+}
+
+void NoteMutexOwner(uint32_t slot) {
+    t_ownerGuard.armed = true;
+    for (uint32_t i = 0; i < t_ownedCount; ++i) {
+        if (t_owned[i] == slot) return;
+    }
+    if (t_ownedCount < kOwnedMax)
+        t_owned[t_ownedCount++] = slot;
+    else
+        t_ownedMore = true;
+}
 
 std::string MappingShmName(uint64_t serial) {
     return "/plat-" + RootId() + "-map-" + std::to_string(serial);
@@ -441,7 +576,7 @@ HANDLE CreateOrOpen(Kind kind, const WCHAR* name, DWORD access,
                 return nullptr;
             }
             if (DWORD e = initNew(s, s->slots[slot])) {
-                FreeSlot(s->slots[slot]);
+                FreeSlot(s, slot);
                 SetLastError(e);
                 return nullptr;
             }

@@ -1,7 +1,10 @@
 // The shared state of every kernel object of one machine root: one POSIX shared
-// segment, guarded by one robust process-shared mutex, with one wake word that
-// every state change bumps and futex-wakes. Waiters re-check their objects each
-// time they wake, which is what lets one wait span objects of several processes.
+// segment, guarded by one robust process-shared mutex. Each object has a wake word
+// that its state changes bump and futex-wake; a wait sleeps on the words of the
+// objects it waits for (and on the segment's own word, which events that touch
+// many objects bump), and re-checks its objects each time it wakes. That is what
+// lets one wait span objects of several processes without waking every waiter of
+// the machine at every change.
 #pragma once
 
 #include <pthread.h>
@@ -34,7 +37,8 @@ constexpr uint32_t kFileBacked = 4;  // the shared memory object holds the file'
 
 struct Slot {
     Kind kind;
-    uint32_t ns;  // 0 = global, otherwise the logon session; kUnnamed for anonymous
+    uint32_t wake;  // futex word, bumped at each change waiters must look at
+    uint32_t ns;    // 0 = global, otherwise the logon session; kUnnamed for anonymous
     uint64_t serial;
     uint32_t total;  // references from every process
     uint32_t nameLen;
@@ -78,6 +82,9 @@ struct Segment {
     uint32_t pad;
     uint64_t nextSerial;
     Proc procs[kProcs];
+    // A hash of each named slot's namespace and name (0: free or unnamed), so that
+    // finding a name reads this small table rather than every slot.
+    uint32_t names[kSlots];
     Slot slots[kSlots];
     uint32_t refs[kProcs][kSlots];
 };
@@ -105,8 +112,14 @@ private:
     Segment* s_;
 };
 
-// Bumps the wake word and wakes every waiter of every process.
+// Bumps the segment's wake word and wakes every waiter of every process (for
+// changes that may touch any object: processes found dead, a process leaving).
 void Broadcast(Segment* s);
+// Wakes the waiters of one object after a change of its state. Lock held.
+void Signal(Segment* s, Slot& slot);
+// Whether a wait can sleep on several words at once (else every change wakes
+// every waiter through the segment's word).
+bool VectorWaits();
 
 // Finds a free slot, or kNoSlot after sweeping dead processes. Lock held.
 uint32_t AllocSlot(Segment* s, Kind kind, uint32_t ns, std::u16string_view name);
@@ -130,8 +143,10 @@ bool ProcessNeedsWatch(const Slot& slot);
 void LookAtProcess(Segment* s, Slot& slot);
 // Marks the mutexes a thread (tid 0: any thread of pid) holds as abandoned. Lock held.
 void AbandonMutexesOf(Segment* s, int32_t pid, int32_t tid);
+// Marks the mutexes the calling thread still holds as abandoned, at its end. Lock held.
+void AbandonMutexesOfThisThread(Segment* s);
 // Call when the current thread gains a mutex, so its exit abandons what it still holds.
-void NoteMutexOwner();
+void NoteMutexOwner(uint32_t slot);
 
 // Name of the shared memory object holding a mapping's bytes.
 std::string MappingShmName(uint64_t serial);

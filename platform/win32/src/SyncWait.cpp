@@ -25,8 +25,11 @@ using namespace std::chrono_literals;
 #define PSEUDO_CURRENT_PROCESS ((HANDLE)(LONG_PTR)-1)
 #define PSEUDO_CURRENT_THREAD ((HANDLE)(LONG_PTR)-2)
 
-// A wait wakes at least this often to follow a change of the clock's speed.
-constexpr auto kSlice = 200ms;
+// A wait that sleeps on its words alone is woken by every change it must see
+// (objects, its thread's requests, the clock's speed); it still looks now and
+// then. A wait on the segment's word alone wakes this often to follow the speed.
+constexpr auto kLongSlice = 10s;
+constexpr auto kShortSlice = 200ms;
 // and this often while it must watch other processes (mutex owners, processes
 // this machine root did not start), which cannot wake it when they die.
 constexpr auto kPollSlice = 100ms;
@@ -80,7 +83,7 @@ bool Consume(Segment* s, const Entry& e) {
             slot.ownerTid = MyTid();
             slot.ownerStart = MyStart();
             slot.recursion++;
-            NoteMutexOwner();
+            NoteMutexOwner(e.slot);
             return abandoned;
         }
         case Kind::Semaphore:
@@ -107,7 +110,7 @@ bool CheckOtherProcesses(Segment* s, const std::array<Entry, MAXIMUM_WAIT_OBJECT
                 slot.ownerStart = 0;
                 slot.recursion = 0;
                 slot.abandoned = 1;
-                Broadcast(s);
+                Signal(s, slot);
             }
         } else if (ProcessNeedsWatch(slot)) {
             watch = true;
@@ -117,11 +120,36 @@ bool CheckOtherProcesses(Segment* s, const std::array<Entry, MAXIMUM_WAIT_OBJECT
     return watch;
 }
 
-void FutexWait(uint32_t* word, uint32_t seen, std::chrono::nanoseconds timeout) {
+// The words a wait sleeps on: the segment's, the thread's own (WakeThread), the
+// clock's, and one for each object waited for.
+struct WakeWords {
+    std::array<futex_waitv, MAXIMUM_WAIT_OBJECTS + 3> words{};
+    unsigned count = 0;
+
+    void Add(uint32_t* word, bool shared) {
+        futex_waitv& w = words[count++];
+        w.val = __atomic_load_n(word, __ATOMIC_SEQ_CST);
+        w.uaddr = reinterpret_cast<uintptr_t>(word);
+        w.flags = FUTEX_32 | (shared ? 0 : FUTEX_PRIVATE_FLAG);
+    }
+};
+
+void FutexWait(WakeWords& wait, std::chrono::nanoseconds timeout) {
+    if (VectorWaits()) {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        auto at = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec) + timeout;
+        ts.tv_sec = static_cast<time_t>(at.count() / 1000000000);
+        ts.tv_nsec = static_cast<long>(at.count() % 1000000000);
+        syscall(SYS_futex_waitv, wait.words.data(), wait.count, 0, &ts, CLOCK_MONOTONIC);
+        return;
+    }
+    // Every change bumps the segment's word (the first).
     struct timespec ts;
     ts.tv_sec = static_cast<time_t>(timeout.count() / 1000000000);
     ts.tv_nsec = static_cast<long>(timeout.count() % 1000000000);
-    syscall(SYS_futex, word, FUTEX_WAIT, seen, &ts, nullptr, 0);
+    syscall(SYS_futex, wait.words[0].uaddr, FUTEX_WAIT, static_cast<uint32_t>(wait.words[0].val),
+            &ts, nullptr, 0);
 }
 
 // The real time left until an emulated deadline, capped at cap.
@@ -143,9 +171,17 @@ void SleepCore(DWORD ms) {
     bool infinite = ms == INFINITE;
     uint64_t deadline = ClockNowMs() + ms;
     for (;;) {
-        auto slice = SliceUntil(infinite, deadline, kSlice);
-        if (slice.count() <= 0) return;
-        {
+        if (VectorWaits()) {
+            WakeWords wake;
+            wake.Add(&c.wake, false);
+            wake.Add(ClockSpeedChanges(), false);
+            TerminationPoint();
+            auto slice = SliceUntil(infinite, deadline, kLongSlice);
+            if (slice.count() <= 0) return;
+            FutexWait(wake, slice);
+        } else {
+            auto slice = SliceUntil(infinite, deadline, kShortSlice);
+            if (slice.count() <= 0) return;
             std::unique_lock<std::mutex> lock(c.m);
             c.cv.wait_for(lock, slice, [&] { return c.terminate || c.suspendCount > 0; });
         }
@@ -207,13 +243,21 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
     bool infinite = ms == INFINITE;
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
     auto lastLook = std::chrono::steady_clock::now() - kPollEvery;
+    ThreadControl& control = *CurrentControl();
     for (;;) {
+        // The words are read before anything is looked at, so that a change made
+        // after the look ends the sleep below.
+        WakeWords wake;
+        wake.Add(&s->wake, true);
+        wake.Add(&control.wake, false);
+        wake.Add(ClockSpeedChanges(), false);
+        for (DWORD i = 0; i < n; ++i) {
+            if (!e[i].never) wake.Add(&s->slots[e[i].slot].wake, true);
+        }
         TerminationPoint();
-        uint32_t seen;
         bool watch;
         {
             SegmentLock lock(s);
-            seen = __atomic_load_n(&s->wake, __ATOMIC_SEQ_CST);
             auto now = std::chrono::steady_clock::now();
             bool look = now - lastLook >= kPollEvery;
             if (look) lastLook = now;
@@ -236,9 +280,12 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
                 }
             }
         }
-        auto slice = SliceUntil(infinite, deadline, watch ? kPollSlice : kSlice);
+        auto slice = SliceUntil(infinite, deadline,
+                                watch           ? kPollSlice
+                                : VectorWaits() ? kLongSlice
+                                                : kShortSlice);
         if (ms == 0 || slice.count() <= 0) return WAIT_TIMEOUT;
-        FutexWait(&s->wake, seen, slice);
+        FutexWait(wake, slice);
     }
 }
 

@@ -1,4 +1,6 @@
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,16 +23,16 @@ constexpr int kMaxSuspendCount = 127;
 // grow on demand) would overflow here, under the sanitizers above all.
 constexpr size_t kMinStack = 1024 * 1024;
 
-// Marks a thread's slot ended: its mutexes are abandoned, waiters are woken and
-// the thread's own reference goes.
-void EndThreadSlot(Segment* s, uint32_t slot, DWORD code, pid_t tid) {
+// Marks the calling thread's slot ended, on its way out: its mutexes are
+// abandoned, waiters are woken and the thread's own reference goes.
+void EndThreadSlot(Segment* s, uint32_t slot, DWORD code) {
     if (!s || slot == kNoSlot || Detached()) return;
     SegmentLock lock(s);
-    AbandonMutexesOf(s, getpid(), tid);
+    AbandonMutexesOfThisThread(s);
     s->slots[slot].exitCode = code;
     s->slots[slot].signaled = 1;
+    Signal(s, s->slots[slot]);
     ReleaseLocked(s, slot);
-    Broadcast(s);
 }
 
 struct ControlHolder {
@@ -38,7 +40,7 @@ struct ControlHolder {
     ~ControlHolder() {
         // Threads the layer did not start end here, with exit code 0.
         if (control && !control->layerThread) {
-            EndThreadSlot(control->seg, control->slot, 0, control->tid);
+            EndThreadSlot(control->seg, control->slot, 0);
         }
     }
 };
@@ -67,7 +69,7 @@ void* ThreadEntry(void* arg) {
     } catch (const ThreadTerminated& t) {
         code = t.exitCode;
     }
-    EndThreadSlot(c->seg, c->slot, code, c->tid);
+    EndThreadSlot(c->seg, c->slot, code);
     return nullptr;
 }
 
@@ -98,7 +100,13 @@ void WakeThread(ThreadControl& c) {
         if (c.waker) c.waker();
     }
     c.cv.notify_all();
-    if (c.seg && !Detached()) Broadcast(c.seg);
+    if (VectorWaits()) {
+        // A wait of the thread sleeps on this word too.
+        __atomic_fetch_add(&c.wake, 1, __ATOMIC_SEQ_CST);
+        syscall(SYS_futex, &c.wake, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    } else if (c.seg && !Detached()) {
+        Broadcast(c.seg);
+    }
 }
 
 HANDLE OpenCurrentThreadHandle(DWORD access) {

@@ -22,6 +22,7 @@ struct ThreadControl {
     std::atomic<int> suspendCount{0};
     std::atomic<int> priority{0};
     std::function<void()> waker;  // under m
+    uint32_t wake = 0;            // futex word of this process, bumped by WakeThread
     pid_t tid = 0;
     // Started by CreateThread: its start catches ThreadTerminated.
     bool layerThread = false;

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -304,6 +310,49 @@ TEST(Wait, TimeOutsRunOnTheLayersClock) {
     EXPECT_EQ(WaitForSingleObject(GetCurrentProcess(), 5000), WAIT_TIMEOUT);
     plat::SetClockSpeed(1.0);
 }
+
+// Whether a thread of this process is asleep in the kernel (state S in /proc).
+bool Asleep(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+
+// A wait measures its time-out on the layer's clock when it starts; when the
+// clock's speed changes, waits already asleep measure theirs again at once, for
+// they no longer wake on their own every few hundred milliseconds.
+class SpeedChange : public testing::TestWithParam<int> {};
+
+TEST_P(SpeedChange, ReachesWaitsAlreadyAsleep) {
+    Owned never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Owned other = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::promise<pid_t> tid;
+    auto done = std::async(std::launch::async, [&] {
+        tid.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        HANDLE hs[] = {never, other};
+        switch (GetParam()) {
+            case 0:
+                return WaitForSingleObject(never, 600000);
+            case 1:
+                return WaitForMultipleObjects(2, hs, FALSE, 600000);
+            default:
+                Sleep(600000);
+                return DWORD(WAIT_TIMEOUT);
+        }
+    });
+    pid_t waiter = tid.get_future().get();
+    for (int i = 0; i < 1000000 && !Asleep(waiter); ++i) std::this_thread::yield();
+    plat::SetClockSpeed(1e7);  // ten emulated minutes pass in 60 real milliseconds
+    // Real seconds: far beyond what the wait needs now, far below the time it
+    // would sleep before looking again on its own.
+    bool ended = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    plat::SetClockSpeed(1.0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(done.get(), DWORD(WAIT_TIMEOUT));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitsAndSleep, SpeedChange, testing::Values(0, 1, 2));
 
 // ---- mappings --------------------------------------------------------------
 
