@@ -3,8 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "plat/DebugSink.h"
+
 void Trace(LPCSTR format, ...) {
-    if (!format) return;
+    // Most of the time nobody listens: the line is not worth formatting then.
+    if (!format || !plat::DebugOutputWanted()) return;
     // Traces are short; a longer one is cut rather than allocated for.
     char line[1024];
     va_list args;

@@ -430,57 +430,90 @@ DWORD PhotoPrinter::UnplugFromDeviceTree() const {
 
 // ---- USB control requests -------------------------------------------------------
 
+// Control transfers, any number on a connection and from several hosts at once
+// (a status poller keeps its connection while a print job opens its own). A
+// request must arrive whole within two seconds of its first byte: a slower peer
+// is dropped, so that one stuck client cannot hold the device.
 void PhotoPrinter::ServeControl() {
-    for (;;) {
-        pollfd fds[2] = {{controlFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
-        if (fds[1].revents != 0) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        int fd = accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        ServeControlConnection(fd);
-        close(fd);
-    }
-}
-
-// One transfer per connection. A peer that does not send its request in time is
-// dropped, so that one stuck client cannot hold the device.
-void PhotoPrinter::ServeControlConnection(int fd) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    auto receive = [&](uint8_t* data, size_t size) {
-        while (size > 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-            int n = poll(fds, 2, static_cast<int>(left.count()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || fds[1].revents != 0) return false;
-            ssize_t got = recv(fd, data, size, 0);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            data += got;
-            size -= static_cast<size_t>(got);
-        }
-        return true;
+    using Clock = std::chrono::steady_clock;
+    constexpr size_t kMaxClients = 32;
+    constexpr auto kRequestTime = std::chrono::seconds(2);
+    struct Client {
+        int fd;
+        std::vector<uint8_t> in;  // the request received so far
+        Clock::time_point deadline;
     };
-    uint8_t raw[plat::kUsbSetupSize];
-    if (!receive(raw, sizeof raw)) return;
-    ControlSetup setup = ParseSetup(raw);
-    std::vector<uint8_t> data;
-    if (!setup.DeviceToHost() && setup.length > 0) {
-        data.resize(setup.length);
-        if (!receive(data.data(), data.size())) return;
+    std::vector<Client> clients;
+    // How many bytes the request needs in all, once its setup is in.
+    auto needed = [](const std::vector<uint8_t>& in) {
+        if (in.size() < plat::kUsbSetupSize) return plat::kUsbSetupSize;
+        ControlSetup setup = ParseSetup(in.data());
+        return plat::kUsbSetupSize + (setup.DeviceToHost() ? 0 : size_t{setup.length});
+    };
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.assign({{controlFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}});
+        int timeout = -1;
+        auto now = Clock::now();
+        for (const Client& c : clients) {
+            fds.push_back({c.fd, POLLIN, 0});
+            if (c.in.empty()) continue;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now);
+            int ms = static_cast<int>(std::max<int64_t>(left.count(), 0)) + 1;
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+        if (fds[1].revents != 0) break;
+        now = Clock::now();
+        std::vector<bool> drop(clients.size(), false);
+        for (size_t k = 0; k < clients.size(); ++k) {
+            Client& c = clients[k];
+            if (fds[k + 2].revents == 0) {
+                drop[k] = !c.in.empty() && now >= c.deadline;
+                continue;
+            }
+            size_t have = c.in.size();
+            size_t want = needed(c.in);
+            c.in.resize(want);
+            ssize_t got = recv(c.fd, c.in.data() + have, want - have, MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                got = 0;
+            else if (got <= 0) {
+                drop[k] = true;
+                continue;
+            }
+            c.in.resize(have + static_cast<size_t>(got));
+            if (have == 0 && got > 0) c.deadline = now + kRequestTime;
+            if (c.in.size() < needed(c.in)) continue;
+            // The data stage of a host-to-device request carries nothing the
+            // printer keeps.
+            ControlSetup setup = ParseSetup(c.in.data());
+            c.in.clear();
+            std::vector<uint8_t> answer;
+            bool taken = AnswerControl(setup, &answer);
+            // The device sends no more than the host asked for.
+            if (answer.size() > setup.length) answer.resize(setup.length);
+            std::vector<uint8_t> reply = {taken ? plat::kUsbAnswerOk : plat::kUsbAnswerStall,
+                                          static_cast<uint8_t>(taken ? answer.size() : 0),
+                                          static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
+            if (taken) reply.insert(reply.end(), answer.begin(), answer.end());
+            drop[k] = !SendAll(c.fd, reinterpret_cast<const char*>(reply.data()), reply.size());
+        }
+        for (size_t k = clients.size(); k-- > 0;) {
+            if (!drop[k]) continue;
+            close(clients[k].fd);
+            clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        if (fds[0].revents & POLLIN) {
+            int fd = accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0 && clients.size() >= kMaxClients) {
+                close(fd);
+            } else if (fd >= 0) {
+                clients.push_back({fd, {}, {}});
+            }
+        }
     }
-    std::vector<uint8_t> answer;
-    bool taken = AnswerControl(setup, &answer);
-    // The device sends no more than the host asked for.
-    if (answer.size() > setup.length) answer.resize(setup.length);
-    std::vector<uint8_t> reply = {taken ? plat::kUsbAnswerOk : plat::kUsbAnswerStall,
-                                  static_cast<uint8_t>(taken ? answer.size() : 0),
-                                  static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
-    if (taken) reply.insert(reply.end(), answer.begin(), answer.end());
-    SendAll(fd, reinterpret_cast<const char*>(reply.data()), reply.size());
+    for (const Client& c : clients) close(c.fd);
 }
 
 bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer) {

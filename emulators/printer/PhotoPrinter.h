@@ -207,7 +207,6 @@ private:
     void ServeListener(int listenFd, const char* via);
     void ServeConnection(int fd, const char* via);
     void ServeControl();
-    void ServeControlConnection(int fd);
     // The answer to one control transfer; false: the request stalls.
     bool AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer);
     void EngineLoop();

@@ -139,6 +139,7 @@ public:
           access_(access) {}
     ~UsbPrintDevice() override {
         if (stream_ >= 0) close(stream_);
+        if (control_ >= 0) close(control_);
     }
     UsbPrintDevice(const UsbPrintDevice&) = delete;
     UsbPrintDevice& operator=(const UsbPrintDevice&) = delete;
@@ -273,27 +274,54 @@ private:
         stream_ = -1;
     }
 
-    // One control transfer, on a connection of its own.
+    // One control transfer. The handle keeps its connection to the device for
+    // the next one (pollers ask several times a second); a connection that
+    // failed is dropped, so that a late answer is never taken for the next one.
     DWORD Transfer(const uint8_t* setup, const uint8_t* data, size_t dataSize,
                    std::vector<uint8_t>* answer) {
         if (port_.empty()) return ERROR_GEN_FAILURE;
-        DWORD error = 0;
-        int fd = ConnectUnix(UsbControlSocketPath(port_), &error);
-        if (fd < 0) return error;
-        uint64_t deadline = ClockNowMs() + kControlTimeoutMs;
+        std::lock_guard<std::mutex> guard(controlLock_);
         std::vector<uint8_t> request(setup, setup + kUsbSetupSize);
         if (dataSize) request.insert(request.end(), data, data + dataSize);
-        DWORD rc = SendAll(fd, request.data(), request.size(), deadline);
+        for (;;) {
+            bool kept = control_ >= 0;
+            if (!kept) {
+                DWORD error = 0;
+                control_ = ConnectUnix(UsbControlSocketPath(port_), &error);
+                if (control_ < 0) return error;
+            }
+            bool unheard = false;
+            DWORD rc = Exchange(request, answer, &unheard);
+            if (rc == ERROR_SUCCESS) return rc;
+            close(control_);
+            control_ = -1;
+            // The device closed a kept connection before taking this request
+            // (it went away and came back): the request goes once more on a new one.
+            if (!kept || !unheard) return rc;
+        }
+    }
+
+    // The request and its answer on the open connection. *unheard: the
+    // connection was found closed before the request went out.
+    DWORD Exchange(const std::vector<uint8_t>& request, std::vector<uint8_t>* answer,
+                   bool* unheard) {
+        uint64_t deadline = ClockNowMs() + kControlTimeoutMs;
+        ssize_t sent = send(control_, request.data(), request.size(), MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            *unheard = true;
+            return ERROR_GEN_FAILURE;
+        }
+        size_t at = sent > 0 ? static_cast<size_t>(sent) : 0;
+        DWORD rc = SendAll(control_, request.data() + at, request.size() - at, deadline);
         uint8_t head[3] = {};
-        if (!rc) rc = RecvAll(fd, head, sizeof head, deadline);
+        if (!rc) rc = RecvAll(control_, head, sizeof head, deadline);
         size_t length = head[1] | head[2] << 8;
-        size_t asked = setup[6] | setup[7] << 8;
+        size_t asked = request[6] | request[7] << 8;
         if (!rc && (head[0] != kUsbAnswerOk || length > asked)) rc = ERROR_GEN_FAILURE;
         if (!rc) {
             answer->resize(length);
-            rc = RecvAll(fd, answer->data(), length, deadline);
+            rc = RecvAll(control_, answer->data(), length, deadline);
         }
-        close(fd);
         return rc;
     }
 
@@ -303,6 +331,8 @@ private:
     const DWORD access_;
     std::mutex streamLock_;
     int stream_ = -1;
+    std::mutex controlLock_;
+    int control_ = -1;
 };
 
 bool IsInterfacePath(std::u16string_view path) {

@@ -118,6 +118,38 @@ TEST_F(UsbPrintDeviceTest, VendorRequestsReachThePrinter) {
               "MFG:Kovel;CMD:VQL;MDL:Tessaro Alpha;CLS:PRINTER;");
 }
 
+// Each handle keeps its connection to the device between requests; several
+// handles are served side by side, and a request on a connection the device
+// closed meanwhile (the printer restarted behind a device that stayed plugged)
+// goes out again on a new one.
+TEST_F(UsbPrintDeviceTest, HandlesKeepTheirConnectionsAndSurviveARestart) {
+    Bytes answer;
+    ASSERT_EQ(Get(0x14, 0, 44, &answer), 0u);
+    HANDLE first = device_;
+    HANDLE second = Open();
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    for (int round = 0; round < 3; ++round) {
+        for (HANDLE h : {first, second}) {
+            device_ = h;
+            ASSERT_EQ(Get(0x14, 0, 44, &answer), 0u) << round;
+            EXPECT_EQ(answer.size(), 44u);
+        }
+    }
+    EXPECT_EQ(printer_->Counters().controlRequests, 7u);
+
+    printer_->Stop();
+    std::string error;
+    ASSERT_TRUE(printer_->Start(&error)) << error;
+    for (HANDLE h : {first, second}) {
+        device_ = h;
+        ASSERT_EQ(Get(0x14, 0, 44, &answer), 0u);
+        EXPECT_EQ(Set(0x15), 0u);
+    }
+    EXPECT_EQ(printer_->Counters().vendorCancels, 2u);  // each went out once
+    CloseHandle(second);
+    device_ = first;
+}
+
 TEST_F(UsbPrintDeviceTest, ControlRequestErrors) {
     uint8_t header[3] = {0x14, 0, 0};
     uint8_t out[44];

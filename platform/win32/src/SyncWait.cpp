@@ -234,16 +234,11 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
         SleepCore(ms);
         return WAIT_TIMEOUT;
     }
-    {
-        SegmentLock lock(s);
-        for (DWORD i = 0; i < n; ++i) {
-            if (e[i].kind == Kind::Event) e[i].pulseGen = s->slots[e[i].slot].pulseGen;
-        }
-    }
     bool infinite = ms == INFINITE;
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
     auto lastLook = std::chrono::steady_clock::now() - kPollEvery;
     ThreadControl& control = *CurrentControl();
+    bool first = true;
     for (;;) {
         // The words are read before anything is looked at, so that a change made
         // after the look ends the sleep below.
@@ -258,6 +253,13 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
         bool watch;
         {
             SegmentLock lock(s);
+            if (first) {
+                // Pulses from now on release this wait.
+                for (DWORD i = 0; i < n; ++i) {
+                    if (e[i].kind == Kind::Event) e[i].pulseGen = s->slots[e[i].slot].pulseGen;
+                }
+                first = false;
+            }
             auto now = std::chrono::steady_clock::now();
             bool look = now - lastLook >= kPollEvery;
             if (look) lastLook = now;
