@@ -1,12 +1,16 @@
 #include "Ardavel/WideString.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Ardavel/Memory.h"
+#include "SharedText.h"
 #include "TextOps.h"
 #include "plat/Chars.h"
 #include "plat/Format.h"
@@ -19,14 +23,30 @@ namespace {
 // The longest text a buffer can describe: its size in bytes is a signed 32-bit value.
 constexpr size_t maxUnits = 0x3FFFFFFE;
 
+// Every buffer has a head in front of its units that counts the strings holding it: one,
+// except for the names that the document's parser gives one buffer (SharedText.h). The
+// last holder releases it.
+struct BufferHead {
+    std::atomic<uint32_t> holders;
+    uint32_t reserved;
+};
+static_assert(sizeof(BufferHead) == 8);
+
+BufferHead* HeadOf(WCHAR* buffer) {
+    return reinterpret_cast<BufferHead*>(reinterpret_cast<char*>(buffer) - sizeof(BufferHead));
+}
+
 // Not zero-filled: every caller writes the units it asked for, and the buffer's last
 // unit is the terminating zero, written here.
 WCHAR* NewBuffer(size_t units) {
-    size_t bytes = units * sizeof(WCHAR);
-    WCHAR* buffer = globalProcessMemory
-                        ? static_cast<WCHAR*>(globalProcessMemory->heapAllocate(bytes, false))
-                        : static_cast<WCHAR*>(std::malloc(bytes));
-    if (buffer && units) buffer[units - 1] = 0;
+    size_t bytes = sizeof(BufferHead) + units * sizeof(WCHAR);
+    void* block =
+        globalProcessMemory ? globalProcessMemory->heapAllocate(bytes, false) : std::malloc(bytes);
+    if (!block) return nullptr;
+    auto* head = new (block) BufferHead{};
+    head->holders.store(1, std::memory_order_relaxed);
+    auto* buffer = reinterpret_cast<WCHAR*>(head + 1);
+    if (units) buffer[units - 1] = 0;
     return buffer;
 }
 
@@ -39,11 +59,22 @@ WCHAR sharedEmpty[1] = {0};
 
 void FreeBuffer(WCHAR* buffer) {
     if (!buffer || buffer == sharedEmpty) return;
+    BufferHead* head = HeadOf(buffer);
+    // A sole holder is alone with the count: nobody else can add to it.
+    if (head->holders.load(std::memory_order_acquire) != 1 &&
+        head->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    head->~BufferHead();
     if (globalProcessMemory) {
-        globalProcessMemory->heapUnallocate(buffer);
+        globalProcessMemory->heapUnallocate(head);
     } else {
-        std::free(buffer);
+        std::free(head);
     }
+}
+
+bool IsShared(const WCHAR* buffer) {
+    return buffer && buffer != sharedEmpty &&
+           HeadOf(const_cast<WCHAR*>(buffer))->holders.load(std::memory_order_acquire) != 1;
 }
 
 const WCHAR trueText[] = u"true";
@@ -62,6 +93,24 @@ const WCHAR* BoolText(bool value) { return value ? trueText : falseText; }
 const WCHAR emptyText[] = u"";
 
 }  // namespace
+
+void _WideString::own() {
+    if (IsShared(data)) assign(data, size_t(length));
+}
+
+_WideString ardavel::SharedText::share(const _WideString& text) {
+    _WideString result;
+    if (!text.data || text.data == sharedEmpty || text.length == 0) {
+        result = text;
+        return result;
+    }
+    HeadOf(text.data)->holders.fetch_add(1, std::memory_order_relaxed);
+    FreeBuffer(result.data);
+    result.data = text.data;
+    result.length = text.length;
+    result.size = text.size;
+    return result;
+}
 
 void _WideString::assign(const WCHAR* text, size_t n) {
     if (n > maxUnits) return;
@@ -291,6 +340,7 @@ WCHAR _WideString::getAt(int index) const {
 }
 
 void _WideString::setAt(int index, WCHAR character) {
+    own();
     if (data && index >= 0 && index < length) data[index] = character;
 }
 
@@ -376,6 +426,7 @@ int _WideString::remove(WCHAR character) {
 int _WideString::remove(const WCHAR* text) { return replace(text, emptyText); }
 
 int _WideString::replace(WCHAR oldCharacter, WCHAR newCharacter) {
+    own();
     int replaced = 0;
     for (int i = 0; data && i < length; ++i) {
         if (data[i] == oldCharacter) {
@@ -397,23 +448,28 @@ int _WideString::replace(const WCHAR* oldText, const WCHAR* newText) {
 }
 
 int _WideString::replaceAll(WCHAR character) {
+    own();
     for (int i = 0; data && i < length; ++i) data[i] = character;
     return length;
 }
 
 void _WideString::makeUpper() {
+    own();
     for (int i = 0; data && i < length; ++i) data[i] = plat::UpperW(data[i]);
 }
 
 void _WideString::makeLower() {
+    own();
     for (int i = 0; data && i < length; ++i) data[i] = plat::LowerW(data[i]);
 }
 
 void _WideString::makeReverse() {
+    own();
     if (data) std::reverse(data, data + length);
 }
 
 void _WideString::bigEndian() {
+    own();
     for (int i = 0; data && i < length; ++i) data[i] = WCHAR((data[i] >> 8) | (data[i] << 8));
 }
 

@@ -10,6 +10,7 @@
 
 #include "Ardavel/WideStringParser.h"
 #include "Ardavel/XMLDocument.h"
+#include "Iso8859Tables.h"
 #include "XMLDocumentTrace.h"
 #include "win32/time.h"
 
@@ -99,23 +100,59 @@ LONG DeclaredData(Bytes bytes) {
 }
 
 // Decodes UTF-8 into `result`. Each unit begins at one byte that is not a continuation
-// byte, so counting those sizes the string exactly for valid text; the decoder checks the
-// rest and never writes past the count it is given.
+// byte, so a text has at most as many units as bytes, and exactly as many when it is ASCII,
+// as most markup is: the text is decoded into a buffer of one unit per byte, which is the
+// string itself unless some units took more than one byte. The decoder checks every byte
+// and never writes past the count it is given.
 bool DecodeUtf8(Bytes bytes, _WideString& result, _WideString& message) {
     const char* text = bytes.data() ? bytes.data() : "";
     const size_t n = bytes.size();
-    size_t leads = 0;
-    for (size_t i = 0; i < n; ++i) leads += (BYTE(text[i]) & 0xC0) != 0x80;
     _WideString decoded;
-    WCHAR* units = leads <= 0x7FFFFFFE ? decoded.prepare(int(leads)) : nullptr;
+    size_t room = n;
+    WCHAR* units = n <= 0x7FFFFFFE ? decoded.prepare(int(n)) : nullptr;
+    if (!units) {
+        // Too long for a string of one unit per byte: the units are counted first.
+        room = 0;
+        for (size_t i = 0; i < n; ++i) room += (BYTE(text[i]) & 0xC0) != 0x80;
+        units = room <= 0x7FFFFFFE ? decoded.prepare(int(room)) : nullptr;
+    }
     if (!units) {
         message = u"out of memory";
         return false;
     }
     DWORD converted = 0;
-    if (_StringUtility::convertUTF8StringToWideString(text, n, units, DWORD(leads), message,
+    if (_StringUtility::convertUTF8StringToWideString(text, n, units, DWORD(room), message,
                                                       converted) != _StringUtility::STRING_UTIL_OK)
         return false;
+    if (converted < room) {
+        _WideString exact;
+        WCHAR* copy = exact.prepare(int(converted));
+        if (!copy) {
+            message = u"out of memory";
+            return false;
+        }
+        std::copy(units, units + converted, copy);
+        decoded = std::move(exact);
+    }
+    result = std::move(decoded);
+    return true;
+}
+
+// Decodes the bytes by the charset's ISO 8859 page into `result`, as the page conversion of
+// the text codecs does, from the bytes where they lie. False for a page without table.
+bool DecodeLatin(Bytes bytes, DOM::XMLCharset charset, _WideString& result) {
+    const WCHAR* high = IsLatinWithTable(charset)
+                            ? ardavel::Iso8859High(int(charset) - DOM::CHARSET_ISO_8859_1 + 1)
+                            : nullptr;
+    if (!high || bytes.size() > 0x7FFFFFFE) return false;
+    _WideString decoded;
+    WCHAR* units = decoded.prepare(int(bytes.size()));
+    if (!units) return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const BYTE byte = BYTE(bytes[i]);
+        units[i] =
+            byte < ardavel::iso8859HighFirst ? WCHAR(byte) : high[byte - ardavel::iso8859HighFirst];
+    }
     result = std::move(decoded);
     return true;
 }
@@ -270,11 +307,7 @@ bool LoadText(_StringUtility::StringFileFormat format, Bytes bytes, Wide&& wide,
                 result.empty();
             } else if (IsLatinWithTable(charset) || IsLatinWithoutTable(charset)) {
                 Trace(u"ISO LATIN XML Format Identified\r\n");
-                // The page conversion reads a terminated text: the one path that copies.
-                const _DataString narrow = _DataString::fromBytes(bytes.data(), bytes.size());
-                if (IsLatinWithoutTable(charset) ||
-                    !_StringUtility::convertDataStringToWideString(
-                        narrow.getData() ? narrow.getData() : "", result, LatinFormat(charset))) {
+                if (!DecodeLatin(bytes, charset, result)) {
                     error = u"charset conversion error";
                     return false;
                 }

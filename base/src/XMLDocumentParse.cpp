@@ -1,10 +1,14 @@
 // The document's load and save: tokens to nodes, text to tokens, the declaration's
 // pseudo-attributes.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "Ardavel/XMLDocument.h"
+#include "SharedText.h"
 #include "XMLDocumentTrace.h"
 #include "XMLTagSplit.h"
 #include "XMLTokens.h"
@@ -13,6 +17,7 @@
 using Document = DOM::_XMLDocument;
 using ardavel::TagAttributeSpan;
 using ardavel::TagSpan;
+using ardavel::detail::FindUnitIn;
 
 namespace {
 
@@ -75,12 +80,6 @@ TagSpan Inner(TagSpan s, int head, int tail) {
     return {s.p + head, n > 0 ? n : 0};
 }
 
-bool HasUnit(TagSpan span, WCHAR unit) {
-    for (int i = 0; i < span.n; ++i)
-        if (span.p[i] == unit) return true;
-    return false;
-}
-
 bool SameUnits(TagSpan a, TagSpan b) {
     if (a.n != b.n) return false;
     for (int i = 0; i < a.n; ++i)
@@ -88,34 +87,65 @@ bool SameUnits(TagSpan a, TagSpan b) {
     return true;
 }
 
-// A text or value of the document: its numeric character references decoded, now that
-// the markup around it is known. Other "&...;" spans are dropped, as the library's
-// unescaping drops them, and so is a reference that decodes to the unit 0, which would
-// end the text wherever it is handed on.
-const WCHAR* DecodedUnits(TagSpan span, std::u16string& out) {
-    out.clear();
-    int kept = 0;
-    std::u16string reference;
-    for (int amp = 0; amp < span.n; ++amp) {
-        if (span.p[amp] != u'&') continue;
-        int end = amp + 1;
-        while (end < span.n && span.p[end] != u';') ++end;
-        if (end == span.n) break;
-        out.append(span.p + kept, size_t(amp - kept));
-        reference.assign(span.p + amp, size_t(end - amp + 1));
-        const WCHAR unit = _StringUtility::wideStringCodeToWideChar(reference.c_str());
-        if (unit != 0xFFFF && unit != 0) out += unit;
-        kept = end + 1;
-        amp = end;
+// The unit that the reference "&#...;" of `n` units names, read as the library's reference
+// decoder reads it (decimal, or hexadecimal after "&#x" with one to eight digits), or 0
+// when it names none that a text can hold: a malformed reference, a value beyond 16 bits
+// or the unit 0xFFFF, or the unit 0, which would end the text wherever it is handed on.
+WCHAR NumericReference(const WCHAR* r, int n) {
+    if (n < 5 || r[1] != u'#') return 0;
+    const WCHAR* digits = r + 2;
+    int count = n - 3;
+    DWORD value = 0;
+    if (digits[0] == u'x') {
+        ++digits;
+        --count;
+        if (count < 1 || count > 8) return 0;
+        for (int i = 0; i < count; ++i) {
+            const WCHAR c = digits[i];
+            int v;
+            if (c >= u'0' && c <= u'9')
+                v = c - u'0';
+            else if (c >= u'a' && c <= u'f')
+                v = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F')
+                v = c - u'A' + 10;
+            else
+                return 0;
+            value = value << 4 | DWORD(v);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const WCHAR c = digits[i];
+            if (c < u'0' || c > u'9') return 0;
+            // Past 16 bits the value names nothing, however many digits follow.
+            if (value <= 0xFFFF) value = value * 10 + DWORD(c - u'0');
+        }
     }
-    out.append(span.p + kept, size_t(span.n - kept));
-    return out.c_str();
+    return value < 0xFFFF ? WCHAR(value) : 0;
 }
 
+// A text or value of the document: its numeric character references decoded, now that
+// the markup around it is known. Other "&...;" spans are dropped, as the library's
+// unescaping drops them, and so is a reference that names no unit (NumericReference).
+// Decoding never lengthens a text, so the scratch is sized once and written in place.
 _WideString Decoded(const Source& source, TagSpan span, std::u16string& scratch) {
-    if (!HasUnit(span, u'&')) return source.piece(span);
-    DecodedUnits(span, scratch);
-    return FromUnits(scratch.data(), scratch.size());
+    const WCHAR* const p = span.p;
+    const WCHAR* const last = p + span.n;
+    const WCHAR* amp = FindUnitIn(p, last, u'&');
+    if (amp == last) return source.piece(span);
+    if (scratch.size() < size_t(span.n)) scratch.resize(size_t(span.n));
+    WCHAR* const out = scratch.data();
+    WCHAR* at = out;
+    const WCHAR* kept = p;
+    for (; amp != last; amp = FindUnitIn(amp, last, u'&')) {
+        const WCHAR* end = FindUnitIn(amp + 1, last, u';');
+        if (end == last) break;
+        at = std::copy(kept, amp, at);
+        if (const WCHAR unit = NumericReference(amp, int(end - amp + 1))) *at++ = unit;
+        kept = amp = end + 1;
+    }
+    at = std::copy(kept, last, at);
+    return FromUnits(out, size_t(at - out));
 }
 
 // Names, comments and CDATA sections are written as they stand, so only the references
@@ -149,6 +179,81 @@ _WideString DecodedAbove127(const Source& source, TagSpan span) {
     return FromUnits(out.data(), out.size());
 }
 
+// Names are mostly ASCII, which folds without a call.
+WCHAR FoldedUnit(WCHAR c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? WCHAR(c + 0x20) : c;
+    return plat::LowerW(c);
+}
+
+// One hash of a name for both tables of the parse: without regard to case, so that the
+// attribute index can use it; the name table compares the units themselves.
+size_t FoldedHash(TagSpan name) {
+    uint64_t h = uint64_t(name.n);
+    for (int i = 0; i < name.n; ++i) h = std::rotl(h, 7) ^ FoldedUnit(name.p[i]);
+    // Names often differ only in their last units: every bit is mixed into the low ones,
+    // which pick the slots.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return size_t(h ^ (h >> 33));
+}
+
+// The element and attribute names of one load, each kept once: the nodes of one name hold
+// its buffer together. Bounded, so that a document of ever new names costs a string per
+// name, as it would without the table.
+class NameTable {
+public:
+    // `hash` is the name's FoldedHash.
+    _WideString get(TagSpan name, size_t hash) {
+        if (name.n > kLongestName) return FromUnits(name.p, size_t(name.n));
+        size_t i = hash & (slots.size() - 1);
+        for (; slots[i].name; i = (i + 1) & (slots.size() - 1)) {
+            const _WideString& known = *slots[i].name;
+            if (slots[i].hash == hash && SameUnits(name, {known.getData(), known.get_length()}))
+                return ardavel::SharedText::share(known);
+        }
+        _WideString text = FromUnits(name.p, size_t(name.n));
+        if (names.size() >= kMostNames) return text;
+        names.push_back(std::move(text));
+        slots[i] = {hash, &names.back()};
+        // At most half the slots are used, so that a search soon ends at a free one.
+        if (2 * names.size() > slots.size()) grow();
+        return ardavel::SharedText::share(names.back());
+    }
+
+private:
+    static constexpr size_t kMostNames = 1024;
+    static constexpr int kLongestName = 256;
+    struct Slot {
+        size_t hash = 0;
+        const _WideString* name = nullptr;
+    };
+
+    void grow() {
+        std::vector<Slot> old(2 * slots.size());
+        old.swap(slots);
+        for (const Slot& slot : old) {
+            if (!slot.name) continue;
+            size_t i = slot.hash & (slots.size() - 1);
+            while (slots[i].name) i = (i + 1) & (slots.size() - 1);
+            slots[i] = slot;
+        }
+    }
+
+    // Most documents use a few names: the table starts small and doubles.
+    std::vector<Slot> slots = std::vector<Slot>(32);
+    // The strings stay where they were made.
+    std::deque<_WideString> names;
+};
+
+// A name as the document wrote it, with the references of units above 127 decoded.
+_WideString NameOf(const Source& source, TagSpan span, NameTable& names) {
+    for (int i = 0; i + 1 < span.n; ++i)
+        if (span.p[i] == u'&' && span.p[i + 1] == u'#') return DecodedAbove127(source, span);
+    return names.get(span, FoldedHash(span));
+}
+
 // Finds the attributes of one tag by name without regard to case, so that a tag with
 // many attributes is read in linear time. Its table is kept from tag to tag.
 class AttributeIndex {
@@ -161,11 +266,12 @@ public:
         names.assign(size, TagSpan{});
         used = false;
     }
-    // The attribute already added under this name, or the slot where a new one goes.
-    DOM::_XMLAttribute** find(TagSpan name) {
+    // The attribute already added under this name, or the slot where a new one goes;
+    // `hash` is the name's FoldedHash.
+    DOM::_XMLAttribute** find(TagSpan name, size_t hash) {
         used = true;
         size_t mask = slots.size() - 1;
-        for (size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             if (!slots[i] || SameFolded(names[i], name)) {
                 names[i] = name;
                 return &slots[i];
@@ -174,15 +280,10 @@ public:
     }
 
 private:
-    static size_t Hash(TagSpan name) {
-        size_t h = 1469598103934665603ull;
-        for (int i = 0; i < name.n; ++i) h = (h ^ plat::LowerW(name.p[i])) * 1099511628211ull;
-        return h;
-    }
     static bool SameFolded(TagSpan a, TagSpan b) {
         if (a.n != b.n) return false;
         for (int i = 0; i < a.n; ++i)
-            if (a.p[i] != b.p[i] && plat::LowerW(a.p[i]) != plat::LowerW(b.p[i])) return false;
+            if (a.p[i] != b.p[i] && FoldedUnit(a.p[i]) != FoldedUnit(b.p[i])) return false;
         return true;
     }
 
@@ -198,7 +299,8 @@ struct TagReader {
 
     void read(TagSpan text) {
         name = {};
-        ardavel::SplitTag(text.p, text.n, name, attributes, words);
+        // A token lies before the text's first zero unit.
+        ardavel::SplitTag(text.p, text.n, name, attributes, words, true);
     }
 };
 
@@ -228,8 +330,9 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
     TagReader tag;
     ardavel::TraceLines trace;
     AttributeIndex byName;
-    // The units of the attribute in hand, handed on as text without a string of their own.
-    std::u16string nameScratch, valueScratch;
+    NameTable names;
+    // The decoded units of the value in hand.
+    std::u16string valueScratch;
     const DWORD count = DWORD(source.tokens.size());
 
     auto append = [&](_XMLNode* node, _XMLElement* level) {
@@ -241,24 +344,34 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
     };
     auto makeElement = [&](_XMLElement* level) {
         _XMLElement* element = createElement(level);
-        element->set_nodeName(DecodedAbove127(source, tag.name));
+        element->set_nodeName(NameOf(source, tag.name, names));
         trace.text(u"Name: ", tag.name.p, tag.name.n, u"\r\n");
         TraceAttributes(trace, tag);
-        if (tag.attributes.size() > 1) byName.reset(tag.attributes.size());
+        auto addAttribute = [&](const TagAttributeSpan& a, size_t hash) {
+            _XMLAttribute* attribute = createAttribute(element);
+            attribute->set_nodeName(names.get(a.name, hash));
+            attribute->set_nodeValue(Decoded(source, a.value, valueScratch));
+            return element->addAttributeNode(attribute);
+        };
+        if (tag.attributes.size() == 1) {
+            addAttribute(tag.attributes[0], FoldedHash(tag.attributes[0].name));
+            return element;
+        }
+        if (tag.attributes.size() > 1) {
+            byName.reset(tag.attributes.size());
+            // Room for every attribute at once.
+            element->get_attributes()->set_delta(
+                DWORD(std::min<size_t>(tag.attributes.size(), 1u << 20)));
+        }
         for (const TagAttributeSpan& a : tag.attributes) {
-            nameScratch.assign(a.name.p, size_t(a.name.n));
-            const WCHAR* value = DecodedUnits(a.value, valueScratch);
-            if (tag.attributes.size() == 1) {
-                element->addAttribute(nameScratch.c_str(), value);
-                continue;
-            }
             // The rule of `setAttributeNamed`: a repeated name (without regard to case)
             // keeps its first place and the last value.
-            DOM::_XMLAttribute** slot = byName.find(a.name);
+            const size_t hash = FoldedHash(a.name);
+            DOM::_XMLAttribute** slot = byName.find(a.name, hash);
             if (*slot)
-                (*slot)->set_nodeValue(value);
+                (*slot)->set_nodeValue(Decoded(source, a.value, valueScratch));
             else
-                *slot = element->addAttribute(nameScratch.c_str(), value);
+                *slot = addAttribute(a, hash);
         }
         return element;
     };
@@ -336,8 +449,7 @@ bool Document::loadFromString(const WCHAR* text, _WideString& error) {
     }
     Tokens source;
     source.text = text;
-    const size_t length = std::char_traits<char16_t>::length(text);
-    ardavel::CutTokens(text, int(std::min<size_t>(length, 0x7FFFFFFE)), source.tokens, true);
+    ardavel::CutTokensToZero(text, source.tokens);
     if (source.tokens.empty()) {
         error = u"loadFromString:no nodes";
         return false;

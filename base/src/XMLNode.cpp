@@ -199,10 +199,12 @@ _WideString Written(const Node* node, int depth) {
     return ToWide(out);
 }
 
-// Lists of a document grow by their own size, so that filling them costs linear time.
+// Lists of a document grow by their own size, so that filling them costs linear time, or
+// by a larger step set beforehand (the parser's, which knows how many will come).
 DWORD AddOwned(_Container* list, _Object* object) {
     if (list->get_count() >= list->get_size())
-        list->set_delta(std::clamp<DWORD>(list->get_size(), 4, 1u << 20));
+        list->set_delta(
+            std::clamp<DWORD>(std::max(list->get_size(), list->get_delta()), 4, 1u << 20));
     DWORD index = list->add(object);
     if (index == _MutableArray::noIndex) delete object;
     return index;
@@ -268,27 +270,38 @@ _WideString DOM::_XMLDocumentType::toString(int) const { return _WideString(); }
 DOM::_XMLElement::_XMLElement() : _XMLNode(ELEMENT_NODE) {}
 
 _Container* DOM::_XMLElement::get_childElements() const {
-    if (!childElements) childElements = new _Container;
+    if (!childElements) {
+        childElements = new _Container;
+        if (_XMLNode* only = std::exchange(onlyChild, nullptr)) AddOwned(childElements, only);
+    }
     return childElements;
 }
 
 DOM::_XMLNamedNodeMap* DOM::_XMLElement::get_attributes() const {
-    if (!attributes) attributes = new _XMLNamedNodeMap;
+    if (!attributes) {
+        attributes = new _XMLNamedNodeMap;
+        if (_XMLAttribute* only = std::exchange(onlyAttribute, nullptr))
+            attributes->addNamedNode(only);
+    }
     return attributes;
 }
 
 DOM::_XMLElement::~_XMLElement() {
     delete attributes;
+    delete onlyAttribute;
     std::vector<_Object*> pending;
-    TakeAll(childElements, pending);
+    auto takeChildren = [&pending](_XMLElement* element) {
+        TakeAll(element->childElements, pending);
+        if (_XMLNode* only = std::exchange(element->onlyChild, nullptr)) pending.push_back(only);
+    };
+    takeChildren(this);
     delete childElements;
     while (!pending.empty()) {
         _Object* object = pending.back();
         pending.pop_back();
         // Its children join the list before it goes, so each destructor meets an
         // element without children.
-        if (auto* element = dynamic_cast<_XMLElement*>(object))
-            TakeAll(element->childElements, pending);
+        if (auto* element = dynamic_cast<_XMLElement*>(object)) takeChildren(element);
         delete object;
     }
 }
@@ -326,6 +339,10 @@ DOM::_XMLCDATASection* DOM::_XMLElement::addCDATASection(const WCHAR* text) {
 DOM::_XMLNode* DOM::_XMLElement::addChildNode(_XMLNode* node) {
     if (!node) return nullptr;
     node->set_parentNode(this);
+    if (!childElements && !onlyChild) {
+        onlyChild = node;
+        return node;
+    }
     return AddOwned(get_childElements(), node) == _MutableArray::noIndex ? nullptr : node;
 }
 
@@ -340,27 +357,39 @@ DOM::_XMLAttribute* DOM::_XMLElement::addAttribute(const WCHAR* name, const WCHA
 DOM::_XMLAttribute* DOM::_XMLElement::addAttributeNode(_XMLAttribute* attribute) {
     if (!attribute) return nullptr;
     attribute->set_parentNode(this);
+    if (!attributes && !onlyAttribute) {
+        onlyAttribute = attribute;
+        return attribute;
+    }
     return get_attributes()->addNamedNode(attribute) == _MutableArray::noIndex ? nullptr
                                                                                : attribute;
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::setAttributeNamed(const WCHAR* name, const WCHAR* value) {
-    if (attributes)
-        if (auto* attribute = static_cast<_XMLAttribute*>(attributes->setNodeNamed(name, value)))
-            return attribute;
+    if (_XMLAttribute* attribute = getAttributeNamed(name)) {
+        attribute->set_nodeValue(value);
+        return attribute;
+    }
     return addAttribute(name, value);
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::getAttribute(DWORD index) const {
-    return attributes ? static_cast<_XMLAttribute*>(attributes->getNamedNode(index)) : nullptr;
+    if (!attributes) return index == 0 ? onlyAttribute : nullptr;
+    return static_cast<_XMLAttribute*>(attributes->getNamedNode(index));
 }
 
 DOM::_XMLAttribute* DOM::_XMLElement::getAttributeNamed(const WCHAR* name) const {
-    return attributes ? static_cast<_XMLAttribute*>(attributes->getNodeNamed(name)) : nullptr;
+    if (attributes) return static_cast<_XMLAttribute*>(attributes->getNodeNamed(name));
+    if (name && onlyAttribute && onlyAttribute->get_nodeName().compareNoCase(name) == 0)
+        return onlyAttribute;
+    return nullptr;
 }
 
 DOM::_XMLNode* DOM::_XMLElement::getNode(DWORD index) const {
-    return index < getNodeCount() ? static_cast<_XMLNode*>(childElements->getItem(index)) : nullptr;
+    if (!childElements) return index == 0 ? onlyChild : nullptr;
+    return index < childElements->get_count()
+               ? static_cast<_XMLNode*>(childElements->getItem(index))
+               : nullptr;
 }
 
 bool DOM::_XMLElement::hasText() const {
@@ -373,18 +402,17 @@ bool DOM::_XMLElement::hasTextEmpty() const {
 }
 
 void DOM::_XMLElement::set_childElements(_Container* container) {
-    if (container == childElements) return;
-    _Container* old = childElements;
-    childElements = container;
+    if (container && container == childElements) return;
     // Destroyed through a stand-in element, so a deep tree goes without recursion.
     _XMLElement holder;
-    std::swap(holder.childElements, old);
-    delete old;
+    holder.childElements = std::exchange(childElements, container);
+    holder.onlyChild = std::exchange(onlyChild, nullptr);
 }
 
 void DOM::_XMLElement::set_attributes(_XMLNamedNodeMap* map) {
-    if (map == attributes) return;
+    if (map && map == attributes) return;
     delete attributes;
+    delete std::exchange(onlyAttribute, nullptr);
     attributes = map;
 }
 

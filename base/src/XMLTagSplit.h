@@ -3,6 +3,7 @@
 // of a document this way without a copy per word.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "win32/types.h"
@@ -22,33 +23,28 @@ struct TagAttributeSpan {
     TagSpan raw;
 };
 
-// The words of the text as the quote-aware word splitter cuts them: blanks and tabs
-// separate words, except inside a word that holds exactly one quote so far.
-inline void SplitWords(const WCHAR* p, int n, std::vector<TagSpan>& words) {
+// The words of the text (to its first zero unit) as the quote-aware word splitter cuts
+// them: blanks and tabs separate words, except inside a word that holds exactly one quote
+// so far. `zeroFree`: the caller knows the `n` units hold no zero, which spares a pass.
+inline void SplitWords(const WCHAR* p, int n, std::vector<TagSpan>& words, bool zeroFree = false) {
     words.clear();
-    for (int i = 0; i < n; ++i)
-        if (p[i] == 0) n = i;
+    if (!zeroFree) n = int(std::find(p, p + n, WCHAR(0)) - p);
     auto blank = [&](int i) { return p[i] == u' ' || p[i] == u'\t'; };
     auto quote = [&](int i) { return p[i] == u'"' || p[i] == u'\''; };
     int pos = 0;
     while (pos < n) {
         while (pos < n && blank(pos)) ++pos;
         const int start = pos;
-        int quotes = 0, counted = start;
+        // The quotes of the word so far: only blanks lie between its runs.
+        int quotes = 0;
         for (;;) {
-            int found = -1;
-            if (pos < n) {
-                while (pos < n && !blank(pos)) ++pos;
-                if (pos < n) found = pos;
-            }
-            if (found < 0) {
+            for (; pos < n && !blank(pos); ++pos) quotes += quote(pos);
+            if (pos >= n) {
                 words.push_back({p + start, n - start});
                 return;
             }
-            for (; counted < found; ++counted)
-                if (quote(counted)) ++quotes;
             if (quotes != 1) {
-                words.push_back({p + start, found - start});
+                words.push_back({p + start, pos - start});
                 break;
             }
             while (pos < n && blank(pos)) ++pos;
@@ -59,9 +55,10 @@ inline void SplitWords(const WCHAR* p, int n, std::vector<TagSpan>& words) {
 // False when the text holds no word; otherwise the name is the first word and the
 // attributes are the later words that hold an "=".
 inline bool SplitTag(const WCHAR* p, int n, TagSpan& name,
-                     std::vector<TagAttributeSpan>& attributes, std::vector<TagSpan>& words) {
+                     std::vector<TagAttributeSpan>& attributes, std::vector<TagSpan>& words,
+                     bool zeroFree = false) {
     attributes.clear();
-    SplitWords(p, n, words);
+    SplitWords(p, n, words, zeroFree);
     if (words.empty()) return false;
     name = words[0];
     for (size_t w = 1; w < words.size(); ++w) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "win32/types.h"
@@ -17,6 +19,26 @@ struct TokenSpan {
 };
 
 namespace detail {
+
+// Whether one of the four 16-bit lanes of the word equals `unit`: such a lane becomes zero,
+// and only a zero lane makes the borrow that the test looks for.
+inline bool AnyLaneIs(uint64_t word, WCHAR unit) {
+    const uint64_t x = word ^ (0x0001000100010001ull * unit);
+    return ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) != 0;
+}
+
+inline uint64_t FourUnits(const WCHAR* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The first `unit` in [first, last), or `last`: four units at a time.
+inline const WCHAR* FindUnitIn(const WCHAR* first, const WCHAR* last, WCHAR unit) {
+    while (last - first >= 4 && !AnyLaneIs(FourUnits(first), unit)) first += 4;
+    while (first != last && *first != unit) ++first;
+    return first;
+}
 
 inline int FindUnit(const WCHAR* p, int n, int from, WCHAR c) {
     const WCHAR* found = std::find(p + (from < 0 ? 0 : from), p + n, c);
@@ -79,6 +101,59 @@ inline void CutTokens(const WCHAR* p, int n, std::vector<TokenSpan>& tokens,
         if (end < start) return;
         if (position < start) tokens.push_back({position, start - position, false});
         tokens.push_back({start, end - start + 1, true});
+        position = end + 1;
+    }
+}
+
+// As CutTokens, for a text whose end is its first zero unit and whose length is not known:
+// one pass finds the tokens and the end together, each unit read once and none past the
+// zero. No token reaches unit 0x7FFFFFFE, as none does in CutTokens.
+inline void CutTokensToZero(const WCHAR* p, std::vector<TokenSpan>& tokens) {
+    using namespace detail;
+    constexpr size_t most = 0x7FFFFFFE;
+    tokens.clear();
+    size_t position = 0;
+    for (;;) {
+        size_t start = position;
+        bool closeBefore = false;
+        for (;; ++start) {
+            const WCHAR c = p[start];
+            // "<" and ">" differ in one bit: one test passes over every other unit.
+            if ((c | 2) == u'>') {
+                if (c == u'<') break;
+                closeBefore = true;
+            } else if (c == 0) {
+                return;
+            }
+        }
+        if (start >= most) return;
+        // The same ends as CutTokens, each search stopping at the zero; an opening that
+        // matches to its last unit holds no zero.
+        size_t end;
+        auto find = [&](size_t from, const char16_t* s, size_t m) {
+            for (size_t i = from; p[i]; ++i) {
+                size_t k = 0;
+                while (k < m && p[i + k] == s[k]) ++k;
+                if (k == m) return i + m - 1;
+            }
+            return size_t(-1);
+        };
+        if (start + 8 < most && At(p, int(start), u"<!DOCTYPE", 9)) {
+            end = find(position, u"]>", 2);
+        } else if (start + 8 < most && At(p, int(start), u"<![CDATA[", 9)) {
+            end = find(position, u"]]>", 3);
+        } else {
+            end = size_t(-1);
+            if (!closeBefore)
+                for (size_t i = start; p[i]; ++i)
+                    if (p[i] == u'>') {
+                        end = i;
+                        break;
+                    }
+        }
+        if (end == size_t(-1) || end < start || end >= most) return;
+        if (position < start) tokens.push_back({int(position), int(start - position), false});
+        tokens.push_back({int(start), int(end - start + 1), true});
         position = end + 1;
     }
 }

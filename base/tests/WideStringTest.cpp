@@ -2,9 +2,12 @@
 // tests, and the owning string list.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "../src/SharedText.h"
 #include "Ardavel/Ardavel.h"
 
 namespace {
@@ -145,6 +148,38 @@ TEST(WideStringTest, PrepareGivesAnExactBufferToWriteInPlace) {
     }
     EXPECT_EQ(s.prepare(0x7FFFFFFF), nullptr) << "more than a buffer can describe";
     EXPECT_EQ(Text(s), u"") << "unchanged";
+}
+
+TEST(WideStringTest, SharedBuffersAreCopiedBeforeAnyWriteInPlace) {
+    using Edit = void (*)(_WideString&);
+    const Edit edits[] = {
+        [](_WideString& s) { s.setAt(0, u'X'); },   [](_WideString& s) { s.replace(u'a', u'X'); },
+        [](_WideString& s) { s.replaceAll(u'X'); }, [](_WideString& s) { s.makeUpper(); },
+        [](_WideString& s) { s.makeLower(); },      [](_WideString& s) { s.makeReverse(); },
+        [](_WideString& s) { s.bigEndian(); },      [](_WideString& s) { s += u"more"; },
+        [](_WideString& s) { s = u"other"; },       [](_WideString& s) { s.empty(); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(i);
+        auto first = std::make_unique<_WideString>(u"aBc");
+        _WideString second = ardavel::SharedText::share(*first);
+        _WideString third = ardavel::SharedText::share(second);
+        EXPECT_EQ(second.getData(), first->getData()) << "one buffer";
+        EXPECT_EQ(second.get_size(), first->get_size());
+        edits[i](second);
+        EXPECT_EQ(Text(*first), u"aBc");
+        EXPECT_EQ(Text(third), u"aBc");
+        // The holders go in any order; the last releases the buffer.
+        first.reset();
+        EXPECT_EQ(Text(third), u"aBc");
+        _WideString moved(std::move(third));
+        EXPECT_EQ(Text(moved), u"aBc");
+    }
+    // Nothing to share: a copy of the empty text.
+    _WideString none;
+    none.empty();
+    EXPECT_EQ(ardavel::SharedText::share(none).get_length(), 0);
+    EXPECT_EQ(Text(ardavel::SharedText::share(_WideString())), u"");
 }
 
 TEST(WideStringTest, SearchTable) {

@@ -151,6 +151,12 @@ TEST(XMLDocumentTagTest, TheLoadCutsTokensAsTheTagTokenizerDoes) {
         u"x]><!DOCTYPE a]>",
         u"a>b<!DOCTYPE x]><c/>",
         u"a>b<![CDATA[x]]><c/>",
+        u"<!DOCTYPE",
+        u"<![CDATA[",
+        u"<!DOCTYPE]>",
+        u"a<![CDATA[]]>b",
+        u"<a>>b<c>",
+        u"<a>t",
         u"",
     };
     for (const char16_t* text : texts) {
@@ -165,6 +171,15 @@ TEST(XMLDocumentTagTest, TheLoadCutsTokensAsTheTagTokenizerDoes) {
             EXPECT_EQ(units.substr(size_t(tokens[i].start), size_t(tokens[i].length)),
                       Units(expected.getTag(DWORD(i))->get_wideString()));
             EXPECT_EQ(tokens[i].tag, expected.getTag(DWORD(i))->isTag());
+        }
+        // The load's one pass to the zero unit cuts the same tokens.
+        std::vector<ardavel::TokenSpan> toZero;
+        ardavel::CutTokensToZero(units.c_str(), toZero);
+        ASSERT_EQ(toZero.size(), tokens.size());
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            EXPECT_EQ(toZero[i].start, tokens[i].start);
+            EXPECT_EQ(toZero[i].length, tokens[i].length);
+            EXPECT_EQ(toZero[i].tag, tokens[i].tag);
         }
     }
 }

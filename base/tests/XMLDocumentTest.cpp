@@ -114,6 +114,42 @@ TEST(XMLDocumentParseTest, EncodedMarkupInValuesAndTextStaysText) {
     EXPECT_EQ(Units(root->firstChild()->get_nodeValue()), u"<c/>  ");
 }
 
+TEST(XMLDocumentParseTest, ReferencesDecodeAsTheLibraryUnescapesThem) {
+    // Well formed, malformed, too short, too long, beyond 16 bits, leading zeros, the edges.
+    const char16_t* const references[] = {
+        u"&#x26;",   u"&#38;",        u"&#X26;",         u"&#x;",         u"&#1;",
+        u"&#12;",    u"&#xA;",        u"&#xa0;",         u"&#x0041;",     u"&#000000000065;",
+        u"&#65a;",   u"&#x12345678;", u"&#x123456789;",  u"&#xFFFF;",     u"&#xfffe;",
+        u"&#65535;", u"&#65536;",     u"&#99999999999;", u"&#x80000000;", u"&#0;",
+        u"&#x0;",    u"&#x-1;",       u"&#-1;",          u"&lt;",         u"&;",
+        u"&#xG1;",   u"&#x0x41;",     u"&#+65;",         u"&# 65;",       u"&&#66;",
+    };
+    for (const char16_t* reference : references) {
+        SCOPED_TRACE(
+            std::string(reference, reference + std::char_traits<char16_t>::length(reference)));
+        const std::u16string text = u"x" + std::u16string(reference) + u"y";
+        _WideString unescaped;
+        ASSERT_TRUE(_StringUtility::convertWideStringToWideString(
+            text.c_str(), unescaped, _StringUtility::STRING_OPERATION_UNESCAPE, 0));
+        // The parse also drops a reference to the unit 0, which would end the text.
+        std::u16string expected = Units(unescaped);
+        std::erase(expected, u'\0');
+        for (const std::u16string& document :
+             {u"<a>" + text + u"</a>", u"<a v=\"" + text + u"\"/>"}) {
+            Document loaded;
+            _WideString error;
+            ASSERT_TRUE(loaded.loadFromString(document.c_str(), error));
+            const DOM::_XMLElement* root = loaded.getRoot();
+            ASSERT_NE(root, nullptr);
+            const DOM::_XMLNode* holder =
+                root->getAttributeCount() ? static_cast<const DOM::_XMLNode*>(root->getAttribute(0))
+                                          : root->firstChild();
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(Units(holder->get_nodeValue()), expected);
+        }
+    }
+}
+
 // Builds the same tree each time: values and texts with every markup character.
 void Fill(Document& document) {
     document.set_encoding(DOM::CHARSET_UTF_8);

@@ -212,6 +212,39 @@ TEST(XMLNodeTest, AnElementWithoutChildrenOrAttributesAnswersAsEmpty) {
     EXPECT_EQ(taken.getNodeCount(), 1u);
 }
 
+TEST(XMLNodeTest, AFirstChildAndAttributeAreInTheListsWhenTheyAreAskedFor) {
+    // Asked for after one, or after two, children and attributes: the lists hold them in
+    // order, and what is added later follows them.
+    for (int before : {1, 2}) {
+        SCOPED_TRACE(before);
+        DOM::_XMLElement element;
+        element.set_nodeName(u"a");
+        std::vector<DOM::_XMLNode*> children;
+        std::vector<DOM::_XMLAttribute*> attributes;
+        for (int i = 0; i < before; ++i) {
+            children.push_back(element.addText(i ? u"t2" : u"t1"));
+            attributes.push_back(element.setAttributeNamed(i ? u"k2" : u"k1", u"v"));
+        }
+        EXPECT_EQ(element.getNodeCount(), DWORD(before));
+        EXPECT_EQ(element.getAttributeNamed(u"K1"), attributes[0]);
+        EXPECT_EQ(element.getAttributeNamed(u"k3"), nullptr);
+        _Container* list = element.get_childElements();
+        DOM::_XMLNamedNodeMap* map = element.get_attributes();
+        ASSERT_EQ(list->get_count(), DWORD(before));
+        ASSERT_EQ(map->getNamedNodeCount(), DWORD(before));
+        for (int i = 0; i < before; ++i) {
+            EXPECT_EQ(list->getItem(DWORD(i)), children[size_t(i)]);
+            EXPECT_EQ(map->getNamedNode(DWORD(i)), attributes[size_t(i)]);
+        }
+        element.addComment(u"c");
+        element.setAttributeNamed(u"k3", u"w");
+        EXPECT_EQ(list->get_count(), DWORD(before + 1));
+        EXPECT_EQ(element.getAttributeCount(), DWORD(before + 1));
+        EXPECT_EQ(element.get_childElements(), list) << "made once";
+        EXPECT_EQ(element.getNode(DWORD(before))->get_nodeType(), DOM::COMMENT_NODE);
+    }
+}
+
 TEST(XMLNodeTest, DocumentLayoutAndTopLevelNodes) {
     DOM::_XMLDocument document;
     EXPECT_EQ(Text(document.toString(0)), u"");

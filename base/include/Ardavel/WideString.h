@@ -13,6 +13,9 @@
 #include "Ardavel/Object.h"
 
 class _DataString;
+namespace ardavel {
+class SharedText;
+}
 
 class ARDAVEL_API _WideString {
 public:
@@ -153,6 +156,11 @@ public:
     bool isDOMEntityReference() const { return true; }
 
 private:
+    // Hands out strings that share one buffer, for the document's parser (see SharedText.h).
+    friend class ardavel::SharedText;
+
+    // A buffer shared with other strings is copied before it is written in place.
+    void own();
     // Replaces the buffer with an exact-size copy of n units (the source may lie
     // in the old buffer).
     void assign(const WCHAR* text, size_t n);

@@ -102,9 +102,13 @@ public:
     _XMLAttribute* setAttributeNamed(const WCHAR* name, const WCHAR* value);
     _XMLAttribute* getAttribute(DWORD index) const;
     _XMLAttribute* getAttributeNamed(const WCHAR* name) const;
-    DWORD getAttributeCount() const { return attributes ? attributes->get_count() : 0; }
+    DWORD getAttributeCount() const {
+        return attributes ? attributes->get_count() : onlyAttribute ? 1 : 0;
+    }
     _XMLNode* getNode(DWORD index) const;
-    DWORD getNodeCount() const { return childElements ? childElements->get_count() : 0; }
+    DWORD getNodeCount() const {
+        return childElements ? childElements->get_count() : onlyChild ? 1 : 0;
+    }
     _XMLNode* firstChild() const { return getNode(0); }
     bool hasChildNodes() const { return getNodeCount() > 0; }
     // Exactly one child, and it is text (`hasTextEmpty`: empty text).
@@ -138,6 +142,12 @@ private:
     // no children.
     mutable _Container* childElements = nullptr;
     mutable _XMLNamedNodeMap* attributes = nullptr;
+    // Until a second one comes or the list is asked for, a first child or attribute is
+    // held here: most elements of a document have one child and at most one attribute,
+    // and a list of one would cost two heap blocks more than its node. Null whenever
+    // the list exists.
+    mutable _XMLNode* onlyChild = nullptr;
+    mutable _XMLAttribute* onlyAttribute = nullptr;
 };
 
 // "<?xml" and the pseudo-attributes (version, encoding, standalone).
