@@ -283,5 +283,7 @@ void Shapes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(Load)->Apply(Shapes);
+// A second at least, so that the 20 MB rows run more than once: the first run also pays
+// for the pages the process touches for the first time.
+BENCHMARK(Load)->Apply(Shapes)->MinTime(1.0);
 BENCHMARK(Save)->Apply(Shapes);
