@@ -4,6 +4,7 @@
 // and whatever blocking call a later room marks as one (message loops).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "win32/types.h"
@@ -35,5 +36,14 @@ public:
     TerminationWaker(const TerminationWaker&) = delete;
     TerminationWaker& operator=(const TerminationWaker&) = delete;
 };
+
+// Waits, as WaitForMultipleObjects for any one object, until an object is
+// signalled or a futex word of this process no longer holds `seen` (then
+// WAIT_OBJECT_0 + n): for waits on objects and something else at once (a message
+// queue). Whoever changes the word wakes it with FUTEX_WAKE_PRIVATE. False from
+// WordWaits: the layer cannot sleep on both, and such a wait must look in slices.
+PLATFORM_API DWORD WaitForObjectsOrWord(DWORD n, const HANDLE* handles, DWORD ms,
+                                        const uint32_t* word, uint32_t seen);
+PLATFORM_API bool WordWaits();
 
 }  // namespace plat

@@ -5,13 +5,18 @@
 // receiver runs them at its message calls and signals the sender's queue. Timers
 // live in their thread's queue and become WM_TIMER when retrieved.
 //
-// MsgWaitForMultipleObjects: the kernel-object waits have no hook for other wake
-// sources, so with handles it waits on them in short slices (a few real
-// milliseconds, measured on the layer's clock) and looks at the queue between
-// slices; without handles it waits on the queue alone.
+// MsgWaitForMultipleObjects with handles sleeps on the objects and on the queue's
+// word together, until the next timer at the latest (where the layer cannot sleep
+// on both, it waits on the objects in short slices and looks at the queue between
+// them); without handles it waits on the queue alone.
 #include "plat/MessageQueue.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -74,6 +79,7 @@ struct Queue {
     DWORD changed = 0;     // kinds added since the owner last looked
     bool woken = false;    // the owner is asked to look again (termination, timers, clock)
     bool waiting = false;  // the owner is blocked in its queue
+    uint32_t changes = 0;  // futex word, bumped with every notify (waits on handles too)
     uint64_t lastLook = ClockNowMs();
     LONG lastTime = 0;  // owner thread only
     DWORD Current() {
@@ -100,6 +106,14 @@ struct Queue {
         return best;
     }
 };
+
+// Wakes the owner wherever it waits for its queue: on the condition variable, or
+// on the queue's word together with kernel objects (MsgWaitForMultipleObjects).
+void Notify(Queue& q) {
+    __atomic_fetch_add(&q.changes, 1, __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &q.changes, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    q.cv.notify_all();
+}
 
 thread_local int tlsHandlingSent = 0;
 
@@ -172,7 +186,7 @@ void WakeAllQueues() {
             std::lock_guard<std::mutex> guard(q->m);
             q->woken = true;
         }
-        q->cv.notify_all();
+        Notify(*q);
     }
 }
 
@@ -295,7 +309,7 @@ bool WaitOnQueue(Queue& q, uint64_t deadline, Ready ready, bool sentFirst = true
     TerminationWaker waker([&q] {
         std::lock_guard<std::mutex> guard(q.m);
         q.woken = true;
-        q.cv.notify_all();
+        Notify(q);
     });
     struct Waiting {
         Queue& q;
@@ -385,10 +399,16 @@ DWORD MsgWait(DWORD n, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags)
     bool any = (flags & MWMO_INPUTAVAILABLE) != 0;
     // Sent calls are run here unless the caller wants to hear of them.
     bool deliver = (mask & QS_SENDMESSAGE) == 0;
-    auto input = [&] { return ((any ? q.Current() : (q.changed & q.Current())) & mask) != 0; };
+    auto input = [&] {
+        // Current() first: a timer coming due counts as new from this look on.
+        DWORD current = q.Current();
+        return ((any ? current : (q.changed & current)) & mask) != 0;
+    };
     bool infinite = ms == INFINITE;
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
     for (;;) {
+        // Read before looking, so that whatever changes after the look ends the wait below.
+        uint32_t seen = __atomic_load_n(&q.changes, __ATOMIC_SEQ_CST);
         if (n > 0) {
             DWORD r = WaitForMultipleObjects(n, handles, FALSE, 0);
             if (r != WAIT_TIMEOUT) return r;
@@ -405,6 +425,18 @@ DWORD MsgWait(DWORD n, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags)
             if (WaitOnQueue(q, infinite ? 0 : std::max<uint64_t>(deadline, 1), input, deliver))
                 return WAIT_OBJECT_0;
             return WAIT_TIMEOUT;
+        }
+        if (WordWaits()) {
+            uint64_t wait = infinite ? INFINITE : deadline - now;
+            {
+                std::lock_guard<std::mutex> guard(q.m);
+                if (uint64_t next = q.UntilNextTimer()) wait = std::min(wait, next);
+            }
+            DWORD r = WaitForObjectsOrWord(n, handles,
+                                           static_cast<DWORD>(std::min<uint64_t>(wait, INFINITE)),
+                                           &q.changes, seen);
+            if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + n) return r;
+            continue;
         }
         DWORD slice = SliceMs();
         if (!infinite) slice = static_cast<DWORD>(std::min<uint64_t>(slice, deadline - now));
@@ -430,7 +462,7 @@ BOOL PostToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         q->posted.push_back(msg);
         q->changed |= kPostedBits;
     }
-    q->cv.notify_all();
+    Notify(*q);
     return TRUE;
 }
 
@@ -461,7 +493,7 @@ BOOL SendToThread(DWORD threadId, std::function<LRESULT()> call, DWORD timeoutMs
         target->sent.push_back(s);
         target->changed |= QS_SENDMESSAGE;
     }
-    target->cv.notify_all();
+    Notify(*target);
     // A call not yet started is withdrawn when the sender stops waiting (time-out or
     // termination): its parameters may live on the sender's stack.
     struct Withdraw {
@@ -496,7 +528,7 @@ BOOL NotifyThread(DWORD threadId, std::function<void()> call) {
         target->sent.push_back(std::move(s));
         target->changed |= QS_SENDMESSAGE;
     }
-    target->cv.notify_all();
+    Notify(*target);
     return TRUE;
 }
 
@@ -531,7 +563,7 @@ UINT_PTR SetQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id, UINT elapseMs, LP
             q->timers.push_back(t);
         q->woken = true;  // a waiting owner measures its wait again
     }
-    q->cv.notify_all();
+    Notify(*q);
     return id;
 }
 
@@ -592,7 +624,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
         q.quitCode = nExitCode;
         q.changed |= kPostedBits;
     }
-    q.cv.notify_all();
+    Notify(q);
 }
 
 DWORD WINAPI GetQueueStatus(UINT flags) {
@@ -607,7 +639,10 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
 BOOL WINAPI WaitMessage(void) {
     TerminationPoint();
     Queue& q = MyQueue();
-    WaitOnQueue(q, 0, [&] { return (q.changed & q.Current()) != 0; });
+    WaitOnQueue(q, 0, [&] {
+        DWORD current = q.Current();  // first: it marks timers coming due as new
+        return (q.changed & current) != 0;
+    });
     return TRUE;
 }
 

@@ -231,6 +231,13 @@ TEST(MessageQueue, MsgWaitWakesOnAHandleOrOnInput) {
     EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_TIMER, MWMO_INPUTAVAILABLE),
               DWORD(WAIT_TIMEOUT));
 
+    // A timer coming due ends a wait on a handle that never comes.
+    Drain();
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never.h, FALSE, INFINITE, QS_TIMER), WAIT_OBJECT_0 + 1);
+    KillTimer(nullptr, timer);
+    Drain();
+
     // Without handles the wait is on the queue alone.
     std::thread poster2([me] { PostThreadMessageA(me, WM_APP, 2, 0); });
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
@@ -249,6 +256,19 @@ TEST(MessageQueue, WaitMessageReturnsOnANewMessage) {
     EXPECT_TRUE(WaitMessage());
     poster.join();
     Drain();
+
+    // A timer coming due is new input too: the wait ends when it does (real seconds
+    // bound the wait only so that a fault cannot hang the suite).
+    auto timerWait = std::async(std::launch::async, [] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
+        BOOL woke = WaitMessage();
+        KillTimer(nullptr, timer);
+        return woke;
+    });
+    ASSERT_EQ(timerWait.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(timerWait.get());
 }
 
 struct Blocked {

@@ -123,12 +123,15 @@ bool CheckOtherProcesses(Segment* s, const std::array<Entry, MAXIMUM_WAIT_OBJECT
 // The words a wait sleeps on: the segment's, the thread's own (WakeThread), the
 // clock's, and one for each object waited for.
 struct WakeWords {
-    std::array<futex_waitv, MAXIMUM_WAIT_OBJECTS + 3> words{};
+    std::array<futex_waitv, MAXIMUM_WAIT_OBJECTS + 4> words{};
     unsigned count = 0;
 
-    void Add(uint32_t* word, bool shared) {
+    void Add(const uint32_t* word, bool shared) {
+        Add(word, shared, __atomic_load_n(word, __ATOMIC_SEQ_CST));
+    }
+    void Add(const uint32_t* word, bool shared, uint32_t seen) {
         futex_waitv& w = words[count++];
-        w.val = __atomic_load_n(word, __ATOMIC_SEQ_CST);
+        w.val = seen;
         w.uaddr = reinterpret_cast<uintptr_t>(word);
         w.flags = FUTEX_32 | (shared ? 0 : FUTEX_PRIVATE_FLAG);
     }
@@ -189,7 +192,28 @@ void SleepCore(DWORD ms) {
     }
 }
 
-DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
+// Sleeps until the word no longer holds seen (true) or ms pass (false).
+bool SleepOnWord(DWORD ms, const uint32_t* word, uint32_t seen) {
+    ThreadControl& c = *CurrentControl();
+    bool infinite = ms == INFINITE;
+    uint64_t deadline = ClockNowMs() + ms;
+    for (;;) {
+        WakeWords wake;
+        wake.Add(&c.wake, false);
+        wake.Add(ClockSpeedChanges(), false);
+        wake.Add(word, false, seen);
+        TerminationPoint();
+        if (__atomic_load_n(word, __ATOMIC_SEQ_CST) != seen) return true;
+        auto slice = SliceUntil(infinite, deadline, kLongSlice);
+        if (ms == 0 || slice.count() <= 0) return false;
+        FutexWait(wake, slice);
+    }
+}
+
+// extra: a word of this process that ends the wait with WAIT_OBJECT_0 + n once it
+// no longer holds extraSeen.
+DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms, const uint32_t* extra = nullptr,
+               uint32_t extraSeen = 0) {
     if (n == 0 || n > MAXIMUM_WAIT_OBJECTS || !handles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -229,11 +253,12 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
         e[i].kind = kind;
         e[i].object = std::move(object);
     }
-    if (!s) {
+    if (!s && !extra) {
         // Only pseudo handles: nothing can become signalled.
         SleepCore(ms);
         return WAIT_TIMEOUT;
     }
+    if (!s) return SleepOnWord(ms, extra, extraSeen) ? WAIT_OBJECT_0 + n : WAIT_TIMEOUT;
     bool infinite = ms == INFINITE;
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
     auto lastLook = std::chrono::steady_clock::now() - kPollEvery;
@@ -246,6 +271,7 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
         wake.Add(&s->wake, true);
         wake.Add(&control.wake, false);
         wake.Add(ClockSpeedChanges(), false);
+        if (extra) wake.Add(extra, false, extraSeen);
         for (DWORD i = 0; i < n; ++i) {
             if (!e[i].never) wake.Add(&s->slots[e[i].slot].wake, true);
         }
@@ -281,6 +307,8 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
                     return Consume(s, e[i]) ? WAIT_ABANDONED_0 + i : WAIT_OBJECT_0 + i;
                 }
             }
+            if (extra && __atomic_load_n(extra, __ATOMIC_SEQ_CST) != extraSeen)
+                return WAIT_OBJECT_0 + n;
         }
         auto slice = SliceUntil(infinite, deadline,
                                 watch           ? kPollSlice
@@ -315,6 +343,17 @@ DWORD WINAPI WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOO
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) { SleepCore(dwMilliseconds); }
+
+namespace plat {
+
+DWORD WaitForObjectsOrWord(DWORD n, const HANDLE* handles, DWORD ms, const uint32_t* word,
+                           uint32_t seen) {
+    return WaitCore(n, handles, false, ms, word, seen);
+}
+
+bool WordWaits() { return VectorWaits(); }
+
+}  // namespace plat
 
 DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL) {
     SleepCore(dwMilliseconds);
