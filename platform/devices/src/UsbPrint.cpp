@@ -106,25 +106,6 @@ DWORD SendAll(int fd, const uint8_t* data, size_t size, uint64_t deadline) {
     return ERROR_SUCCESS;
 }
 
-// Receives exactly size bytes before the deadline.
-DWORD RecvAll(int fd, uint8_t* data, size_t size, uint64_t deadline) {
-    while (size > 0) {
-        ssize_t n = recv(fd, data, size, 0);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            if (!WaitFd(fd, POLLIN, deadline)) return ERROR_SEM_TIMEOUT;
-            continue;
-        }
-        return ERROR_GEN_FAILURE;
-    }
-    return ERROR_SUCCESS;
-}
-
 BOOL Fail(DWORD error) {
     SetLastError(error);
     return FALSE;
@@ -313,16 +294,28 @@ private:
         }
         size_t at = sent > 0 ? static_cast<size_t>(sent) : 0;
         DWORD rc = SendAll(control_, request.data() + at, request.size() - at, deadline);
-        uint8_t head[3] = {};
-        if (!rc) rc = RecvAll(control_, head, sizeof head, deadline);
-        size_t length = head[1] | head[2] << 8;
-        size_t asked = request[6] | request[7] << 8;
-        if (!rc && (head[0] != kUsbAnswerOk || length > asked)) rc = ERROR_GEN_FAILURE;
-        if (!rc) {
-            answer->resize(length);
-            rc = RecvAll(control_, answer->data(), length, deadline);
+        if (rc) return rc;
+        // The answer: a status byte, its length, then that many bytes, no more than
+        // asked for. It comes as a whole, mostly: one wait and one read.
+        const size_t asked = request[6] | request[7] << 8;
+        std::vector<uint8_t> reply(3 + asked);
+        size_t have = 0, need = 3;
+        while (have < need) {
+            if (!WaitFd(control_, POLLIN, deadline)) return ERROR_SEM_TIMEOUT;
+            ssize_t n = recv(control_, reply.data() + have, reply.size() - have, 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) return ERROR_GEN_FAILURE;
+            have += static_cast<size_t>(n);
+            if (need == 3 && have >= 3) {
+                size_t length = reply[1] | reply[2] << 8;
+                if (reply[0] != kUsbAnswerOk || length > asked) return ERROR_GEN_FAILURE;
+                need = 3 + length;
+            }
         }
-        return rc;
+        // More than the answer: the connection no longer keeps step with the device.
+        if (have > need) return ERROR_GEN_FAILURE;
+        answer->assign(reply.begin() + 3, reply.begin() + static_cast<std::ptrdiff_t>(need));
+        return ERROR_SUCCESS;
     }
 
     const std::string instanceId_;

@@ -80,6 +80,7 @@ struct Queue {
     bool woken = false;    // the owner is asked to look again (termination, timers, clock)
     bool waiting = false;  // the owner is blocked in its queue
     uint32_t changes = 0;  // futex word, bumped with every notify (waits on handles too)
+    std::atomic<int> changeWaiters{0};  // waits asleep on `changes`
     uint64_t lastLook = ClockNowMs();
     LONG lastTime = 0;  // owner thread only
     DWORD Current() {
@@ -111,7 +112,8 @@ struct Queue {
 // on the queue's word together with kernel objects (MsgWaitForMultipleObjects).
 void Notify(Queue& q) {
     __atomic_fetch_add(&q.changes, 1, __ATOMIC_SEQ_CST);
-    syscall(SYS_futex, &q.changes, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    if (q.changeWaiters.load() > 0)
+        syscall(SYS_futex, &q.changes, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
     q.cv.notify_all();
 }
 
@@ -432,6 +434,12 @@ DWORD MsgWait(DWORD n, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags)
                 std::lock_guard<std::mutex> guard(q.m);
                 if (uint64_t next = q.UntilNextTimer()) wait = std::min(wait, next);
             }
+            // Counted before the sleep reads the word: a change made after it wakes it.
+            struct Counted {
+                std::atomic<int>& n;
+                explicit Counted(std::atomic<int>& c) : n(c) { n.fetch_add(1); }
+                ~Counted() { n.fetch_sub(1); }
+            } counted(q.changeWaiters);
             DWORD r = WaitForObjectsOrWord(n, handles,
                                            static_cast<DWORD>(std::min<uint64_t>(wait, INFINITE)),
                                            &q.changes, seen);

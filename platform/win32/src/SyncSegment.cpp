@@ -43,7 +43,7 @@ Attachment& State() {
 
 std::atomic<bool> g_detached{false};
 
-std::string SegmentShmName() { return "/plat-" + RootId() + "-objects-v3"; }
+std::string SegmentShmName() { return "/plat-" + RootId() + "-objects-v4"; }
 
 uint32_t NameHash(uint32_t ns, std::u16string_view name) {
     uint32_t h = 2166136261u ^ ns;
@@ -226,7 +226,7 @@ void Signal(Segment* s, Slot& slot) {
         return;
     }
     __atomic_fetch_add(&slot.wake, 1, __ATOMIC_SEQ_CST);
-    syscall(SYS_futex, &slot.wake, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    if (slot.waiters > 0) syscall(SYS_futex, &slot.wake, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
 uint32_t FindNamed(Segment* s, uint32_t ns, std::u16string_view name) {
@@ -275,13 +275,22 @@ void ReleaseLocked(Segment* s, uint32_t slot) {
 }
 
 void SweepDeadProcesses(Segment* s) {
-    bool changed = false;
     uint32_t me = g_detached ? kProcs : MyProc();
+    uint32_t rows[kProcs];
+    Proc procs[kProcs];
+    uint32_t n = 0;
     for (uint32_t p = 0; p < kProcs; ++p) {
         if (p == me || s->procs[p].pid == 0) continue;
-        if (ProcessAlive(s->procs[p].pid, s->procs[p].start)) continue;
-        AbandonMutexesOf(s, s->procs[p].pid, 0);
-        DropProcessRow(s, p);
+        rows[n] = p;
+        procs[n++] = s->procs[p];
+    }
+    bool alive[kProcs];
+    ProcessesAlive(procs, n, alive);
+    bool changed = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (alive[i]) continue;
+        AbandonMutexesOf(s, procs[i].pid, 0);
+        DropProcessRow(s, rows[i]);
         changed = true;
     }
     if (changed) Broadcast(s);
@@ -380,6 +389,35 @@ void Watch(int32_t pid, uint64_t start) {
 }
 
 }  // namespace
+
+void ProcessesAlive(const Proc* procs, uint32_t n, bool* alive) {
+    // The watched ones in one poll.
+    pollfd fds[kProcs];
+    int32_t at[kProcs];
+    uint32_t k = 0;
+    {
+        std::lock_guard<std::mutex> guard(WatchedLock());
+        const auto& watched = WatchedProcesses();
+        for (uint32_t i = 0; i < n && i < kProcs; ++i) {
+            at[i] = -1;
+            for (size_t w = 0; w < watched.size(); ++w) {
+                if (watched[w].pid == procs[i].pid && watched[w].start == procs[i].start) {
+                    at[i] = static_cast<int32_t>(k);
+                    fds[k++] = pollfd{watched[w].fd, POLLIN, 0};
+                    break;
+                }
+            }
+        }
+    }
+    bool polled = k == 0 || poll(fds, k, 0) >= 0;
+    for (uint32_t i = 0; i < n && i < kProcs; ++i) {
+        if (polled && at[i] >= 0 && fds[at[i]].revents == 0) {
+            alive[i] = true;
+        } else {
+            alive[i] = ProcessAlive(procs[i].pid, procs[i].start);
+        }
+    }
+}
 
 bool ProcessAlive(int32_t pid, uint64_t start) {
     if (pid <= 0) return false;

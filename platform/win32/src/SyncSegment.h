@@ -37,8 +37,9 @@ constexpr uint32_t kFileBacked = 4;  // the shared memory object holds the file'
 
 struct Slot {
     Kind kind;
-    uint32_t wake;  // futex word, bumped at each change waiters must look at
-    uint32_t ns;    // 0 = global, otherwise the logon session; kUnnamed for anonymous
+    uint32_t wake;     // futex word, bumped at each change waiters must look at
+    uint32_t waiters;  // waits asleep on the word (a change with none wakes nobody)
+    uint32_t ns;       // 0 = global, otherwise the logon session; kUnnamed for anonymous
     uint64_t serial;
     uint32_t total;  // references from every process
     uint32_t nameLen;
@@ -133,6 +134,8 @@ void SweepDeadProcesses(Segment* s);
 
 // Whether a process (pid with that start time) is still running (zombies count as ended).
 bool ProcessAlive(int32_t pid, uint64_t start);
+// ProcessAlive for n processes at once (one poll for those already watched).
+void ProcessesAlive(const Proc* procs, uint32_t n, bool* alive);
 bool ReadProcStart(int32_t pid, uint64_t& start, char& state);
 // Whether the mutex owner recorded in a slot is gone. Lock held.
 bool OwnerGone(const Slot& slot);

@@ -263,6 +263,28 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms, const uint32_
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
     auto lastLook = std::chrono::steady_clock::now() - kPollEvery;
     ThreadControl& control = *CurrentControl();
+    // While a wait sleeps, it counts among the waiters of its objects: a change of
+    // an object nobody waits for needs no wake.
+    struct Registration {
+        Segment* s;
+        const std::array<Entry, MAXIMUM_WAIT_OBJECTS>& e;
+        DWORD n;
+        bool on = false;
+        void Set(bool wanted) {  // lock held
+            if (wanted == on) return;
+            for (DWORD i = 0; i < n; ++i) {
+                if (e[i].never) continue;
+                uint32_t& waiters = s->slots[e[i].slot].waiters;
+                waiters = wanted ? waiters + 1 : (waiters > 0 ? waiters - 1 : 0);
+            }
+            on = wanted;
+        }
+        ~Registration() {
+            if (!on) return;
+            SegmentLock lock(s);
+            Set(false);
+        }
+    } registration{s, e, n};
     bool first = true;
     for (;;) {
         // The words are read before anything is looked at, so that a change made
@@ -299,16 +321,22 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms, const uint32_
                         if (Consume(s, e[i]) && result == WAIT_OBJECT_0)
                             result = WAIT_ABANDONED_0 + i;
                     }
+                    registration.Set(false);
                     return result;
                 }
             } else {
                 for (DWORD i = 0; i < n; ++i) {
                     if (!Satisfied(s, e[i])) continue;
+                    registration.Set(false);
                     return Consume(s, e[i]) ? WAIT_ABANDONED_0 + i : WAIT_OBJECT_0 + i;
                 }
             }
-            if (extra && __atomic_load_n(extra, __ATOMIC_SEQ_CST) != extraSeen)
+            if (extra && __atomic_load_n(extra, __ATOMIC_SEQ_CST) != extraSeen) {
+                registration.Set(false);
                 return WAIT_OBJECT_0 + n;
+            }
+            // In the same hold of the lock as the look: no change comes between.
+            if (ms != 0) registration.Set(true);
         }
         auto slice = SliceUntil(infinite, deadline,
                                 watch           ? kPollSlice
