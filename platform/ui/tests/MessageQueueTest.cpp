@@ -1,18 +1,14 @@
 // The threads' message queues: order, filters, quitting, waits and termination.
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <windows.h>
 
+#include "TestThreads.h"
 #include "plat/Clock.h"
 #include "plat/MessageQueue.h"
 
@@ -156,26 +152,19 @@ TEST(MessageQueue, AThreadLoopReceivesWhatOthersPost) {
     EXPECT_FALSE(plat::ThreadHasQueue(loopId));  // the queue went with its thread
 }
 
-// Whether a thread of this process is asleep in the kernel (state S in /proc).
-bool Asleep(pid_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
-}
-
 TEST(MessageQueue, AWaitingLoopFollowsAChangeOfTheClocksSpeed) {
     std::promise<pid_t> tid;
     auto message = std::async(std::launch::async, [&] {
         MSG msg{};
         UINT_PTR timer = SetTimer(nullptr, 0, 600000, nullptr);
-        tid.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        tid.set_value(plat::testing::CurrentTid());
         GetMessageA(&msg, nullptr, 0, 0);
         KillTimer(nullptr, timer);
         return msg.message;
     });
     pid_t loop = tid.get_future().get();
-    for (int i = 0; i < 1000000 && !Asleep(loop); ++i) std::this_thread::yield();
+    for (int i = 0; i < 1000000 && !plat::testing::ThreadAsleep(loop); ++i)
+        std::this_thread::yield();
     plat::SetClockSpeed(1e7);  // the timer's ten minutes pass in 60 real milliseconds
     // Real seconds: plenty for the timer now, less than the loop sleeps before
     // looking again on its own.

@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include <windows.h>
 
 #include "SyncTestUtil.h"
+#include "TestThreads.h"
 #include "plat/Clock.h"
 
 namespace {
@@ -311,14 +307,6 @@ TEST(Wait, TimeOutsRunOnTheLayersClock) {
     plat::SetClockSpeed(1.0);
 }
 
-// Whether a thread of this process is asleep in the kernel (state S in /proc).
-bool Asleep(pid_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
-}
-
 // A wait measures its time-out on the layer's clock when it starts; when the
 // clock's speed changes, waits already asleep measure theirs again at once, for
 // they no longer wake on their own every few hundred milliseconds.
@@ -329,7 +317,7 @@ TEST_P(SpeedChange, ReachesWaitsAlreadyAsleep) {
     Owned other = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::promise<pid_t> tid;
     auto done = std::async(std::launch::async, [&] {
-        tid.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        tid.set_value(plat::testing::CurrentTid());
         HANDLE hs[] = {never, other};
         switch (GetParam()) {
             case 0:
@@ -342,7 +330,8 @@ TEST_P(SpeedChange, ReachesWaitsAlreadyAsleep) {
         }
     });
     pid_t waiter = tid.get_future().get();
-    for (int i = 0; i < 1000000 && !Asleep(waiter); ++i) std::this_thread::yield();
+    for (int i = 0; i < 1000000 && !plat::testing::ThreadAsleep(waiter); ++i)
+        std::this_thread::yield();
     plat::SetClockSpeed(1e7);  // ten emulated minutes pass in 60 real milliseconds
     // Real seconds: far beyond what the wait needs now, far below the time it
     // would sleep before looking again on its own.
