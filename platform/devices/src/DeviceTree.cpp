@@ -288,6 +288,15 @@ std::vector<size_t> Subtree(const std::vector<DeviceNode>& nodes, size_t top) {
     return out;
 }
 
+// The node of an instance id and the nodes below it; empty when the id is not in the tree.
+std::vector<size_t> SubtreeOf(const std::vector<DeviceNode>& nodes, std::string_view instanceId) {
+    auto it = std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
+        return EqualIdNoCase(n.instanceId, instanceId);
+    });
+    if (it == nodes.end()) return {};
+    return Subtree(nodes, static_cast<size_t>(it - nodes.begin()));
+}
+
 std::string Upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -438,12 +447,10 @@ DWORD UnplugDevice(std::string_view instanceId) {
     {
         WriterLock lock;
         std::vector<DeviceNode> nodes = ReadDeviceTree();
-        auto it = std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
-            return EqualIdNoCase(n.instanceId, instanceId);
-        });
-        if (it == nodes.end()) return ERROR_NOT_FOUND;
+        std::vector<size_t> subtree = SubtreeOf(nodes, instanceId);
+        if (subtree.empty()) return ERROR_NOT_FOUND;
         bool changed = false;
-        for (size_t i : Subtree(nodes, static_cast<size_t>(it - nodes.begin()))) {
+        for (size_t i : subtree) {
             if (!nodes[i].present) continue;
             nodes[i].present = false;
             changed = true;
@@ -461,11 +468,8 @@ DWORD RemoveDeviceNode(std::string_view instanceId) {
     {
         WriterLock lock;
         std::vector<DeviceNode> nodes = ReadDeviceTree();
-        auto it = std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
-            return EqualIdNoCase(n.instanceId, instanceId);
-        });
-        if (it == nodes.end()) return ERROR_NOT_FOUND;
-        std::vector<size_t> gone = Subtree(nodes, static_cast<size_t>(it - nodes.begin()));
+        std::vector<size_t> gone = SubtreeOf(nodes, instanceId);
+        if (gone.empty()) return ERROR_NOT_FOUND;
         std::vector<DeviceNode> kept;
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (std::find(gone.begin(), gone.end(), i) == gone.end()) {

@@ -355,22 +355,6 @@ std::vector<Watched>& WatchedProcesses() {
     return *watched;
 }
 
-// 1: alive, 0: ended, -1: not watched.
-int LookAtWatched(int32_t pid, uint64_t start) {
-    std::lock_guard<std::mutex> guard(WatchedLock());
-    auto& watched = WatchedProcesses();
-    for (size_t i = 0; i < watched.size(); ++i) {
-        if (watched[i].pid != pid || watched[i].start != start) continue;
-        pollfd p{watched[i].fd, POLLIN, 0};
-        int ready = poll(&p, 1, 0);
-        if (ready == 0) return 1;
-        close(watched[i].fd);
-        watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i));
-        return ready > 0 ? 0 : -1;
-    }
-    return -1;
-}
-
 void Watch(int32_t pid, uint64_t start) {
     int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return;
@@ -381,6 +365,12 @@ void Watch(int32_t pid, uint64_t start) {
     }
     std::lock_guard<std::mutex> guard(WatchedLock());
     auto& watched = WatchedProcesses();
+    for (const Watched& w : watched) {
+        if (w.pid == pid && w.start == start) {
+            close(fd);
+            return;
+        }
+    }
     if (watched.size() >= kMaxWatched) {
         close(watched.front().fd);
         watched.erase(watched.begin());
@@ -391,42 +381,58 @@ void Watch(int32_t pid, uint64_t start) {
 }  // namespace
 
 void ProcessesAlive(const Proc* procs, uint32_t n, bool* alive) {
-    // The watched ones in one poll.
-    pollfd fds[kProcs];
-    int32_t at[kProcs];
-    uint32_t k = 0;
+    n = std::min(n, kProcs);
+    bool known[kProcs] = {};
     {
+        // The watched ones in one poll, under the lock that keeps their descriptors open.
         std::lock_guard<std::mutex> guard(WatchedLock());
-        const auto& watched = WatchedProcesses();
-        for (uint32_t i = 0; i < n && i < kProcs; ++i) {
-            at[i] = -1;
+        auto& watched = WatchedProcesses();
+        pollfd fds[kProcs];
+        uint32_t asked[kProcs];
+        size_t where[kProcs];
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const Proc& p = procs[i];
+            if (p.pid <= 0 || p.pid == getpid()) {
+                known[i] = true;
+                alive[i] = p.pid > 0 && p.start == MyStart();
+                continue;
+            }
             for (size_t w = 0; w < watched.size(); ++w) {
-                if (watched[w].pid == procs[i].pid && watched[w].start == procs[i].start) {
-                    at[i] = static_cast<int32_t>(k);
-                    fds[k++] = pollfd{watched[w].fd, POLLIN, 0};
-                    break;
-                }
+                if (watched[w].pid != p.pid || watched[w].start != p.start) continue;
+                fds[k] = pollfd{watched[w].fd, POLLIN, 0};
+                asked[k] = i;
+                where[k++] = w;
+                break;
+            }
+        }
+        if (k > 0 && poll(fds, k, 0) >= 0) {
+            std::vector<size_t> ended;
+            for (uint32_t j = 0; j < k; ++j) {
+                known[asked[j]] = true;
+                alive[asked[j]] = fds[j].revents == 0;
+                if (fds[j].revents != 0) ended.push_back(where[j]);
+            }
+            std::sort(ended.rbegin(), ended.rend());
+            for (size_t w : ended) {
+                close(watched[w].fd);
+                watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(w));
             }
         }
     }
-    bool polled = k == 0 || poll(fds, k, 0) >= 0;
-    for (uint32_t i = 0; i < n && i < kProcs; ++i) {
-        if (polled && at[i] >= 0 && fds[at[i]].revents == 0) {
-            alive[i] = true;
-        } else {
-            alive[i] = ProcessAlive(procs[i].pid, procs[i].start);
-        }
+    // The others from /proc; those alive are watched from now on.
+    for (uint32_t i = 0; i < n; ++i) {
+        if (known[i]) continue;
+        alive[i] = ProcAlive(procs[i].pid, procs[i].start);
+        if (alive[i]) Watch(procs[i].pid, procs[i].start);
     }
 }
 
 bool ProcessAlive(int32_t pid, uint64_t start) {
-    if (pid <= 0) return false;
-    if (pid == getpid()) return start == MyStart();
-    int known = LookAtWatched(pid, start);
-    if (known >= 0) return known == 1;
-    if (!ProcAlive(pid, start)) return false;
-    Watch(pid, start);
-    return true;
+    Proc p{pid, start};
+    bool alive = false;
+    ProcessesAlive(&p, 1, &alive);
+    return alive;
 }
 
 bool OwnerGone(const Slot& slot) {

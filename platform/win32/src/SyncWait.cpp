@@ -164,12 +164,16 @@ std::chrono::nanoseconds SliceUntil(bool infinite, uint64_t deadline,
     return std::min(cap, ClockToReal(deadline - now));
 }
 
-void SleepCore(DWORD ms) {
+// Sleeps ms on the layer's clock; with a word (of this process), only until the
+// word no longer holds seen, which answers true.
+bool SleepCore(DWORD ms, const uint32_t* word = nullptr, uint32_t seen = 0) {
     ThreadControl& c = *CurrentControl();
+    auto changed = [&] { return word && __atomic_load_n(word, __ATOMIC_SEQ_CST) != seen; };
     TerminationPoint();
+    if (changed()) return true;
     if (ms == 0) {
         sched_yield();
-        return;
+        return false;
     }
     bool infinite = ms == INFINITE;
     uint64_t deadline = ClockNowMs() + ms;
@@ -178,35 +182,20 @@ void SleepCore(DWORD ms) {
             WakeWords wake;
             wake.Add(&c.wake, false);
             wake.Add(ClockSpeedChanges(), false);
+            if (word) wake.Add(word, false, seen);
             TerminationPoint();
+            if (changed()) return true;
             auto slice = SliceUntil(infinite, deadline, kLongSlice);
-            if (slice.count() <= 0) return;
+            if (slice.count() <= 0) return false;
             FutexWait(wake, slice);
         } else {
+            // Words are only given where the layer can sleep on them.
             auto slice = SliceUntil(infinite, deadline, kShortSlice);
-            if (slice.count() <= 0) return;
+            if (slice.count() <= 0) return false;
             std::unique_lock<std::mutex> lock(c.m);
             c.cv.wait_for(lock, slice, [&] { return c.terminate || c.suspendCount > 0; });
         }
         TerminationPoint();
-    }
-}
-
-// Sleeps until the word no longer holds seen (true) or ms pass (false).
-bool SleepOnWord(DWORD ms, const uint32_t* word, uint32_t seen) {
-    ThreadControl& c = *CurrentControl();
-    bool infinite = ms == INFINITE;
-    uint64_t deadline = ClockNowMs() + ms;
-    for (;;) {
-        WakeWords wake;
-        wake.Add(&c.wake, false);
-        wake.Add(ClockSpeedChanges(), false);
-        wake.Add(word, false, seen);
-        TerminationPoint();
-        if (__atomic_load_n(word, __ATOMIC_SEQ_CST) != seen) return true;
-        auto slice = SliceUntil(infinite, deadline, kLongSlice);
-        if (ms == 0 || slice.count() <= 0) return false;
-        FutexWait(wake, slice);
     }
 }
 
@@ -253,12 +242,8 @@ DWORD WaitCore(DWORD n, const HANDLE* handles, bool all, DWORD ms, const uint32_
         e[i].kind = kind;
         e[i].object = std::move(object);
     }
-    if (!s && !extra) {
-        // Only pseudo handles: nothing can become signalled.
-        SleepCore(ms);
-        return WAIT_TIMEOUT;
-    }
-    if (!s) return SleepOnWord(ms, extra, extraSeen) ? WAIT_OBJECT_0 + n : WAIT_TIMEOUT;
+    // Only pseudo handles: nothing can become signalled.
+    if (!s) return SleepCore(ms, extra, extraSeen) ? WAIT_OBJECT_0 + n : WAIT_TIMEOUT;
     bool infinite = ms == INFINITE;
     uint64_t deadline = infinite ? 0 : ClockNowMs() + ms;
     auto lastLook = std::chrono::steady_clock::now() - kPollEvery;
