@@ -110,4 +110,6 @@ void WINAPI OutputDebugStringW(LPCWSTR text) {
     plat::Emit(plat::Utf16ToUtf8(plat::WideView(text)));
 }
 
-BOOL WINAPI IsDebuggerPresent(void) { return FALSE; }
+// A debugger here is whatever listens to the debugger output: callers that trace a
+// great deal ask first and skip building lines nobody reads.
+BOOL WINAPI IsDebuggerPresent(void) { return plat::AnySink() ? TRUE : FALSE; }

@@ -8,6 +8,8 @@
 
 WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+// TRUE while the debugger output goes anywhere (a listener, standard error or the
+// root's debug log).
 WINBASEAPI BOOL WINAPI IsDebuggerPresent(void);
 
 #ifdef UNICODE
