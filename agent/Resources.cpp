@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Resources.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Resources.h"
+#include "win32/dialog_script.h"
+#include "win32/resource_script.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "plat/DebugSink.h"
 
 void Trace(LPCSTR format, ...) {
     // Most of the time nobody listens: the line is not worth formatting then.
-    if (!format || !plat::DebugOutputWanted()) return;
+    if (!format || !IsDebuggerPresent()) return;
     // Traces are short; a longer one is cut rather than allocated for.
     char line[1024];
     va_list args;

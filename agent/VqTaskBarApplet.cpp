@@ -9,7 +9,7 @@
 #include "VqAgentApp.h"
 
 CVqTaskBarApplet::CVqTaskBarApplet(CDialogMonitor* monitor)
-    : CTaskBarApplet(monitor), m_pMonitor(monitor) {}
+    : CTaskBarApplet(monitor, Form::Agent), m_pMonitor(monitor) {}
 
 CVqTaskBarApplet::~CVqTaskBarApplet() { m_menu.Destroy(); }
 

@@ -26,10 +26,10 @@
 
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
-#include "plat/MakerTcpMonitor.h"
-#include "plat/PrintRunner.h"
-#include "plat/Root.h"
-#include "plat/Tray.h"
+#include "machine/MakerTcpMonitor.h"
+#include "machine/PrintRunner.h"
+#include "machine/Root.h"
+#include "machine/Tray.h"
 
 namespace {
 

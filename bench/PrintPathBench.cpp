@@ -20,9 +20,9 @@
 
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
-#include "plat/Clock.h"
-#include "plat/PrintRunner.h"
-#include "plat/Root.h"
+#include "machine/Clock.h"
+#include "machine/PrintRunner.h"
+#include "machine/Root.h"
 
 namespace {
 

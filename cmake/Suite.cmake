@@ -1,18 +1,218 @@
 # Helpers shared by every folder of the suite.
 
-# Our own code: warnings are errors.
+option(SUITE_WERROR "Warnings in our own code are errors (CI and developers' builds)" OFF)
+
+# Our own code: all warnings, and errors where the build asks for them. A user's
+# optimised build never stops on a newer compiler's warning.
 function(suite_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(SUITE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A shared library that exports only what its export macro marks.
 function(suite_shared_library target)
   add_library(${target} SHARED ${ARGN})
+  suite_hidden_visibility(${target})
+  suite_warnings(${target})
+endfunction()
+
+function(suite_hidden_visibility target)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  suite_warnings(${target})
+endfunction()
+
+# Fails the configure step when a listed source is missing: no source is dropped
+# unseen.
+function(suite_require_sources)
+  foreach(source IN LISTS ARGN)
+    if(IS_ABSOLUTE "${source}")
+      set(path "${source}")
+    else()
+      set(path "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    endif()
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: listed source ${source} does not exist")
+    endif()
+  endforeach()
+endfunction()
+
+# Sources built into several deliverables (each keeps its own module-wide state):
+#
+#   suite_built_in(<name> SOURCES <file>... [INCLUDE <dir>...] [LINK <target>...]
+#                  [WIDTHS ANSI|UNICODE|BOTH])
+#
+# makes the object library <name> (8-bit) and/or <name>U (UNICODE); a deliverable
+# names it in BUILD_IN without the U and gets the one of its width. Its include
+# folders reach the deliverable.
+function(suite_built_in name)
+  cmake_parse_arguments(IN "" "WIDTHS" "SOURCES;INCLUDE;LINK" ${ARGN})
+  if(NOT IN_WIDTHS)
+    set(IN_WIDTHS BOTH)
+  endif()
+  suite_require_sources(${IN_SOURCES})
+  suite_widths(${IN_WIDTHS} builds)
+  foreach(build IN LISTS builds)
+    string(REPLACE ":" ";" build "${build}")
+    list(GET build 1 width)
+    # Named by width whatever the list: <name> for 8-bit text, <name>U for UNICODE.
+    if(width STREQUAL "U")
+      set(target ${name}U)
+    else()
+      set(target ${name})
+    endif()
+    add_library(${target} OBJECT ${IN_SOURCES})
+    suite_hidden_visibility(${target})
+    suite_warnings(${target})
+    target_include_directories(${target} PUBLIC ${IN_INCLUDE})
+    suite_width_definitions(${target} ${width})
+    suite_width_links(${target} PUBLIC ${width} ${IN_LINK})
+  endforeach()
+endfunction()
+
+# The builds of a width, each as <name suffix>:<A or U>: ANSI is ":A" (8-bit
+# text), UNICODE ":U", BOTH ":A" and "U:U" (the wide one named with U at its end).
+function(suite_widths widths out)
+  if(widths STREQUAL "ANSI")
+    set(${out} ":A" PARENT_SCOPE)
+  elseif(widths STREQUAL "UNICODE")
+    set(${out} ":U" PARENT_SCOPE)
+  elseif(widths STREQUAL "BOTH")
+    set(${out} ":A;U:U" PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "WIDTHS is ANSI, UNICODE or BOTH, not '${widths}'")
+  endif()
+endfunction()
+
+# Links each item; an item written NAME@ is the library of the build's width
+# (framework@ is framework for 8-bit text, frameworkU for UNICODE).
+function(suite_width_links target scope width)
+  foreach(item IN LISTS ARGN)
+    if(width STREQUAL "U")
+      string(REGEX REPLACE "@$" "U" item "${item}")
+    else()
+      string(REGEX REPLACE "@$" "" item "${item}")
+    endif()
+    target_link_libraries(${target} ${scope} ${item})
+  endforeach()
+endfunction()
+
+# Compiles target in the build's width.
+function(suite_width_definitions target width)
+  if(width STREQUAL "U")
+    target_compile_definitions(${target} PUBLIC UNICODE _UNICODE)
+  endif()
+endfunction()
+
+# One deliverable of the suite:
+#
+#   suite_deliverable(<name>
+#     KIND SHARED|PLUGIN|PROGRAM   a library others link, a library loaded by name
+#                                  (it exports only its entry points), or a program
+#     WIDTHS ANSI|UNICODE|BOTH     8-bit text, UNICODE, or both: <name> and <name>U
+#                                  from one source list
+#     SOURCES <file>...            its own sources, each listed
+#     [MAIN <file>]                a program's entry point, kept out of <name>_objects
+#     [BUILD_IN <name>...]         sources built in from elsewhere (suite_built_in),
+#                                  in the build's width
+#     [INCLUDE <dir>...]           public include folders
+#     [LINK <target>...]           what it links (NAME@ for the width's library)
+#     [DEFINES <definition>...])   its own compile definitions
+#
+# Its sources are compiled once per width into the object library <name>_objects
+# (<name>U_objects), which the deliverable is made from and its tests may build in.
+# Deliverables are the suite's Windows code: they see the public headers of the
+# platform rooms they link and nothing else; a check (ctest label "boundary")
+# shows that the layer's private headers and the machine's control surface cannot
+# be included from them.
+function(suite_deliverable name)
+  cmake_parse_arguments(D "" "KIND;WIDTHS;MAIN" "SOURCES;BUILD_IN;INCLUDE;LINK;DEFINES"
+                        ${ARGN})
+  if(NOT D_KIND MATCHES "^(SHARED|PLUGIN|PROGRAM)$")
+    message(FATAL_ERROR "${name}: KIND is SHARED, PLUGIN or PROGRAM, not '${D_KIND}'")
+  endif()
+  suite_require_sources(${D_SOURCES} ${D_MAIN})
+  suite_widths(${D_WIDTHS} builds)
+  foreach(build IN LISTS builds)
+    string(REPLACE ":" ";" build "${build}")
+    list(GET build 0 suffix)
+    list(GET build 1 width)
+    set(target ${name}${suffix})
+    set(objects ${target}_objects)
+    add_library(${objects} OBJECT ${D_SOURCES})
+    suite_hidden_visibility(${objects})
+    suite_warnings(${objects})
+    target_include_directories(${objects} PUBLIC ${D_INCLUDE})
+    target_compile_definitions(${objects} PUBLIC ${D_DEFINES})
+    suite_width_definitions(${objects} ${width})
+    suite_width_links(${objects} PUBLIC ${width} ${D_LINK})
+    set(built_in)
+    foreach(in IN LISTS D_BUILD_IN)
+      if(width STREQUAL "U")
+        set(in ${in}U)
+      endif()
+      list(APPEND built_in ${in})
+      # Usage requirements only: an object library takes no objects from another.
+      target_link_libraries(${objects} PUBLIC ${in})
+    endforeach()
+    set_property(TARGET ${objects} PROPERTY SUITE_BUILT_IN ${built_in})
+
+    if(D_KIND STREQUAL "PROGRAM")
+      add_executable(${target} ${D_MAIN})
+    else()
+      add_library(${target} SHARED ${D_MAIN})
+    endif()
+    suite_hidden_visibility(${target})
+    suite_warnings(${target})
+    suite_build_in(${target} ${target})
+    suite_boundary_checks(${target})
+  endforeach()
+endfunction()
+
+# Builds a deliverable's objects, and the sources it builds in from elsewhere, into
+# target (the deliverable itself, or a test of its internals). An object library's
+# objects reach only the targets that link it directly, so each is linked here.
+function(suite_build_in target deliverable)
+  set(objects ${deliverable}_objects)
+  get_target_property(built_in ${objects} SUITE_BUILT_IN)
+  target_link_libraries(${target} PUBLIC ${objects})
+  if(built_in)
+    target_link_libraries(${target} PUBLIC ${built_in})
+  endif()
+endfunction()
+
+# Two compile checks per deliverable, run by CTest: a source that includes one of
+# the layer's private headers, and one that includes the machine's control
+# surface, each compiled with the deliverable's own include folders and
+# definitions, must stop on the missing header.
+function(suite_boundary_checks target)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  foreach(kind IN ITEMS private control)
+    set(check boundary_${target}_${kind})
+    add_library(${check} OBJECT EXCLUDE_FROM_ALL
+                ${PROJECT_SOURCE_DIR}/cmake/boundary/Includes_${kind}.cpp)
+    target_include_directories(${check} PRIVATE
+      $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${check} PRIVATE
+      $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    add_test(NAME ${check}
+             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${check})
+    if(kind STREQUAL "private")
+      set(header "plat/Paths.h")
+    else()
+      set(header "machine/Root.h")
+    endif()
+    # Passes only on the header not being found, not on any other failure.
+    set_tests_properties(${check} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${header}: No such file or directory"
+      RESOURCE_LOCK build_tree
+      LABELS boundary)
+  endforeach()
 endfunction()
 
 # A GoogleTest program run by CTest. Each test gets a fresh machine root

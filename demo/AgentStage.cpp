@@ -13,7 +13,7 @@
 #include "Device.h"
 #include "Devices.h"
 #include "Printers.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 namespace demo {
 namespace {

@@ -11,8 +11,8 @@
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
 #include "Strovel/Strovel.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "plat/DialogTemplates.h"
-#include "plat/Render.h"
-#include "plat/Unicode.h"
+#include "machine/Dialogs.h"
+#include "machine/Render.h"
+#include "machine/Unicode.h"
 
 namespace demo {
 namespace {

@@ -13,9 +13,9 @@
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
 #include "SharedNames.h"
-#include "plat/Clock.h"
-#include "plat/PrintRunner.h"
-#include "plat/Unicode.h"
+#include "machine/Clock.h"
+#include "machine/PrintRunner.h"
+#include "machine/Unicode.h"
 
 namespace demo {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "TaskBarApplet.h"
-#include "plat/Menus.h"
-#include "plat/Render.h"
-#include "plat/Tray.h"
-#include "plat/Unicode.h"
+#include "machine/Menus.h"
+#include "machine/Render.h"
+#include "machine/Tray.h"
+#include "machine/Unicode.h"
 
 namespace {
 

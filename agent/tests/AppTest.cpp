@@ -14,8 +14,8 @@
 #include "Registry.h"
 #include "VqAgentApp.h"
 #include "VqAgentCommandLineInfo.h"
-#include "plat/Root.h"
-#include "plat/Tray.h"
+#include "machine/Root.h"
+#include "machine/Tray.h"
 
 extern CVqAgentApp theApp;
 

@@ -16,7 +16,7 @@
 #include "PrinterInfo.h"
 #include "PrinterListFixture.h"
 #include "Printers.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 namespace agent_test {
 namespace {

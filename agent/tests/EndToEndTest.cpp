@@ -15,10 +15,10 @@
 
 #include "ChildProcess.h"
 #include "PrinterListFixture.h"
-#include "plat/Clock.h"
-#include "plat/MakerTcpMonitor.h"
-#include "plat/Root.h"
-#include "plat/Tray.h"
+#include "machine/Clock.h"
+#include "machine/MakerTcpMonitor.h"
+#include "machine/Root.h"
+#include "machine/Tray.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "InformationExport.h"
 #include "PhotoPrinter.h"
 #include "UsbDevice.h"
-#include "plat/Clock.h"
-#include "plat/Devices.h"
-#include "plat/Paths.h"
+#include "machine/Clock.h"
+#include "machine/Devices.h"
+#include "machine/Paths.h"
 
 namespace {
 

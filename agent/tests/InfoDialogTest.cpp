@@ -15,10 +15,10 @@
 #include "InfoResourceIds.h"
 #include "InfoResources.h"
 #include "Printers.h"
-#include "plat/CommonDialogs.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Paths.h"
-#include "plat/Prompts.h"
+#include "machine/CommonDialogs.h"
+#include "machine/Dialogs.h"
+#include "machine/Paths.h"
+#include "machine/Prompts.h"
 
 namespace {
 

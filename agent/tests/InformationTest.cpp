@@ -15,7 +15,7 @@
 #include "InfoResources.h"
 #include "InformationExport.h"
 #include "UnicodeTextFile.h"
-#include "plat/Paths.h"
+#include "machine/Paths.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "LanDevice.h"
 #include "PrinterListFixture.h"
 #include "Printers.h"
-#include "plat/Clock.h"
-#include "plat/MakerTcpMonitor.h"
+#include "machine/Clock.h"
+#include "machine/MakerTcpMonitor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "LanScriptedPrinter.h"
 #include "LanStatusThread.h"
 #include "LanThread.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "OSVersionInfo.h"
 #include "VqMenu.h"
 #include "VqTrayMenu.h"
-#include "plat/Drawing.h"
-#include "plat/Menus.h"
-#include "plat/Root.h"
+#include "machine/Drawing.h"
+#include "machine/Menus.h"
+#include "machine/Root.h"
 
 namespace {
 

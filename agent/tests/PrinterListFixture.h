@@ -12,9 +12,9 @@
 #include "DeviceControl.h"
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
-#include "plat/Devices.h"
-#include "plat/PrintRunner.h"
-#include "plat/Spooler.h"
+#include "machine/Devices.h"
+#include "machine/PrintRunner.h"
+#include "machine/Spooler.h"
 
 namespace agent_test {
 

@@ -12,7 +12,7 @@
 #include "Devices.h"
 #include "PrinterListFixture.h"
 #include "Printers.h"
-#include "plat/Windows.h"
+#include "machine/Windows.h"
 
 namespace agent_test {
 namespace {

@@ -16,11 +16,11 @@
 #include "StatusRecord.h"
 #include "VqAgentApp.h"
 #include "VqAgentDlg.h"
-#include "plat/Clock.h"
-#include "plat/CommonDialogs.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Devices.h"
-#include "plat/Render.h"
+#include "machine/Clock.h"
+#include "machine/CommonDialogs.h"
+#include "machine/Dialogs.h"
+#include "machine/Devices.h"
+#include "machine/Render.h"
 
 extern CVqAgentApp theApp;
 

@@ -9,8 +9,8 @@
 #include "DefDevice.h"
 #include "OSVersionInfo.h"
 #include "Thread.h"
-#include "plat/Clock.h"
-#include "plat/Root.h"
+#include "machine/Clock.h"
+#include "machine/Root.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "VqAgentApp.h"
 #include "VqAgentDlg.h"
 #include "VqTaskBarApplet.h"
-#include "plat/Menus.h"
-#include "plat/Prompts.h"
-#include "plat/Root.h"
-#include "plat/Tray.h"
+#include "machine/Menus.h"
+#include "machine/Prompts.h"
+#include "machine/Root.h"
+#include "machine/Tray.h"
 
 extern CVqAgentApp theApp;
 

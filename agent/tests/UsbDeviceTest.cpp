@@ -13,9 +13,9 @@
 #include "PhotoPrinter.h"
 #include "PrinterListFixture.h"
 #include "UsbDevice.h"
-#include "plat/Clock.h"
-#include "plat/Devices.h"
-#include "plat/PrintRunner.h"
+#include "machine/Clock.h"
+#include "machine/Devices.h"
+#include "machine/PrintRunner.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "OSVersionInfo.h"
 #include "UsbDevices.h"
-#include "plat/Devices.h"
-#include "plat/Root.h"
+#include "machine/Devices.h"
+#include "machine/Root.h"
 
 namespace {
 

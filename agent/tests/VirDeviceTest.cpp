@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "VirDevice.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "ChildProcess.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plat/DebugSink.h"
+#include "machine/DebugSink.h"
 #include "win32/debug.h"
 #include "win32/types.h"
 

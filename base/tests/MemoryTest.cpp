@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Ardavel/Ardavel.h"
-#include "plat/DebugSink.h"
+#include "machine/DebugSink.h"
 #include "win32/errors.h"
 #include "win32/module.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Ardavel/Ardavel.h"
-#include "plat/DebugSink.h"
-#include "plat/Root.h"
+#include "machine/DebugSink.h"
+#include "machine/Root.h"
 #include "win32/errors.h"
 #include "win32/module.h"
 

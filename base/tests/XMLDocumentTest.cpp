@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Ardavel/XMLDocument.h"
-#include "plat/DebugSink.h"
+#include "machine/DebugSink.h"
 #include "win32/files.h"
 
 namespace {

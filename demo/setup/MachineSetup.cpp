@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plat/PrintRunner.h"
+#include "machine/PrintRunner.h"
 
 namespace demo {
 namespace {

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "plat/Clock.h"
-#include "plat/Devices.h"
-#include "plat/Root.h"
+#include "machine/Clock.h"
+#include "machine/Devices.h"
+#include "machine/Root.h"
 
 namespace emu {
 

@@ -8,7 +8,7 @@
 // garble and split its replies.
 //
 // On a USB port it also answers the USB control requests on a second socket
-// (plat/Devices.h): the family's vendor requests (status record, information
+// (machine/Devices.h): the family's vendor requests (status record, information
 // record, log count and entries, cancel, resume) and the printer class requests.
 //
 // Each of its two connections serves one client at a time; a second client waits
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "JobStreamParser.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 #include "StatusRecord.h"
 #include "VendorRequests.h"
 

@@ -28,7 +28,7 @@
 
 #include "PhotoPrinter.h"
 #include "PrinterScript.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

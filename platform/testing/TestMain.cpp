@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ResourceIds.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Resources.h"
+#include "win32/dialog_script.h"
+#include "win32/resource_script.h"
 
 namespace {
 

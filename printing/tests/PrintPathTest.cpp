@@ -17,10 +17,10 @@
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
 #include "SharedNames.h"
-#include "plat/Clock.h"
-#include "plat/PrintRunner.h"
-#include "plat/Spooler.h"
-#include "plat/Root.h"
+#include "machine/Clock.h"
+#include "machine/PrintRunner.h"
+#include "machine/Spooler.h"
+#include "machine/Root.h"
 
 extern char** environ;
 

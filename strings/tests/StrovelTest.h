@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "Strovel/Strovel.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace strovel_test {
 

@@ -13,11 +13,11 @@
 #include <windows.h>
 
 #include "MachineSetup.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 #include "setupapi.h"
 #include "usbprint.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 
 namespace {
 

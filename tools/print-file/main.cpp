@@ -11,10 +11,10 @@
 
 #include <windows.h>
 
-#include "plat/PrintRunner.h"
-#include "plat/Root.h"
-#include "plat/Spooler.h"
-#include "plat/Unicode.h"
+#include "machine/PrintRunner.h"
+#include "machine/Root.h"
+#include "machine/Spooler.h"
+#include "machine/Unicode.h"
 
 namespace {
 

@@ -2,11 +2,8 @@
 
 namespace {
 
-#ifdef TASKBAR_APPLET_AGENT_FORM
-const TCHAR kWindowClass[] = _T("CVqTaskBarApplet");
-#else
 const TCHAR kWindowClass[] = _T("CTaskBarApplet");
-#endif
+const TCHAR kAgentWindowClass[] = _T("CVqTaskBarApplet");
 const TCHAR kWindowTitle[] = _T("Invisible Message Window");
 
 // A tip must leave room for its terminator in the record's 64 characters.
@@ -22,7 +19,10 @@ HWND CTaskBarApplet::s_hWnd = nullptr;
 int CTaskBarApplet::s_nActiveApps = 0;
 UINT CTaskBarApplet::s_uNotificationMessageID = ::RegisterWindowMessage(_T("CTaskBarAppletMessage"));
 
-CTaskBarApplet::CTaskBarApplet(CWnd* pWnd) : m_pWnd(pWnd) { ++s_nActiveApps; }
+CTaskBarApplet::CTaskBarApplet(CWnd* pWnd, Form form) : m_pWnd(pWnd), m_form(form) {
+    s_form = form;
+    ++s_nActiveApps;
+}
 
 CTaskBarApplet::~CTaskBarApplet() = default;
 
@@ -65,15 +65,15 @@ int CTaskBarApplet::Run(HINSTANCE hInstance, char* cmdLine) {
 
     int result = 0;
     MSG msg;
-#ifdef TASKBAR_APPLET_AGENT_FORM
-    while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
+    if (s_form == Form::Agent) {
+        while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        result = static_cast<int>(msg.wParam);
     }
-    result = static_cast<int>(msg.wParam);
-#else
     // What is queued behind the quit message still runs before the loop ends.
-    bool done = false;
+    bool done = s_form == Form::Agent;
     while (!done) {
         ::WaitMessage();
         while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -86,7 +86,6 @@ int CTaskBarApplet::Run(HINSTANCE hInstance, char* cmdLine) {
             }
         }
     }
-#endif
 
     for (TLinkedClassIterator<CTaskBarApplet> it; !it.AtEnd(); ++it) it->RemoveIcon();
     return result;
@@ -103,9 +102,10 @@ bool CTaskBarApplet::CreateAppWindow() {
     wc.lpfnWndProc = WndProc;
     wc.hInstance = s_hInstance;
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kWindowClass;
+    const TCHAR* className = s_form == Form::Agent ? kAgentWindowClass : kWindowClass;
+    wc.lpszClassName = className;
     if (!::RegisterClass(&wc)) return false;
-    s_hWnd = ::CreateWindow(kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    s_hWnd = ::CreateWindow(className, kWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                             s_hInstance, nullptr);
     if (!s_hWnd) return false;
@@ -175,12 +175,12 @@ void CTaskBarApplet::ShowMenu() {
         ::GetCursorPos(&pt);
         int result = static_cast<int>(
             pMenu->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, pt.x, pt.y, GetWnd()));
-#ifndef TASKBAR_APPLET_AGENT_FORM
-        if (result == kRemoveAllIcons) {
-            for (TLinkedClassIterator<CTaskBarApplet> it; !it.AtEnd(); ++it) it->RemoveIcon();
+        if (m_form == Form::Standard) {
+            if (result == kRemoveAllIcons) {
+                for (TLinkedClassIterator<CTaskBarApplet> it; !it.AtEnd(); ++it) it->RemoveIcon();
+            }
+            pMenu->DestroyMenu();
         }
-        pMenu->DestroyMenu();
-#endif
         HandleMenuCommand(result);
     }
     ReleaseMenu(pMenu);

@@ -4,9 +4,7 @@
 // message loop until the last applet closes.
 //
 // One source, built into each deliverable that needs it in the deliverable's
-// text width. The agent builds it with TASKBAR_APPLET_AGENT_FORM defined: its
-// hidden window's class has the agent's name, its loop is the plain GetMessage
-// loop, and its menu is left to ReleaseMenu after the command was handled.
+// text width. The agent's applet is made in the agent's form (see Form).
 #pragma once
 
 #include <afxwin.h>
@@ -78,8 +76,14 @@ private:
 
 class CTaskBarApplet : public TLinkedClass<CTaskBarApplet> {
 public:
+    // The standard form, or the agent's: there the hidden window's class has the
+    // agent's name, the loop is the plain GetMessage loop, and the menu is left to
+    // ReleaseMenu after the command was handled (no command 30000). The window and
+    // the loop, made once per program, follow the form of the newest applet.
+    enum class Form { Standard, Agent };
+
     // pWnd owns the applet's popup menu; the applet does not own it.
-    explicit CTaskBarApplet(CWnd* pWnd);
+    explicit CTaskBarApplet(CWnd* pWnd, Form form = Form::Standard);
     ~CTaskBarApplet() override;
 
     virtual CString GetTrayTip() = 0;
@@ -133,4 +137,6 @@ private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     CWnd* m_pWnd;
+    Form m_form;
+    static inline Form s_form = Form::Standard;
 };

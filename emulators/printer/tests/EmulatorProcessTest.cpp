@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TestClient.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 #include "usbprint.h"
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 
 #include "PhotoPrinter.h"
 #include "TestClient.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 namespace emu {
 namespace {

@@ -7,7 +7,7 @@
 #include "PhotoPrinter.h"
 #include "TestClient.h"
 #include "VendorRequests.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 
 namespace emu {
 namespace {

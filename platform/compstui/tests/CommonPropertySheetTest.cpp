@@ -10,7 +10,7 @@
 #include <prsht.h>
 #include <windows.h>
 
-#include "plat/DialogTemplates.h"
+#include "machine/Dialogs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "DeviceCommon.h"
 #include "cfgmgr32.h"
 #include "plat/Ansi.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace plat {
 namespace {

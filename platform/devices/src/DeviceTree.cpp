@@ -20,9 +20,9 @@
 #include "DeviceCommon.h"
 #include "dbt.h"
 #include "devguid.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
-#include "plat/Windows.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
+#include "machine/Windows.h"
 #include "usbprint.h"
 
 namespace plat {

@@ -8,7 +8,7 @@
 
 #include "DeviceCommon.h"
 #include "plat/Ansi.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "setupapi.h"
 #include "win32/registry.h"
 

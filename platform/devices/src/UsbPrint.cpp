@@ -14,10 +14,11 @@
 #include <mutex>
 
 #include "DeviceCommon.h"
-#include "plat/Clock.h"
+#include "plat/Paths.h"
+#include "machine/Clock.h"
 #include "plat/Handles.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 #include "usbprint.h"
 #include "win32/files.h"
 
@@ -361,6 +362,9 @@ HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD,
     }
     return nullptr;
 }
+
+// Called once when the library loads (see Attach.cpp).
+void StartDevices() { SetInterfaceOpener(OpenDeviceInterface); }
 
 }  // namespace plat
 

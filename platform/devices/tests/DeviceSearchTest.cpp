@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cfgmgr32.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 #include "setupapi.h"
 #include "usbprint.h"
 

@@ -11,7 +11,7 @@
 #include "ChildProcess.h"
 #include "cfgmgr32.h"
 #include "devguid.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 #include "setupapi.h"
 #include "usbprint.h"
 

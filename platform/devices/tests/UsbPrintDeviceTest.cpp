@@ -15,7 +15,7 @@
 
 #include "PhotoPrinter.h"
 #include "dbt.h"
-#include "plat/Devices.h"
+#include "machine/Devices.h"
 #include "setupapi.h"
 #include "usbprint.h"
 

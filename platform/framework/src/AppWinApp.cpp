@@ -12,7 +12,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Module.h"
 #include "plat/MessageQueue.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 

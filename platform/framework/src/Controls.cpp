@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "afxcmn.h"
-#include "plat/Controls.h"
+#include "machine/Controls.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)

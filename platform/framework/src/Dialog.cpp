@@ -6,7 +6,7 @@
 #include "framework/Dialog.h"
 #include "framework/Module.h"
 #include "WndState.h"
-#include "plat/Controls.h"
+#include "machine/Controls.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 

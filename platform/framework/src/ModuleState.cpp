@@ -13,7 +13,7 @@
 #include "ModuleStateLookup.h"
 #include "framework/Module.h"
 #include "plat/StringResources.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace {
 

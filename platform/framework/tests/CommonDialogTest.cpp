@@ -6,7 +6,7 @@
 
 #include "Width.h"
 #include "framework/CommonDialogs.h"
-#include "plat/CommonDialogs.h"
+#include "machine/CommonDialogs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Width.h"
-#include "plat/CommonControls.h"
-#include "plat/Controls.h"
+#include "machine/CommonControls.h"
+#include "machine/Controls.h"
 
 #ifdef UNICODE
 #define FWTEST_WND_SUFFIX _T("U")

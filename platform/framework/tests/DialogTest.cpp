@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "plat/Controls.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Prompts.h"
-#include "plat/Resources.h"
+#include "machine/Controls.h"
+#include "machine/Dialogs.h"
+#include "machine/Prompts.h"
+#include "win32/resource_script.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Width.h"
-#include "plat/CommonControls.h"
-#include "plat/Drawing.h"
-#include "plat/Resources.h"
+#include "machine/CommonControls.h"
+#include "machine/Drawing.h"
+#include "win32/resource_script.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Width.h"
-#include "plat/Menus.h"
-#include "plat/Resources.h"
+#include "machine/Menus.h"
+#include "win32/resource_script.h"
 
 namespace {
 

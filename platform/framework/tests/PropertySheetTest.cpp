@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "plat/DialogTemplates.h"
-#include "plat/Resources.h"
+#include "machine/Dialogs.h"
+#include "win32/resource_script.h"
 
 namespace {
 

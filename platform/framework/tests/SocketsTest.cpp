@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Width.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/MessageQueue.h"
 
 namespace {

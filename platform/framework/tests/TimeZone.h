@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 // Central European time with its daylight-saving rule (last Sunday of March
 // 02:00 to last Sunday of October 03:00).

@@ -21,7 +21,7 @@
 #include <unordered_map>
 
 #include "SocketTable.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/ThreadControl.h"
 #include "win32/errors.h"
 #include "win32/wsaerrors.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "NetTestUtil.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 namespace {
 

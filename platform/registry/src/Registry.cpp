@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "RegistryCore.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace plat::reg {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 #include "win32/errors.h"
 
 namespace plat::reg {

@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

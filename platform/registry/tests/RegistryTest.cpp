@@ -11,8 +11,8 @@
 
 #include <windows.h>
 
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 
 using namespace std::literals;
 

@@ -1,6 +1,6 @@
 // Message boxes answered from a script or by their default button (see
-// win32/prompts.h and plat/Prompts.h).
-#include "plat/Prompts.h"
+// win32/prompts.h and machine/Prompts.h).
+#include "machine/Prompts.h"
 
 #include <deque>
 #include <mutex>
@@ -9,7 +9,7 @@
 #include "plat/Ansi.h"
 #include "plat/StringResources.h"
 #include "plat/Errno.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/debug.h"
 #include "win32/errors.h"
 #include "win32/resources.h"

@@ -10,7 +10,7 @@
 
 #include "plat/Ansi.h"
 #include "plat/StringResources.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/module.h"
 #include "win32/resources.h"

@@ -1,5 +1,5 @@
 // The one place the process keeps module resources: what modules declared
-// (plat/Resources.h) and the string tables registered the older way
+// (win32/resource_script.h) and the string tables registered the older way
 // (plat/StringResources.h), indexed by module, type, name and language.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plat/Resources.h"
+#include "win32/resource_script.h"
 
 namespace plat::res {
 

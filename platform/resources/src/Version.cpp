@@ -18,7 +18,7 @@
 #include "ResourceStore.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/module.h"
 #include "win32/resources.h"

@@ -2,7 +2,7 @@
 // declares them.
 #include <windows.h>
 
-#include "plat/Resources.h"
+#include "win32/resource_script.h"
 
 namespace {
 

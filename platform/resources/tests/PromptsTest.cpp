@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plat/DebugSink.h"
-#include "plat/Prompts.h"
+#include "machine/DebugSink.h"
+#include "machine/Prompts.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "plat/Resources.h"
-#include "plat/Root.h"
+#include "win32/resource_script.h"
+#include "machine/Root.h"
 #include "plat/StringResources.h"
 
 namespace {

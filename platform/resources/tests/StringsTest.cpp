@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A small library with resources of its own, loaded by the resource tests.
 #include <windows.h>
 
-#include "plat/Resources.h"
+#include "win32/resource_script.h"
 
 namespace {
 

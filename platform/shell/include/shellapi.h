@@ -1,6 +1,6 @@
 // The shell's notification area (Shell_NotifyIcon) and opening documents
 // (ShellExecute). The icons shown are kept per machine root so that other
-// processes (the demo, a test) can see them; see plat/Tray.h.
+// processes (the demo, a test) can see them; see machine/Tray.h.
 //
 // Where this layer departs from Windows:
 // - NOTIFYICONDATA's cbSize must be one of the documented sizes of its form (the

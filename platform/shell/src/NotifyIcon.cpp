@@ -16,11 +16,11 @@
 #include <shellapi.h>
 
 #include "plat/Ansi.h"
-#include "plat/Drawing.h"
-#include "plat/Render.h"
-#include "plat/Root.h"
-#include "plat/Tray.h"
-#include "plat/Unicode.h"
+#include "machine/Drawing.h"
+#include "machine/Render.h"
+#include "machine/Root.h"
+#include "machine/Tray.h"
+#include "machine/Unicode.h"
 #include "win32/gdi.h"
 #include "win32/menus.h"
 #include "win32/windows_ui.h"

@@ -5,8 +5,8 @@
 
 #include "plat/Ansi.h"
 #include "plat/Paths.h"
-#include "plat/ShellRecords.h"
-#include "plat/Unicode.h"
+#include "machine/ShellRecords.h"
+#include "machine/Unicode.h"
 #include "windows.h"
 
 namespace plat {

@@ -8,9 +8,9 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "plat/Paths.h"
-#include "plat/Root.h"
-#include "plat/ShellRecords.h"
+#include "machine/Paths.h"
+#include "machine/Root.h"
+#include "machine/ShellRecords.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <windows.h>
 
 #include "ChildProcess.h"
-#include "plat/Drawing.h"
-#include "plat/Render.h"
-#include "plat/Tray.h"
+#include "machine/Drawing.h"
+#include "machine/Render.h"
+#include "machine/Tray.h"
 
 namespace {
 

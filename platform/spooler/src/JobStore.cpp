@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "SpoolCore.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace plat::spool {
 namespace {

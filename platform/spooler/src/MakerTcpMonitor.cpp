@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SpoolCore.h"
-#include "plat/MakerTcpMonitor.h"
+#include "machine/MakerTcpMonitor.h"
 #include "plat/Paths.h"
 #include "win32/xcvdata.h"
 

@@ -17,11 +17,11 @@
 
 #include "MakerTcpMonitor.h"
 #include "Pack.h"
-#include "plat/Clock.h"
-#include "plat/MakerTcpMonitor.h"
+#include "machine/Clock.h"
+#include "machine/MakerTcpMonitor.h"
 #include "plat/Paths.h"
-#include "plat/PrintRunner.h"
-#include "plat/Root.h"
+#include "machine/PrintRunner.h"
+#include "machine/Root.h"
 
 namespace plat::spool {
 namespace {

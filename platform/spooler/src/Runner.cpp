@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "SpoolCore.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/Paths.h"
-#include "plat/PrintRunner.h"
+#include "machine/PrintRunner.h"
 
 namespace plat::spool {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plat/Ansi.h"
-#include "plat/Spooler.h"
-#include "plat/Unicode.h"
+#include "machine/Spooler.h"
+#include "machine/Unicode.h"
 #include "windows.h"
 
 namespace plat::spool {

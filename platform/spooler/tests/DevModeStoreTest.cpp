@@ -12,7 +12,7 @@
 #include <windows.h>
 #include <winddiui.h>
 
-#include "plat/Spooler.h"
+#include "machine/Spooler.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 class FakeDevice {
 public:

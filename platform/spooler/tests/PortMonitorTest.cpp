@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "FakeDevice.h"
-#include "plat/PrintRunner.h"
-#include "plat/Unicode.h"
+#include "machine/PrintRunner.h"
+#include "machine/Unicode.h"
 
 namespace {
 

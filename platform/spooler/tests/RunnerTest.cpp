@@ -15,11 +15,11 @@
 #include <windows.h>
 
 #include "FakeDevice.h"
-#include "plat/DebugSink.h"
-#include "plat/PrintRunner.h"
-#include "plat/Root.h"
-#include "plat/Spooler.h"
-#include "plat/Unicode.h"
+#include "machine/DebugSink.h"
+#include "machine/PrintRunner.h"
+#include "machine/Root.h"
+#include "machine/Spooler.h"
+#include "machine/Unicode.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include <windows.h>
 
-#include "plat/Spooler.h"
-#include "plat/Unicode.h"
+#include "machine/Spooler.h"
+#include "machine/Unicode.h"
 
 namespace {
 

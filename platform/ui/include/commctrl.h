@@ -7,7 +7,7 @@
 // - Nothing is painted and no mouse or keyboard input arrives. What a user
 //   would do (drag a trackbar, click an up-down arrow or a tree item, type an
 //   IP address field, hover a tool) is done by the helpers of
-//   plat/CommonControls.h, which send the notifications Windows sends for it.
+//   machine/CommonControls.h, which send the notifications Windows sends for it.
 // - WM_PAINT only runs the NM_CUSTOMDRAW conversation (tree view, trackbar)
 //   with a null HDC and empty rectangles.
 // - A control chooses ANSI or UTF-16 notifications from the parent's answer to

@@ -2,7 +2,7 @@
 //
 // Where this layer departs from Windows:
 // - No dialog is shown and nothing waits for a user. Each call takes the next
-//   answer queued for its kind of dialog by a test or the demo (plat/CommonDialogs.h)
+//   answer queued for its kind of dialog by a test or the demo (machine/CommonDialogs.h)
 //   and records the request (title, filters, initial folder and file, flags).
 //   Without a queued answer the dialog is cancelled: FALSE with
 //   CommDlgExtendedError 0, and a line goes to the debugger output.

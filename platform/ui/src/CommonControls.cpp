@@ -3,7 +3,7 @@
 
 #include "CommonControlKit.h"
 #include "plat/Ansi.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace plat::cc {
 

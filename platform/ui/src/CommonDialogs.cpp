@@ -1,5 +1,5 @@
-// The common dialogs, answered from the script of plat/CommonDialogs.h.
-#include "plat/CommonDialogs.h"
+// The common dialogs, answered from the script of machine/CommonDialogs.h.
+#include "machine/CommonDialogs.h"
 
 #include <cstring>
 #include <deque>
@@ -8,7 +8,7 @@
 
 #include "commdlg.h"
 #include "plat/Ansi.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/debug.h"
 #include "win32/errors.h"
 

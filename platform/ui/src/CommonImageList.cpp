@@ -14,8 +14,8 @@
 
 #include "CommonControlKit.h"
 #include "plat/Ansi.h"
-#include "plat/CommonControls.h"
-#include "plat/Unicode.h"
+#include "machine/CommonControls.h"
+#include "machine/Unicode.h"
 
 struct _IMAGELIST {
     int cx = 0;

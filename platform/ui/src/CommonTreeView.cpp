@@ -10,9 +10,9 @@
 
 #include "CommonControlKit.h"
 #include "plat/Ansi.h"
-#include "plat/CommonControls.h"
-#include "plat/Render.h"
-#include "plat/Unicode.h"
+#include "machine/CommonControls.h"
+#include "machine/Render.h"
+#include "machine/Unicode.h"
 
 namespace plat::cc {
 namespace {

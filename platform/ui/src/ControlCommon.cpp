@@ -5,10 +5,10 @@
 
 #include "ControlState.h"
 #include "plat/Ansi.h"
-#include "plat/Controls.h"
-#include "plat/Windows.h"
-#include "plat/Render.h"
-#include "plat/Unicode.h"
+#include "machine/Controls.h"
+#include "machine/Windows.h"
+#include "machine/Render.h"
+#include "machine/Unicode.h"
 #include "win32/controls.h"
 #include "win32/windows_ui.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ControlState.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace plat::ctl {
 namespace {

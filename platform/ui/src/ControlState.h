@@ -129,7 +129,7 @@ int AddItem(Control& c, Item item, bool sorted);
 int FindItem(const Control& c, int start, std::u16string_view text, bool exact);
 bool FoldEqualPrefix(std::u16string_view text, std::u16string_view prefix);
 
-// User actions for the helpers of plat/Controls.h.
+// User actions for the helpers of machine/Controls.h.
 bool ChooseListBoxItem(HWND h, int index, bool doubleClick);
 bool ChooseComboItem(HWND h, int index, bool doubleClick);
 

@@ -12,7 +12,7 @@
 #include "DialogInternal.h"
 #include "plat/Ansi.h"
 #include "plat/DialogTemplates.h"
-#include "plat/Render.h"
+#include "machine/Render.h"
 #include "windows.h"
 
 namespace plat {

@@ -10,7 +10,7 @@
 #include "plat/Ansi.h"
 #include "plat/Chars.h"
 #include "plat/Errno.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 
 namespace plat::gdi {

@@ -10,7 +10,7 @@
 #include "GdiInternal.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/resources.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plat/Drawing.h"
+#include "machine/Drawing.h"
 #include "win32/gdi.h"
 
 namespace plat::gdi {

@@ -9,8 +9,8 @@
 
 #include "GdiInternal.h"
 #include "plat/Errno.h"
-#include "plat/Root.h"
-#include "plat/Windows.h"
+#include "machine/Root.h"
+#include "machine/Windows.h"
 #include "win32/errors.h"
 
 namespace plat::gdi {

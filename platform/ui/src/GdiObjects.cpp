@@ -9,7 +9,7 @@
 #include "GdiInternal.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 
 namespace plat::gdi {

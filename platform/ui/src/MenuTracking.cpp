@@ -7,8 +7,8 @@
 
 #include "MenuStore.h"
 #include "plat/Errno.h"
-#include "plat/Menus.h"
-#include "plat/Unicode.h"
+#include "machine/Menus.h"
+#include "machine/Unicode.h"
 #include "win32/debug.h"
 #include "win32/errors.h"
 #include "win32/gdi.h"

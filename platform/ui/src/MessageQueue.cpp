@@ -24,7 +24,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/Errno.h"
 #include "plat/ThreadControl.h"
 #include "PaintHooks.h"  // painting hook (drawing layer)

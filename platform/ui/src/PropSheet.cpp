@@ -15,7 +15,7 @@
 #include "DialogInternal.h"
 #include "plat/Ansi.h"
 #include "plat/DialogTemplates.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "windows.h"
 
 // A page: the program's record as copied, whatever its width.

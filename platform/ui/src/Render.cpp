@@ -1,11 +1,11 @@
 // The text rendering of windows.
-#include "plat/Render.h"
+#include "machine/Render.h"
 
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "windows.h"
 
 namespace plat {

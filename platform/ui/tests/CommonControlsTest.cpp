@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "CommonTestParent.h"
-#include "plat/CommonControls.h"
-#include "plat/Drawing.h"
-#include "plat/Render.h"
-#include "plat/Resources.h"
+#include "machine/CommonControls.h"
+#include "machine/Drawing.h"
+#include "machine/Render.h"
+#include "win32/resource_script.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "commdlg.h"
-#include "plat/CommonDialogs.h"
-#include "plat/DebugSink.h"
+#include "machine/CommonDialogs.h"
+#include "machine/DebugSink.h"
 
 namespace {
 

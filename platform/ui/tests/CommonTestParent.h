@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace cctest {
 

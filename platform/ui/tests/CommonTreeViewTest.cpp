@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CommonTestParent.h"
-#include "plat/CommonControls.h"
-#include "plat/Render.h"
+#include "machine/CommonControls.h"
+#include "machine/Render.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestParent.h"
-#include "plat/Controls.h"
-#include "plat/Render.h"
-#include "plat/Resources.h"
+#include "machine/Controls.h"
+#include "machine/Render.h"
+#include "win32/resource_script.h"
 #include "richedit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestParent.h"
-#include "plat/Controls.h"
+#include "machine/Controls.h"
 
 namespace {
 

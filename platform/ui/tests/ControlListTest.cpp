@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestParent.h"
-#include "plat/Controls.h"
-#include "plat/Render.h"
+#include "machine/Controls.h"
+#include "machine/Render.h"
 
 namespace {
 

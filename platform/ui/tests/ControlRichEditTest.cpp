@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ControlTestParent.h"
-#include "plat/Controls.h"
-#include "plat/Render.h"
+#include "machine/Controls.h"
+#include "machine/Render.h"
 #include "richedit.h"
 
 namespace {

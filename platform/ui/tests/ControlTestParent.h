@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/controls.h"
 
 namespace controls_test {

@@ -12,9 +12,9 @@
 
 #include "DialogTestSupport.h"
 #include "plat/DialogTemplates.h"
-#include "plat/Render.h"
-#include "plat/Resources.h"
-#include "plat/Windows.h"
+#include "machine/Render.h"
+#include "win32/resource_script.h"
+#include "machine/Windows.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <windows.h>
 
-#include "plat/Drawing.h"
-#include "plat/Resources.h"
+#include "machine/Drawing.h"
+#include "win32/resource_script.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "plat/Drawing.h"
+#include "machine/Drawing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "plat/Drawing.h"
-#include "plat/Unicode.h"
+#include "machine/Drawing.h"
+#include "machine/Unicode.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <windows.h>
 
-#include "plat/Menus.h"
-#include "plat/Resources.h"
+#include "machine/Menus.h"
+#include "win32/resource_script.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
-#include "plat/DebugSink.h"
-#include "plat/Drawing.h"
-#include "plat/Menus.h"
+#include "machine/DebugSink.h"
+#include "machine/Drawing.h"
+#include "machine/Menus.h"
 
 namespace {
 

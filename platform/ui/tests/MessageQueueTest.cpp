@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "TestThreads.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/MessageQueue.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // class's describer adds.
 #include <gtest/gtest.h>
 
-#include "plat/Render.h"
+#include "machine/Render.h"
 #include "windows.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include <windows.h>
 
-#include "plat/Clock.h"
-#include "plat/Windows.h"
+#include "machine/Clock.h"
+#include "machine/Windows.h"
 
 namespace {
 

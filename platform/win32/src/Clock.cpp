@@ -1,4 +1,4 @@
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>

@@ -11,8 +11,8 @@
 
 #include "plat/CodePages.h"
 #include "win32/errors.h"
-#include "plat/Unicode.h"
-#include "plat/Root.h"
+#include "machine/Unicode.h"
+#include "machine/Root.h"
 
 namespace {
 

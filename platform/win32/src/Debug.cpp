@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "plat/Ansi.h"
-#include "plat/DebugSink.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/DebugSink.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 #include "win32/debug.h"
 
 namespace plat {

@@ -12,7 +12,7 @@
 #include "plat/Errno.h"
 #include "plat/FileObject.h"
 #include "plat/FileTime.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/sync.h"
 

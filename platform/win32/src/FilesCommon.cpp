@@ -20,7 +20,7 @@
 
 #include "FilesCommon.h"
 #include "plat/FileTime.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace plat::fsi {
 namespace {

@@ -11,7 +11,7 @@
 #include "FilesCommon.h"
 #include "plat/Errno.h"
 #include "plat/Handles.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 
 namespace {

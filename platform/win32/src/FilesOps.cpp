@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "FilesCommon.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/Errno.h"
 #include "plat/FileObject.h"
 #include "plat/FileTime.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 
 using plat::FailWith;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "FilesCommon.h"
-#include "plat/Devices.h"  // [devices hook] interface paths open USB printing devices
+#include "machine/Devices.h"  // [devices hook] interface paths open USB printing devices
 #include "plat/Errno.h"
 #include "plat/FileObject.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/text.h"
@@ -68,6 +68,7 @@ bool IsValidNameChar(WCHAR c) {
 struct PathState {
     std::mutex lock;
     WindowsPath current;  // drive C, no parts
+    DeviceOpener interfaceOpener;
     std::vector<std::pair<int, DeviceOpener>> openers;
     int nextOpener = 1;
 };
@@ -347,16 +348,26 @@ void UnregisterDeviceOpener(int id) {
     std::erase_if(s.openers, [id](const auto& entry) { return entry.first == id; });
 }
 
+void SetInterfaceOpener(DeviceOpener opener) {
+    PathState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.interfaceOpener = std::move(opener);
+}
+
 HANDLE OpenDevice(std::u16string_view path, DWORD access, DWORD share, DWORD disposition,
                   DWORD flags) {
+    DeviceOpener interfaceOpener;
     std::vector<DeviceOpener> openers;
     {
         PathState& s = State();
         std::lock_guard<std::mutex> guard(s.lock);
+        interfaceOpener = s.interfaceOpener;
         for (auto& entry : s.openers) openers.push_back(entry.second);
     }
-    // [devices hook] Device interface paths of the machine's device tree first.
-    if (HANDLE h = OpenDeviceInterface(path, access, share, disposition, flags)) return h;
+    // Device interface paths of the machine's device tree first.
+    if (interfaceOpener) {
+        if (HANDLE h = interfaceOpener(path, access, share, disposition, flags)) return h;
+    }
     for (auto& opener : openers) {
         SetLastError(ERROR_SUCCESS);
         HANDLE h = opener(path, access, share, disposition, flags);

@@ -20,8 +20,8 @@
 #include "plat/Errno.h"
 #include "plat/Paths.h"
 #include "plat/ProcessHook.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/process.h"
 

@@ -1,4 +1,4 @@
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

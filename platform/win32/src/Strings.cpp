@@ -9,7 +9,7 @@
 
 #include "plat/Chars.h"
 #include "plat/CodePages.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/text.h"
 
 namespace {

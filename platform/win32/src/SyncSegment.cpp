@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "plat/Errno.h"
-#include "plat/Unicode.h"
-#include "plat/Root.h"
+#include "machine/Unicode.h"
+#include "machine/Root.h"
 #include "win32/errors.h"
 
 namespace plat::sync {

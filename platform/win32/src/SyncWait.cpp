@@ -10,7 +10,7 @@
 
 #include "SyncSegment.h"
 #include "ThreadState.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/Errno.h"
 #include "plat/ThreadControl.h"
 #include "win32/errors.h"

@@ -6,8 +6,8 @@
 
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/system.h"
 #include "win32/text.h"

@@ -10,7 +10,7 @@
 
 #include "plat/Errno.h"
 #include "plat/FileTime.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 #include "win32/errors.h"
 #include "win32/time.h"
 

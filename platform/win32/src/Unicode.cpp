@@ -1,4 +1,4 @@
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace plat {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "plat/CodePages.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 #include "plat/Handles.h"
-#include "plat/Root.h"
-#include "plat/Unicode.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
 
 TEST(LastError, IsPerThread) {
     SetLastError(ERROR_ACCESS_DENIED);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 using files_test::Folder;
 using files_test::WriteText;

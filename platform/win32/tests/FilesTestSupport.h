@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plat/Paths.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace files_test {
 

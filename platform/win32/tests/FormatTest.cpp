@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "plat/Format.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

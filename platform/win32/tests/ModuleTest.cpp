@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "plat/DebugSink.h"
-#include "plat/Root.h"
+#include "machine/DebugSink.h"
+#include "machine/Root.h"
 
 namespace {
 

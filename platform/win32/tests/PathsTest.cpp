@@ -8,7 +8,7 @@
 #include "FilesTestSupport.h"
 #include "plat/FileObject.h"
 #include "plat/Paths.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 using files_test::Folder;
 

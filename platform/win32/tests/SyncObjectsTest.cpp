@@ -10,7 +10,7 @@
 
 #include "SyncTestUtil.h"
 #include "TestThreads.h"
-#include "plat/Clock.h"
+#include "machine/Clock.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "SyncTestUtil.h"
 #include "plat/ProcessHook.h"
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 
 namespace {
 

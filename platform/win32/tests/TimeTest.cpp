@@ -4,7 +4,7 @@
 #include <string>
 
 #include "plat/FileTime.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

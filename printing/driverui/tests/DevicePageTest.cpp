@@ -17,10 +17,10 @@
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
 #include "ResourceIds.h"
-#include "plat/Clock.h"
-#include "plat/DialogTemplates.h"
-#include "plat/PrintRunner.h"
-#include "plat/Render.h"
+#include "machine/Clock.h"
+#include "machine/Dialogs.h"
+#include "machine/PrintRunner.h"
+#include "machine/Render.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "DevMode.h"
 #include "DriverUI.h"
-#include "plat/Spooler.h"
+#include "machine/Spooler.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Language.h"
 #include "ResourceIds.h"
 #include "Resources.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Render.h"
-#include "plat/Root.h"
+#include "machine/Dialogs.h"
+#include "machine/Render.h"
+#include "machine/Root.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "DocumentPage.h"
 #include "Language.h"
 #include "ResourceIds.h"
-#include "plat/CommonControls.h"
-#include "plat/Controls.h"
-#include "plat/DialogTemplates.h"
-#include "plat/Drawing.h"
-#include "plat/Render.h"
+#include "machine/CommonControls.h"
+#include "machine/Controls.h"
+#include "machine/Dialogs.h"
+#include "machine/Drawing.h"
+#include "machine/Render.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DevMode.h"
-#include "plat/Spooler.h"
+#include "machine/Spooler.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "FakePrinterPort.h"
 #include "GdiParser.h"
 #include "MonitorTrace.h"
-#include "plat/DebugSink.h"
+#include "machine/DebugSink.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "GdiParser.h"
 #include "Monvale.h"
 #include "TestSupport.h"
-#include "plat/Clock.h"
-#include "plat/Spooler.h"
-#include "plat/Unicode.h"
+#include "machine/Clock.h"
+#include "machine/Spooler.h"
+#include "machine/Unicode.h"
 
 namespace {
 

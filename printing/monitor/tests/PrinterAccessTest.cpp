@@ -9,7 +9,7 @@
 
 #include "SharedNames.h"
 #include "TestSupport.h"
-#include "plat/DebugSink.h"
+#include "machine/DebugSink.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 using tstring = std::basic_string<TCHAR>;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "OSVersionInfo.h"
-#include "plat/Root.h"
+#include "machine/Root.h"
 
 namespace {
 

@@ -7,18 +7,22 @@
 #include <vector>
 
 #include "TaskBarApplet.h"
-#include "plat/Menus.h"
-#include "plat/Prompts.h"
-#include "plat/Tray.h"
+#include "machine/Menus.h"
+#include "machine/Prompts.h"
+#include "machine/Tray.h"
 
 namespace {
 
-#if defined(TASKBAR_APPLET_AGENT_FORM)
+#if defined(APPLET_TEST_AGENT_FORM)
 #define APPLET_SUITE(name) name##Agent
+constexpr CTaskBarApplet::Form kForm = CTaskBarApplet::Form::Agent;
 #elif defined(UNICODE)
 #define APPLET_SUITE(name) name##Wide
 #else
 #define APPLET_SUITE(name) name##Narrow
+#endif
+#if !defined(APPLET_TEST_AGENT_FORM)
+constexpr CTaskBarApplet::Form kForm = CTaskBarApplet::Form::Standard;
 #endif
 
 std::vector<std::string> g_events;
@@ -41,7 +45,7 @@ private:
 // posted to the hidden window before the loop starts.
 class TestApplet : public CTaskBarApplet {
 public:
-    TestApplet(CString tip, CWnd* pWnd) : CTaskBarApplet(pWnd), m_tip(tip) {}
+    TestApplet(CString tip, CWnd* pWnd) : CTaskBarApplet(pWnd, kForm), m_tip(tip) {}
 
     CString GetTrayTip() override { return m_tip; }
     HICON GetTrayIcon() override { return ::LoadIcon(nullptr, IDI_APPLICATION); }
@@ -150,7 +154,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), TwoAppletsShowIconsNewestFirstAndCloseOneByO
     EXPECT_EQ(calls[0].tip, u"Newer");
     TCHAR className[64] = {};
     ::GetClassName(CTaskBarApplet::s_hWnd, className, 64);
-#ifdef TASKBAR_APPLET_AGENT_FORM
+#ifdef APPLET_TEST_AGENT_FORM
     EXPECT_EQ(CString(className), CString(_T("CVqTaskBarApplet")));
 #else
     EXPECT_EQ(CString(className), CString(_T("CTaskBarApplet")));
@@ -181,7 +185,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), MenuCommand30000) {
     // Nothing was closed.
     EXPECT_EQ(CTaskBarApplet::s_nActiveApps, 2);
     auto calls = TrayCallsSoFar();
-#ifdef TASKBAR_APPLET_AGENT_FORM
+#ifdef APPLET_TEST_AGENT_FORM
     // The agent's form knows no 30000: the icons stay until the loop ends.
     EXPECT_EQ(calls, (std::vector<Call>{{NIM_ADD, 1}, {NIM_ADD, 0}, {NIM_DELETE, 1},
                                         {NIM_DELETE, 0}}));
@@ -254,7 +258,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), MessagesBehindTheQuitMessage) {
         applet.Notify(WM_LBUTTONDOWN);
     };
     EXPECT_EQ(CTaskBarApplet::Run(nullptr, g_cmdLine), 4);
-#ifdef TASKBAR_APPLET_AGENT_FORM
+#ifdef APPLET_TEST_AGENT_FORM
     EXPECT_EQ(g_events, (std::vector<std::string>{"init 0 -x"}));
 #else
     EXPECT_EQ(g_events, (std::vector<std::string>{"init 0 -x", "left down 0"}));
@@ -277,7 +281,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), FailedInitialisationShowsNoIcon) {
 TEST(APPLET_SUITE(TaskBarAppletList), AppletsLeaveTheListInAnyOrder) {
     using List = TLinkedClass<CTaskBarApplet>;
     struct Plain : CTaskBarApplet {
-        Plain() : CTaskBarApplet(nullptr) {}
+        Plain() : CTaskBarApplet(nullptr, kForm) {}
         CString GetTrayTip() override { return CString(); }
         HICON GetTrayIcon() override { return nullptr; }
     };

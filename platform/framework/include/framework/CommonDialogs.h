@@ -1,6 +1,6 @@
 // The framework's common dialogs: CFileDialog, CColorDialog and CPrintDialog over
 // the layer's common dialogs (commdlg.h), which answer from a script (see
-// plat/CommonDialogs.h) rather than wait for a user.
+// machine/CommonDialogs.h) rather than wait for a user.
 #pragma once
 
 #include "commdlg.h"

@@ -1,5 +1,5 @@
 // Message boxes that never wait: each answers from the script a test or the demo
-// set (plat/Prompts.h), or else with its default button, and is recorded and
+// set (machine/Prompts.h), or else with its default button, and is recorded and
 // written to the debugger output.
 #pragma once
 

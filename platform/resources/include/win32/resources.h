@@ -1,6 +1,6 @@
 // Module resources: string tables, dialogs, icons, bitmaps, raw data, custom
 // types and the version block, as a module declares them (see
-// plat/Resources.h), found by module handle as on Windows. Also the message
+// win32/resource_script.h), found by module handle as on Windows. Also the message
 // boxes, which never wait for anybody here (see win32/prompts.h).
 #pragma once
 

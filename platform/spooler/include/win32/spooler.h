@@ -320,7 +320,7 @@ WINBASEAPI BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBY
                                      DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
 // ---- ports, drivers and monitors -----------------------------------------------
-// Ports are registered by their monitors (see plat/Spooler.h). Levels 1 and 2.
+// Ports are registered by their monitors (see machine/Spooler.h). Levels 1 and 2.
 WINBASEAPI BOOL WINAPI EnumPortsA(LPSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf,
                                   LPDWORD pcbNeeded, LPDWORD pcReturned);
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf,

@@ -2,7 +2,7 @@
 // objects (brushes, pens, fonts, bitmaps, regions, icons, cursors), fixed font
 // metrics, system colours and metrics, SystemParametersInfo, images from resources
 // and files, and painting (update regions, WM_PAINT, BeginPaint/EndPaint).
-// Tests and the demo read the records through plat/Drawing.h.
+// Tests and the demo read the records through machine/Drawing.h.
 //
 // Where this layer departs from Windows:
 // - Nothing reaches a screen. Drawing calls are recorded (operation, coordinates,

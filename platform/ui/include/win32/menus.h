@@ -1,7 +1,7 @@
 // Menus without a screen: menu objects with items (texts, ids, states, submenus,
 // owner-drawn items), menu bars kept per window, the system menu, menus loaded from
 // RT_MENU templates, and popup menus whose tracking answers from a script (see
-// plat/Menus.h) instead of waiting for a user.
+// machine/Menus.h) instead of waiting for a user.
 //
 // Where this layer departs from Windows:
 // - Menus belong to the process, not to a thread or a desktop; any thread may use
@@ -264,7 +264,7 @@ WINBASEAPI HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
 WINBASEAPI HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate);
 WINBASEAPI HMENU WINAPI LoadMenuIndirectW(const MENUTEMPLATEW* lpMenuTemplate);
 
-// Popup menus: answered from the script of plat/Menus.h. With TPM_RETURNCMD the
+// Popup menus: answered from the script of machine/Menus.h. With TPM_RETURNCMD the
 // chosen id (0 for none) is returned; otherwise WM_COMMAND is posted to the owner
 // and the result is TRUE.
 WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved,

@@ -5,7 +5,7 @@
 // created as given). "." and ".." resolve lexically; a path that would climb above
 // its drive's root is refused with ERROR_PATH_NOT_FOUND. Names that start with
 // "\\.\" or "\\?\" and do not name a drive path are devices, opened by the
-// emulators registered with the layer (see plat/Paths.h); "NUL" is the null device.
+// emulators registered with the layer (see machine/Paths.h); "NUL" is the null device.
 //
 // Sharing modes are enforced between all file handles of one machine root, across
 // processes too (folder handles claim nothing). A file deleted while open goes at

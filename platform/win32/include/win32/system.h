@@ -1,6 +1,6 @@
 // System information: the emulated Windows version, languages and locales, the
 // environment, and the machine's and user's names. Everything answers from the
-// machine root's settings (see plat/Root.h), so tests can run every branch.
+// machine root's settings (see machine/Root.h), so tests can run every branch.
 #pragma once
 
 #include "win32/types.h"

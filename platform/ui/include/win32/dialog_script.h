@@ -1,6 +1,6 @@
-// Dialog templates in our own form, as programs and tests write them, turned into
-// the in-memory DLGTEMPLATE (or DLGTEMPLATEEX) bytes that modules hold as RT_DIALOG
-// resources:
+// Dialog templates in our own form, as programs write them where a resource script
+// would on Windows, turned into the in-memory DLGTEMPLATE (or DLGTEMPLATEEX) bytes
+// that modules hold as RT_DIALOG resources (see win32/resource_script.h):
 //
 //     const std::vector<BYTE> kAbout = plat::DialogTemplate{
 //         u"About", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 180, 60,
@@ -8,13 +8,8 @@
 //         {{plat::kDlgStatic, u"Version 1.0", 16, 10, 10, 120, 10},
 //          {plat::kDlgButton, u"&OK", IDOK, 65, 40, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP}}}
 //         .Bytes();
-//
-// Also the reading of such bytes, and the ways tests drive a dialog: keys, button
-// presses, and a hook that runs once a modal dialog is up.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,38 +84,5 @@ struct DialogTemplate {
     // The template's bytes; the first byte is DWORD-aligned in the vector's storage.
     PLATFORM_API std::vector<BYTE> Bytes() const;
 };
-
-// Reads template bytes (either form); false when they are malformed or run past
-// size. Control texts given as ordinals come back as such.
-PLATFORM_API bool ParseDialogTemplate(const void* bytes, size_t size, DialogTemplate* out);
-
-// The class name of a template ordinal ("Button", "Edit", ...), empty for others.
-PLATFORM_API std::u16string DialogClassName(WORD ordinal);
-
-// Hands a key to the dialog as the keyboard would: WM_KEYDOWN to the focused
-// control (or the dialog itself), through IsDialogMessage. shift stands for a held
-// Shift key (Tab goes backwards). Returns IsDialogMessage's answer.
-PLATFORM_API BOOL PressDialogKey(HWND hDlg, UINT vk, bool shift = false);
-// Clicks the control with this id: BM_CLICK for a "Button", WM_COMMAND BN_CLICKED
-// to its parent for other classes. FALSE when the control is missing, hidden or
-// disabled.
-PLATFORM_API BOOL PressDialogButton(HWND hDlg, int id);
-
-// Runs the messages already waiting in the calling thread's queue (and those they
-// post meanwhile, up to a bound), each through IsDialogMessage(hDlg) when hDlg is
-// given: what a dialog's loop would do before the user acts again (a page's
-// posted PropSheet_SetWizButtons, a posted PropSheet_PressButton). Returns how
-// many ran.
-PLATFORM_API size_t PumpDialogMessages(HWND hDlg = nullptr);
-
-// Runs after WM_INITDIALOG of each modal dialog and modal property sheet, on the
-// dialog's thread, once the dialog is shown and before its loop reads any message.
-// An empty function removes the hook.
-using DialogShownHook = std::function<void(HWND)>;
-PLATFORM_API void OnDialogShown(DialogShownHook hook);
-
-// Dialog units of a dialog (its font's average character), false for other
-// windows.
-PLATFORM_API bool DialogBaseUnits(HWND hDlg, int* cx, int* cy);
 
 }  // namespace plat

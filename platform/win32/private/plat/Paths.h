@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/Paths.h"
 #include "win32/types.h"
 
 namespace plat {
@@ -51,10 +52,6 @@ struct HostPath {
 // not allow in names (wildcards included) and for device names, and
 // ERROR_PATH_NOT_FOUND for a drive that does not exist.
 PLATFORM_API DWORD MapWindowsPath(std::u16string_view path, HostPath& out);
-// The host path, or an empty text (with *error set when given).
-PLATFORM_API std::string WindowsToHostPath(std::u16string_view path, DWORD* error = nullptr);
-// "C:\..." for a host path inside a drive folder of the root; false otherwise.
-PLATFORM_API bool HostToWindowsPath(std::string_view host, std::u16string& out);
 // The host folder of a drive letter (whether or not it exists).
 PLATFORM_API std::string DriveHostPath(WCHAR letter);
 
@@ -71,6 +68,9 @@ PLATFORM_API int CompareNamesNoCase(std::u16string_view a, std::u16string_view b
 using DeviceOpener = std::function<HANDLE(std::u16string_view path, DWORD access, DWORD share,
                                           DWORD disposition, DWORD flags)>;
 PLATFORM_API int RegisterDeviceOpener(DeviceOpener opener);
+// The opener of the device tree's interface paths, asked before every registered
+// one; the devices room sets it when the library starts.
+void SetInterfaceOpener(DeviceOpener opener);
 PLATFORM_API void UnregisterDeviceOpener(int id);
 PLATFORM_API HANDLE OpenDevice(std::u16string_view path, DWORD access, DWORD share,
                                DWORD disposition, DWORD flags);

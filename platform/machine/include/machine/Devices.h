@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "plat/FileObject.h"
 #include "win32/types.h"
 
 namespace plat {
@@ -92,19 +91,6 @@ PLATFORM_API std::string ModelHardwareId(std::string_view manufacturer, std::str
 PLATFORM_API std::string Ieee1284Id(std::string_view manufacturer, std::string_view model);
 // The interface's device path of a USB printing-class device.
 PLATFORM_API std::string UsbPrintInterfacePath(std::string_view usbInstanceId);
-
-// The hook CreateFile calls for device names: opens a device interface path of the
-// tree, or answers nullptr when the path is not one (see plat/Paths.h).
-PLATFORM_API HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD share,
-                                        DWORD disposition, DWORD flags);
-
-// A device object that also takes DeviceIoControl requests.
-class PLATFORM_API ControlObject : public IoObject {
-public:
-    // Windows' results: TRUE, or FALSE with the last error set.
-    virtual BOOL Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
-                         DWORD* returned) = 0;
-};
 
 // The sockets of an emulated USB printer in "<root>/devices": the print stream
 // ("<port>.sock", one client at a time) and the control requests

@@ -1,4 +1,6 @@
-// The Win32 core as the suite's code sees it, over POSIX.
+// What a program sees through <windows.h>: the Win32 core and the registry, the
+// spooler, windows and dialogs, device I/O, Winsock and resources, each from its
+// room of the layer.
 #pragma once
 
 #include "win32/types.h"
@@ -17,22 +19,11 @@
 #include "win32/monitor.h"
 #include "win32/messages.h"
 #include "win32/windows_ui.h"
-// The rest of the windowing layer joins as it is built.
-#if __has_include("win32/gdi.h")
 #include "win32/gdi.h"
-#endif
-#if __has_include("win32/dialogs.h")
 #include "win32/dialogs.h"
-#endif
-#if __has_include("win32/controls.h")
 #include "win32/controls.h"
-#endif
-#if __has_include("win32/devio.h")
 #include "win32/devio.h"
-#endif
-#if __has_include("win32/menus.h")
 #include "win32/menus.h"
-#endif
 // Winsock comes with windows.h, as on Windows (not with WIN32_LEAN_AND_MEAN). The
 // layer's own sources, its tests and the emulators also use the host's sockets,
 // whose names Winsock's would clash with: they build with PLATFORM_HOST_SOCKETS
