@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include <utility>
+
 #include "DeviceControl.h"
 #include "DeviceInformation.h"
 #include "InfoDialogs.h"
@@ -16,19 +18,18 @@ ON_WM_PAINT()
 ON_BN_CLICKED(IDC_INFO_BUTTON1, &CAboutDlg::OnButton1)
 END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg(CPrinters* printers, CWnd* parent)
+CAboutDlg::CAboutDlg(CAgentIdentity identity, CPrinters* printers, CWnd* parent)
     : CDialog(IDD_ABOUTBOX, parent),
       m_textColor(::GetSysColor(COLOR_BTNTEXT)),
-      m_pPrinters(printers) {}
+      m_pPrinters(printers),
+      m_identity(std::move(identity)) {}
 
 CAboutDlg::~CAboutDlg() {
     if (m_hIcon) ::DestroyIcon(m_hIcon);
-    delete m_pBrush;
 }
 
 BOOL CAboutDlg::DestroyWindow() {
-    delete m_pBrush;
-    m_pBrush = nullptr;
+    m_pBrush.reset();
     return CDialog::DestroyWindow();
 }
 
@@ -40,23 +41,23 @@ COLORREF CAboutDlg::GetDialogBkColor() const {
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_pBrush = info_dialogs::CreateBackgroundBrush("CAboutDlg::OnInitDialog()");
-    m_textColor = info_dialogs::TextColorSetting();
+    m_pBrush = info_dialogs::CreateBackgroundBrush(m_identity, "CAboutDlg::OnInitDialog()");
+    m_textColor = info_dialogs::TextColorSetting(m_identity);
     if (info_dialogs::CreateDialogFont(m_font, "CAboutDlg::OnInitDialog()"))
         info_dialogs::ApplyFont(this, m_font,
                                 {IDC_INFO_TEXT1, IDC_INFO_TEXT2, IDC_INFO_TREE, IDOK});
 
-    const CString description = CAgentIdentity::GetVersionString("FileDescription");
+    const CString description = m_identity.GetVersionString("FileDescription");
     SetWindowText(FormatText(IDS_ABOUT_TITLE, static_cast<LPCSTR>(description)));
     WORD version[4];
-    CAgentIdentity::GetProductVersion(version);
+    m_identity.GetProductVersion(version);
     SetDlgItemText(IDC_INFO_TEXT1, FormatText(IDS_ABOUT_VERSION, static_cast<LPCSTR>(description),
                                               version[0], version[1]));
     SetDlgItemText(IDC_INFO_BUTTON1, LoadText(IDS_EXPORT));
     SetDlgItemText(IDOK, LoadText(IDS_CLOSE));
     CString legal;
-    legal.Format("%s %s", static_cast<LPCSTR>(CAgentIdentity::GetVersionString("LegalCopyright")),
-                 static_cast<LPCSTR>(CAgentIdentity::GetVersionString("CompanyName")));
+    legal.Format("%s %s", static_cast<LPCSTR>(m_identity.GetVersionString("LegalCopyright")),
+                 static_cast<LPCSTR>(m_identity.GetVersionString("CompanyName")));
     SetDlgItemText(IDC_INFO_TEXT2, legal);
 
     m_hIcon = static_cast<HICON>(

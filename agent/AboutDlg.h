@@ -5,11 +5,16 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <memory>
+
+#include "AgentIdentity.h"
+
 class CPrinters;
 
 class CAboutDlg : public CDialog {
 public:
-    explicit CAboutDlg(CPrinters* printers, CWnd* parent = nullptr);
+    // The texts come from identity; printers (may be null) are not owned.
+    CAboutDlg(CAgentIdentity identity, CPrinters* printers, CWnd* parent = nullptr);
     ~CAboutDlg() override;
 
     BOOL DestroyWindow() override;
@@ -27,10 +32,11 @@ protected:
 
 private:
     COLORREF m_textColor;
-    CBrush* m_pBrush = nullptr;
+    std::unique_ptr<CBrush> m_pBrush;
     HICON m_hIcon = nullptr;
     CFont m_font;
     CImageList m_images;
     CTreeCtrl m_tree;
     CPrinters* m_pPrinters;
+    CAgentIdentity m_identity;
 };

@@ -6,9 +6,13 @@
 CDefDevice::CDefDevice(CDeviceControl* control, LPCSTR printer, LPCSTR port, LPCSTR link)
     : CDevice(control, printer, port, link, TRUE) {}
 
-DWORD CDefDevice::OnCancel() { return SignalConsole(m_pConsole, m_strPort, TRUE, "CDefDevice"); }
+DWORD CDefDevice::OnCancel() {
+    return SignalConsole(m_pConsole.get(), m_strPort, TRUE, "CDefDevice");
+}
 
-DWORD CDefDevice::OnResume() { return SignalConsole(m_pConsole, m_strPort, FALSE, "CDefDevice"); }
+DWORD CDefDevice::OnResume() {
+    return SignalConsole(m_pConsole.get(), m_strPort, FALSE, "CDefDevice");
+}
 
 DWORD SignalConsole(CConsole* console, LPCSTR port, BOOL cancel, LPCSTR who) {
     LPCSTR operation = cancel ? "OnCancel" : "OnResume";

@@ -41,23 +41,20 @@ void CDevice::OnDisconnected() {
 
 BOOL CDevice::OpenConsole() {
     try {
-        m_pConsole = new CConsole(m_strPort);
+        m_pConsole = std::make_unique<CConsole>(m_strPort);
     } catch (const std::bad_alloc&) {
         Trace("CDevice::OnNotification() : Unable to allocate CConsole object\n");
-        m_pConsole = nullptr;
+        m_pConsole.reset();
         return FALSE;
     } catch (const CConsole::CExcept&) {
         Trace("CDevice::OnNotification() : Unable to construct CConsole object\n");
-        m_pConsole = nullptr;
+        m_pConsole.reset();
         return FALSE;
     }
     return TRUE;
 }
 
-void CDevice::CloseConsole() {
-    delete m_pConsole;
-    m_pConsole = nullptr;
-}
+void CDevice::CloseConsole() { m_pConsole.reset(); }
 
 BOOL CDevice::IsTessaroModel() {
     switch (GetProductId()) {

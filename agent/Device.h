@@ -5,6 +5,7 @@
 
 #include <afx.h>
 
+#include <memory>
 #include <mutex>
 
 #include "StatusRecord.h"
@@ -86,7 +87,7 @@ protected:
     void ReportChange(const CStatusRecord& oldRecord, const CStatusRecord& newRecord);
 
     CDeviceControl* m_pControl;
-    CConsole* m_pConsole = nullptr;
+    std::unique_ptr<CConsole> m_pConsole;
     CString m_strPort;
     CString m_strPrinter;
     CString m_strLink;

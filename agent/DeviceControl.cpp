@@ -45,11 +45,9 @@ BOOL UseVqStatusMonitor() {
 
 }  // namespace
 
-CDeviceControl::PFN_MAKE_LAN_DEVICE CDeviceControl::s_pfnMakeLanDevice = nullptr;
-CDeviceControl::PFN_MAKE_STATUS_WINDOW CDeviceControl::s_pfnMakeStatusWindow = nullptr;
-
-CDeviceControl::CDeviceControl(CWnd* owner, LPCSTR printer, LPCSTR port, LPCSTR link)
-    : m_pOwner(owner) {
+CDeviceControl::CDeviceControl(const CDeviceControlParts& parts, CWnd* owner, LPCSTR printer,
+                               LPCSTR port, LPCSTR link)
+    : m_pOwner(owner), m_identity(parts.identity) {
     Trace("ENTER CDeviceControl::CDeviceControl()\n");
     m_dwPortType = GetPortType(port);
     try {
@@ -59,23 +57,23 @@ CDeviceControl::CDeviceControl(CWnd* owner, LPCSTR printer, LPCSTR port, LPCSTR 
                     Trace(
                         "CDeviceControl::CDeviceControl() : FOR DEBUG ONLY : USE "
                         "VQSATTUSMONITOR\n");
-                    m_pDevice = new CVirDevice(this, printer, port, link);
+                    m_pDevice = std::make_unique<CVirDevice>(this, printer, port, link);
                 } else {
-                    m_pDevice = new CUsbDevice(this, printer, port, link);
+                    m_pDevice = std::make_unique<CUsbDevice>(this, printer, port, link);
                 }
                 break;
             case PORT_LAN:
-                if (s_pfnMakeLanDevice) {
-                    m_pDevice = s_pfnMakeLanDevice(this, printer, port, link);
+                if (parts.makeLanDevice) {
+                    m_pDevice = parts.makeLanDevice(this, printer, port, link);
                     if (m_pDevice == nullptr) throw std::bad_alloc();
                 } else {
-                    m_pDevice = new CDefDevice(this, printer, port, link);
+                    m_pDevice = std::make_unique<CDefDevice>(this, printer, port, link);
                 }
                 break;
             default:
                 Trace("CDeviceControl::CDeviceControl() : Port = \"%s\", PortType = %d\n", port,
                       m_dwPortType);
-                m_pDevice = new CDefDevice(this, printer, port, port);
+                m_pDevice = std::make_unique<CDefDevice>(this, printer, port, port);
                 break;
         }
     } catch (const std::bad_alloc&) {
@@ -86,9 +84,9 @@ CDeviceControl::CDeviceControl(CWnd* owner, LPCSTR printer, LPCSTR port, LPCSTR 
         throw CExcept(ERROR_NOT_ENOUGH_MEMORY);
     }
 
-    if (s_pfnMakeStatusWindow) {
+    if (parts.makeStatusWindow) {
         Trace("CDeviceControl::CDeviceControl() : m_pDlg = new CVqAgentDlg\n");
-        m_pDlg = s_pfnMakeStatusWindow(owner, this);
+        m_pDlg = parts.makeStatusWindow(owner, this);
         if (m_pDlg == nullptr)
             Trace("CDeviceControl::CDeviceControl() : Unable to allocate CVqAgentDlg object\n");
         else
@@ -98,12 +96,12 @@ CDeviceControl::CDeviceControl(CWnd* owner, LPCSTR printer, LPCSTR port, LPCSTR 
 }
 
 CDeviceControl::~CDeviceControl() {
+    // The window goes first: it reads the device until it is destroyed.
     if (m_pDlg) {
         m_pDlg->DestroyWindow();
-        delete m_pDlg;
-        m_pDlg = nullptr;
+        m_pDlg.reset();
     }
-    delete m_pDevice;
+    m_pDevice.reset();
 }
 
 LPCSTR CDeviceControl::GetPrinterName() const {

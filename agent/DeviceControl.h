@@ -5,8 +5,30 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
-class CDevice;
+#include <functional>
+#include <memory>
+
+#include "AgentIdentity.h"
+#include "Device.h"
+
+class CDeviceControl;
 class CDeviceInformation;
+
+// What each device control is made with, given by whoever builds the printer list
+// (the agent, the demo, a test): the device and window built elsewhere, and what the
+// information tree says of the agent.
+struct CDeviceControlParts {
+    // The LAN printer's device, for the control, printer, port and link (null when
+    // none is known); null when it cannot be made. Without a maker a LAN printer
+    // gets the default device with that link.
+    std::function<std::unique_ptr<CDevice>(CDeviceControl* control, LPCSTR printer, LPCSTR port,
+                                           LPCSTR link)>
+        makeLanDevice;
+    // The status window of the control, created and hidden, for the owner window;
+    // null when it cannot be made. Without a maker the control has no window.
+    std::function<std::unique_ptr<CWnd>(CWnd* owner, CDeviceControl* control)> makeStatusWindow;
+    CAgentIdentity identity;
+};
 
 class CDeviceControl {
 public:
@@ -22,24 +44,17 @@ public:
 
     enum { PORT_NONE = 0, PORT_USB = 1, PORT_LAN = 2 };
 
-    // Where the channels and windows built elsewhere plug in. The LAN device maker
-    // gets the control, printer, port and link (null when none is known); without
-    // one a LAN printer gets the default device with that link. The status window
-    // maker gets the owner and the control and answers a created, hidden window
-    // that the control then owns; without one the control has no window.
-    using PFN_MAKE_LAN_DEVICE = CDevice* (*)(CDeviceControl* control, LPCSTR printer, LPCSTR port,
-                                             LPCSTR link);
-    using PFN_MAKE_STATUS_WINDOW = CWnd* (*)(CWnd* owner, CDeviceControl* control);
-    static PFN_MAKE_LAN_DEVICE s_pfnMakeLanDevice;
-    static PFN_MAKE_STATUS_WINDOW s_pfnMakeStatusWindow;
-
-    CDeviceControl(CWnd* owner, LPCSTR printer, LPCSTR port, LPCSTR link);
+    // The device and the status window come from parts; the control owns both.
+    CDeviceControl(const CDeviceControlParts& parts, CWnd* owner, LPCSTR printer, LPCSTR port,
+                   LPCSTR link);
     virtual ~CDeviceControl();
     CDeviceControl(const CDeviceControl&) = delete;
     CDeviceControl& operator=(const CDeviceControl&) = delete;
 
-    CDevice* GetDevice() const { return m_pDevice; }
-    CWnd* GetStatusWindow() const { return m_pDlg; }
+    CDevice* GetDevice() const { return m_pDevice.get(); }
+    CWnd* GetStatusWindow() const { return m_pDlg.get(); }
+    // What the information texts and dialogs of this printer say of the agent.
+    const CAgentIdentity& GetIdentity() const { return m_identity; }
     LPCSTR GetPrinterName() const;
     LPCSTR GetPortName() const;
     DWORD GetPortType() const { return m_dwPortType; }
@@ -85,9 +100,11 @@ protected:
 private:
     void Post(UINT message) const;
 
-    CDevice* m_pDevice = nullptr;
-    CWnd* m_pDlg = nullptr;
+    std::unique_ptr<CDevice> m_pDevice;
+    std::unique_ptr<CWnd> m_pDlg;
+    // Not owned: the owner window (the monitor) outlives the control.
     CWnd* m_pOwner = nullptr;
+    CAgentIdentity m_identity;
     DWORD m_dwPortType = PORT_NONE;
     // The status thread posts through this handle, fixed once the window is made,
     // so that it never reads the window object the user-interface thread destroys.

@@ -12,35 +12,6 @@
 #include "Trace.h"
 #include "UnicodeTextFile.h"
 
-CAgentIdentity::PFN_PRODUCT_NAME CAgentIdentity::s_pfnProductName = nullptr;
-CAgentIdentity::PFN_PRODUCT_VERSION CAgentIdentity::s_pfnProductVersion = nullptr;
-CAgentIdentity::PFN_VERSION_STRING CAgentIdentity::s_pfnVersionString = nullptr;
-
-CAgentIdentity::PFN_COLOR_SETTING CAgentIdentity::s_pfnColorSetting = nullptr;
-
-COLORREF CAgentIdentity::GetColorSetting(LPCSTR name, COLORREF defaultColor) {
-    COLORREF color = defaultColor;
-    if (s_pfnColorSetting && s_pfnColorSetting(name, &color)) return color;
-    return defaultColor;
-}
-
-CString CAgentIdentity::GetProductName() {
-    return s_pfnProductName ? s_pfnProductName() : CString();
-}
-
-BOOL CAgentIdentity::GetProductVersion(WORD version[4]) {
-    version[0] = version[1] = version[2] = version[3] = 0;
-    if (s_pfnProductVersion && s_pfnProductVersion(version)) return TRUE;
-    version[0] = version[1] = version[2] = version[3] = 0;
-    return FALSE;
-}
-
-CString CAgentIdentity::GetVersionString(LPCSTR key) {
-    CString value;
-    if (s_pfnVersionString && s_pfnVersionString(key, value)) return value;
-    return "???";
-}
-
 CString LoadText(UINT id) {
     CString text;
     if (!text.LoadString(id)) Trace("LoadText() : text %u is missing\n", id);
@@ -216,10 +187,10 @@ void CDeviceControl::FillInformationTree(CDeviceInformation* info, CTreeCtrl* tr
         LPCSTR driver = printer && printer->pDriverName ? printer->pDriverName : nullptr;
         fill.Add(section, 10,
                  Quoted(IDS_DRIVER_NAME, driver ? CString(driver) : LoadText(IDS_NOT_AVAILABLE)));
-        fill.Add(section, 18, Quoted(IDS_PRODUCT_NAME, CAgentIdentity::GetProductName()));
+        fill.Add(section, 18, Quoted(IDS_PRODUCT_NAME, m_identity.GetProductName()));
         WORD version[4];
         CString text;
-        if (CAgentIdentity::GetProductVersion(version))
+        if (m_identity.GetProductVersion(version))
             text.Format("%s : %d.%d.%d", static_cast<LPCSTR>(LoadText(IDS_PRODUCT_VERSION)),
                         version[0], version[1], version[2]);
         else

@@ -4,6 +4,7 @@
 #include <setupapi.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,10 +30,10 @@ DWORD CDevice::GetPrinterInfo(CPrinterInfo& out) {
             rc = error;
         }
     }
-    CPrinterInfo* info = nullptr;
+    std::unique_ptr<CPrinterInfo> info;
     if (rc == ERROR_SUCCESS) {
         try {
-            info = new CPrinterInfo(needed);
+            info = std::make_unique<CPrinterInfo>(needed);
         } catch (const std::bad_alloc&) {
             Trace("CDevice::CDevice() : Unable to allocate pReturn\n");
             rc = ERROR_NOT_ENOUGH_MEMORY;
@@ -57,7 +58,6 @@ DWORD CDevice::GetPrinterInfo(CPrinterInfo& out) {
             rc = e.GetError();
         }
     }
-    delete info;
     return rc;
 }
 

@@ -37,8 +37,6 @@ DWORD ReadPortSettings(LPCSTR port, CString& address, DWORD& tcpPort) {
 
 }  // namespace
 
-CDevices::PFN_GET_PORT_INFO CDevices::s_pfnGetPortInfo = nullptr;
-
 DWORD CDevices::Synchronise() { return m_usbDevices.Synchronise(); }
 
 BOOL CDevices::GetLink(LPCSTR port, CString& link) {
@@ -48,8 +46,8 @@ BOOL CDevices::GetLink(LPCSTR port, CString& link) {
         case CDeviceControl::PORT_LAN: {
             CString address;
             DWORD tcpPort = 0;
-            DWORD rc =
-                (s_pfnGetPortInfo ? s_pfnGetPortInfo : ReadPortSettings)(port, address, tcpPort);
+            DWORD rc = m_getPortInfo ? m_getPortInfo(port, address, tcpPort)
+                                     : ReadPortSettings(port, address, tcpPort);
             if (rc != ERROR_SUCCESS) {
                 Trace("CDevices::GetLink() : GetPortInfo2K() failed. GetLastError() = %d\n", rc);
                 return FALSE;

@@ -5,15 +5,21 @@
 
 #include <afx.h>
 
+#include <functional>
+#include <utility>
+
 #include "UsbDevices.h"
 
 class CDevices {
 public:
     // The LAN port's printer address and TCP port as the port monitor tells them;
-    // the LAN channel puts its own query here. Without one the port monitor's
-    // stored settings are read.
-    using PFN_GET_PORT_INFO = DWORD (*)(LPCSTR port, CString& address, DWORD& tcpPort);
-    static PFN_GET_PORT_INFO s_pfnGetPortInfo;
+    // an error code.
+    using PortQuery = std::function<DWORD(LPCSTR port, CString& address, DWORD& tcpPort)>;
+
+    // Without a query the port monitor's stored settings are read.
+    CDevices() = default;
+    // The LAN channel gives its own query (CLanDevice::GetPortInfo2K).
+    explicit CDevices(PortQuery getPortInfo) : m_getPortInfo(std::move(getPortInfo)) {}
 
     // Searches the USB printers again; the search's error code.
     DWORD Synchronise();
@@ -24,4 +30,5 @@ public:
 
 private:
     CUsbDevices m_usbDevices;
+    PortQuery m_getPortInfo;
 };

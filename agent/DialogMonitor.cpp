@@ -1,5 +1,7 @@
 #include "DialogMonitor.h"
 
+#include <utility>
+
 #include "DeviceControl.h"
 #include "OSVersionInfo.h"
 #include "Device.h"
@@ -32,7 +34,11 @@ ON_WM_SETTINGCHANGE()
 ON_WM_POWERBROADCAST()
 END_MESSAGE_MAP()
 
-CDialogMonitor::CDialogMonitor(CWnd* parent) : CDialog(IDD_DIALOG_MONITOR, parent) {}
+CDialogMonitor::CDialogMonitor(CDeviceControlParts parts, CDevices::PortQuery getPortInfo,
+                               CWnd* parent)
+    : CDialog(IDD_DIALOG_MONITOR, parent),
+      m_printers(std::move(parts)),
+      m_devices(std::move(getPortInfo)) {}
 
 CDialogMonitor::~CDialogMonitor() {
     if (GetSafeHwnd()) CloseMonitor();
@@ -192,8 +198,7 @@ void CDialogMonitor::RemoveAllPrinters() {
         CString name;
         CDeviceControl* control = nullptr;
         m_printers.m_map.GetNextAssoc(pos, name, control);
-        m_printers.m_map.RemoveKey(name);
-        m_printers.OnRemovePrinter(control);
+        m_printers.OnRemovePrinter(m_printers.Take(name));
         pos = m_printers.m_map.GetStartPosition();
     }
 }

@@ -11,7 +11,10 @@ class CVqTaskBarApplet;
 
 class CDialogMonitor : public CDialog {
 public:
-    explicit CDialogMonitor(CWnd* parent = nullptr);
+    // The printer list's controls are made with parts; the device list asks the LAN
+    // ports' addresses with getPortInfo (the port monitor's stored settings without).
+    explicit CDialogMonitor(CDeviceControlParts parts, CDevices::PortQuery getPortInfo = {},
+                            CWnd* parent = nullptr);
     ~CDialogMonitor() override;
     CDialogMonitor(const CDialogMonitor&) = delete;
     CDialogMonitor& operator=(const CDialogMonitor&) = delete;
@@ -44,6 +47,7 @@ private:
     void DeferUpdate(LPCSTR who);
 
     CDevices m_devices;
+    // Not owned: the program's applet, which stays until the monitor window closes.
     CVqTaskBarApplet* m_pApplet = nullptr;
     UINT_PTR m_nTimerDeviceChange = 0;
     DWORD m_dwTicks = 0;

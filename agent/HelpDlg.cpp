@@ -1,5 +1,7 @@
 #include "HelpDlg.h"
 
+#include <utility>
+
 #include "InfoDialogs.h"
 #include "InfoResourceIds.h"
 
@@ -9,10 +11,12 @@ ON_WM_NCHITTEST()
 ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CHelpDlg::CHelpDlg(CWnd* parent)
-    : CDialog(IDD_HELP, parent), m_textColor(::GetSysColor(COLOR_BTNTEXT)) {}
+CHelpDlg::CHelpDlg(CAgentIdentity identity, CWnd* parent)
+    : CDialog(IDD_HELP, parent),
+      m_textColor(::GetSysColor(COLOR_BTNTEXT)),
+      m_identity(std::move(identity)) {}
 
-CHelpDlg::~CHelpDlg() { delete m_pBrush; }
+CHelpDlg::~CHelpDlg() = default;
 
 COLORREF CHelpDlg::GetDialogBkColor() const {
     LOGBRUSH logBrush{};
@@ -22,9 +26,8 @@ COLORREF CHelpDlg::GetDialogBkColor() const {
 
 BOOL CHelpDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    delete m_pBrush;
-    m_pBrush = info_dialogs::CreateBackgroundBrush("CHelpDlg::OnInitDialog()");
-    m_textColor = info_dialogs::TextColorSetting();
+    m_pBrush = info_dialogs::CreateBackgroundBrush(m_identity, "CHelpDlg::OnInitDialog()");
+    m_textColor = info_dialogs::TextColorSetting(m_identity);
     if (info_dialogs::CreateDialogFont(m_font, "CHelpDlg::OnInitDialog()"))
         info_dialogs::ApplyFont(this, m_font, {IDC_INFO_TEXT1});
     SetDlgItemText(IDC_INFO_TEXT1, m_strText);

@@ -3,9 +3,14 @@
 
 #include <afxwin.h>
 
+#include <memory>
+
+#include "AgentIdentity.h"
+
 class CHelpDlg : public CDialog {
 public:
-    explicit CHelpDlg(CWnd* parent = nullptr);
+    // The colours are the settings identity answers.
+    explicit CHelpDlg(CAgentIdentity identity, CWnd* parent = nullptr);
     ~CHelpDlg() override;
 
     void SetText(const CString& text) { m_strText = text; }
@@ -20,7 +25,8 @@ protected:
 
 private:
     COLORREF m_textColor;
-    CBrush* m_pBrush = nullptr;
+    std::unique_ptr<CBrush> m_pBrush;
     CFont m_font;
     CString m_strText;
+    CAgentIdentity m_identity;
 };

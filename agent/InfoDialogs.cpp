@@ -29,19 +29,18 @@ LRESULT DragAnywhere(LRESULT defaultHit) {
     return defaultHit == kHitClient ? kHitCaption : defaultHit;
 }
 
-CBrush* CreateBackgroundBrush(LPCSTR who) {
-    COLORREF color = CAgentIdentity::GetColorSetting("BkColor", ::GetSysColor(COLOR_BTNFACE));
-    auto* brush = new CBrush;
+std::unique_ptr<CBrush> CreateBackgroundBrush(const CAgentIdentity& identity, LPCSTR who) {
+    COLORREF color = identity.GetColorSetting("BkColor", ::GetSysColor(COLOR_BTNFACE));
+    auto brush = std::make_unique<CBrush>();
     if (!brush->CreateSolidBrush(color)) {
         Trace("%s : CreateSolidBrush() failed. GetLastError() = %d\n", who, GetLastError());
-        delete brush;
         return nullptr;
     }
     return brush;
 }
 
-COLORREF TextColorSetting() {
-    return CAgentIdentity::GetColorSetting("TextColor", ::GetSysColor(COLOR_BTNTEXT));
+COLORREF TextColorSetting(const CAgentIdentity& identity) {
+    return identity.GetColorSetting("TextColor", ::GetSysColor(COLOR_BTNTEXT));
 }
 
 CString AskExportPath(CWnd* parent, UINT filesText, LPCSTR extension) {

@@ -7,7 +7,6 @@
 
 #include "Console.h"
 #include "DeviceControl.h"
-#include "Devices.h"
 #include "LanCancelThread.h"
 #include "LanInfoThread.h"
 #include "LanResumeThread.h"
@@ -30,17 +29,13 @@ constexpr char kMonitorPortsKey[] =
 // Requests of this thread that pump its messages now.
 thread_local int t_pumpingRequests = 0;
 
-CDevice* MakeLanDevice(CDeviceControl* control, LPCSTR printer, LPCSTR port, LPCSTR link) {
-    return new CLanDevice(control, printer, port, link);
-}
-
 }  // namespace
 
 DWORD CLanDevice::s_dwLanStatusPeriod = 1000;
 
-void CLanDevice::Install() {
-    CDeviceControl::s_pfnMakeLanDevice = MakeLanDevice;
-    CDevices::s_pfnGetPortInfo = GetPortInfo2K;
+std::unique_ptr<CDevice> CLanDevice::Make(CDeviceControl* control, LPCSTR printer, LPCSTR port,
+                                          LPCSTR link) {
+    return std::make_unique<CLanDevice>(control, printer, port, link);
 }
 
 BOOL CLanDevice::IsInPumpingRequest() { return t_pumpingRequests > 0; }
@@ -112,7 +107,7 @@ DWORD CLanDevice::Start(CStatusRecord* record) {
     m_record.Set(*record);
     error = ERROR_SUCCESS;
     try {
-        m_pThread = new CStatusThread(s_dwLanStatusPeriod, this);
+        m_pThread = std::make_unique<CStatusThread>(s_dwLanStatusPeriod, this);
     } catch (const std::bad_alloc&) {
         Trace("CLanStatusThread::Start() : Unable to allocate CStatusThread object\n");
         error = ERROR_NOT_ENOUGH_MEMORY;
@@ -132,8 +127,7 @@ void CLanDevice::Stop() {
     if (!m_pThread) return;
     m_pThread->RequestStop();
     m_pThread->Join();
-    delete m_pThread;
-    m_pThread = nullptr;
+    m_pThread.reset();
 }
 
 // ---- status ---------------------------------------------------------------------------
@@ -206,9 +200,9 @@ DWORD CLanDevice::ReadInfo(BYTE* out78) {
 template <class TThread>
 DWORD CLanDevice::Exchange(LPCSTR prefix, LPCSTR copyPrefix, void* out, size_t size) {
     CClocker lock(m_strPort);
-    TThread* thread = nullptr;
+    std::unique_ptr<TThread> thread;
     try {
-        thread = new TThread(this);
+        thread = std::make_unique<TThread>(this);
     } catch (const std::bad_alloc&) {
         Trace("%sUnable to allocate pThread\n", prefix);
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -217,7 +211,7 @@ DWORD CLanDevice::Exchange(LPCSTR prefix, LPCSTR copyPrefix, void* out, size_t s
         return e.GetError();
     }
     BYTE local[128] = {};
-    DWORD error = ReadFromDevice(thread);
+    DWORD error = ReadFromDevice(thread.get());
     if (error != ERROR_SUCCESS) {
         Trace("%sReadFromDevice() failed. GetLastError() = %d\n", prefix, error);
     } else {
@@ -226,7 +220,7 @@ DWORD CLanDevice::Exchange(LPCSTR prefix, LPCSTR copyPrefix, void* out, size_t s
             Trace("%sCopyData() failed. GetLastError() = %d\n", copyPrefix, error);
     }
     if (thread->m_hThread) WaitForSingleObject(thread->m_hThread, INFINITE);
-    delete thread;
+    thread.reset();
     if (error == ERROR_SUCCESS) std::memcpy(out, local, size < sizeof local ? size : sizeof local);
     return error;
 }

@@ -66,9 +66,10 @@ public:
     // handled meanwhile: the caller then must not touch the device again.
     DWORD ReadFromDevice(CLanThread* thread);
 
-    // Puts the LAN device and its port query into the printer list's seams
-    // (CDeviceControl, CDevices); the agent calls it once at start.
-    static void Install();
+    // The LAN device maker of the printer list (CDeviceControlParts::makeLanDevice);
+    // its port query for the device list is GetPortInfo2K.
+    static std::unique_ptr<CDevice> Make(CDeviceControl* control, LPCSTR printer, LPCSTR port,
+                                         LPCSTR link);
     // Whether the calling thread is inside a request that pumps its messages: a
     // printer-list synchronisation or the agent's exit waits until it is not.
     static BOOL IsInPumpingRequest();
@@ -96,7 +97,7 @@ private:
     DWORD Exchange(LPCSTR prefix, LPCSTR copyPrefix, void* out, size_t size);
     DWORD CancelOrResume(BOOL cancel);
 
-    CStatusThread* m_pThread = nullptr;
+    std::unique_ptr<CStatusThread> m_pThread;
     CLockedRecord m_record;
     const void* m_pView = nullptr;
     HANDLE m_hMapping = nullptr;

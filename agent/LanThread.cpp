@@ -34,7 +34,7 @@ CLanThread::CLanThread(CLanDevice* device, LPCSTR command, DWORD connectTimeout,
     }
     if (error == ERROR_SUCCESS) {
         size_t size = std::strlen(command ? command : "") + 1;
-        m_strPjlCommand = new (std::nothrow) char[size];
+        m_strPjlCommand.reset(new (std::nothrow) char[size]);
         if (!m_strPjlCommand) {
             Trace(
                 "CLanThread::CLanThread() : Unable to allocate m_strPjlCommand. Required size = "
@@ -42,11 +42,11 @@ CLanThread::CLanThread(CLanDevice* device, LPCSTR command, DWORD connectTimeout,
                 static_cast<int>(size));
             error = ERROR_NOT_ENOUGH_MEMORY;
         } else {
-            std::memcpy(m_strPjlCommand, command ? command : "", size);
+            std::memcpy(m_strPjlCommand.get(), command ? command : "", size);
         }
     }
     if (error == ERROR_SUCCESS) {
-        m_pSocket = new (std::nothrow) CVqSocket;
+        m_pSocket.reset(new (std::nothrow) CVqSocket);
         if (!m_pSocket) {
             Trace("CLanThread::CLanThread() : Unable to allocate m_pSocket\n");
             error = ERROR_NOT_ENOUGH_MEMORY;
@@ -76,19 +76,13 @@ CLanThread::CLanThread(CLanDevice* device, LPCSTR command, DWORD connectTimeout,
     }
     if (error != ERROR_SUCCESS) {
         CloseEvents();
-        delete[] m_strPjlCommand;
-        m_strPjlCommand = nullptr;
-        delete m_pSocket;
-        m_pSocket = nullptr;
+        m_strPjlCommand.reset();
+        m_pSocket.reset();
         throw CExcep(error);
     }
 }
 
-CLanThread::~CLanThread() {
-    CloseEvents();
-    delete[] m_strPjlCommand;
-    delete m_pSocket;
-}
+CLanThread::~CLanThread() { CloseEvents(); }
 
 void CLanThread::CloseEvents() {
     for (HANDLE* event : {&m_hConnectEvent, &m_hReceiveEvent, &m_hCloseEvent}) {
@@ -161,7 +155,7 @@ BOOL CLanThread::InitInstance() {
         }
     }
     if (error == ERROR_SUCCESS) {
-        CString request = BuildRequest(echo, m_strPjlCommand);
+        CString request = BuildRequest(echo, m_strPjlCommand.get());
         int sent = m_pSocket->Send(static_cast<LPCSTR>(request), request.GetLength());
         if (sent == SOCKET_ERROR) {
             error = static_cast<DWORD>(CAsyncSocket::GetLastError());

@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+#include <memory>
+
 #include "VqSocket.h"
 
 #ifndef ERROR_EMPTY
@@ -71,8 +73,8 @@ private:
     CString m_strHost;
     DWORD m_dwPort = 0;
     DWORD m_dwError = 0;
-    char* m_strPjlCommand = nullptr;
+    std::unique_ptr<char[]> m_strPjlCommand;
     DWORD m_dwConnectTimeOut;
     DWORD m_dwReceiveTimeOut;
-    CVqSocket* m_pSocket = nullptr;
+    std::unique_ptr<CVqSocket> m_pSocket;
 };

@@ -2,15 +2,16 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Trace.h"
 
 namespace {
 
-BYTE* AllocateCleared(DWORD cbSize) {
+std::unique_ptr<BYTE[]> AllocateCleared(DWORD cbSize) {
     if (cbSize == 0) return nullptr;
-    BYTE* buffer = new (std::nothrow) BYTE[cbSize];
-    if (buffer) std::memset(buffer, 0, cbSize);
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[cbSize]);
+    if (buffer) std::memset(buffer.get(), 0, cbSize);
     return buffer;
 }
 
@@ -54,20 +55,19 @@ CPrinterInfo::CPrinterInfo(DWORD cbSize) {
     m_cbSize = cbSize;
 }
 
-CPrinterInfo::~CPrinterInfo() { delete[] m_pBuffer; }
-
 CPrinterInfo& CPrinterInfo::operator=(const CPrinterInfo& other) {
     if (this == &other) return *this;
-    BYTE* buffer = AllocateCleared(other.m_cbSize);
+    std::unique_ptr<BYTE[]> block = AllocateCleared(other.m_cbSize);
+    BYTE* buffer = block.get();
     if (other.m_cbSize != 0 && buffer == nullptr) {
         Trace("CPrinterInfo::CPrinterInfo() : Unable to allocate m_pBuffer. Required size = %d\n",
               other.m_cbSize);
         throw CExcep(ERROR_NOT_ENOUGH_MEMORY);
     }
-    if (buffer) std::memcpy(buffer, other.m_pBuffer, other.m_cbSize);
+    if (buffer) std::memcpy(buffer, other.m_pBuffer.get(), other.m_cbSize);
     if (other.m_cbSize >= sizeof(PRINTER_INFO_2A)) {
         auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer);
-        const BYTE* from = other.m_pBuffer;
+        const BYTE* from = other.m_pBuffer.get();
         DWORD size = other.m_cbSize;
         RelocateText(info->pServerName, from, size, buffer);
         RelocateText(info->pPrinterName, from, size, buffer);
@@ -86,13 +86,12 @@ CPrinterInfo& CPrinterInfo::operator=(const CPrinterInfo& other) {
         RelocateText(info->pParameters, from, size, buffer);
         Relocate(info->pSecurityDescriptor, from, size, buffer);
     }
-    delete[] m_pBuffer;
-    m_pBuffer = buffer;
+    m_pBuffer = std::move(block);
     m_cbSize = other.m_cbSize;
     return *this;
 }
 
 const PRINTER_INFO_2A* CPrinterInfo::GetInfo() const {
     if (m_pBuffer == nullptr || m_cbSize < sizeof(PRINTER_INFO_2A)) return nullptr;
-    return reinterpret_cast<const PRINTER_INFO_2A*>(m_pBuffer);
+    return reinterpret_cast<const PRINTER_INFO_2A*>(m_pBuffer.get());
 }

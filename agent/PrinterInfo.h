@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 class CPrinterInfo {
 public:
     // Thrown when the block cannot be allocated.
@@ -18,7 +20,6 @@ public:
 
     // A block of cbSize bytes, cleared; none for 0. Throws CExcep(8).
     explicit CPrinterInfo(DWORD cbSize = 0);
-    ~CPrinterInfo();
     CPrinterInfo(const CPrinterInfo&) = delete;
 
     // Replaces this block by a copy of the other's and moves every pointer of the
@@ -26,12 +27,12 @@ public:
     // this object is left as it was then.
     CPrinterInfo& operator=(const CPrinterInfo& other);
 
-    BYTE* GetBuffer() const { return m_pBuffer; }
+    BYTE* GetBuffer() const { return m_pBuffer.get(); }
     DWORD GetSize() const { return m_cbSize; }
     // The description, or null when the block is too small to hold one.
     const PRINTER_INFO_2A* GetInfo() const;
 
 private:
-    BYTE* m_pBuffer = nullptr;
+    std::unique_ptr<BYTE[]> m_pBuffer;
     DWORD m_cbSize = 0;
 };

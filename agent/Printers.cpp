@@ -1,7 +1,9 @@
 #include "Printers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Devices.h"
@@ -23,15 +25,36 @@ bool IsFamilyDriver(LPCSTR driver) {
 
 }  // namespace
 
+CPrinters::CPrinters(CDeviceControlParts parts) : m_parts(std::move(parts)) {}
+
 CPrinters::~CPrinters() {
-    POSITION pos = m_map.GetStartPosition();
+    // The controls go in the list's order.
+    POSITION pos = m_index.GetStartPosition();
     while (pos) {
         CString name;
         CDeviceControl* control = nullptr;
-        m_map.GetNextAssoc(pos, name, control);
-        delete control;
+        m_index.GetNextAssoc(pos, name, control);
+        Take(name).reset();
     }
-    m_map.RemoveAll();
+}
+
+void CPrinters::Add(LPCSTR printer, std::unique_ptr<CDeviceControl> control) {
+    if (control == nullptr) return;
+    Take(printer).reset();
+    m_index.SetAt(printer, control.get());
+    m_controls.push_back(std::move(control));
+}
+
+std::unique_ptr<CDeviceControl> CPrinters::Take(LPCSTR printer) {
+    CDeviceControl* control = nullptr;
+    if (!m_index.Lookup(printer, control)) return nullptr;
+    m_index.RemoveKey(printer);
+    auto owner = std::find_if(m_controls.begin(), m_controls.end(),
+                              [control](const auto& owned) { return owned.get() == control; });
+    if (owner == m_controls.end()) return nullptr;
+    std::unique_ptr<CDeviceControl> taken = std::move(*owner);
+    m_controls.erase(owner);
+    return taken;
 }
 
 DWORD CPrinters::GetPrinterNames(CStringList& names) {
@@ -104,23 +127,18 @@ void CPrinters::Synchronise(CDevices& devices) {
     const BOOL inRequest = CLanDevice::IsInPumpingRequest();
     if (inRequest) Trace("CPrinters::Synchronise() : inside a request, removals deferred\n");
 
-    CStringList gone;
-    POSITION pos = m_map.GetStartPosition();
+    POSITION pos = m_index.GetStartPosition();
     while (pos) {
         CString name;
         CDeviceControl* control = nullptr;
-        m_map.GetNextAssoc(pos, name, control);
-        if (names.Find(name) == nullptr && !inRequest) {
-            OnRemovePrinter(control);
-            gone.AddTail(name);
-        }
+        m_index.GetNextAssoc(pos, name, control);
+        if (names.Find(name) == nullptr && !inRequest) OnRemovePrinter(Take(name));
     }
-    for (pos = gone.GetHeadPosition(); pos;) m_map.RemoveKey(gone.GetNext(pos));
 
     for (pos = names.GetHeadPosition(); pos;) {
         const CString& name = names.GetNext(pos);
         CDeviceControl* control = nullptr;
-        if (m_map.Lookup(name, control)) {
+        if (m_index.Lookup(name, control)) {
             if (inRequest) continue;
             BOOL connected = control->IsConnected();
             CString link;
@@ -131,16 +149,16 @@ void CPrinters::Synchronise(CDevices& devices) {
                 control->OnConnected(link);
             continue;
         }
-        control = OnAddPrinter(name, devices);
-        if (control == nullptr) {
+        std::unique_ptr<CDeviceControl> added = OnAddPrinter(name, devices);
+        if (added == nullptr) {
             Trace("CPrinters::Synchronise() : OnAddPrinter() returns NULL\n");
             continue;
         }
-        m_map.SetAt(name, control);
+        Add(name, std::move(added));
     }
 }
 
-CDeviceControl* CPrinters::OnAddPrinter(LPCSTR printer, CDevices& devices) {
+std::unique_ptr<CDeviceControl> CPrinters::OnAddPrinter(LPCSTR printer, CDevices& devices) {
     Trace("CPrinters::OnAddPrinter() : \"%s\"\n", printer);
     CString port;
     DWORD rc = GetPort(printer, port);
@@ -152,8 +170,8 @@ CDeviceControl* CPrinters::OnAddPrinter(LPCSTR printer, CDevices& devices) {
     CString link;
     BOOL hasLink = devices.GetLink(port, link);
     try {
-        return new CDeviceControl(m_pOwner, printer, port,
-                                  hasLink ? static_cast<LPCSTR>(link) : nullptr);
+        return std::make_unique<CDeviceControl>(m_parts, m_pOwner, printer, port,
+                                                hasLink ? static_cast<LPCSTR>(link) : nullptr);
     } catch (const std::bad_alloc&) {
         Trace("CPrinters::OnAddPrinter() : Unable to allocate CDeviceControl object\n");
     } catch (const CDeviceControl::CExcept& e) {
@@ -165,10 +183,10 @@ CDeviceControl* CPrinters::OnAddPrinter(LPCSTR printer, CDevices& devices) {
     return nullptr;
 }
 
-void CPrinters::OnRemovePrinter(CDeviceControl* control) {
+void CPrinters::OnRemovePrinter(std::unique_ptr<CDeviceControl> control) {
     if (control == nullptr) return;
     Trace("CPrinters::OnRemovePrinter() : \"%s\"\n", control->GetPrinterName());
-    delete control;
+    control.reset();
 }
 
 void CPrinters::ShowStatusWindows(LPCSTR printer) {
@@ -209,7 +227,7 @@ BOOL CPrinters::OnQuerySuspend() {
 
 namespace {
 template <class F>
-void ForEachControl(CMap<CString, LPCSTR, CDeviceControl*, CDeviceControl*>& map, F f) {
+void ForEachControl(const CMap<CString, LPCSTR, CDeviceControl*, CDeviceControl*>& map, F f) {
     POSITION pos = map.GetStartPosition();
     while (pos) {
         CString name;

@@ -4,26 +4,40 @@
 
 #include <afxwin.h>
 
+#include <memory>
+#include <vector>
+
 #include "DeviceControl.h"
 
 class CDevices;
 
 class CPrinters {
-public:
-    // Printer name (case-sensitive) to its control, owned. Read directly by the
-    // monitor window, the tray menu and the information dialogs.
-    CMap<CString, LPCSTR, CDeviceControl*, CDeviceControl*> m_map;
+    using CControlMap = CMap<CString, LPCSTR, CDeviceControl*, CDeviceControl*>;
 
-    CPrinters() = default;
+public:
+    // Every control of the list is made with parts.
+    explicit CPrinters(CDeviceControlParts parts);
     ~CPrinters();
     CPrinters(const CPrinters&) = delete;
     CPrinters& operator=(const CPrinters&) = delete;
 
+    // Printer name (case-sensitive) to its control, which the list owns. Read
+    // directly by the monitor window, the tray menu and the information dialogs;
+    // only the list changes it (Add, Take, Synchronise).
+    const CControlMap& m_map = m_index;
+
     void SetOwner(CWnd* owner) { m_pOwner = owner; }
 
     void Synchronise(CDevices& devices);
-    CDeviceControl* OnAddPrinter(LPCSTR printer, CDevices& devices);
-    void OnRemovePrinter(CDeviceControl* control);
+    std::unique_ptr<CDeviceControl> OnAddPrinter(LPCSTR printer, CDevices& devices);
+    // Deletes the control handed over (traced).
+    void OnRemovePrinter(std::unique_ptr<CDeviceControl> control);
+    // Lists control under printer, in place of any control listed there before; the
+    // list owns it from then on.
+    void Add(LPCSTR printer, std::unique_ptr<CDeviceControl> control);
+    // Takes the printer's control out of the list and hands it back; null when the
+    // printer is not listed.
+    std::unique_ptr<CDeviceControl> Take(LPCSTR printer);
     // The family's local printers in the spooler's order; an error code.
     static DWORD GetPrinterNames(CStringList& names);
     // Null: every status window, cascaded; otherwise the named printer's.
@@ -40,5 +54,9 @@ public:
     static DWORD GetPort(LPCSTR printer, CString& port);
 
 private:
+    CDeviceControlParts m_parts;
+    // Not owned: the monitor window, which outlives the list's controls.
     CWnd* m_pOwner = nullptr;
+    CControlMap m_index;
+    std::vector<std::unique_ptr<CDeviceControl>> m_controls;
 };

@@ -89,7 +89,7 @@ DWORD CUsbDevice::Start(CStatusRecord* record) {
         Trace("CUsbDevice::Start() : ReadStatus() failed. GetLastError() = %d\n", error);
     } else {
         try {
-            m_pThread = new CStatusThread(s_dwStatusPeriod, this);
+            m_pThread = std::make_unique<CStatusThread>(s_dwStatusPeriod, this);
         } catch (const std::bad_alloc&) {
             Trace("CUsbDevice::Start() : Unable to allocate CStatusThread object\n");
             error = ERROR_NOT_ENOUGH_MEMORY;
@@ -114,8 +114,7 @@ void CUsbDevice::Stop() {
     if (m_pThread) {
         m_pThread->RequestStop();
         m_pThread->Join();
-        delete m_pThread;
-        m_pThread = nullptr;
+        m_pThread.reset();
     }
     if (m_hDevice != INVALID_HANDLE_VALUE) {
         CloseHandle(m_hDevice);

@@ -3,6 +3,8 @@
 // language monitor while it prints on the port, else to the printer itself.
 #pragma once
 
+#include <memory>
+
 #include "Device.h"
 
 class CStatusThread;
@@ -57,7 +59,7 @@ private:
     DWORD Get(LPCSTR operation, BYTE code, WORD value, void* answer, DWORD size);
     DWORD CancelOrResume(BOOL cancel);
 
-    CStatusThread* m_pThread = nullptr;
+    std::unique_ptr<CStatusThread> m_pThread;
     HANDLE m_hDevice = INVALID_HANDLE_VALUE;
     CLockedRecord m_record;
 };

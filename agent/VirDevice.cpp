@@ -61,7 +61,7 @@ DWORD CVirDevice::Start(LPCSTR port, CStatusRecord* record) {
     } else {
         m_record.Set(*record);
         try {
-            m_pThread = new CStatusThread(s_dwStatusPeriod, this);
+            m_pThread = std::make_unique<CStatusThread>(s_dwStatusPeriod, this);
             if (!m_pThread->Resume()) error = GetLastError();
         } catch (const std::bad_alloc&) {
             Trace("CVirDevice::Start() : Unable to allocate CStatusThread object\n");
@@ -82,8 +82,7 @@ void CVirDevice::Stop() {
     if (m_pThread) {
         m_pThread->RequestStop();
         m_pThread->Join();
-        delete m_pThread;
-        m_pThread = nullptr;
+        m_pThread.reset();
     }
     if (m_pView) {
         UnmapViewOfFile(const_cast<BYTE*>(m_pView));
@@ -122,6 +121,10 @@ void CVirDevice::PollStatus() {
     ReportChange(oldRecord, newRecord);
 }
 
-DWORD CVirDevice::OnCancel() { return SignalConsole(m_pConsole, m_strPort, TRUE, "CVirDevice"); }
+DWORD CVirDevice::OnCancel() {
+    return SignalConsole(m_pConsole.get(), m_strPort, TRUE, "CVirDevice");
+}
 
-DWORD CVirDevice::OnResume() { return SignalConsole(m_pConsole, m_strPort, FALSE, "CVirDevice"); }
+DWORD CVirDevice::OnResume() {
+    return SignalConsole(m_pConsole.get(), m_strPort, FALSE, "CVirDevice");
+}

@@ -3,6 +3,8 @@
 // port, and cancel and resume go to the monitor's events through the console.
 #pragma once
 
+#include <memory>
+
 #include "Device.h"
 
 class CStatusThread;
@@ -41,6 +43,6 @@ private:
     CString m_strMappingName;
     const volatile BYTE* m_pView = nullptr;
     HANDLE m_hMapping = nullptr;
-    CStatusThread* m_pThread = nullptr;
+    std::unique_ptr<CStatusThread> m_pThread;
     CLockedRecord m_record;
 };

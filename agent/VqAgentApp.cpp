@@ -1,12 +1,12 @@
 #include "VqAgentApp.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "AgentColor.h"
 #include "DeviceControl.h"
-#include "DeviceInformation.h"
 #include "DialogMonitor.h"
 #include "InfoResources.h"
 #include "LanDevice.h"
@@ -75,57 +75,60 @@ BOOL IdentityColorSetting(LPCSTR name, COLORREF* color) {
     return TRUE;
 }
 
-void InstallIdentity() {
-    CAgentIdentity::s_pfnProductName = &IdentityProductName;
-    CAgentIdentity::s_pfnProductVersion = &IdentityProductVersion;
-    CAgentIdentity::s_pfnVersionString = &IdentityVersionString;
-    CAgentIdentity::s_pfnColorSetting = &IdentityColorSetting;
-}
-
 }  // namespace
+
+CAgentIdentity CVqAgentApp::GetIdentity() {
+    CAgentIdentity identity;
+    identity.productName = &IdentityProductName;
+    identity.productVersion = &IdentityProductVersion;
+    identity.versionString = &IdentityVersionString;
+    identity.colorSetting = &IdentityColorSetting;
+    return identity;
+}
 
 BOOL CVqAgentApp::InitInstance() {
     // Control containers and 3-D controls need no set-up on this platform.
     if (!AfxSocketInit()) Trace("CVqAgentApp::InitInstance() : AfxSocketInit() returns FALSE\n");
     FirstCallOfIsReachable();
 
-    CVqAgentCommandLineInfo* info = new CVqAgentCommandLineInfo;
-    ParseCommandLine(*info);
-    CreateGlobalDestructionEvent(info->m_bDestroyAll);
-    if (info->m_bDestroyAll) {
+    CVqAgentCommandLineInfo info;
+    ParseCommandLine(info);
+    CreateGlobalDestructionEvent(info.m_bDestroyAll);
+    if (info.m_bDestroyAll) {
         DestroyAllInstances();
     } else if (!IsAlreadyRunningInCurrentCession()) {
         ReadSettings();
-        // The information dialogs' templates live with their own sources; they
-        // learn the product and the colour settings from the application.
+        // The information dialogs' templates live with their own sources; what they
+        // say of the product and the colours they use come from the identity.
         RegisterInformationResources();
-        InstallIdentity();
+        const CAgentIdentity identity = GetIdentity();
+        CDeviceControlParts parts;
         // Printers on the maker's TCP/IP ports are polled over the LAN.
-        CLanDevice::Install();
-        CDeviceControl::s_pfnMakeStatusWindow = &CVqAgentDlg::Make;
-        CDialogMonitor* monitor = new CDialogMonitor;
+        parts.makeLanDevice = &CLanDevice::Make;
+        parts.makeStatusWindow = &CVqAgentDlg::Make;
+        parts.identity = identity;
+        auto monitor = std::make_unique<CDialogMonitor>(parts, &CLanDevice::GetPortInfo2K);
         if (!monitor->Create(IDD_DIALOG_MONITOR, nullptr))
             Trace(
                 "CVqAgentApp::InitInstance() : Create(IDD_DIALOG_MONITOR) failed. GetLastError() = "
                 "%d\n",
                 GetLastError());
         monitor->ShowWindow(SW_HIDE);
-        CVqTaskBarApplet* applet = new CVqTaskBarApplet(monitor);
-        monitor->PostMessage(WM_USER + 1, reinterpret_cast<WPARAM>(applet), 0);
-        m_pMainWnd = monitor;
+        auto applet = std::make_unique<CVqTaskBarApplet>(monitor.get(), identity);
+        monitor->PostMessage(WM_USER + 1, reinterpret_cast<WPARAM>(applet.get()), 0);
+        // The framework's main window only points at the monitor; the agent owns it.
+        m_pMainWnd = monitor.get();
         char empty[] = "";
         // The quit message's code is the program's, as the framework's own loop keeps it.
         m_msgCur.wParam = static_cast<WPARAM>(CTaskBarApplet::Run(m_hInstance, empty));
         monitor->CloseMonitor();
-        delete applet;
+        applet.reset();
         m_pMainWnd = nullptr;
-        delete monitor;
-        CDeviceControl::s_pfnMakeStatusWindow = nullptr;
+        monitor.reset();
         // Written here rather than by the global's destructor, which runs after the
         // platform's own static state may be gone.
         SaveSettings();
     }
-    delete info;
     return FALSE;
 }
 
@@ -136,17 +139,17 @@ int CVqAgentApp::ExitInstance() {
 
 CAsyncSocket* CVqAgentApp::FirstCallOfIsReachable() {
     if (m_bDummySocketCreated) return m_pDummySocket;
-    CVqSocket* socket = new (std::nothrow) CVqSocket;
+    std::unique_ptr<CVqSocket> socket(new (std::nothrow) CVqSocket);
     if (socket == nullptr) return nullptr;
     if (!socket->Socket(SOCK_STREAM,
                         FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE)) {
         Trace("CVqAgentApp::FirstCallOfIsReachable() : Create() failed. GetLastError() = %d\n",
               GetLastError());
-        delete socket;
         return nullptr;
     }
     Trace("CVqAgentApp::FirstCallOfIsReachable() : Create() SUCCEEDED\n");
-    m_pDummySocket = socket;
+    // Left to the end of the process on purpose (see the destructor).
+    m_pDummySocket = socket.release();
     m_bDummySocketCreated = TRUE;
     return m_pDummySocket;
 }

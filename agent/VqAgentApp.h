@@ -6,6 +6,8 @@
 #include <afxwin.h>
 #include <afxsock.h>
 
+#include "AgentIdentity.h"
+
 // The agent's named events: one per logon session (the session rule) and one per
 // machine (the stop signal of "-DestroyAll").
 #define VQAGENT_SESSION_EVENT "GlimoraVqAgent01"
@@ -30,6 +32,10 @@ public:
     BOOL IsAlreadyRunningInCurrentCession();
     void DestroyAllInstances();
     BOOL IsDestructionEventSignaled();
+
+    // What the agent's information texts and dialogs say of it: this application's
+    // product name, its version block and the user's colour settings.
+    static CAgentIdentity GetIdentity();
 
     static BOOL GetVersionInformation(LPCSTR name, CString& value);
     CString GetProductName();
@@ -56,6 +62,7 @@ public:
     static CString StopEventName();
 
 private:
+    // Never deleted: the socket is meant to stay open as long as the process runs.
     CAsyncSocket* m_pDummySocket = nullptr;
     BOOL m_bDummySocketCreated = 0;
     BOOL m_bOpenOnError = 1;

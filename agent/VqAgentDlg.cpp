@@ -141,18 +141,17 @@ CVqAgentDlg::CVqAgentDlg(CWnd* parent, CDeviceControl* control)
 }
 
 CVqAgentDlg::~CVqAgentDlg() {
-    delete m_pBkBrush;
     if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
-CWnd* CVqAgentDlg::Make(CWnd* owner, CDeviceControl* control) {
+std::unique_ptr<CWnd> CVqAgentDlg::Make(CWnd* owner, CDeviceControl* control) {
     auto dlg = std::unique_ptr<CVqAgentDlg>(new (std::nothrow) CVqAgentDlg(owner, control));
     if (!dlg) return nullptr;
     if (!dlg->Create(IDD_VQAGENT_DIALOG, owner)) {
         Trace("CVqAgentDlg::Make() : Create() failed. GetLastError() = %d\n", GetLastError());
         return nullptr;
     }
-    return dlg.release();
+    return dlg;
 }
 
 BOOL CVqAgentDlg::AppOpenOnError() const {
@@ -197,7 +196,7 @@ BOOL CVqAgentDlg::OnInitDialog() {
     CAgentColor bk(TRUE, RGB(255, 255, 255));
     CRegistry::GetBkColor(&bk);
     m_crBackground = bk.IsDefault() ? RGB(255, 255, 255) : bk.GetColor();
-    m_pBkBrush = new (std::nothrow) CBrush(m_crBackground);
+    m_pBkBrush.reset(new (std::nothrow) CBrush(m_crBackground));
     if (m_pBkBrush == nullptr)
         Trace("CVqAgentDlg::OnInitDialog() : Unable to allocate CBrush object\n");
 
@@ -592,7 +591,7 @@ void CVqAgentDlg::OnResume() {
 }
 
 void CVqAgentDlg::OnHelp() {
-    CHelpDlg help(this);
+    CHelpDlg help(m_pControl ? m_pControl->GetIdentity() : CAgentIdentity(), this);
     help.SetText(LoadString(IDS_HELP_TEXT));
     help.DoModal();
 }
@@ -636,8 +635,7 @@ void CVqAgentDlg::PickColor(BOOL background, BOOL useDefault) {
     if (background) {
         CRegistry::SetBkColor(chosen);
         m_crBackground = chosen.IsDefault() ? RGB(255, 255, 255) : chosen.GetColor();
-        delete m_pBkBrush;
-        m_pBkBrush = new (std::nothrow) CBrush(m_crBackground);
+        m_pBkBrush.reset(new (std::nothrow) CBrush(m_crBackground));
         if (m_pBkBrush == nullptr)
             Trace("CVqAgentDlg::SetBkColor() : Unable to allocate CBrush object\n");
     } else {

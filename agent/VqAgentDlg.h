@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+#include <memory>
+
 #include "AgentColor.h"
 #include "ColorProgressCtrl.h"
 #include "HelpButton.h"
@@ -20,8 +22,9 @@ public:
     CVqAgentDlg(const CVqAgentDlg&) = delete;
     CVqAgentDlg& operator=(const CVqAgentDlg&) = delete;
 
-    // The device control's maker of its window: created hidden from dialog 102.
-    static CWnd* Make(CWnd* owner, CDeviceControl* control);
+    // The device control's maker of its window (CDeviceControlParts::makeStatusWindow):
+    // created hidden from dialog 102.
+    static std::unique_ptr<CWnd> Make(CWnd* owner, CDeviceControl* control);
 
     // Refreshes the whole window from the device's status.
     void Display();
@@ -101,7 +104,7 @@ private:
     POINT m_anchor = {0, 0};
     CAgentColor m_textColor;
     COLORREF m_crBackground = RGB(255, 255, 255);
-    CBrush* m_pBkBrush = nullptr;
+    std::unique_ptr<CBrush> m_pBkBrush;
     CBitmap m_background;
     CBrush m_patternBrush;
     int m_width = 350;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "MenuColors.h"
 #include "OSVersionInfo.h"
@@ -204,8 +205,7 @@ BOOL CVqMenu::AppendItem(LPCTSTR text, UINT flags, UINT_PTR command, int imageIn
         m_subMenus.push_back(reinterpret_cast<HMENU>(command));
         AllSubMenus().push_back(reinterpret_cast<HMENU>(command));
     }
-    auto* data = new CVqMenuItemData;
-    m_items.push_back(data);
+    CVqMenuItemData* data = m_items.emplace_back(std::make_unique<CVqMenuItemData>()).get();
     data->m_strText = text ? text : "";
     if (imageIndex < 0) {
         auto& shared = Shared();
@@ -223,18 +223,16 @@ BOOL CVqMenu::AppendImageItem(LPCTSTR text, UINT flags, UINT_PTR command, CImage
         m_subMenus.push_back(reinterpret_cast<HMENU>(command));
         AllSubMenus().push_back(reinterpret_cast<HMENU>(command));
     }
-    auto* data = new CVqMenuItemData;
-    m_items.push_back(data);
+    CVqMenuItemData* data = m_items.emplace_back(std::make_unique<CVqMenuItemData>()).get();
     data->m_strText = text ? text : "";
     if (list != nullptr) {
-        if (data->m_pImages == nullptr) data->m_pImages = new CImageList;
-        if (BuildItemImages(list, imageIndex, data->m_pImages)) {
+        if (data->m_pImages == nullptr) data->m_pImages = std::make_unique<CImageList>();
+        if (BuildItemImages(list, imageIndex, data->m_pImages.get())) {
             data->m_nImageIndex = 0;
             data->m_nOwnImage = 0;
         } else {
             // The item goes without images.
-            delete data->m_pImages;
-            data->m_pImages = nullptr;
+            data->m_pImages.reset();
         }
     }
     return Append(flags, command, data);
@@ -382,7 +380,7 @@ void CVqMenu::DrawItemXP(LPDRAWITEMSTRUCT dis, CVqMenuItemData* data) {
         int index = -1;
         bool variants = false;
         if (data->m_pImages != nullptr && data->m_nImageIndex >= 0) {
-            list = data->m_pImages;
+            list = data->m_pImages.get();
             index = data->m_nImageIndex;
             variants = index == 0 && s_xpExtras && list->GetImageCount() > 2;
         } else if (data->m_nSharedImageIndex >= 0) {
@@ -489,8 +487,8 @@ void CVqMenu::DrawItemClassic(LPDRAWITEMSTRUCT dis, CVqMenuItemData* data) {
         Frame(dc, inner, bg);
         if (disabled) {
             Frame(dc, outer, bg);
-            DrawEmbossed(dc, data->m_pImages, data->m_nImageIndex, rc.left + 2, rc.top + dy + 2,
-                         bg);
+            DrawEmbossed(dc, data->m_pImages.get(), data->m_nImageIndex, rc.left + 2,
+                         rc.top + dy + 2, bg);
         } else {
             if (selected) {
                 Fill(dc, inner, bg);
@@ -600,12 +598,14 @@ void CVqMenu::Destroy() {
         all.erase(std::remove(all.begin(), all.end(), menu), all.end());
     };
     if (m_hMenu) forget(m_hMenu);
+    // A popup item is appended by its handle, as the system's menus take it; the
+    // submenu's object, when it is one of ours, is this menu's from then on and is
+    // found again through the framework's handle map.
     for (HMENU sub : m_subMenus) {
         forget(sub);
         if (auto* menu = dynamic_cast<CVqMenu*>(CMenu::FromHandlePermanent(sub))) delete menu;
     }
     m_subMenus.clear();
-    for (CVqMenuItemData* data : m_items) delete data;
     m_items.clear();
     if (m_hMenu) DestroyMenu();
 }

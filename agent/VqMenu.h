@@ -6,6 +6,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
 #include "VqMenuItemData.h"
@@ -45,7 +46,8 @@ public:
     // Forgets the theme test's answer (tests change the registry between cases).
     static void ResetThemeTest();
 
-    const std::vector<CVqMenuItemData*>& GetItems() const { return m_items; }
+    // Each item's data, owned by the menu; its address is the item's data.
+    const std::vector<std::unique_ptr<CVqMenuItemData>>& GetItems() const { return m_items; }
 
 protected:
     static BOOL BuildItemImages(CImageList* source, int index, CImageList* target);
@@ -54,7 +56,7 @@ protected:
     static int Gap();
 
     LOGFONTA m_menuFont{};
-    std::vector<CVqMenuItemData*> m_items;
+    std::vector<std::unique_ptr<CVqMenuItemData>> m_items;
     std::vector<HMENU> m_subMenus;
 
 private:

@@ -3,10 +3,11 @@
 
 #include <afxcmn.h>
 
+#include <memory>
+
 class CVqMenuItemData {
 public:
     CVqMenuItemData() = default;
-    ~CVqMenuItemData() { delete m_pImages; }
     CVqMenuItemData(const CVqMenuItemData&) = delete;
     CVqMenuItemData& operator=(const CVqMenuItemData&) = delete;
 
@@ -17,6 +18,6 @@ public:
     UINT m_nFlags = 0;
     UINT_PTR m_nCommand = 0;  // or the submenu handle of a popup item
     DWORD m_dwSpare1 = 0;
-    CImageList* m_pImages = nullptr;  // normal image, then faded, shadow, disabled
+    std::unique_ptr<CImageList> m_pImages;  // normal image, then faded, shadow, disabled
     DWORD m_dwSpare2 = 0;
 };

@@ -21,10 +21,9 @@ CVqSocket::CVqSocket()
       m_hReceiveEvent(nullptr),
       m_hCloseEvent(nullptr),
       m_dwError(0),
-      m_strOutput(nullptr),
       m_nReceived(0) {}
 
-CVqSocket::~CVqSocket() { delete[] m_strOutput; }
+CVqSocket::~CVqSocket() = default;
 
 DWORD CVqSocket::Init(HANDLE connect, HANDLE receive, HANDLE close) {
     m_hConnectEvent = connect;
@@ -34,14 +33,14 @@ DWORD CVqSocket::Init(HANDLE connect, HANDLE receive, HANDLE close) {
     m_dwError = 0;
     if (m_hCloseEvent) WaitForSingleObject(m_hCloseEvent, 0);
     if (!m_strOutput) {
-        m_strOutput = new (std::nothrow) char[kOutputSize];
+        m_strOutput.reset(new (std::nothrow) char[kOutputSize]);
         if (!m_strOutput) {
             Trace("CVqSocket::Init() : Unable to allocate m_strOutput. Required size = %d\n",
                   kOutputSize);
             return ERROR_NOT_ENOUGH_MEMORY;
         }
     }
-    std::memset(m_strOutput, 0, kOutputSize);
+    std::memset(m_strOutput.get(), 0, kOutputSize);
     return ERROR_SUCCESS;
 }
 
@@ -71,7 +70,7 @@ void CVqSocket::OnReceive(int nErrorCode) {
         int room = kOutputSize - m_nReceived;
         // A full buffer still reads (nothing), so that a reply that overflows it ends
         // as one the printer closed rather than waiting for the time-out.
-        int count = Receive(m_strOutput + m_nReceived, room);
+        int count = Receive(m_strOutput.get() + m_nReceived, room);
         if (count > 0) {
             m_nReceived += count;
             Trace("CVqSocket::OnReceive() : Receive() reads %d bytes (total %d)\n", count,
@@ -91,7 +90,7 @@ void CVqSocket::OnReceive(int nErrorCode) {
         }
     }
     CAsyncSocket::OnReceive(nErrorCode);
-    if (m_dwError != 0 || IsComplete(m_strOutput, m_nReceived)) {
+    if (m_dwError != 0 || IsComplete(m_strOutput.get(), m_nReceived)) {
         if (m_hReceiveEvent) SetEvent(m_hReceiveEvent);
     }
 }
@@ -102,16 +101,16 @@ void CVqSocket::OnClose(int nErrorCode) {
     // The framework reports an end of the connection by this notice alone, without a
     // receive of nothing: take what is left, and a reply still incomplete then is one
     // the printer closed before it was done.
-    BOOL complete = IsComplete(m_strOutput, m_nReceived);
+    BOOL complete = IsComplete(m_strOutput.get(), m_nReceived);
     if (nErrorCode == 0 && m_strOutput && !complete) {
         for (;;) {
-            int count = Receive(m_strOutput + m_nReceived, kOutputSize - m_nReceived);
+            int count = Receive(m_strOutput.get() + m_nReceived, kOutputSize - m_nReceived);
             if (count <= 0) break;
             m_nReceived += count;
             Trace("CVqSocket::OnClose() : Receive() reads %d bytes (total %d)\n", count,
                   m_nReceived);
         }
-        complete = IsComplete(m_strOutput, m_nReceived);
+        complete = IsComplete(m_strOutput.get(), m_nReceived);
         if (!complete) {
             m_dwError = ERROR_EMPTY;
             Trace("CVqSocket::OnClose() : reply incomplete. GetLastError() = %d\n", m_dwError);

@@ -5,6 +5,8 @@
 
 #include <afxsock.h>
 
+#include <memory>
+
 class CVqSocket : public CAsyncSocket {
 public:
     // The reply buffer's size: a longer reply is cut there.
@@ -21,7 +23,7 @@ public:
     // The last error a notification gave (Winsock code, or ERROR_GRACEFUL_DISCONNECT
     // when the printer closed before the reply was complete).
     DWORD GetError() const { return m_dwError; }
-    const char* GetOutput() const { return m_strOutput; }
+    const char* GetOutput() const { return m_strOutput.get(); }
     int GetReceived() const { return m_nReceived; }
 
     void OnConnect(int nErrorCode) override;
@@ -38,6 +40,6 @@ private:
     HANDLE m_hReceiveEvent;
     HANDLE m_hCloseEvent;
     DWORD m_dwError;
-    char* m_strOutput;
+    std::unique_ptr<char[]> m_strOutput;
     int m_nReceived;
 };

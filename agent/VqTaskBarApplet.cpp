@@ -1,5 +1,7 @@
 #include "VqTaskBarApplet.h"
 
+#include <utility>
+
 #include "AboutDlg.h"
 #include "DeviceControl.h"
 #include "DialogMonitor.h"
@@ -8,8 +10,8 @@
 #include "Trace.h"
 #include "VqAgentApp.h"
 
-CVqTaskBarApplet::CVqTaskBarApplet(CDialogMonitor* monitor)
-    : CTaskBarApplet(monitor, Form::Agent), m_pMonitor(monitor) {}
+CVqTaskBarApplet::CVqTaskBarApplet(CDialogMonitor* monitor, CAgentIdentity identity)
+    : CTaskBarApplet(monitor, Form::Agent), m_pMonitor(monitor), m_identity(std::move(identity)) {}
 
 CVqTaskBarApplet::~CVqTaskBarApplet() { m_menu.Destroy(); }
 
@@ -99,7 +101,7 @@ void CVqTaskBarApplet::HandleMenuCommand(int command) {
     CVqAgentApp* app = CVqAgentApp::GetAgent();
     switch (command) {
         case IDS_M_ABOUT: {
-            CAboutDlg about(m_pMonitor ? &m_pMonitor->m_printers : nullptr, m_pMonitor);
+            CAboutDlg about(m_identity, m_pMonitor ? &m_pMonitor->m_printers : nullptr, m_pMonitor);
             about.DoModal();
             return;
         }

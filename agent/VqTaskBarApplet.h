@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+#include "AgentIdentity.h"
 #include "TaskBarApplet.h"
 #include "VqTrayMenu.h"
 
@@ -11,7 +12,8 @@ class CDialogMonitor;
 
 class CVqTaskBarApplet : public CTaskBarApplet {
 public:
-    explicit CVqTaskBarApplet(CDialogMonitor* monitor);
+    // The about box says of the agent what identity answers.
+    CVqTaskBarApplet(CDialogMonitor* monitor, CAgentIdentity identity);
     ~CVqTaskBarApplet() override;
     CVqTaskBarApplet(const CVqTaskBarApplet&) = delete;
     CVqTaskBarApplet& operator=(const CVqTaskBarApplet&) = delete;
@@ -31,7 +33,9 @@ public:
     static BOOL PostAppletMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 private:
+    // Not owned: the monitor window outlives its applet.
     CDialogMonitor* m_pMonitor;
+    CAgentIdentity m_identity;
     CVqTrayMenu m_menu;
     CString m_strTip;
     UINT m_nIconID = 131;

@@ -5,6 +5,7 @@
 #include <usbprint.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,10 @@ const char* MessageText(UINT message) {
 // that the stage can show it.
 class CStatusLog : public CWnd {
 public:
-    static CWnd* Make(CWnd*, CDeviceControl*) {
-        auto* wnd = new CStatusLog;
-        if (!wnd->CreateEx(0, nullptr, "Status", WS_POPUP, 100, 100, 200, 120, nullptr, nullptr)) {
-            delete wnd;
+    static std::unique_ptr<CWnd> Make(CWnd*, CDeviceControl*) {
+        auto wnd = std::make_unique<CStatusLog>();
+        if (!wnd->CreateEx(0, nullptr, "Status", WS_POPUP, 100, 100, 200, 120, nullptr, nullptr))
             return nullptr;
-        }
         return wnd;
     }
 
@@ -272,10 +271,11 @@ bool RunAgentStage(emu::PhotoPrinter& device, const std::string& printer) {
     std::printf("  the USB printer is plugged in\n");
     ShowDeviceTree();
 
-    CDeviceControl::s_pfnMakeStatusWindow = &CStatusLog::Make;
+    CDeviceControlParts parts;
+    parts.makeStatusWindow = &CStatusLog::Make;
     bool ok = false;
     {
-        CPrinters printers;
+        CPrinters printers(parts);
         CDevices devices;
         devices.Synchronise();
         printers.Synchronise(devices);
@@ -293,7 +293,6 @@ bool RunAgentStage(emu::PhotoPrinter& device, const std::string& printer) {
             ok = UnplugAndPlugAgain(printers, devices, control, device) && ok;
         }
     }
-    CDeviceControl::s_pfnMakeStatusWindow = nullptr;
     return ok;
 }
 

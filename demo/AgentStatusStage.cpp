@@ -310,12 +310,21 @@ CDeviceControl* Control(CDialogMonitor& monitor, const char* name) {
 // The monitor and its tray icon run the tray's own loop, as in the agent; each
 // scene is a step of that loop, the last one choosing "Exit" from the tray menu.
 bool RunAgent(emu::PhotoPrinter& usb, const std::string& usbPrinter, emu::PhotoPrinter& lan) {
-    CDialogMonitor monitor;
+    CDeviceControlParts parts;
+    // Printers on the maker's TCP/IP ports are polled over the LAN, as in the agent.
+    parts.makeLanDevice = &CLanDevice::Make;
+    parts.makeStatusWindow = &CVqAgentDlg::Make;
+    // The information tree names the agent as its application object does.
+    parts.identity.productName = [] {
+        CVqAgentApp* app = CVqAgentApp::GetAgent();
+        return app ? app->GetProductName() : CString();
+    };
+    CDialogMonitor monitor(parts, &CLanDevice::GetPortInfo2K);
     if (!monitor.Create(IDD_DIALOG_MONITOR, nullptr)) {
         std::printf("  the agent's monitor window did not open\n");
         return false;
     }
-    CVqTaskBarApplet applet(&monitor);
+    CVqTaskBarApplet applet(&monitor, parts.identity);
     CStepWnd steps;
     if (!steps.CreateEx(0, nullptr, "Scenes", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) {
         monitor.CloseMonitor();
@@ -398,16 +407,9 @@ bool RunAgentStatusStage(emu::PhotoPrinter& usb, const std::string& usbPrinter) 
         lan.Stop();
         return false;
     }
-    CLanDevice::Install();
     // The stage polls each printer itself, so that each scene shows one change.
     CDevice::s_dwStatusPeriod = INFINITE;
     CLanDevice::s_dwLanStatusPeriod = INFINITE;
-    CDeviceControl::s_pfnMakeStatusWindow = &CVqAgentDlg::Make;
-    // The information tree names the agent as its application object does.
-    CAgentIdentity::s_pfnProductName = [] {
-        CVqAgentApp* app = CVqAgentApp::GetAgent();
-        return app ? app->GetProductName() : CString();
-    };
     theApp.SetOpenOnError(TRUE);
     theApp.SetOpenWhenPrinting(TRUE);
     // The device's short pauses before each request need no real time here.
@@ -417,8 +419,6 @@ bool RunAgentStatusStage(emu::PhotoPrinter& usb, const std::string& usbPrinter) 
     bool ok = RunAgent(usb, usbPrinter, lan);
 
     plat::SetClockSpeed(1.0);
-    CDeviceControl::s_pfnMakeStatusWindow = nullptr;
-    CAgentIdentity::s_pfnProductName = nullptr;
     CDevice::s_dwStatusPeriod = 250;
     CLanDevice::s_dwLanStatusPeriod = 1000;
     lan.Stop();

@@ -40,7 +40,7 @@ TEST_F(PrinterList, PortTypeByNameOrByMonitor) {
 
 TEST_F(PrinterList, EachReportPostsItsMessagesInOrder) {
     AddPortOf(u"DOT4_001", plat::spool::kUsbMonitor);
-    CDeviceControl control(nullptr, "Beta", "DOT4_001", "DOT4_001");
+    CDeviceControl control(RecordingParts(), nullptr, "Beta", "DOT4_001", "DOT4_001");
     ASSERT_NE(control.GetStatusWindow(), nullptr);
     struct {
         const char* what;
@@ -67,8 +67,7 @@ TEST_F(PrinterList, EachReportPostsItsMessagesInOrder) {
     EXPECT_FALSE(control.IsInError());
 
     // Without a status window the control reports to nobody and still works.
-    CDeviceControl::s_pfnMakeStatusWindow = nullptr;
-    CDeviceControl silent(nullptr, "Beta", "DOT4_001", nullptr);
+    CDeviceControl silent(CDeviceControlParts(), nullptr, "Beta", "DOT4_001", nullptr);
     EXPECT_EQ(silent.GetStatusWindow(), nullptr);
     silent.OnConnected("DOT4_001");
     silent.OnErrorBegins();
@@ -131,7 +130,7 @@ TEST_F(PrinterList, DeviceInformationFromTheSpoolerAndAPrintedJob) {
 
     // The printer is not plugged in: nothing can be read from it, so the stored
     // printer data stand in.
-    CPrinters printers;
+    CPrinters printers(RecordingParts());
     CDevices devices;
     devices.Synchronise();
     printers.Synchronise(devices);

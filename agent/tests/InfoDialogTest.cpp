@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "AboutDlg.h"
@@ -50,28 +51,29 @@ protected:
     void SetUp() override {
         RegisterInformationResources();
         plat::ResetPrompts();
-        CAgentIdentity::s_pfnVersionString = [](LPCSTR key, CString& value) {
+        identity_.versionString = [](LPCSTR key, CString& value) {
             if (std::string(key) == "CompanyName") return FALSE;
             value = std::string(key) == "FileDescription" ? "VqAgent" : "(c) 2026";
             return TRUE;
         };
-        CAgentIdentity::s_pfnProductVersion = [](WORD v[4]) {
+        identity_.productVersion = [](WORD v[4]) {
             v[0] = 2, v[1] = 1, v[2] = 0, v[3] = 3;
             return TRUE;
         };
+        parts_.identity = identity_;
     }
-    void TearDown() override {
-        CAgentIdentity::s_pfnVersionString = nullptr;
-        CAgentIdentity::s_pfnProductVersion = nullptr;
-        plat::ResetPrompts();
-    }
+    void TearDown() override { plat::ResetPrompts(); }
+
+    // The agent as the dialogs name it, and its controls without status windows.
+    CAgentIdentity identity_;
+    CDeviceControlParts parts_;
 };
 
 TEST_F(InfoDialogs, AboutShowsTheAgentAndEveryPrinter) {
-    CPrinters printers;
-    printers.m_map.SetAt("One", new CDeviceControl(nullptr, "One", "FILE:", "FILE:"));
-    printers.m_map.SetAt("Two", new CDeviceControl(nullptr, "Two", "LPT1:", "LPT1:"));
-    CAboutDlg dialog(&printers);
+    CPrinters printers(parts_);
+    printers.Add("One", std::make_unique<CDeviceControl>(parts_, nullptr, "One", "FILE:", "FILE:"));
+    printers.Add("Two", std::make_unique<CDeviceControl>(parts_, nullptr, "Two", "LPT1:", "LPT1:"));
+    CAboutDlg dialog(identity_, &printers);
     int roots = 0;
     RunWith(dialog, [&](HWND hDlg) {
         CHAR title[128] = {};
@@ -94,7 +96,7 @@ TEST_F(InfoDialogs, LogsOnlyForUsbAndOnlyWhenConnected) {
         bool logs;
     } cases[] = {{"FILE:", "FILE:", false}, {"USB007", nullptr, true}};
     for (const auto& c : cases) {
-        CDeviceControl control(nullptr, "Desk", c.port, c.link);
+        CDeviceControl control(parts_, nullptr, "Desk", c.port, c.link);
         CDeviceInformation information;
         CInfoDlg dialog(&control, &information);
         RunWith(dialog, [&](HWND hDlg) {
@@ -123,7 +125,7 @@ TEST_F(InfoDialogs, LogsOnlyForUsbAndOnlyWhenConnected) {
 }
 
 TEST_F(InfoDialogs, ExportWritesTheFileOrTellsWhyNot) {
-    CDeviceControl control(nullptr, "Desk", "FILE:", "FILE:");
+    CDeviceControl control(parts_, nullptr, "Desk", "FILE:", "FILE:");
     CDeviceInformation information;
     CInfoDlg dialog(&control, &information);
     plat::PushFileDialogAnswer(u"C:\\Desk.Info");
@@ -149,14 +151,31 @@ TEST_F(InfoDialogs, ExportWritesTheFileOrTellsWhyNot) {
     EXPECT_NE(prompts[0].text.find(u"(error 3)"), std::u16string::npos);
 }
 
-TEST_F(InfoDialogs, HelpShowsItsText) {
-    CHelpDlg dialog;
-    dialog.SetText("- To cancel printing, click \"Cancel\".");
-    RunWith(dialog, [&](HWND hDlg) {
-        EXPECT_EQ(Text(hDlg, IDC_INFO_TEXT1), "- To cancel printing, click \"Cancel\".");
-        EXPECT_EQ(dialog.GetDialogBkColor(), ::GetSysColor(COLOR_BTNFACE));
-        EXPECT_FALSE(::SendMessageA(hDlg, WM_HELP, 0, 0));
-    });
+TEST_F(InfoDialogs, HelpShowsItsTextOnTheBackgroundSet) {
+    const struct {
+        const char* what;
+        std::function<BOOL(LPCSTR, COLORREF*)> setting;
+        COLORREF background;
+    } cases[] = {
+        {"no colour set", {}, ::GetSysColor(COLOR_BTNFACE)},
+        {"a background set",
+         [](LPCSTR name, COLORREF* color) {
+             if (std::string(name) != "BkColor") return FALSE;
+             *color = RGB(1, 2, 3);
+             return TRUE;
+         },
+         RGB(1, 2, 3)},
+    };
+    for (const auto& c : cases) {
+        identity_.colorSetting = c.setting;
+        CHelpDlg dialog(identity_);
+        dialog.SetText("- To cancel printing, click \"Cancel\".");
+        RunWith(dialog, [&](HWND hDlg) {
+            EXPECT_EQ(Text(hDlg, IDC_INFO_TEXT1), "- To cancel printing, click \"Cancel\".");
+            EXPECT_EQ(dialog.GetDialogBkColor(), c.background) << c.what;
+            EXPECT_FALSE(::SendMessageA(hDlg, WM_HELP, 0, 0));
+        });
+    }
 }
 
 }  // namespace

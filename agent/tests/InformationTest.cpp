@@ -77,19 +77,24 @@ protected:
         ASSERT_TRUE(
             owner_.CreateEx(0, nullptr, "Owner", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
         ASSERT_TRUE(tree_.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), &owner_, 1027));
-        control_ = std::make_unique<CDeviceControl>(nullptr, "Photo Desk", "FILE:", "FILE:");
-        CAgentIdentity::s_pfnProductName = [] { return CString("VqAgent"); };
-        CAgentIdentity::s_pfnProductVersion = [](WORD v[4]) {
+        parts_.identity.productName = [] { return CString("VqAgent"); };
+        parts_.identity.productVersion = [](WORD v[4]) {
             v[0] = 2, v[1] = 5, v[2] = 1, v[3] = 9;
             return TRUE;
         };
+        MakeControl();
     }
     void TearDown() override {
-        CAgentIdentity::s_pfnProductName = nullptr;
-        CAgentIdentity::s_pfnProductVersion = nullptr;
         control_.reset();
         tree_.DestroyWindow();
         owner_.DestroyWindow();
+    }
+
+    // The printer under test, made with the parts as they are now.
+    void MakeControl() {
+        control_.reset();
+        control_ =
+            std::make_unique<CDeviceControl>(parts_, nullptr, "Photo Desk", "FILE:", "FILE:");
     }
 
     std::vector<std::string> Fill() {
@@ -125,6 +130,8 @@ protected:
 
     CWnd owner_;
     CTreeCtrl tree_;
+    // Controls that name the agent VqAgent 2.5.1.
+    CDeviceControlParts parts_;
     std::unique_ptr<CDeviceControl> control_;
     CDeviceInformation info_;
 };
@@ -206,7 +213,8 @@ TEST_F(InformationTree, WifiStatesAndVersionFallback) {
         info_.m_statusRecord.Get().VqWifiStatus = c.state;
         EXPECT_EQ(Fill()[10], c.line) << int(c.state);
     }
-    CAgentIdentity::s_pfnProductVersion = nullptr;
+    parts_.identity.productVersion = nullptr;
+    MakeControl();
     EXPECT_EQ(Fill().back(), "2 18/19 Product Version : Not Available");
 }
 
@@ -233,7 +241,7 @@ TEST_F(InformationTree, InfoExportsMatchTheirGoldenBytes) {
     info_.m_bInfoRecordValid = TRUE;
     control_->FillInformationTree(&info_, &tree_, TVI_ROOT);
     // A USB printer that is not plugged in.
-    CDeviceControl second(nullptr, "Lab \xE9", "USB009", nullptr);
+    CDeviceControl second(parts_, nullptr, "Lab \xE9", "USB009", nullptr);
     CDeviceInformation nothing;
     second.FillInformationTree(&nothing, &tree_, TVI_ROOT);
     const CTime when(2026, 12, 17, 3, 4, 5);

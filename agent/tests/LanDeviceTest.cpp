@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <afxsock.h>
@@ -36,8 +37,7 @@ class LanPrinter : public agent_test::PrinterList {
 protected:
     void SetUp() override {
         PrinterList::SetUp();
-        ASSERT_TRUE(AfxSocketInit());  // as the agent does at start
-        CLanDevice::Install();
+        ASSERT_TRUE(AfxSocketInit());                // as the agent does at start
         CLanDevice::s_dwLanStatusPeriod = INFINITE;  // the test polls
         emu::PrinterConfig config;
         config.tcp = true;
@@ -54,14 +54,13 @@ protected:
     void TearDown() override {
         plat::SetClockSpeed(1);
         CLanDevice::s_dwLanStatusPeriod = 1000;
-        CDeviceControl::s_pfnMakeLanDevice = nullptr;
-        CDevices::s_pfnGetPortInfo = nullptr;
         PrinterList::TearDown();
         for (const WCHAR* port : {u"IP_LAN", u"IP_LONG"}) plat::spool::DeletePort(port);
     }
 
     std::unique_ptr<CDeviceControl> MakeControl() {
-        return std::make_unique<CDeviceControl>(nullptr, "Gamma", kPort, link_.c_str());
+        return std::make_unique<CDeviceControl>(agent_test::RecordingLanParts(), nullptr, "Gamma",
+                                                kPort, link_.c_str());
     }
 
     emu::PhotoPrinter* printer_ = nullptr;
@@ -69,8 +68,8 @@ protected:
 };
 
 TEST_F(LanPrinter, IsFoundAndPolledThroughThePrinterList) {
-    CPrinters printers;
-    CDevices devices;
+    CPrinters printers(agent_test::RecordingLanParts());
+    CDevices devices(&CLanDevice::GetPortInfo2K);
     printers.Synchronise(devices);
     CDeviceControl* control = nullptr;
     ASSERT_TRUE(printers.m_map.Lookup("Gamma", control));
@@ -290,15 +289,14 @@ TEST_F(LanPrinter, PortMonitorTellsTheAddress) {
 class CDeleterWnd : public CWnd {
 public:
     static constexpr UINT kDelete = WM_USER + 100;
-    CDeviceControl* m_pVictim = nullptr;
+    std::unique_ptr<CDeviceControl> m_pVictim;
     BOOL m_bInRequest = FALSE;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == kDelete && m_pVictim) {
             m_bInRequest = CLanDevice::IsInPumpingRequest();
-            delete m_pVictim;
-            m_pVictim = nullptr;
+            m_pVictim.reset();
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
@@ -308,7 +306,7 @@ TEST_F(LanPrinter, DeletingTheDeviceDuringAPumpingRequestAbandonsItSafely) {
     plat::SetClockSpeed(10);
     CDeleterWnd deleter;
     ASSERT_TRUE(deleter.CreateEx(0, nullptr, "Deleter", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    deleter.m_pVictim = MakeControl().release();
+    deleter.m_pVictim = MakeControl();
     CDevice* device = deleter.m_pVictim->GetDevice();
     printer_->SetReplyDelay(1000);
     ASSERT_TRUE(deleter.PostMessage(CDeleterWnd::kDelete));

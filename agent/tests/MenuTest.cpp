@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +78,7 @@ protected:
 // The records of one DrawItem as lines, and the DrawText flags apart.
 TEST_F(MenuDrawing, TextItemInEachLookAndState) {
     menu_.AppendItem("Open\tCtrl+O", 0, 7);
-    CVqMenuItemData* item = menu_.GetItems()[0];
+    CVqMenuItemData* item = menu_.GetItems()[0].get();
     const std::string xpBackground =
         "FillRect (0,0)-(120,22) brush #f9f9f9\n"
         "FrameRect (0,0)-(120,22) brush #f9f9f9\n"
@@ -155,7 +156,7 @@ TEST_F(MenuDrawing, CheckedItemWithItsOwnBitmapShowsTheDot) {
     ASSERT_TRUE(::SetMenuItemInfoA(menu_, 9, FALSE, &info));
     for (BOOL xp : {TRUE, FALSE}) {
         CVqMenu::s_xpLookWhenThemed = xp;
-        std::string drawn = Draw(menu_.GetItems()[0], ODS_CHECKED, 9);
+        std::string drawn = Draw(menu_.GetItems()[0].get(), ODS_CHECKED, 9);
         EXPECT_NE(drawn.find(xp ? "Ellipse (8,8)-(14,14)" : "Ellipse (6,7)-(12,13)"),
                   std::string::npos)
             << drawn;
@@ -168,7 +169,7 @@ TEST_F(MenuDrawing, ImageItemUsesItsVariantsInTheXPLook) {
     ASSERT_TRUE(source.Create(16, 15, ILC_COLOR32 | ILC_MASK, 1, 1));
     ASSERT_EQ(source.Add(::LoadIcon(nullptr, IDI_APPLICATION)), 0);
     menu_.AppendImageItem("Status", 0, 11, &source, 0);
-    CVqMenuItemData* item = menu_.GetItems()[0];
+    CVqMenuItemData* item = menu_.GetItems()[0].get();
     ASSERT_NE(item->m_pImages, nullptr);
     EXPECT_EQ(item->m_pImages->GetImageCount(), 4);  // normal, faded, shadow, disabled
     EXPECT_EQ(item->m_nImageIndex, 0);
@@ -205,12 +206,13 @@ TEST_F(MenuDrawing, ImageItemUsesItsVariantsInTheXPLook) {
 TEST(Menu, AppendRulesAndTextLookup) {
     CVqMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
-    auto* sub = new CVqMenu;  // owned by menu from the append on
-    ASSERT_TRUE(sub->CreatePopupMenu());
-    ASSERT_TRUE(sub->AppendItem("Inside", MF_GRAYED, 5));
+    auto submenu = std::make_unique<CVqMenu>();
+    ASSERT_TRUE(submenu->CreatePopupMenu());
+    ASSERT_TRUE(submenu->AppendItem("Inside", MF_GRAYED, 5));
     ASSERT_TRUE(menu.AppendItem("First", MF_CHECKED, 4));
     ASSERT_TRUE(menu.AppendItem("ignored", MF_GRAYED | 0x400, 0));
-    ASSERT_TRUE(menu.AppendItem("More", MF_POPUP, reinterpret_cast<UINT_PTR>(sub->m_hMenu)));
+    ASSERT_TRUE(menu.AppendItem("More", MF_POPUP, reinterpret_cast<UINT_PTR>(submenu->m_hMenu)));
+    CVqMenu* sub = submenu.release();  // owned by menu from the append on
     ASSERT_TRUE(menu.AppendItem("Later", 0, 5));
 
     struct {
@@ -223,7 +225,7 @@ TEST(Menu, AppendRulesAndTextLookup) {
         {3, MF_OWNERDRAW},
     };
     for (const auto& r : records) {
-        const CVqMenuItemData* data = menu.GetItems()[r.index];
+        const CVqMenuItemData* data = menu.GetItems()[r.index].get();
         EXPECT_EQ(data->m_nFlags, r.flags) << r.index;
         EXPECT_EQ(data->m_nImageIndex, -1);
         EXPECT_EQ(data->m_nSharedImageIndex, -1);
@@ -274,7 +276,7 @@ TEST(MenuMeasure, WidthsAndHeightsInEachLook) {
     auto measure = [&](size_t index) {
         MEASUREITEMSTRUCT mis{};
         mis.CtlType = ODT_MENU;
-        mis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetItems()[index]);
+        mis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetItems()[index].get());
         menu.MeasureItem(&mis);
         return std::make_pair(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
     };

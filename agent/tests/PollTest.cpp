@@ -24,7 +24,6 @@ class StatusPoll : public testing::Test {
 protected:
     void SetUp() override {
         CDevice::s_dwStatusPeriod = INFINITE;  // the test polls, not the thread
-        CDeviceControl::s_pfnMakeStatusWindow = &agent_test::CRecordingWnd::Make;
         mapping_ =
             CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                sizeof(DeviceStatusRecord), "Global\\VESK_DEVICE_STATUS.USB001");
@@ -36,12 +35,12 @@ protected:
         *view_ = record_;
         // The control's own device is a default one; the device under test reports
         // to the same control.
-        control_ = std::make_unique<CDeviceControl>(nullptr, "Poll printer", "FILE:", nullptr);
+        control_ = std::make_unique<CDeviceControl>(agent_test::RecordingParts(), nullptr,
+                                                    "Poll printer", "FILE:", nullptr);
         ASSERT_NE(control_->GetStatusWindow(), nullptr);
     }
     void TearDown() override {
         control_.reset();
-        CDeviceControl::s_pfnMakeStatusWindow = nullptr;
         CDevice::s_dwStatusPeriod = 250;
         if (view_) UnmapViewOfFile(view_);
         if (mapping_) CloseHandle(mapping_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DeviceControl.h"
+#include "LanDevice.h"
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
 #include "machine/Devices.h"
@@ -37,12 +38,12 @@ public:
         return out;
     }
 
-    static CWnd* Make(CWnd*, CDeviceControl*) {
+    static std::unique_ptr<CWnd> Make(CWnd*, CDeviceControl*) {
         auto wnd = std::make_unique<CRecordingWnd>();
         if (!wnd->CreateEx(0, nullptr, "Status", WS_POPUP, s_origin.x, s_origin.y, 200, 120,
                            nullptr, nullptr))
             return nullptr;
-        return wnd.release();
+        return wnd;
     }
 
 protected:
@@ -56,6 +57,20 @@ private:
     std::vector<UINT> m_messages;
 };
 
+// Controls whose status windows record what they are told.
+inline CDeviceControlParts RecordingParts() {
+    CDeviceControlParts parts;
+    parts.makeStatusWindow = &CRecordingWnd::Make;
+    return parts;
+}
+
+// The same, with the LAN printers reached over the LAN.
+inline CDeviceControlParts RecordingLanParts() {
+    CDeviceControlParts parts = RecordingParts();
+    parts.makeLanDevice = &CLanDevice::Make;
+    return parts;
+}
+
 inline std::vector<UINT> TakeMessages(CDeviceControl* control) {
     auto* wnd = dynamic_cast<CRecordingWnd*>(control->GetStatusWindow());
     return wnd ? wnd->TakeMessages() : std::vector<UINT>{};
@@ -68,11 +83,9 @@ protected:
         for (const WCHAR* driver :
              {u"Tessaro Alpha", u"Tessaro Beta", u"Tessaro Gamma", u"Tessaro Gamma WiFi"})
             AddDriver(driver);
-        CDeviceControl::s_pfnMakeStatusWindow = &CRecordingWnd::Make;
     }
 
     void TearDown() override {
-        CDeviceControl::s_pfnMakeStatusWindow = nullptr;
         for (auto& printer : printers_) printer->Stop();
         printers_.clear();
         DWORD needed = 0, count = 0;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DefDevice.h"
 #include "Device.h"
 #include "Devices.h"
 #include "PrinterListFixture.h"
@@ -89,7 +91,7 @@ TEST_F(PrinterList, SynchroniseFollowsSpoolerAndLinks) {
     AddPrinter(u"Beta", u"DOT4_001", u"Tessaro Beta");
     AddPrinter(u"Other", u"DOT4_001", u"Tessaro Photo Driver");
 
-    CPrinters printers;
+    CPrinters printers(RecordingParts());
     CDevices devices;
     devices.Synchronise();
     printers.Synchronise(devices);
@@ -173,7 +175,7 @@ TEST_F(PrinterList, ShowStatusWindowsCascadesTowardsTheWorkAreasMiddle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.origin.x);
         CRecordingWnd::s_origin = c.origin;
-        CPrinters printers;
+        CPrinters printers(RecordingParts());
         CDevices devices;
         printers.Synchronise(devices);
         ASSERT_EQ(printers.m_map.GetCount(), 3);
@@ -196,7 +198,7 @@ TEST_F(PrinterList, ShowStatusWindowsCascadesTowardsTheWorkAreasMiddle) {
 
     // By name (case-sensitive): only that window, where it stands.
     CRecordingWnd::s_origin = {300, 300};
-    CPrinters printers;
+    CPrinters printers(RecordingParts());
     CDevices devices;
     printers.Synchronise(devices);
     printers.ShowStatusWindows("two");
@@ -213,17 +215,22 @@ TEST_F(PrinterList, ShowStatusWindowsCascadesTowardsTheWorkAreasMiddle) {
     }
 }
 
-CDevice* FailingLanDevice(CDeviceControl*, LPCSTR, LPCSTR, LPCSTR) { return nullptr; }
-
 TEST_F(PrinterList, APrinterWhoseControlCannotBeMadeIsTriedAgain) {
     AddPortOf(u"IP_10.0.0.8", kLanMonitor);
     AddPrinter(u"Gamma", u"IP_10.0.0.8", u"Tessaro Gamma");
-    CPrinters printers;
+    // The LAN device cannot be made at the first synchronisation, and can at the next.
+    bool failing = true;
+    CDeviceControlParts parts = RecordingParts();
+    parts.makeLanDevice = [&failing](CDeviceControl* control, LPCSTR printer, LPCSTR port,
+                                     LPCSTR link) -> std::unique_ptr<CDevice> {
+        if (failing) return nullptr;
+        return std::make_unique<CDefDevice>(control, printer, port, link);
+    };
+    CPrinters printers(parts);
     CDevices devices;
-    CDeviceControl::s_pfnMakeLanDevice = &FailingLanDevice;
     printers.Synchronise(devices);
-    CDeviceControl::s_pfnMakeLanDevice = nullptr;
     EXPECT_EQ(printers.m_map.GetCount(), 0);
+    failing = false;
     printers.Synchronise(devices);
     EXPECT_NE(Find(printers, "Gamma"), nullptr);
 }
@@ -246,7 +253,7 @@ private:
 };
 
 TEST_F(PrinterList, SuspendIsRefusedWhilePrinting) {
-    CPrinters printers;
+    CPrinters printers(RecordingParts());
     EXPECT_TRUE(printers.OnQuerySuspend());  // no printers
 
     emu::PhotoPrinter* usb = StartUsbPrinter("USB002");

@@ -39,7 +39,6 @@ protected:
     void SetUp() override {
         PrinterList::SetUp();
         ASSERT_TRUE(AfxSocketInit());
-        CLanDevice::Install();
         CLanDevice::s_dwLanStatusPeriod = INFINITE;
         emu::PrinterConfig config;
         config.tcp = true;
@@ -60,8 +59,6 @@ protected:
         m_wnd.DestroyWindow();
         plat::SetClockSpeed(1);
         CLanDevice::s_dwLanStatusPeriod = 1000;
-        CDeviceControl::s_pfnMakeLanDevice = nullptr;
-        CDevices::s_pfnGetPortInfo = nullptr;
         PrinterList::TearDown();
         plat::spool::DeletePort(u"IP_PUMP");
     }
@@ -82,8 +79,8 @@ protected:
 };
 
 TEST_F(PumpingRequest, RemovalByASynchronisationWaitsForTheRequest) {
-    CPrinters printers;
-    CDevices devices;
+    CPrinters printers(agent_test::RecordingLanParts());
+    CDevices devices(&CLanDevice::GetPortInfo2K);
     printers.Synchronise(devices);
     CDeviceControl* control = nullptr;
     ASSERT_TRUE(printers.m_map.Lookup("Gamma", control));
@@ -101,7 +98,7 @@ TEST_F(PumpingRequest, RemovalByASynchronisationWaitsForTheRequest) {
 }
 
 TEST_F(PumpingRequest, MonitorUpdateAndExitWaitForTheRequest) {
-    CDialogMonitor monitor;
+    CDialogMonitor monitor(agent_test::RecordingLanParts(), &CLanDevice::GetPortInfo2K);
     monitor.InitOrUpdatePrintersAndDevicesList(TRUE);
     CDeviceControl* control = nullptr;
     ASSERT_TRUE(monitor.m_printers.m_map.Lookup("Gamma", control));

@@ -32,6 +32,13 @@ CString ItemText(CWnd* dlg, int id) {
     return text;
 }
 
+// Controls with the agent's own status window.
+CDeviceControlParts StatusWindowParts() {
+    CDeviceControlParts parts;
+    parts.makeStatusWindow = &CVqAgentDlg::Make;
+    return parts;
+}
+
 bool ItemVisible(CWnd* dlg, int id) {
     // The control's own visibility, whether or not the window is shown.
     CWnd* item = dlg->GetDlgItem(id);
@@ -44,7 +51,6 @@ protected:
     void SetUp() override {
         CRegistry::SetDWORDKey(CRegistry::s_szAgentKey, "UseVqStatusMonitor", 1);
         CDevice::s_dwStatusPeriod = INFINITE;
-        CDeviceControl::s_pfnMakeStatusWindow = &CVqAgentDlg::Make;
         mapping_ =
             CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                sizeof(DeviceStatusRecord), "Global\\VESK_DEVICE_STATUS.USB001");
@@ -53,7 +59,8 @@ protected:
             MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DeviceStatusRecord)));
         ASSERT_NE(view_, nullptr);
         *view_ = CStatusRecord::MakeDefault(VQ_READY).Get();
-        control_ = std::make_unique<CDeviceControl>(nullptr, "Alpha", "USB001", "USB001");
+        control_ = std::make_unique<CDeviceControl>(StatusWindowParts(), nullptr, "Alpha", "USB001",
+                                                    "USB001");
         dlg_ = dynamic_cast<CVqAgentDlg*>(control_->GetStatusWindow());
         ASSERT_NE(dlg_, nullptr);
         theApp.SetOpenOnError(TRUE);
@@ -61,7 +68,6 @@ protected:
     }
     void TearDown() override {
         control_.reset();
-        CDeviceControl::s_pfnMakeStatusWindow = nullptr;
         CDevice::s_dwStatusPeriod = 250;
         if (view_) UnmapViewOfFile(view_);
         if (mapping_) CloseHandle(mapping_);
@@ -291,7 +297,8 @@ TEST_F(StatusWindow, ColourKeysStoreTheSetting) {
 TEST_F(StatusWindow, AnchorIsReadClampedAndSavedWithTheWindow) {
     control_.reset();
     CRegistry::SetWindowPos(POINT{0, 0});
-    control_ = std::make_unique<CDeviceControl>(nullptr, "Alpha", "USB001", "USB001");
+    control_ =
+        std::make_unique<CDeviceControl>(StatusWindowParts(), nullptr, "Alpha", "USB001", "USB001");
     dlg_ = dynamic_cast<CVqAgentDlg*>(control_->GetStatusWindow());
     ASSERT_NE(dlg_, nullptr);
     RECT work{};
@@ -335,7 +342,6 @@ protected:
     void SetUp() override {
         plat::SetClockSpeed(20.0);
         CDevice::s_dwStatusPeriod = INFINITE;
-        CDeviceControl::s_pfnMakeStatusWindow = &CVqAgentDlg::Make;
         plat::ClearDeviceTree();
         emu::PrinterConfig config;
         config.usbPort = "USB001";
@@ -345,14 +351,13 @@ protected:
         ASSERT_TRUE(printer_->Start(&error)) << error;
         plat::PluggedUsbPrinter plugged;
         ASSERT_EQ(printer_->PlugIntoDeviceTree(&plugged), static_cast<DWORD>(ERROR_SUCCESS));
-        control_ = std::make_unique<CDeviceControl>(nullptr, "Alpha", "USB001",
+        control_ = std::make_unique<CDeviceControl>(StatusWindowParts(), nullptr, "Alpha", "USB001",
                                                     plugged.interfacePath.c_str());
         dlg_ = dynamic_cast<CVqAgentDlg*>(control_->GetStatusWindow());
         ASSERT_NE(dlg_, nullptr);
     }
     void TearDown() override {
         control_.reset();
-        CDeviceControl::s_pfnMakeStatusWindow = nullptr;
         printer_->Stop();
         plat::ClearDeviceTree();
         CDevice::s_dwStatusPeriod = 250;

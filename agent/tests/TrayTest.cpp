@@ -56,7 +56,6 @@ protected:
     void SetUp() override {
         PrinterList::SetUp();
         CDevice::s_dwStatusPeriod = INFINITE;
-        CDeviceControl::s_pfnMakeStatusWindow = &CVqAgentDlg::Make;
         plat::ResetTray();
         plat::ResetMenuScript();
         theApp.SetOpenOnError(TRUE);
@@ -66,6 +65,13 @@ protected:
         CDevice::s_dwStatusPeriod = 250;
         PrinterList::TearDown();
         RegDeleteKeyA(HKEY_CURRENT_USER, CRegistry::s_szAgentKey);
+    }
+
+    // The agent's printer list: its status windows, nothing of the LAN.
+    static CDeviceControlParts AgentParts() {
+        CDeviceControlParts parts;
+        parts.makeStatusWindow = &CVqAgentDlg::Make;
+        return parts;
     }
 
     static std::string Icon() {
@@ -97,9 +103,9 @@ TEST_F(AgentTray, IconTipAndMenuFollowThePrinters) {
     AddUsbPrinter(u"Alpha", u"USB001", u"Tessaro Alpha");
     emu::PhotoPrinter* printer = StartUsbPrinter("USB001");
 
-    CDialogMonitor monitor;
+    CDialogMonitor monitor(AgentParts());
     ASSERT_TRUE(monitor.Create(141, nullptr));
-    CVqTaskBarApplet applet(&monitor);
+    CVqTaskBarApplet applet(&monitor, CAgentIdentity());
     CStepWnd steps;
     ASSERT_TRUE(steps.CreateEx(0, nullptr, "Steps", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     monitor.PostMessage(WM_USER + 1, reinterpret_cast<WPARAM>(&applet), 0);
@@ -167,9 +173,9 @@ TEST_F(AgentTray, IconTipAndMenuFollowThePrinters) {
 }
 
 TEST_F(AgentTray, UnknownStateChangesNothing) {
-    CDialogMonitor monitor;
+    CDialogMonitor monitor(AgentParts());
     ASSERT_TRUE(monitor.Create(141, nullptr));
-    CVqTaskBarApplet applet(&monitor);
+    CVqTaskBarApplet applet(&monitor, CAgentIdentity());
     EXPECT_EQ(applet.GetIconID(), 131u);
     EXPECT_EQ(applet.GetTrayTip(), "");
     applet.SetState(3);
@@ -183,7 +189,7 @@ TEST_F(AgentTray, UnknownStateChangesNothing) {
 }
 
 TEST_F(AgentTray, RestartIsOfferedAtMostThreeTimes) {
-    CDialogMonitor monitor;
+    CDialogMonitor monitor(AgentParts());
     for (int i = 0; i < 5; ++i) {
         plat::PushPromptAnswer(IDNO);
         monitor.OnRebootRequired();
@@ -202,7 +208,7 @@ TEST_F(AgentTray, SuspendIsRefusedWhilePrintingOnlyBeforeXP) {
     AddUsbPrinter(u"Alpha", u"USB001", u"Tessaro Alpha");
     emu::PhotoPrinter* printer = StartUsbPrinter("USB001");
     ASSERT_EQ(printer->PlugIntoDeviceTree(), static_cast<DWORD>(ERROR_SUCCESS));
-    CDialogMonitor monitor;
+    CDialogMonitor monitor(AgentParts());
     ASSERT_TRUE(monitor.Create(141, nullptr));
     monitor.SendMessage(WM_USER + 1, 0, 0);
     CDeviceControl* control = nullptr;

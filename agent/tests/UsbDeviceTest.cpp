@@ -39,7 +39,6 @@ protected:
         path_ = plugged.interfacePath;
     }
     void TearDown() override {
-        CDeviceControl::s_pfnMakeStatusWindow = nullptr;
         printer_->Stop();
         plat::ClearDeviceTree();
         CDevice::s_dwStatusPeriod = 250;
@@ -230,8 +229,8 @@ std::vector<UINT> WaitForMessages(CDeviceControl* control, size_t count) {
 
 TEST_F(UsbDeviceTest, StatusThreadTellsTheWindowWhatChanged) {
     CDevice::s_dwStatusPeriod = 250;
-    CDeviceControl::s_pfnMakeStatusWindow = &agent_test::CRecordingWnd::Make;
-    auto control = std::make_unique<CDeviceControl>(nullptr, "Printer", "USB001", path_.c_str());
+    auto control = std::make_unique<CDeviceControl>(agent_test::RecordingParts(), nullptr,
+                                                    "Printer", "USB001", path_.c_str());
     ASSERT_NE(control->GetStatusWindow(), nullptr);
     ASSERT_NE(dynamic_cast<CUsbDevice*>(control->GetDevice()), nullptr);
 
