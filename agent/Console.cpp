@@ -1,36 +1,31 @@
 #include "Console.h"
 
-#include <cstdio>
 #include <initializer_list>
 
+#include "MonitorAgentContract.h"
 #include "OSVersionInfo.h"
 #include "Trace.h"
 
 namespace {
 
-BOOL FormatPortName(LPCSTR format, LPCSTR port, LPSTR name, size_t cch) {
-    if (!port || !name || cch == 0) return FALSE;
-    const char* prefix = IsWin2000OrLater() ? "Global\\" : "";
-    char base[MAX_PATH];
-    int n = std::snprintf(base, sizeof base, format, port);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof base) return FALSE;
-    n = std::snprintf(name, cch, "%s%s", prefix, base);
-    return n >= 0 && static_cast<size_t>(n) < cch;
+// The agent opens what the monitor created, under the contract's names.
+BOOL FormatAgentName(TSharedObject object, LPCSTR port, LPSTR name, size_t cch) {
+    bool global = IsOpenedGlobal(object, IsWin2000OrLater() != FALSE);
+    return FormatSharedObjectName(object, port, global, name, cch) == SharedNameFormatted;
 }
 
 }  // namespace
 
 BOOL CConsole::FormatEventName(LPCSTR port, BOOL cancel, LPSTR name, size_t cch) {
-    return FormatPortName(cancel ? "KOVEL.Vqlm.Console.%s.Cancel" : "KOVEL.Vqlm.Console.%s.Resume",
-                          port, name, cch);
+    return FormatAgentName(cancel ? SharedCancelEvent : SharedResumeEvent, port, name, cch);
 }
 
 BOOL FormatStatusMutexName(LPCSTR port, LPSTR name, size_t cch) {
-    return FormatPortName("KOVEL.Vqlm.Status.%s.Mutex", port, name, cch);
+    return FormatAgentName(SharedStatusMutex, port, name, cch);
 }
 
 BOOL FormatStatusMappingName(LPCSTR port, LPSTR name, size_t cch) {
-    return FormatPortName("VESK_DEVICE_STATUS.%s", port, name, cch);
+    return FormatAgentName(SharedStatusMapping, port, name, cch);
 }
 
 BOOL IsJobOnPort(LPCSTR port) {

@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-// The record and its values are the language monitor's own definitions: both
-// sides read and write the same bytes.
-#include "DeviceStatusRecord.h"
+// The record and its values are the agent's contract with the language monitor:
+// both sides read and write the same bytes.
+#include "MonitorAgentContract.h"
 
 class CStatusRecord {
 public:

@@ -1,27 +1,18 @@
-// The names of the kernel objects that travel with a port's status record: the
-// monitor creates them per printer port, the agent opens them by the same names.
+// The monitor's side of the names of the kernel objects that travel with a port's
+// status record: it creates them per printer port under the names the contract
+// with the agent gives them.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 
-enum TSharedObject {
-    SharedStatusMapping,  // the port's DeviceStatusRecord
-    SharedStatusMutex,    // owned by the job thread while a job runs
-    SharedCancelEvent,    // the agent asks the job thread to cancel
-    SharedResumeEvent,    // the agent asks the job thread to resume
-};
-
-// Kernel-object names are at most this long, terminator included.
-constexpr size_t SHARED_NAME_SIZE = MAX_PATH;
+#include "MonitorAgentContract.h"
 
 // The NT platform (NT 4, 2000, XP and later) as GetVersionEx reports it.
 BOOL IsNtPlatform();
 
-// Whether the monitor puts "Global\" in front of the object's name on this system:
-// the mapping and the mutex on the NT platform, the events never (the spooler is a
-// service, so its unprefixed names are global anyway).
+// Whether the monitor puts "Global\" in front of the object's name on this system.
 BOOL IsCreatedGlobal(TSharedObject object);
 
 // The object's name for the port, with "Global\" in front when bGlobal. Fails with
