@@ -7,6 +7,10 @@
 //   agent_cpu_bench [SECONDS [USB LAN]]
 //     SECONDS: the length of each period (60 by default); USB, LAN: how many
 //     printers of each kind (5 and 5 by default), to tell their shares apart.
+//
+// It fails when a job cannot be printed or the agent does not run to the end. CI runs
+// it with 1-second periods, one printer of each kind and the machine's clock sped up
+// (PLATFORM_CLOCK_SPEED), which shortens the settling and the jobs.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -174,10 +178,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     CloseHandle(agent.hThread);
-    // Settled once its icon is up and a few polls have gone by.
+    // Settled once its icon is up and a few polls have gone by (on the machine's clock,
+    // which the agent's polls follow).
     for (int i = 0; i < 200 && plat::MachineTrayIcons().empty(); ++i)
         WaitForSingleObject(agent.hProcess, 50);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Sleep(3000);
     std::printf("agent pid %u, %zu threads, %d printers (%d USB, %d LAN), %d s per period\n",
                 agent.dwProcessId, ThreadCount(agent.dwProcessId), usbCount + lanCount, usbCount,
                 lanCount, seconds);
@@ -188,13 +193,17 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> stop{false};
     std::atomic<int> jobs{0};
+    std::atomic<int> failed{0};
     std::vector<std::thread> printing;
     const std::string document = demo::RenderDocument(3, 64 * 1024);
     for (const auto& name : names)
         printing.emplace_back([&, name] {
             while (!stop) {
                 DWORD job = demo::SpoolJob(name, u"photo", document.data(), document.size());
-                if (job == 0 || plat::spool::PrintJob(job) != ERROR_SUCCESS) break;
+                if (job == 0 || plat::spool::PrintJob(job) != ERROR_SUCCESS) {
+                    ++failed;
+                    break;
+                }
                 ++jobs;
             }
         });
@@ -206,6 +215,8 @@ int main(int argc, char** argv) {
     for (auto& t : printing) t.join();
     Report("printing", busy, selfBusy);
     std::printf("          %d jobs printed\n", jobs.load());
+    // Still running after both periods: the measurement was of a live agent.
+    bool agentRan = WaitForSingleObject(agent.hProcess, 0) == WAIT_TIMEOUT;
 
     command = '"' + agentPath + "\" -DestroyAll";
     PROCESS_INFORMATION stopper{};
@@ -215,8 +226,8 @@ int main(int argc, char** argv) {
         CloseHandle(stopper.hThread);
         CloseHandle(stopper.hProcess);
     }
-    if (WaitForSingleObject(agent.hProcess, 30000) != WAIT_OBJECT_0)
-        TerminateProcess(agent.hProcess, 1);
+    bool agentEnded = WaitForSingleObject(agent.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!agentEnded) TerminateProcess(agent.hProcess, 1);
     CloseHandle(agent.hProcess);
     for (auto& d : devices) {
         d->UnplugFromDeviceTree();
@@ -224,5 +235,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
-    return 0;
+    if (failed) std::fprintf(stderr, "%d printers stopped on a job that failed\n", failed.load());
+    if (!agentRan) std::fprintf(stderr, "the agent ended before it was asked to\n");
+    if (!agentEnded) std::fprintf(stderr, "the agent did not end when asked to\n");
+    return failed || !agentRan || !agentEnded ? 1 : 0;
 }

@@ -97,13 +97,17 @@ namespace {
 // freed during the run that were allocated before it are not subtracted, so the work
 // must free only what it allocated.
 template <class Work>
-long long PeakOf(Work&& work) {
+long long PeakOf([[maybe_unused]] Work&& work) {
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;  // nothing is counted: the run would only cost time
+#else
     liveBytes.store(0);
     peakBytes.store(0);
     counting.store(true);
     work();
     counting.store(false);
     return peakBytes.load();
+#endif
 }
 
 template <class Work>
@@ -275,15 +279,25 @@ void Save(benchmark::State& state) {
     Report(state, t, state.iterations(), input.size());
 }
 
+// CI runs each row once (SUITE_BENCH_ONCE set): one iteration in place of a row's
+// minimum time, which the command line cannot lower.
+bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
+
 void Shapes(benchmark::internal::Benchmark* b) {
     for (int shape = kDeep; shape <= kText; ++shape)
         for (int mb : {1, 20}) b->Args({shape, mb});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
+    if (Once()) b->Iterations(1);
+}
+
+// A second at least, so that the 20 MB rows run more than once: the first run also pays
+// for the pages the process touches for the first time.
+void LoadShapes(benchmark::internal::Benchmark* b) {
+    Shapes(b);
+    if (!Once()) b->MinTime(1.0);
 }
 
 }  // namespace
 
-// A second at least, so that the 20 MB rows run more than once: the first run also pays
-// for the pages the process touches for the first time.
-BENCHMARK(Load)->Apply(Shapes)->MinTime(1.0);
+BENCHMARK(Load)->Apply(LoadShapes);
 BENCHMARK(Save)->Apply(Shapes);
