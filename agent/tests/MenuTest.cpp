@@ -313,7 +313,13 @@ TEST(MenuMeasure, WidthsAndHeightsInEachLook) {
 TEST(Menu, StateItemWithoutItsIconsIsStillAppended) {
     CVqTrayMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
-    menu.LoadStateIcons();  // this program holds none of the tray icons
+    // The icons are taken from a resource module that holds none of them.
+    HINSTANCE program = AfxGetResourceHandle();
+    HINSTANCE framework = ::GetModuleHandleA("framework.dll");
+    ASSERT_NE(framework, nullptr);
+    AfxSetResourceHandle(framework);
+    menu.LoadStateIcons();
+    AfxSetResourceHandle(program);
     EXPECT_TRUE(menu.AppendStateItem("Ready", 0, 1106, 0));
     ASSERT_EQ(menu.GetItems().size(), 1u);
     EXPECT_EQ(menu.GetItems()[0]->m_pImages, nullptr);
