@@ -1,11 +1,12 @@
 // The searches, tests and number readings that `_WideString` and `_DataString`
-// share, on a text given as its units and its length.
+// share, on a text given as its units and its length, and the folding of one unit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "win32/text.h"
 #include "win32/types.h"
 
 namespace ardavel {
@@ -24,6 +25,19 @@ size_t Length(const Char* s) {
         while (s[n]) ++n;
     return n;
 }
+
+// The lower case of one unit as CharLowerW gives it. Names, keys and markup are mostly
+// ASCII, which folds here without a call: the document's parser folds every unit of
+// every name.
+inline WCHAR LowerUnit(WCHAR c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? WCHAR(c + 0x20) : c;
+    // A value below 0x10000 in place of the text is one character, answered the same way.
+    auto folded = CharLowerW(reinterpret_cast<LPWSTR>(uintptr_t(c)));
+    return WCHAR(reinterpret_cast<uintptr_t>(folded));
+}
+
+// -1, 0 or 1.
+inline int Sign(int value) { return (value > 0) - (value < 0); }
 
 template <class Char>
 bool IsDigit(Char c) {

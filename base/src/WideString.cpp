@@ -7,21 +7,18 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "Ardavel/Memory.h"
 #include "SharedText.h"
-#include "TextOps.h"
-#include "plat/Chars.h"
-#include "plat/Format.h"
-#include "win32/text.h"
+#include "StringEngine.h"
 
-using ardavel::Text;
+template class ardavel::StringEngine<WCHAR>;
 
 namespace {
 
-// The longest text a buffer can describe: its size in bytes is a signed 32-bit value.
-constexpr size_t maxUnits = 0x3FFFFFFE;
+using Engine = ardavel::StringEngine<WCHAR>;
+
+constexpr size_t maxUnits = Engine::maxUnits;
 
 // Every buffer has a head in front of its units that counts the strings holding it: one,
 // except for the names that the document's parser gives one buffer (SharedText.h). The
@@ -77,20 +74,11 @@ bool IsShared(const WCHAR* buffer) {
            HeadOf(const_cast<WCHAR*>(buffer))->holders.load(std::memory_order_acquire) != 1;
 }
 
-const WCHAR trueText[] = u"true";
-const WCHAR falseText[] = u"false";
-
+// 8-bit text in the system code page, as the formatter's %S reads it.
 std::u16string Widen(const char* text) {
     if (!text) return {};
-    return plat::FormatString(u"%S", text);
+    return Engine::printed(u"%S", text);
 }
-
-std::u16string IntText(int value) { return plat::FormatString(u"%d", value); }
-std::u16string LongWordText(DWORD value) { return plat::FormatString(u"#%08x", value); }
-std::u16string FloatText(float value) { return plat::FormatString(u"%f", double(value)); }
-const WCHAR* BoolText(bool value) { return value ? trueText : falseText; }
-
-const WCHAR emptyText[] = u"";
 
 }  // namespace
 
@@ -164,10 +152,7 @@ _WideString::_WideString(_WideString&& other) noexcept
     }
 }
 
-_WideString::_WideString(WCHAR character, int count) {
-    std::u16string text(count > 0 ? std::min(size_t(count), maxUnits) : 0, character);
-    assign(text.data(), text.size());
-}
+_WideString::_WideString(WCHAR character, int count) { Engine::fill(*this, character, count); }
 
 _WideString::_WideString(const WCHAR* text, int count) {
     std::u16string joined;
@@ -221,10 +206,7 @@ _WideString& _WideString::operator=(_WideString&& other) noexcept {
     return *this;
 }
 
-_WideString& _WideString::operator=(WCHAR character) {
-    assign(&character, 1);
-    return *this;
-}
+_WideString& _WideString::operator=(WCHAR character) { return Engine::set(*this, character); }
 
 _WideString& _WideString::operator=(const WCHAR* text) {
     assign(text, ardavel::Length(text));
@@ -237,39 +219,18 @@ _WideString& _WideString::operator=(const char* text) {
     return *this;
 }
 
-_WideString& _WideString::operator=(int value) {
-    std::u16string text = IntText(value);
-    assign(text.data(), text.size());
-    return *this;
-}
+_WideString& _WideString::operator=(int value) { return Engine::setValue(*this, value); }
 
-_WideString& _WideString::operator=(DWORD value) {
-    std::u16string text = LongWordText(value);
-    assign(text.data(), text.size());
-    return *this;
-}
+_WideString& _WideString::operator=(DWORD value) { return Engine::setValue(*this, value); }
 
-_WideString& _WideString::operator=(bool value) { return *this = BoolText(value); }
+_WideString& _WideString::operator=(bool value) { return Engine::setValue(*this, value); }
 
-_WideString& _WideString::operator=(float value) {
-    std::u16string text = FloatText(value);
-    assign(text.data(), text.size());
-    return *this;
-}
+_WideString& _WideString::operator=(float value) { return Engine::setValue(*this, value); }
 
-_WideString& _WideString::add(const _WideString& other) {
-    // A string without buffer adds nothing; a copy guards against adding to itself.
-    // append copies before it releases, so adding a string to itself is harmless.
-    if (!other.data) return *this;
-    append(other.data, size_t(other.length));
-    return *this;
-}
+_WideString& _WideString::add(const _WideString& other) { return Engine::add(*this, other); }
 
 _WideString& _WideString::add(WCHAR character, int count) {
-    if (count <= 0) return *this;
-    std::u16string text(std::min(size_t(count), maxUnits), character);
-    append(text.data(), text.size());
-    return *this;
+    return Engine::add(*this, character, count);
 }
 
 _WideString& _WideString::add(const char* text) {
@@ -279,25 +240,13 @@ _WideString& _WideString::add(const char* text) {
     return *this;
 }
 
-_WideString& _WideString::add(const WCHAR* text) {
-    if (!text) return *this;
-    append(text, ardavel::Length(text));
-    return *this;
-}
+_WideString& _WideString::add(const WCHAR* text) { return Engine::add(*this, text); }
 
-_WideString& _WideString::add(DWORD value) {
-    std::u16string text = LongWordText(value);
-    append(text.data(), text.size());
-    return *this;
-}
+_WideString& _WideString::add(DWORD value) { return Engine::addValue(*this, value); }
 
-_WideString& _WideString::add(bool value) { return add(BoolText(value)); }
+_WideString& _WideString::add(bool value) { return Engine::addValue(*this, value); }
 
-_WideString& _WideString::add(float value) {
-    std::u16string text = FloatText(value);
-    append(text.data(), text.size());
-    return *this;
-}
+_WideString& _WideString::add(float value) { return Engine::addValue(*this, value); }
 
 WCHAR* _WideString::prepare(int units) {
     if (units <= 0) {
@@ -322,34 +271,14 @@ void _WideString::format(const WCHAR* format, ...) {
 }
 
 void _WideString::formatArgList(const WCHAR* format, va_list args) {
-    std::vector<WCHAR> buffer(formatBufferUnits, 0);
-    int n = 0;
-    if (format) {
-        va_list copy;
-        va_copy(copy, args);
-        n = plat::FormatV(buffer.data(), formatBufferUnits - 1, format, copy);
-        va_end(copy);
-        // A result longer than the buffer keeps what fits.
-        if (n < 0) n = formatBufferUnits - 1;
-    }
-    assign(buffer.data(), size_t(n));
+    Engine::formatArgList(*this, format, args);
 }
 
-WCHAR _WideString::getAt(int index) const {
-    return data && index >= 0 && index < length ? data[index] : 0;
-}
+WCHAR _WideString::getAt(int index) const { return Engine::getAt(*this, index); }
 
-void _WideString::setAt(int index, WCHAR character) {
-    own();
-    if (data && index >= 0 && index < length) data[index] = character;
-}
+void _WideString::setAt(int index, WCHAR character) { Engine::setAt(*this, index, character); }
 
-int _WideString::compare(const WCHAR* text) const {
-    const WCHAR* a = data ? data : emptyText;
-    const WCHAR* b = text ? text : emptyText;
-    while (*a && *a == *b) ++a, ++b;
-    return int(*a) - int(*b);
-}
+int _WideString::compare(const WCHAR* text) const { return Engine::compare(*this, text); }
 
 int _WideString::compare(const char* text) const {
     std::u16string wide = Widen(text);
@@ -358,136 +287,81 @@ int _WideString::compare(const char* text) const {
 
 int _WideString::compareStr(const _WideString& other) const { return compare(other.data); }
 
+// Only the sign, as the library's folded comparison gives it.
 int _WideString::compareNoCase(const WCHAR* text) const {
-    return plat::CompareFoldedW(data ? data : emptyText, text ? text : emptyText, SIZE_MAX);
+    return ardavel::Sign(Engine::compareNoCase(*this, text));
 }
 
 int _WideString::find(WCHAR character, int start) const {
-    return ardavel::FindChar(Text<WCHAR>{data, size_t(length)}, character, start);
+    return Engine::find(*this, character, start);
 }
 
 int _WideString::find(const WCHAR* text, int start) const {
-    return ardavel::FindText(Text<WCHAR>{data, size_t(length)}, text, start);
+    return Engine::find(*this, text, start);
 }
 
-int _WideString::findOneOf(const WCHAR* set) const {
-    return ardavel::FindOneOf(Text<WCHAR>{data, size_t(length)}, set);
-}
+int _WideString::findOneOf(const WCHAR* set) const { return Engine::findOneOf(*this, set); }
 
 int _WideString::reverseFind(WCHAR character) const {
-    return ardavel::ReverseFind(Text<WCHAR>{data, size_t(length)}, character);
+    return Engine::reverseFind(*this, character);
 }
 
 _WideString _WideString::mid(int first, int count) const {
-    _WideString piece;
-    size_t from = 0, n = 0;
-    if (data && ardavel::ClampPiece(size_t(length), first, count, from, n))
-        piece.assign(data + from, n);
-    return piece;
+    return Engine::mid(*this, first, count);
 }
 
-_WideString _WideString::right(int n) const {
-    if (n <= 0) return _WideString();
-    return n >= length ? mid(0, length) : mid(length - n, n);
-}
+_WideString _WideString::right(int n) const { return Engine::right(*this, n); }
 
 int _WideString::insert(int position, WCHAR character) {
-    WCHAR text[2] = {character, 0};
-    if (!character) return length;
-    return insert(position, text);
+    return Engine::insert(*this, position, character);
 }
 
 int _WideString::insert(int position, const WCHAR* text) {
-    size_t at = ardavel::ClampPosition(size_t(length), position);
-    std::u16string built(data ? data : emptyText, size_t(length));
-    if (text) built.insert(at, text, ardavel::Length(text));
-    assign(built.data(), built.size());
-    return length;
+    return Engine::insert(*this, position, text);
 }
 
 int _WideString::deleteArray(int position, int count) {
-    size_t at = ardavel::ClampPosition(size_t(length), position);
-    std::u16string built(data ? data : emptyText, size_t(length));
-    if (count > 0) built.erase(at, size_t(count));
-    assign(built.data(), built.size());
-    return length;
+    return Engine::deleteArray(*this, position, count);
 }
 
-int _WideString::remove(WCHAR character) {
-    if (!data) return 0;
-    std::u16string built(data, size_t(length));
-    size_t before = built.size();
-    std::erase(built, character);
-    int removed = int(before - built.size());
-    if (removed) assign(built.data(), built.size());
-    return removed;
-}
+int _WideString::remove(WCHAR character) { return Engine::remove(*this, character); }
 
-int _WideString::remove(const WCHAR* text) { return replace(text, emptyText); }
+int _WideString::remove(const WCHAR* text) { return Engine::remove(*this, text); }
 
 int _WideString::replace(WCHAR oldCharacter, WCHAR newCharacter) {
-    own();
-    int replaced = 0;
-    for (int i = 0; data && i < length; ++i) {
-        if (data[i] == oldCharacter) {
-            data[i] = newCharacter;
-            ++replaced;
-        }
-    }
-    return replaced;
+    return Engine::replace(*this, oldCharacter, newCharacter);
 }
 
 int _WideString::replace(const WCHAR* oldText, const WCHAR* newText) {
-    // An empty old text is found everywhere; replacing it would never end.
-    if (!oldText || !*oldText || !data) return 0;
-    std::u16string built;
-    int replaced = ardavel::ReplaceText(Text<WCHAR>{data, size_t(length)}, oldText,
-                                        newText ? newText : emptyText, maxUnits, built);
-    if (replaced) assign(built.data(), built.size());
-    return replaced;
+    return Engine::replace(*this, oldText, newText);
 }
 
-int _WideString::replaceAll(WCHAR character) {
-    own();
-    for (int i = 0; data && i < length; ++i) data[i] = character;
-    return length;
-}
+int _WideString::replaceAll(WCHAR character) { return Engine::replaceAll(*this, character); }
 
-void _WideString::makeUpper() {
-    own();
-    for (int i = 0; data && i < length; ++i) data[i] = plat::UpperW(data[i]);
-}
+void _WideString::makeUpper() { Engine::makeUpper(*this); }
 
-void _WideString::makeLower() {
-    own();
-    for (int i = 0; data && i < length; ++i) data[i] = plat::LowerW(data[i]);
-}
+void _WideString::makeLower() { Engine::makeLower(*this); }
 
-void _WideString::makeReverse() {
-    own();
-    if (data) std::reverse(data, data + length);
-}
+void _WideString::makeReverse() { Engine::makeReverse(*this); }
 
 void _WideString::bigEndian() {
     own();
     for (int i = 0; data && i < length; ++i) data[i] = WCHAR((data[i] >> 8) | (data[i] << 8));
 }
 
-bool _WideString::toBoolean() const { return compareNoCase(trueText) == 0; }
+bool _WideString::toBoolean() const { return Engine::toBoolean(*this); }
 
-int _WideString::toInteger() const { return isDecimalNumber() ? _wtoi(data) : 0; }
+int _WideString::toInteger() const { return Engine::toInteger(*this); }
 
 float _WideString::toFloat() const { return float(toDouble()); }
 
-double _WideString::toDouble() const { return isFloatNumber() ? wcstod(data, nullptr) : 0.0; }
+double _WideString::toDouble() const { return Engine::toDouble(*this); }
 
-DWORD _WideString::toLongWord() const {
-    return ardavel::LongWord(Text<WCHAR>{data, size_t(length)});
-}
+DWORD _WideString::toLongWord() const { return Engine::toLongWord(*this); }
 
 _DataString _WideString::toDataString() const {
     // As many bytes as units; what the code page cannot give stays blank.
-    std::string narrow = data ? plat::FormatString("%S", data) : std::string();
+    std::string narrow = data ? ardavel::StringEngine<char>::printed("%S", data) : std::string();
     std::string bytes(size_t(length), ' ');
     std::memcpy(bytes.data(), narrow.data(), std::min(narrow.size(), bytes.size()));
     _DataString result;
@@ -495,15 +369,11 @@ _DataString _WideString::toDataString() const {
     return result;
 }
 
-bool _WideString::isDecimalNumber() const {
-    return ardavel::IsDecimal(Text<WCHAR>{data, size_t(length)});
-}
+bool _WideString::isDecimalNumber() const { return Engine::isDecimalNumber(*this); }
 
-bool _WideString::isFloatNumber() const {
-    return ardavel::IsFloat(Text<WCHAR>{data, size_t(length)});
-}
+bool _WideString::isFloatNumber() const { return Engine::isFloatNumber(*this); }
 
-bool _WideString::isHexNumber() const { return ardavel::IsHex(Text<WCHAR>{data, size_t(length)}); }
+bool _WideString::isHexNumber() const { return Engine::isHexNumber(*this); }
 
 bool _WideString::startsWith(const char* ascii) const {
     size_t n = std::strlen(ascii);

@@ -9,10 +9,10 @@
 
 #include "Ardavel/XMLDocument.h"
 #include "SharedText.h"
+#include "TextOps.h"
 #include "XMLDocumentTrace.h"
 #include "XMLTagSplit.h"
 #include "XMLTokens.h"
-#include "plat/Chars.h"
 
 using Document = DOM::_XMLDocument;
 using ardavel::TagAttributeSpan;
@@ -179,17 +179,11 @@ _WideString DecodedAbove127(const Source& source, TagSpan span) {
     return FromUnits(out.data(), out.size());
 }
 
-// Names are mostly ASCII, which folds without a call.
-WCHAR FoldedUnit(WCHAR c) {
-    if (c < 0x80) return c >= u'A' && c <= u'Z' ? WCHAR(c + 0x20) : c;
-    return plat::LowerW(c);
-}
-
 // One hash of a name for both tables of the parse: without regard to case, so that the
 // attribute index can use it; the name table compares the units themselves.
 size_t FoldedHash(TagSpan name) {
     uint64_t h = uint64_t(name.n);
-    for (int i = 0; i < name.n; ++i) h = std::rotl(h, 7) ^ FoldedUnit(name.p[i]);
+    for (int i = 0; i < name.n; ++i) h = std::rotl(h, 7) ^ ardavel::LowerUnit(name.p[i]);
     // Names often differ only in their last units: every bit is mixed into the low ones,
     // which pick the slots.
     h ^= h >> 33;
@@ -283,7 +277,8 @@ private:
     static bool SameFolded(TagSpan a, TagSpan b) {
         if (a.n != b.n) return false;
         for (int i = 0; i < a.n; ++i)
-            if (a.p[i] != b.p[i] && FoldedUnit(a.p[i]) != FoldedUnit(b.p[i])) return false;
+            if (a.p[i] != b.p[i] && ardavel::LowerUnit(a.p[i]) != ardavel::LowerUnit(b.p[i]))
+                return false;
         return true;
     }
 

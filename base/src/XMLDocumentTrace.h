@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "machine/DebugSink.h"
 #include "win32/debug.h"
 #include "win32/types.h"
 
@@ -19,7 +18,7 @@ class TraceLines {
 public:
     // Whether anybody reads the output is asked once: without a reader the lines are not
     // built at all.
-    TraceLines() : wanted(plat::DebugOutputWanted()) {
+    TraceLines() : wanted(IsDebuggerPresent() != FALSE) {
         if (wanted) lines.reserve(blockUnits + 256);
     }
     ~TraceLines() { flush(); }

@@ -261,6 +261,7 @@ TEST(WideStringTest, EditingTable) {
         {u"abc", [](_WideString& s) { return s.insert(3, u"XY"); }, 5, u"abcXY"},
         {u"abc", [](_WideString& s) { return s.insert(99, u"X"); }, 4, u"abcX"},
         {u"abc", [](_WideString& s) { return s.insert(-5, u"X"); }, 4, u"Xabc"},
+        {u"abc", [](_WideString& s) { return s.insert(1, s.getData()); }, 6, u"aabcbc"},
         {u"abcdef", [](_WideString& s) { return s.deleteArray(1, 2); }, 4, u"adef"},
         {u"abcdef", [](_WideString& s) { return s.deleteArray(4, 99); }, 4, u"abcd"},
         {u"abcdef", [](_WideString& s) { return s.deleteArray(9, 1); }, 6, u"abcdef"},
@@ -295,8 +296,9 @@ TEST(WideStringTest, Comparisons) {
     EXPECT_EQ(s.compare("abc"), 0);
     EXPECT_EQ(s.compareStr(_WideString(u"abc")), 0);
     EXPECT_EQ(s.compareNoCase(u"ABC"), 0);
-    EXPECT_NE(s.compareNoCase(u"ABD"), 0);
     EXPECT_EQ(_WideString(u"\u00c9T\u00c9").compareNoCase(u"\u00e9t\u00e9"), 0);
+    EXPECT_EQ(s.compareNoCase(u"ABD"), -1) << "only the sign";
+    EXPECT_EQ(_WideString(u"\u00c9").compareNoCase(u"E"), 1) << "folded, then unit by unit";
     EXPECT_GT(s.compare(static_cast<const WCHAR*>(nullptr)), 0);
 }
 
@@ -442,6 +444,12 @@ TEST(WideStringTest, ConversionsToTheOtherWidth) {
     EXPECT_EQ(std::string(d.getData(), 4), "caf\xe9");
     EXPECT_EQ(Text(s.toUniString()), Text(s));
     EXPECT_EQ(Text(_DataString("caf\xe9").toWideString()), u"caf\u00e9");
+    // Long texts convert whole.
+    const std::string narrow(300, '\xe9');
+    const _WideString wide(narrow.c_str());
+    EXPECT_EQ(Text(wide), std::u16string(300, u'\u00e9'));
+    EXPECT_EQ(wide.compare(narrow.c_str()), 0);
+    EXPECT_EQ(std::string(wide.toDataString().getData()), narrow);
 }
 
 TEST(WideStringArrayTest, OwnsItsStringsAndAnswersOutsideTheList) {

@@ -127,7 +127,9 @@ TEST(XMLDocumentParseTest, ReferencesDecodeAsTheLibraryUnescapesThem) {
     for (const char16_t* reference : references) {
         SCOPED_TRACE(
             std::string(reference, reference + std::char_traits<char16_t>::length(reference)));
-        const std::u16string text = u"x" + std::u16string(reference) + u"y";
+        // Appended piece by piece: at -O3 GCC 12 takes literal + temporary string for an
+        // overlapping copy (a false -Wrestrict).
+        const std::u16string text = std::u16string(u"x").append(reference).append(u"y");
         _WideString unescaped;
         ASSERT_TRUE(_StringUtility::convertWideStringToWideString(
             text.c_str(), unescaped, _StringUtility::STRING_OPERATION_UNESCAPE, 0));

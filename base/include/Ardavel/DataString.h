@@ -11,6 +11,10 @@
 
 class _WideString;
 class _Stream;
+namespace ardavel {
+template <class Char>
+class StringEngine;
+}
 
 class ARDAVEL_API _DataString : public _Object {
 public:
@@ -119,6 +123,10 @@ public:
     virtual _DataString toString();
 
 private:
+    // The operations both widths share (StringEngine.h).
+    template <class Char>
+    friend class ardavel::StringEngine;
+
     void assign(const char* text, size_t n);
     void append(const char* text, size_t n);
 

@@ -15,7 +15,9 @@
 class _DataString;
 namespace ardavel {
 class SharedText;
-}
+template <class Char>
+class StringEngine;
+}  // namespace ardavel
 
 class ARDAVEL_API _WideString {
 public:
@@ -156,6 +158,9 @@ public:
     bool isDOMEntityReference() const { return true; }
 
 private:
+    // The operations both widths share (StringEngine.h).
+    template <class Char>
+    friend class ardavel::StringEngine;
     // Hands out strings that share one buffer, for the document's parser (see SharedText.h).
     friend class ardavel::SharedText;
 
