@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "machine/DebugSink.h"
@@ -169,6 +170,22 @@ TEST(DebugOutput, IsCapturedInBothWidths) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "CLanguageMonitor::StartDocPort\n");
     EXPECT_EQ(lines[1], "caf\xC3\xA9\n");
+}
+
+// Code that traces a great deal asks whether anybody reads the output before it
+// builds a line.
+TEST(DebugOutput, ADebuggerIsPresentWhileSomebodyListens) {
+    bool stderrCopy = std::getenv("PLATFORM_DEBUG_STDERR") != nullptr;
+    if (!stderrCopy) {
+        EXPECT_FALSE(IsDebuggerPresent());
+    }
+    {
+        plat::DebugCapture capture;
+        EXPECT_TRUE(IsDebuggerPresent());
+    }
+    if (!stderrCopy) {
+        EXPECT_FALSE(IsDebuggerPresent());
+    }
 }
 
 }  // namespace
