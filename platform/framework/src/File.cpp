@@ -208,7 +208,6 @@ void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
     }
 }
 
-#ifdef AFX_FILE_HAS_STATUS
 namespace {
 
 // A time the file system keeps, or 0.
@@ -259,4 +258,3 @@ BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus) {
     rStatus.m_attribute = static_cast<BYTE>(data.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
     return TRUE;
 }
-#endif

@@ -230,7 +230,6 @@ TEST(WIDTH_SUITE(File), RemoveAndRenameThrowWithCauses) {
     EXPECT_FALSE(probe.Open(_T("C:\\fwfiles\\c.txt"), CFile::modeRead));
 }
 
-#ifdef AFX_FILE_HAS_STATUS
 TEST(WIDTH_SUITE(File), StatusGivesSizeNameAndTimes) {
     MakeFolder();
     WriteBytes(_T("C:\\fwfiles\\status.bin"), BytesOf("12345678"));
@@ -249,7 +248,6 @@ TEST(WIDTH_SUITE(File), StatusGivesSizeNameAndTimes) {
 
     EXPECT_FALSE(CFile::GetStatus(_T("C:\\fwfiles\\nothing.bin"), st));
 }
-#endif
 
 // ---- CStdioFile
 TEST(WIDTH_SUITE(StdioFile), TextModeWritesCrLfAndReadsLines) {

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include <windows.h>
-#if __has_include("win32/controls.h")
 #include "win32/controls.h"
-#endif
 
 #ifndef BS_AUTOCHECKBOX
 #define BS_AUTOCHECKBOX 0x00000003L

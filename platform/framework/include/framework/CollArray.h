@@ -196,7 +196,6 @@ public:
         m_nSize -= nCount;
     }
 
-#if AFX_COLLECTIONS_HAVE_ARCHIVE
     // The count, then the elements (see SerializeElements).
     void Serialize(CArchive& ar) override {
         CObject::Serialize(ar);
@@ -218,7 +217,6 @@ public:
             nLeft -= static_cast<DWORD_PTR>(n);
         }
     }
-#endif
 
 protected:
     TYPE* m_pData = nullptr;

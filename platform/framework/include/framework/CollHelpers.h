@@ -8,12 +8,7 @@
 #include "framework/AfxDef.h"
 #include "framework/String.h"
 
-#if __has_include("framework/Archive.h")
 #include "framework/Archive.h"
-#define AFX_COLLECTIONS_HAVE_ARCHIVE 1
-#else
-#define AFX_COLLECTIONS_HAVE_ARCHIVE 0
-#endif
 
 // A place in a list or map; null past the end.
 #ifndef BEFORE_START_POSITION
@@ -90,7 +85,6 @@ inline UINT AFXAPI HashKey<CStringW>(CStringW key) {
     return afx_detail::HashText(static_cast<LPCWSTR>(key));
 }
 
-#if AFX_COLLECTIONS_HAVE_ARCHIVE
 namespace afx_detail {
 // Element counts as the framework stores them: a WORD below 0xFFFF, else 0xFFFF
 // and a DWORD below 0xFFFFFFFF, else 0xFFFFFFFF and a ULONGLONG. CArchive's own
@@ -176,4 +170,3 @@ void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
         }
     }
 }
-#endif

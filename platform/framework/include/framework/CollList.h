@@ -141,7 +141,6 @@ public:
         return ToPosition(pNode);
     }
 
-#if AFX_COLLECTIONS_HAVE_ARCHIVE
     // The count, then the elements from the head (see SerializeElements).
     void Serialize(CArchive& ar) override {
         CObject::Serialize(ar);
@@ -160,7 +159,6 @@ public:
             }
         }
     }
-#endif
 
 protected:
     CNode* m_pNodeHead = nullptr;

@@ -134,7 +134,6 @@ public:
         m_nHashTableSize = hashSize;
     }
 
-#if AFX_COLLECTIONS_HAVE_ARCHIVE
     // The count, then each pair's key and value (see SerializeElements); loading
     // adds to the pairs already there.
     void Serialize(CArchive& ar) override {
@@ -157,7 +156,6 @@ public:
             (*this)[key] = value;
         }
     }
-#endif
 
 protected:
     CAssoc** m_pHashTable = nullptr;

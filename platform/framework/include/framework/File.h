@@ -14,9 +14,9 @@
 
 #include <string>
 
-class CFile;
-#if __has_include("framework/Time.h")
 #include "framework/Time.h"
+
+class CFile;
 
 // What GetStatus tells about a file. The times are local times; a time the file
 // system does not keep is 0.
@@ -29,8 +29,6 @@ struct CFileStatus {
     BYTE _m_padding;
     TCHAR m_szFullName[MAX_PATH];
 };
-#define AFX_FILE_HAS_STATUS 1
-#endif
 
 class AFX_API CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
@@ -103,10 +101,8 @@ public:
     virtual CString GetFileTitle() const;
     virtual void SetFilePath(LPCTSTR lpszNewName);
 
-#ifdef AFX_FILE_HAS_STATUS
     BOOL GetStatus(CFileStatus& rStatus) const;
     static BOOL PASCAL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
-#endif
 
     // Both throw a CFileException* on failure.
     static void PASCAL Remove(LPCTSTR lpszFileName);
