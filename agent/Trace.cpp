@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-
 void Trace(LPCSTR format, ...) {
     // Most of the time nobody listens: the line is not worth formatting then.
     if (!format || !IsDebuggerPresent()) return;

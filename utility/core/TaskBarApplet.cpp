@@ -17,7 +17,8 @@ const int kRemoveAllIcons = 30000;
 HINSTANCE CTaskBarApplet::s_hInstance = nullptr;
 HWND CTaskBarApplet::s_hWnd = nullptr;
 int CTaskBarApplet::s_nActiveApps = 0;
-UINT CTaskBarApplet::s_uNotificationMessageID = ::RegisterWindowMessage(_T("CTaskBarAppletMessage"));
+UINT CTaskBarApplet::s_uNotificationMessageID =
+    ::RegisterWindowMessage(_T("CTaskBarAppletMessage"));
 
 CTaskBarApplet::CTaskBarApplet(CWnd* pWnd, Form form) : m_pWnd(pWnd), m_form(form) {
     s_form = form;
@@ -105,9 +106,9 @@ bool CTaskBarApplet::CreateAppWindow() {
     const TCHAR* className = s_form == Form::Agent ? kAgentWindowClass : kWindowClass;
     wc.lpszClassName = className;
     if (!::RegisterClass(&wc)) return false;
-    s_hWnd = ::CreateWindow(className, kWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                            s_hInstance, nullptr);
+    s_hWnd =
+        ::CreateWindow(className, kWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, s_hInstance, nullptr);
     if (!s_hWnd) return false;
     ::ShowWindow(s_hWnd, SW_HIDE);
     return ::UpdateWindow(s_hWnd) != FALSE;

@@ -14,9 +14,10 @@
 namespace plat {
 
 // The hook CreateFile calls for device names: opens a device interface path of the
-// tree, or answers nullptr when the path is not one (set as the interface opener of plat/Paths.h when the library starts).
-HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD share,
-                                        DWORD disposition, DWORD flags);
+// tree, or answers nullptr when the path is not one (set as the interface opener of plat/Paths.h
+// when the library starts).
+HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD share, DWORD disposition,
+                           DWORD flags);
 
 // Makes the device tree's interface paths open through CreateFile; run once when
 // the library loads.
@@ -29,7 +30,6 @@ public:
     virtual BOOL Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                          DWORD* returned) = 0;
 };
-
 
 // Instance ids have at most this many characters (MAX_DEVICE_ID_LEN less the
 // terminator).

@@ -130,9 +130,9 @@ TEST_F(APPLET_SUITE(TaskBarApplet), TwoAppletsShowIconsNewestFirstAndCloseOneByO
 
     EXPECT_EQ(CTaskBarApplet::Run(nullptr, g_cmdLine), 0);
 
-    EXPECT_EQ(g_events, (std::vector<std::string>{"init 1 -x", "init 0 -x", "left down 0",
-                                                  "left double 1", "move 0", "command 0 1",
-                                                  "command 1 1"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"init 1 -x", "init 0 -x", "left down 0", "left double 1",
+                                        "move 0", "command 0 1", "command 1 1"}));
     // Added newest first; closed by the menu; the loop's end removes the listed
     // icons again (the shell's refusal is ignored).
     EXPECT_EQ(TrayCallsSoFar(), (std::vector<Call>{{NIM_ADD, 1},
@@ -187,8 +187,8 @@ TEST_F(APPLET_SUITE(TaskBarApplet), MenuCommand30000) {
     auto calls = TrayCallsSoFar();
 #ifdef APPLET_TEST_AGENT_FORM
     // The agent's form knows no 30000: the icons stay until the loop ends.
-    EXPECT_EQ(calls, (std::vector<Call>{{NIM_ADD, 1}, {NIM_ADD, 0}, {NIM_DELETE, 1},
-                                        {NIM_DELETE, 0}}));
+    EXPECT_EQ(calls,
+              (std::vector<Call>{{NIM_ADD, 1}, {NIM_ADD, 0}, {NIM_DELETE, 1}, {NIM_DELETE, 0}}));
 #else
     // Every icon goes at once; the loop ends later and removes them again.
     EXPECT_EQ(calls, (std::vector<Call>{{NIM_ADD, 1},
@@ -210,13 +210,12 @@ TEST_F(APPLET_SUITE(TaskBarApplet), TipsAndUpdatesWhileTheIconIsShown) {
             int length;
             bool shown;
         };
-        for (Case c : {Case{0, true}, Case{1, true}, Case{63, true}, Case{64, false},
-                       Case{200, false}}) {
+        for (Case c :
+             {Case{0, true}, Case{1, true}, Case{63, true}, Case{64, false}, Case{200, false}}) {
             applet.m_tip = CString(_T('t'), c.length);
             EXPECT_TRUE(applet.UpdateShellInfo()) << c.length;
-            std::u16string expected = c.shown
-                                          ? std::u16string(static_cast<size_t>(c.length), u't')
-                                          : std::u16string(u"Error: Tip too long!");
+            std::u16string expected = c.shown ? std::u16string(static_cast<size_t>(c.length), u't')
+                                              : std::u16string(u"Error: Tip too long!");
             EXPECT_EQ(plat::TrayCalls().back().message, static_cast<DWORD>(NIM_MODIFY));
             EXPECT_EQ(plat::TrayCalls().back().tip, expected) << c.length;
             ASSERT_EQ(plat::TrayIcons().size(), 1u);
