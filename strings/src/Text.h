@@ -1,9 +1,11 @@
-// Character walking shared by the 8-bit and the UTF-16 strings. The 8-bit text is
+// Character walking shared by the 8-bit and the UTF-16 strings, and what each
+// width brings to it. The 8-bit text is
 // walked character by character in the ANSI code page (a lead byte and its trail
 // byte make one character); UTF-16 text unit by unit. Bytes are always taken as
 // unsigned, so codes above 0x7F never turn negative.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -44,9 +46,14 @@ TempBuffer<C> TempAlloc(size_t n) {
     return TempBuffer<C>(static_cast<C*>(std::malloc(n * sizeof(C))));
 }
 
+// What each width brings to the shared code: how its text is walked, how a
+// character code becomes units, and the system calls of its width.
 struct Narrow {
     using Char = char;
+    using Other = WCHAR;
     using View = std::string_view;
+    // A character may take two units, so the text is walked forwards only.
+    static constexpr bool kOneUnitEach = false;
 
     // Units of the character at p: 2 for a lead byte followed by a trail byte.
     static size_t Width(const char* p) {
@@ -59,14 +66,68 @@ struct Narrow {
         auto lead = static_cast<unsigned char>(p[0]);
         return width == 2 ? lead * 256u + static_cast<unsigned char>(p[1]) : lead;
     }
+    // A code as callers pass it: a char arrives sign-extended, so -128..-1 stand
+    // for the bytes 0x80..0xFF.
+    static unsigned SearchCode(int nChar) {
+        return static_cast<unsigned>(nChar >= -128 && nChar < 0 ? nChar & 0xFF : nChar);
+    }
+    // A character code as the bytes it stands for (0, 1 or 2 of them).
+    static size_t Encode(int nChar, char out[2]) {
+        if (nChar >= -128 && nChar < 0) nChar &= 0xFF;
+        if (nChar == 0) return 0;
+        if (nChar > 0 && nChar <= 0xFF) {
+            out[0] = static_cast<char>(nChar);
+            return 1;
+        }
+        if (nChar > 0 && nChar <= 0xFFFF) {
+            auto lead = static_cast<BYTE>(nChar >> 8), trail = static_cast<BYTE>(nChar);
+            if (trail != 0 && IsDBCSLeadByte(lead)) {
+                out[0] = static_cast<char>(lead);
+                out[1] = static_cast<char>(trail);
+                return 2;
+            }
+        }
+        // No character of the code page has this code.
+        out[0] = ' ';
+        return 1;
+    }
+
+    static void Lower(char* p, DWORD n) { CharLowerBuffA(p, n); }
+    static void Upper(char* p, DWORD n) { CharUpperBuffA(p, n); }
+    static int Print(char* out, size_t n, const char* format, va_list args) {
+        return _vsnprintf(out, n, format, args);
+    }
+    static int PrintCount(const char* format, va_list args) { return _vscprintf(format, args); }
+    // UTF-16 text in the ANSI code page, terminator included; n 0 asks for the size.
+    static int FromOther(const WCHAR* text, char* out, int n) {
+        return WideCharToMultiByte(CP_ACP, 0, text, -1, out, n, nullptr, nullptr);
+    }
 };
 
 struct Wide {
     using Char = WCHAR;
+    using Other = char;
     using View = std::u16string_view;
+    static constexpr bool kOneUnitEach = true;
 
     static size_t Width(const WCHAR*) { return 1; }
     static unsigned Code(const WCHAR* p, size_t) { return p[0]; }
+    // Every unit is taken as it is, 0 included.
+    static size_t Encode(WCHAR ch, WCHAR out[2]) {
+        out[0] = ch;
+        return 1;
+    }
+
+    static void Lower(WCHAR* p, DWORD n) { CharLowerBuffW(p, n); }
+    static void Upper(WCHAR* p, DWORD n) { CharUpperBuffW(p, n); }
+    static int Print(WCHAR* out, size_t n, const WCHAR* format, va_list args) {
+        return _vsnwprintf(out, n, format, args);
+    }
+    static int PrintCount(const WCHAR* format, va_list args) { return _vscwprintf(format, args); }
+    // ANSI code-page text in UTF-16, terminator included; n 0 asks for the size.
+    static int FromOther(const char* text, WCHAR* out, int n) {
+        return MultiByteToWideChar(CP_ACP, 0, text, -1, out, n);
+    }
 };
 
 template <class T>
@@ -76,6 +137,7 @@ size_t Units(const typename T::Char* s) {
 
 template <class T>
 DWORD CharCount(const typename T::Char* s) {
+    if constexpr (T::kOneUnitEach) return static_cast<DWORD>(Units<T>(s));
     DWORD count = 0;
     for (; *s; s += T::Width(s)) ++count;
     return count;

@@ -1,10 +1,13 @@
-// The registry API in UTF-16, over the store, with its own table of key handles
-// (registry handles are not kernel handles: CloseHandle does not take them).
+// The registry API over the store, with its own table of key handles (registry
+// handles are not kernel handles: CloseHandle does not take them). Each operation
+// is one template over the character type; the A and W forms both call it, and the
+// A forms' text goes through the ANSI code page on the way (see RegistryCore.h).
 #include <mutex>
 #include <new>
 #include <unordered_map>
 
 #include "RegistryCore.h"
+#include "RegistryStore.h"
 #include "machine/Unicode.h"
 
 namespace plat::reg {
@@ -168,7 +171,7 @@ HKEY AddHandle(KeyId id, REGSAM access, uint64_t generation) {
     return Handles().Add(OpenKey{id, access, generation});
 }
 
-}  // namespace
+// The store's side of the operations: UTF-16 names, whole data.
 
 LONG QueryValueRaw(HKEY key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
     return Run(false, [&](RegistryStore& store) {
@@ -214,7 +217,20 @@ LONG EnumValueRaw(HKEY key, DWORD index, ValueRecord* out) {
     });
 }
 
-LONG QueryInfoRaw(HKEY key, bool ansi, KeyInfo* out) {
+struct KeyInfo {
+    std::u16string cls;
+    DWORD subKeys = 0;
+    DWORD maxSubKeyLen = 0;
+    DWORD maxClassLen = 0;
+    DWORD values = 0;
+    DWORD maxValueNameLen = 0;
+    DWORD maxValueLen = 0;
+    uint64_t lastWrite = 0;
+};
+
+// The maximum lengths are those of the names and data as width C gives them back.
+template <class C>
+LONG QueryInfoRaw(HKEY key, KeyInfo* out) {
     return Run(false, [&](RegistryStore& store) {
         KeyRef ref;
         if (LONG rc = Resolve(store, key, KEY_QUERY_VALUE, &ref)) return rc;
@@ -223,8 +239,8 @@ LONG QueryInfoRaw(HKEY key, bool ansi, KeyInfo* out) {
         *out = KeyInfo{};
         out->cls = self->cls;
         out->lastWrite = self->lastWrite;
-        auto length = [ansi](std::u16string_view name) {
-            return static_cast<DWORD>(ansi ? ToAnsi(name).size() : name.size());
+        auto length = [](std::u16string_view name) {
+            return static_cast<DWORD>(Encoding<C>::Length(name));
         };
         for (const auto& child : store.Children(ref.id)) {
             ++out->subKeys;
@@ -234,15 +250,15 @@ LONG QueryInfoRaw(HKEY key, bool ansi, KeyInfo* out) {
         for (const auto& value : store.Values(ref.id)) {
             ++out->values;
             out->maxValueNameLen = std::max(out->maxValueNameLen, length(value.name));
-            size_t size = ansi && IsStringType(value.type)
-                              ? DataToAnsi(value.type, value.data).size()
-                              : value.data.size();
+            size_t size = Encoding<C>::DataSize(value.type, value.data);
             out->maxValueLen = std::max(out->maxValueLen, static_cast<DWORD>(size));
         }
         return LONG(ERROR_SUCCESS);
     });
 }
 
+// The default value of a subkey (of key itself when subKey is null or empty); an
+// unset one reads as an empty text.
 LONG QueryDefaultRaw(HKEY key, const WCHAR* subKey, std::vector<BYTE>* data) {
     HKEY sub = key;
     if (subKey && *subKey) {
@@ -258,12 +274,12 @@ LONG QueryDefaultRaw(HKEY key, const WCHAR* subKey, std::vector<BYTE>* data) {
     return rc;
 }
 
-}  // namespace plat::reg
+// The operations of the API, once for both widths. A text argument is taken as
+// Encoding<C>::Arg first, so both widths run the same checks on the same UTF-16.
 
-using namespace plat::reg;
-
-LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
-                             PHKEY phkResult) {
+template <class C>
+LONG OpenKeyEx(HKEY hKey, const C* lpSubKey, REGSAM samDesired, PHKEY phkResult) {
+    typename Encoding<C>::Arg subKey(lpSubKey);
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     if (hKey == HKEY_PERFORMANCE_DATA) {
@@ -271,7 +287,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, R
         return ERROR_SUCCESS;
     }
     std::vector<std::u16string_view> parts;
-    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    if (LONG rc = SplitPath(subKey.view(), &parts)) return rc;
     KeyId id = 0;
     uint64_t generation = 0;
     LONG rc = Run(false, [&](RegistryStore& store) {
@@ -284,19 +300,21 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, R
     return rc;
 }
 
-LSTATUS WINAPI RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+template <class C>
+LONG OpenKey(HKEY hKey, const C* lpSubKey, PHKEY phkResult) {
+    typename Encoding<C>::Arg subKey(lpSubKey);
     if (!phkResult) return ERROR_INVALID_PARAMETER;
-    if (!lpSubKey || !*lpSubKey) {
+    if (subKey.view().empty()) {
         *phkResult = hKey;
         return ERROR_SUCCESS;
     }
-    return RegOpenKeyExW(hKey, lpSubKey, 0, MAXIMUM_ALLOWED, phkResult);
+    return OpenKeyEx(hKey, subKey.get(), MAXIMUM_ALLOWED, phkResult);
 }
 
-LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR lpClass,
-                               DWORD dwOptions, REGSAM samDesired,
-                               const LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
-                               PHKEY phkResult, LPDWORD lpdwDisposition) {
+template <class C>
+LONG CreateKeyEx(HKEY hKey, const C* lpSubKey, const C* lpClass, DWORD dwOptions, REGSAM samDesired,
+                 PHKEY phkResult, LPDWORD lpdwDisposition) {
+    typename Encoding<C>::Arg subKey(lpSubKey), keyClass(lpClass);
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     if (dwOptions &
@@ -305,8 +323,8 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, 
     }
     if (hKey == HKEY_PERFORMANCE_DATA) return ERROR_NOT_SUPPORTED;
     std::vector<std::u16string_view> parts;
-    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
-    std::u16string cls(plat::WideView(lpClass));
+    if (LONG rc = SplitPath(subKey.view(), &parts)) return rc;
+    std::u16string cls(keyClass.view());
     if (cls.size() > kMaxClassChars) return ERROR_INVALID_PARAMETER;
     bool isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
     KeyId id = 0;
@@ -329,7 +347,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, 
             if (!parent) return LONG(ERROR_KEY_DELETED);
             if (parent->isVolatile && !isVolatile) return LONG(ERROR_CHILD_MUST_BE_VOLATILE);
             bool last = i + 1 == parts.size();
-            id = store.AddChild(id, parts[i], last && lpClass ? &cls : nullptr, isVolatile);
+            id = store.AddChild(id, parts[i], last && keyClass.get() ? &cls : nullptr, isVolatile);
             created = last;
         }
         return LONG(ERROR_SUCCESS);
@@ -340,46 +358,42 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, 
     return ERROR_SUCCESS;
 }
 
-LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+template <class C>
+LONG CreateKey(HKEY hKey, const C* lpSubKey, PHKEY phkResult) {
+    typename Encoding<C>::Arg subKey(lpSubKey);
     if (!phkResult) return ERROR_INVALID_PARAMETER;
-    if (!lpSubKey || !*lpSubKey) {
+    if (subKey.view().empty()) {
         *phkResult = hKey;
         return ERROR_SUCCESS;
     }
-    return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
-                           nullptr, phkResult, nullptr);
+    return CreateKeyEx<WCHAR>(hKey, subKey.get(), nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
+                              phkResult, nullptr);
 }
 
-LSTATUS WINAPI RegCloseKey(HKEY hKey) {
-    if (IsPredefined(hKey)) return ERROR_SUCCESS;
-    return Handles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-}
-
-LSTATUS WINAPI RegFlushKey(HKEY hKey) {
-    return Run(false, [&](RegistryStore& store) {
-        KeyRef ref;
-        return Resolve(store, hKey, 0, &ref);
-    });
-}
-
-LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                LPBYTE lpData, LPDWORD lpcbData) {
+template <class C>
+LONG QueryValueEx(HKEY hKey, const C* lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                  LPBYTE lpData, LPDWORD lpcbData) {
+    typename Encoding<C>::Arg name(lpValueName);
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (LONG rc = QueryValueRaw(hKey, plat::WideView(lpValueName), &type, &data)) return rc;
+    if (LONG rc = QueryValueRaw(hKey, name.view(), &type, &data)) return rc;
     if (lpType) *lpType = type;
-    return CopyData(data, lpData, lpcbData);
+    return CopyData(Encoding<C>::Data(type, data), lpData, lpcbData);
 }
 
-LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
-                              const BYTE* lpData, DWORD cbData) {
+template <class C>
+LONG SetValueEx(HKEY hKey, const C* lpValueName, DWORD dwType, const BYTE* lpData, DWORD cbData) {
+    typename Encoding<C>::Arg name(lpValueName);
     if (!lpData && cbData) return ERROR_NOACCESS;
-    return SetValueRaw(hKey, plat::WideView(lpValueName), dwType, lpData, cbData);
+    typename Encoding<C>::DataArg data(dwType, lpData, cbData);
+    return SetValueRaw(hKey, name.view(), dwType, data.data(), data.size());
 }
 
-LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    std::u16string_view name = plat::WideView(lpValueName);
+template <class C>
+LONG DeleteValue(HKEY hKey, const C* lpValueName) {
+    typename Encoding<C>::Arg valueName(lpValueName);
+    std::u16string_view name = valueName.view();
     return Run(true, [&](RegistryStore& store) {
         KeyRef ref;
         if (LONG rc = Resolve(store, hKey, KEY_SET_VALUE, &ref)) return rc;
@@ -387,36 +401,41 @@ LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     });
 }
 
-LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData) {
+template <class C>
+LONG QueryValue(HKEY hKey, const C* lpSubKey, C* lpData, PLONG lpcbData) {
+    typename Encoding<C>::Arg subKey(lpSubKey);
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     std::vector<BYTE> data;
-    LONG rc = QueryDefaultRaw(hKey, lpSubKey, &data);
+    LONG rc = QueryDefaultRaw(hKey, subKey.get(), &data);
     if (rc != ERROR_SUCCESS || !lpcbData) return rc;
     DWORD cb = lpData && *lpcbData > 0 ? static_cast<DWORD>(*lpcbData) : 0;
-    rc = CopyData(data, reinterpret_cast<LPBYTE>(lpData), &cb);
+    rc = CopyData(Encoding<C>::Data(REG_SZ, data), reinterpret_cast<LPBYTE>(lpData), &cb);
     *lpcbData = static_cast<LONG>(cb);
     return rc;
 }
 
-LSTATUS WINAPI RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData,
-                            DWORD /*cbData*/) {
+template <class C>
+LONG SetValue(HKEY hKey, const C* lpSubKey, DWORD dwType, const C* lpData) {
     if (dwType != REG_SZ || !lpData) return ERROR_INVALID_PARAMETER;
+    typename Encoding<C>::Arg subKey(lpSubKey), text(lpData);
     HKEY key = hKey;
-    if (lpSubKey && *lpSubKey) {
-        LONG rc = RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (!subKey.view().empty()) {
+        LONG rc = CreateKeyEx<WCHAR>(hKey, subKey.get(), nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_SET_VALUE, &key, nullptr);
         if (rc != ERROR_SUCCESS) return rc;
     }
-    size_t size = (plat::WideLength(lpData) + 1) * sizeof(WCHAR);
-    LONG rc = SetValueRaw(key, u"", REG_SZ, reinterpret_cast<const BYTE*>(lpData), size);
+    size_t size = (text.view().size() + 1) * sizeof(WCHAR);
+    LONG rc = SetValueRaw(key, u"", REG_SZ, reinterpret_cast<const BYTE*>(text.get()), size);
     if (key != hKey) RegCloseKey(key);
     return rc;
 }
 
-LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+template <class C>
+LONG DeleteKey(HKEY hKey, const C* lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+    typename Encoding<C>::Arg subKey(lpSubKey);
     std::vector<std::u16string_view> parts;
-    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    if (LONG rc = SplitPath(subKey.view(), &parts)) return rc;
     return Run(true, [&](RegistryStore& store) {
         KeyRef ref;
         if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
@@ -432,9 +451,11 @@ LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     });
 }
 
-LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
+template <class C>
+LONG DeleteTree(HKEY hKey, const C* lpSubKey) {
+    typename Encoding<C>::Arg subKey(lpSubKey);
     std::vector<std::u16string_view> parts;
-    if (LONG rc = SplitPath(plat::WideView(lpSubKey), &parts)) return rc;
+    if (LONG rc = SplitPath(subKey.view(), &parts)) return rc;
     bool keepSelf = parts.empty();
     REGSAM need = keepSelf ? DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE : 0;
     return Run(true, [&](RegistryStore& store) {
@@ -460,46 +481,45 @@ LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     });
 }
 
-LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
-                             LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
-                             PFILETIME lpftLastWriteTime) {
+template <class C>
+LONG EnumKeyEx(HKEY hKey, DWORD dwIndex, C* lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+               C* lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) {
         return ERROR_INVALID_PARAMETER;
     }
     KeyRecord child;
     if (LONG rc = EnumKeyRaw(hKey, dwIndex, &child)) return rc;
-    if (LONG rc = CopyName<WCHAR>(child.name, lpName, lpcchName)) return rc;
+    if (LONG rc = CopyName<C>(Encoding<C>::Name(child.name), lpName, lpcchName)) return rc;
     if (lpClass) {
-        if (LONG rc = CopyName<WCHAR>(child.cls, lpClass, lpcchClass)) return rc;
+        if (LONG rc = CopyName<C>(Encoding<C>::Name(child.cls), lpClass, lpcchClass)) return rc;
     }
     if (lpftLastWriteTime) *lpftLastWriteTime = ToFileTime(child.lastWrite);
     return ERROR_SUCCESS;
 }
 
-LSTATUS WINAPI RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName) {
-    return RegEnumKeyExW(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
-}
-
-LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
-                             LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+template <class C>
+LONG EnumValue(HKEY hKey, DWORD dwIndex, C* lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+               LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData)) {
         return ERROR_INVALID_PARAMETER;
     }
     ValueRecord value;
     if (LONG rc = EnumValueRaw(hKey, dwIndex, &value)) return rc;
-    if (LONG rc = CopyName<WCHAR>(value.name, lpValueName, lpcchValueName)) return rc;
+    if (LONG rc = CopyName<C>(Encoding<C>::Name(value.name), lpValueName, lpcchValueName)) {
+        return rc;
+    }
     if (lpType) *lpType = value.type;
-    return CopyData(value.data, lpData, lpcbData);
+    return CopyData(Encoding<C>::Data(value.type, value.data), lpData, lpcbData);
 }
 
-LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
-                                LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen,
-                                LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                                LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
-                                LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+template <class C>
+LONG QueryInfoKey(HKEY hKey, C* lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
+                  LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                  LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                  LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     KeyInfo info;
-    if (LONG rc = QueryInfoRaw(hKey, false, &info)) return rc;
+    if (LONG rc = QueryInfoRaw<C>(hKey, &info)) return rc;
     if (lpcSubKeys) *lpcSubKeys = info.subKeys;
     if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = info.maxSubKeyLen;
     if (lpcbMaxClassLen) *lpcbMaxClassLen = info.maxClassLen;
@@ -509,12 +529,165 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, L
     if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
     if (lpftLastWriteTime) *lpftLastWriteTime = ToFileTime(info.lastWrite);
     if (lpcchClass) {
+        auto cls = Encoding<C>::Name(info.cls);
         if (!lpClass) {
-            *lpcchClass = static_cast<DWORD>(info.cls.size());
-        } else if (CopyName<WCHAR>(info.cls, lpClass, lpcchClass) != ERROR_SUCCESS) {
-            *lpcchClass = static_cast<DWORD>(info.cls.size());
+            *lpcchClass = static_cast<DWORD>(cls.size());
+        } else if (CopyName<C>(cls, lpClass, lpcchClass) != ERROR_SUCCESS) {
+            *lpcchClass = static_cast<DWORD>(cls.size());
             return ERROR_MORE_DATA;
         }
     }
     return ERROR_SUCCESS;
+}
+
+}  // namespace
+}  // namespace plat::reg
+
+using namespace plat::reg;
+
+// The A and W forms, side by side.
+
+LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
+                             PHKEY phkResult) {
+    return OpenKeyEx(hKey, lpSubKey, samDesired, phkResult);
+}
+LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
+                             PHKEY phkResult) {
+    return OpenKeyEx(hKey, lpSubKey, samDesired, phkResult);
+}
+
+LSTATUS WINAPI RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
+    return OpenKey(hKey, lpSubKey, phkResult);
+}
+LSTATUS WINAPI RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+    return OpenKey(hKey, lpSubKey, phkResult);
+}
+
+LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR lpClass,
+                               DWORD dwOptions, REGSAM samDesired,
+                               const LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                               PHKEY phkResult, LPDWORD lpdwDisposition) {
+    return CreateKeyEx(hKey, lpSubKey, lpClass, dwOptions, samDesired, phkResult, lpdwDisposition);
+}
+LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR lpClass,
+                               DWORD dwOptions, REGSAM samDesired,
+                               const LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                               PHKEY phkResult, LPDWORD lpdwDisposition) {
+    return CreateKeyEx(hKey, lpSubKey, lpClass, dwOptions, samDesired, phkResult, lpdwDisposition);
+}
+
+LSTATUS WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
+    return CreateKey(hKey, lpSubKey, phkResult);
+}
+LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+    return CreateKey(hKey, lpSubKey, phkResult);
+}
+
+LSTATUS WINAPI RegCloseKey(HKEY hKey) {
+    if (IsPredefined(hKey)) return ERROR_SUCCESS;
+    return Handles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS WINAPI RegFlushKey(HKEY hKey) {
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        return Resolve(store, hKey, 0, &ref);
+    });
+}
+
+LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                LPBYTE lpData, LPDWORD lpcbData) {
+    return QueryValueEx(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData);
+}
+LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                LPBYTE lpData, LPDWORD lpcbData) {
+    return QueryValueEx(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData);
+}
+
+LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
+                              const BYTE* lpData, DWORD cbData) {
+    return SetValueEx(hKey, lpValueName, dwType, lpData, cbData);
+}
+LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
+                              const BYTE* lpData, DWORD cbData) {
+    return SetValueEx(hKey, lpValueName, dwType, lpData, cbData);
+}
+
+LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+    return DeleteValue(hKey, lpValueName);
+}
+LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+    return DeleteValue(hKey, lpValueName);
+}
+
+LSTATUS WINAPI RegQueryValueA(HKEY hKey, LPCSTR lpSubKey, LPSTR lpData, PLONG lpcbData) {
+    return QueryValue(hKey, lpSubKey, lpData, lpcbData);
+}
+LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData) {
+    return QueryValue(hKey, lpSubKey, lpData, lpcbData);
+}
+
+LSTATUS WINAPI RegSetValueA(HKEY hKey, LPCSTR lpSubKey, DWORD dwType, LPCSTR lpData,
+                            DWORD /*cbData*/) {
+    return SetValue(hKey, lpSubKey, dwType, lpData);
+}
+LSTATUS WINAPI RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData,
+                            DWORD /*cbData*/) {
+    return SetValue(hKey, lpSubKey, dwType, lpData);
+}
+
+LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) { return DeleteKey(hKey, lpSubKey); }
+LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) { return DeleteKey(hKey, lpSubKey); }
+
+LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) { return DeleteTree(hKey, lpSubKey); }
+LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) { return DeleteTree(hKey, lpSubKey); }
+
+LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
+                             LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
+                             PFILETIME lpftLastWriteTime) {
+    return EnumKeyEx(hKey, dwIndex, lpName, lpcchName, lpReserved, lpClass, lpcchClass,
+                     lpftLastWriteTime);
+}
+LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
+                             LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
+                             PFILETIME lpftLastWriteTime) {
+    return EnumKeyEx(hKey, dwIndex, lpName, lpcchName, lpReserved, lpClass, lpcchClass,
+                     lpftLastWriteTime);
+}
+
+LSTATUS WINAPI RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
+    return EnumKeyEx<char>(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
+}
+LSTATUS WINAPI RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName) {
+    return EnumKeyEx<WCHAR>(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
+}
+
+LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                             LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    return EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpReserved, lpType, lpData,
+                     lpcbData);
+}
+LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                             LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    return EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpReserved, lpType, lpData,
+                     lpcbData);
+}
+
+LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                                LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen,
+                                LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                                LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    return QueryInfoKey(hKey, lpClass, lpcchClass, lpReserved, lpcSubKeys, lpcbMaxSubKeyLen,
+                        lpcbMaxClassLen, lpcValues, lpcbMaxValueNameLen, lpcbMaxValueLen,
+                        lpcbSecurityDescriptor, lpftLastWriteTime);
+}
+LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                                LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen,
+                                LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                                LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    return QueryInfoKey(hKey, lpClass, lpcchClass, lpReserved, lpcSubKeys, lpcbMaxSubKeyLen,
+                        lpcbMaxClassLen, lpcValues, lpcbMaxValueNameLen, lpcbMaxValueLen,
+                        lpcbSecurityDescriptor, lpftLastWriteTime);
 }
