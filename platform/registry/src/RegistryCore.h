@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plat/Unicode.h"
+#include "machine/Unicode.h"
 #include "win32/errors.h"
 #include "win32/registry.h"
 
