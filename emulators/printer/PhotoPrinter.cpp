@@ -6,13 +6,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "machine/Clock.h"
 #include "machine/Devices.h"
@@ -298,9 +298,10 @@ bool PhotoPrinter::Start(std::string* error) {
     if (pipe2(wakePipe_, O_CLOEXEC) != 0) return fail(ErrnoText("pipe"));
 
     if (!config_.usbPort.empty()) {
+        // The sockets live in the root's devices folder, which is the root owner's
+        // alone; so are they.
         std::string folder = plat::RootPath() + "/devices";
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        plat::MakeOwnerFolder(folder);
         auto listenOn = [&](const std::string& path, int* fd, std::string* bound) {
             sockaddr_un addr{};
             addr.sun_family = AF_UNIX;
@@ -312,6 +313,7 @@ bool PhotoPrinter::Start(std::string* error) {
             if (bind(*fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
                 return fail(ErrnoText(("bind " + path).c_str()));
             *bound = path;
+            if (chmod(path.c_str(), 0600) != 0) return fail(ErrnoText(("chmod " + path).c_str()));
             if (listen(*fd, 16) != 0) return fail(ErrnoText("listen"));
             return true;
         };

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -70,6 +71,27 @@ void ReadCommands(emu::PhotoPrinter& printer) {
     kill(getpid(), SIGTERM);
 }
 
+// Appends the lines of a script file; false with the reason when it is no file to
+// read (a folder opens, but reads as nothing, so it is refused by name).
+bool ReadScript(const std::string& path, std::vector<std::string>* lines, std::string* why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *why = "--script " + path + " is a folder, not a script";
+        return false;
+    }
+    std::ifstream file(path);
+    if (!file) {
+        *why = "cannot read " + path;
+        return false;
+    }
+    for (std::string line; std::getline(file, line);) lines->push_back(line);
+    if (file.bad()) {
+        *why = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,9 +131,8 @@ int main(int argc, char** argv) {
             if (!emu::ParseNumber(value, SIZE_MAX, &n)) return Usage("bad --raw-cap " + value);
             config.rawCap = static_cast<size_t>(n);
         } else if (name == "script") {
-            std::ifstream file(value);
-            if (!file) return Usage("cannot read " + value);
-            for (std::string line; std::getline(file, line);) script.push_back(line);
+            std::string why;
+            if (!ReadScript(value, &script, &why)) return Usage(why);
         } else {
             script.push_back(name + " " + value);
         }

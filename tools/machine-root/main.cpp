@@ -27,7 +27,8 @@ constexpr int kUsage = 2;
 
 const char kUsageText[] =
     "usage: machine-root [--root DIR] COMMAND\n"
-    "  create                          make the root's folders and registry\n"
+    "  create                          make the root's folders and registry; every\n"
+    "                                  other command needs a root made before\n"
     "  set-version 95|98|me|nt4|2000|xp|xpsp2|vista\n"
     "  set-lang LANGID                 user language, e.g. 0x0409\n"
     "  set KEY VALUE                   any machine.conf setting\n"
@@ -56,6 +57,20 @@ int Usage(const char* problem) {
     return kUsage;
 }
 
+// Every command but create works on a root that is there: looking at a root, or
+// changing something in it, never makes one. kOk, or kFailed once said why.
+int NeedRoot() {
+    std::string root = plat::RootLocation();
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec)) return kOk;
+    std::fprintf(
+        stderr,
+        "machine-root: no machine root at %s%s (make one with: machine-root --root %s create)\n",
+        root.c_str(), std::filesystem::exists(root, ec) ? ", which is not a folder" : "",
+        root.c_str());
+    return kFailed;
+}
+
 int FailedSettings() {
     std::fprintf(stderr, "machine-root: cannot write %s/machine.conf\n", plat::RootPath().c_str());
     return kFailed;
@@ -75,6 +90,9 @@ int Failed(const std::string& what, LONG code) {
             break;
         case ERROR_BAD_PATHNAME:
             text = ": bad key path";
+            break;
+        case ERROR_FILE_CORRUPT:
+            text = ": the machine's store is damaged; it is left as it is";
             break;
         default:
             break;
@@ -365,18 +383,17 @@ int Reg(const std::vector<std::string>& args) {
     HKEY root;
     std::u16string subKey;
     if (!SplitKey(path, &root, &subKey)) return Usage(("unknown root key in " + path).c_str());
-    if (verb == "get" && args.size() <= 3) {
-        return RegGet(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
-    }
-    if (verb == "set" && args.size() >= 4) {
+    bool get = verb == "get" && args.size() <= 3, set = verb == "set" && args.size() >= 4,
+         list = verb == "list" && args.size() == 2, remove = verb == "delete" && args.size() <= 3;
+    if (!get && !set && !list && !remove) return Usage(("bad reg command: " + verb).c_str());
+    if (int rc = NeedRoot()) return rc;
+    if (get) return RegGet(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
+    if (set) {
         return RegSet(path, root, subKey, args[2].c_str(), args[3],
                       std::vector<std::string>(args.begin() + 4, args.end()));
     }
-    if (verb == "list" && args.size() == 2) return RegList(path, root, subKey);
-    if (verb == "delete" && args.size() <= 3) {
-        return RegDelete(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
-    }
-    return Usage(("bad reg command: " + verb).c_str());
+    if (list) return RegList(path, root, subKey);
+    return RegDelete(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
 }
 
 int Create() {
@@ -402,15 +419,16 @@ int Create() {
 // the family on a USB port, or on a TCP/IP port when a host and port are given.
 int AddPrinter(const std::vector<std::string>& args) {
     std::u16string printer = plat::Utf8ToUtf16(args[0]), port = plat::Utf8ToUtf16(args[1]);
+    uint64_t number = 0;
+    if (args.size() == 4 && (!ParseNumber(args[3], 0xFFFF, &number) || number == 0))
+        return Usage(("bad port number " + args[3]).c_str());
+    if (int rc = NeedRoot()) return rc;
     if (DWORD rc = demo::InstallPrintingRoad())
         return Failed("installing the printing road", static_cast<LONG>(rc));
     DWORD rc;
     if (args.size() == 2) {
         rc = demo::AddUsbPrinter(printer, port);
     } else {
-        uint64_t number = 0;
-        if (!ParseNumber(args[3], 0xFFFF, &number) || number == 0)
-            return Usage(("bad port number " + args[3]).c_str());
         rc = demo::AddTcpPrinter(printer, port, plat::Utf8ToUtf16(args[2]),
                                  static_cast<DWORD>(number));
     }
@@ -463,6 +481,7 @@ int PlugUsbPrinter(std::vector<std::string> args) {
     plug.serial = rest[2];
     plug.firmware = rest[3];
     if (rest.size() == 5) plug.port = rest[4];
+    if (int rc = NeedRoot()) return rc;
     plat::PluggedUsbPrinter plugged;
     if (DWORD rc = plat::PlugUsbPrinter(plug, &plugged))
         return Failed("plugging the printer", static_cast<LONG>(rc));
@@ -473,12 +492,14 @@ int PlugUsbPrinter(std::vector<std::string> args) {
 int Unplug(std::vector<std::string> rest) {
     TakeRootArgument(&rest, 1, 1);
     if (rest.size() != 1) return Usage("unplug needs an instance id");
+    if (int rc = NeedRoot()) return rc;
     DWORD rc = plat::UnplugDevice(rest[0]);
     return rc ? Failed("unplugging " + rest[0], static_cast<LONG>(rc)) : kOk;
 }
 
 // What the device-installation functions show this process.
 int ListDevices() {
+    if (int rc = NeedRoot()) return rc;
     HDEVINFO set = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
     if (set == INVALID_HANDLE_VALUE)
         return Failed("listing devices", static_cast<LONG>(GetLastError()));
@@ -542,9 +563,9 @@ int main(int argc, char** argv) {
         static const char* const kVersions[] = {"95",   "98", "me",    "nt4",
                                                 "2000", "xp", "xpsp2", "vista"};
         for (const char* v : kVersions) {
-            if (EqualsIgnoringCase(rest[0], v)) {
-                return plat::SetSetting("version", v) ? kOk : FailedSettings();
-            }
+            if (!EqualsIgnoringCase(rest[0], v)) continue;
+            if (int rc = NeedRoot()) return rc;
+            return plat::SetSetting("version", v) ? kOk : FailedSettings();
         }
         return Usage(("unknown version " + rest[0]).c_str());
     }
@@ -555,6 +576,7 @@ int main(int argc, char** argv) {
         }
         char text[8];
         std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(lang));
+        if (int rc = NeedRoot()) return rc;
         return plat::SetSetting("langid", text) ? kOk : FailedSettings();
     }
     if (command == "set" && rest.size() == 2) {
@@ -563,6 +585,7 @@ int main(int argc, char** argv) {
             rest[1].find_first_of("\n\r") != std::string::npos) {
             return Usage("a setting name cannot be empty or hold '=', '#' or line breaks");
         }
+        if (int rc = NeedRoot()) return rc;
         return plat::SetSetting(key, rest[1]) ? kOk : FailedSettings();
     }
     if (command == "reg") return Reg(rest);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "TestClient.h"
 #include "machine/Devices.h"
+#include "machine/Root.h"
 #include "usbprint.h"
 #include <windows.h>
 
@@ -33,13 +35,15 @@ std::string EmulatorPath() {
 
 class EmulatorProcess {
 public:
-    bool Start(std::vector<std::string> args) {
+    // With errorsToo, the child's standard error joins its output.
+    bool Start(std::vector<std::string> args, bool errorsToo = false) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (errorsToo) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         args.insert(args.begin(), EmulatorPath());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -162,6 +166,13 @@ TEST(EmulatorProcess, ServesTheUsbSocketAndStopsOnSigterm) {
     EXPECT_EQ(record[32], 2);  // busy
     client.Close();
 
+    // The sockets and their folder are the owner's alone.
+    for (const std::string& owned : {path, std::filesystem::path(path).parent_path().string()}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(owned.c_str(), &st), 0) << owned;
+        EXPECT_EQ(st.st_mode & 077, 0u) << owned;
+    }
+
     ASSERT_EQ(kill(emulator.Pid(), SIGTERM), 0);
     EXPECT_EQ(emulator.WaitExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -205,6 +216,15 @@ TEST(EmulatorProcess, RefusesBadOptions) {
         ASSERT_TRUE(emulator.Start(args));
         EXPECT_EQ(emulator.WaitExit(), 2);
     }
+    // A folder is no script: refused with a word, before the printer starts.
+    const std::string folder = plat::RootPath() + "/scripts";
+    std::filesystem::create_directories(folder);
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start({"--usb", "USB007", "--script", folder}, true));
+    std::string said = emulator.ReadLine();
+    emulator.CloseInput();
+    EXPECT_NE(said.find(folder + " is a folder"), std::string::npos) << said;
+    EXPECT_EQ(emulator.WaitExit(), 2);
 }
 
 }  // namespace

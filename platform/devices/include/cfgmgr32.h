@@ -22,6 +22,7 @@ typedef WCHAR* DEVINSTID_W;
 #define CR_NO_SUCH_DEVNODE 0x0000000D
 #define CR_NO_SUCH_DEVINST CR_NO_SUCH_DEVNODE
 #define CR_FAILURE 0x00000013
+#define CR_REGISTRY_ERROR 0x00000014
 #define CR_BUFFER_SMALL 0x0000001A
 #define CR_INVALID_DEVICE_ID 0x0000001E
 #define CR_INVALID_DATA 0x0000001F
@@ -34,7 +35,8 @@ typedef WCHAR* DEVINSTID_W;
 #define CM_LOCATE_DEVNODE_BITS 0x00000007
 
 // Walking the tree of present nodes: CR_NO_SUCH_DEVNODE when there is no child,
-// sibling or parent (the root "HTREE\ROOT\0" has none).
+// sibling or parent (the root "HTREE\ROOT\0" has none). Every call that reads the
+// machine's device tree answers CR_REGISTRY_ERROR when its store is damaged.
 WINBASEAPI CONFIGRET WINAPI CM_Get_Child(PDEVINST pdnDevInst, DEVINST dnDevInst, ULONG ulFlags);
 WINBASEAPI CONFIGRET WINAPI CM_Get_Sibling(PDEVINST pdnDevInst, DEVINST dnDevInst, ULONG ulFlags);
 WINBASEAPI CONFIGRET WINAPI CM_Get_Parent(PDEVINST pdnDevInst, DEVINST dnDevInst, ULONG ulFlags);

@@ -72,7 +72,8 @@ static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == 8);
 // an interface class), all classes with DIGCF_ALLCLASSES, an enumerator ("USB") or,
 // with DIGCF_DEVICEINTERFACE, one device instance identifier; only present devices
 // with DIGCF_PRESENT. Devices come in the order of their instance identifiers.
-// INVALID_HANDLE_VALUE on failure.
+// INVALID_HANDLE_VALUE on failure (ERROR_FILE_CORRUPT when the machine's device
+// tree is damaged, as every call that reads it answers then).
 WINBASEAPI HDEVINFO WINAPI SetupDiGetClassDevsA(const GUID* ClassGuid, PCSTR Enumerator,
                                                 HWND hwndParent, DWORD Flags);
 WINBASEAPI HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* ClassGuid, PCWSTR Enumerator,

@@ -37,7 +37,8 @@ CONFIGRET Walk(PDEVINST result, DEVINST devInst, ULONG flags, Link link) {
     if (!result) return CR_INVALID_POINTER;
     if (flags) return CR_INVALID_FLAG;
     WatchDeviceTreeChanges();
-    std::vector<DeviceNode> tree = ReadDeviceTree();
+    std::vector<DeviceNode> tree;
+    if (LoadDeviceTree(&tree)) return CR_REGISTRY_ERROR;
     Located at;
     std::string id;
     if (CONFIGRET rc = Locate(tree, devInst, &at, &id)) return rc;
@@ -77,7 +78,8 @@ CONFIGRET Walk(PDEVINST result, DEVINST devInst, ULONG flags, Link link) {
 }
 
 CONFIGRET IdOf(DEVINST devInst, std::string* id) {
-    std::vector<DeviceNode> tree = ReadDeviceTree();
+    std::vector<DeviceNode> tree;
+    if (LoadDeviceTree(&tree)) return CR_REGISTRY_ERROR;
     Located at;
     return Locate(tree, devInst, &at, id);
 }
@@ -99,7 +101,9 @@ CONFIGRET LocateNode(PDEVINST result, const std::string& id, ULONG flags) {
         return CR_SUCCESS;
     }
     if (id.size() > kMaxInstanceIdLength) return CR_INVALID_DEVICE_ID;
-    for (const DeviceNode& n : ReadDeviceTree()) {
+    std::vector<DeviceNode> tree;
+    if (LoadDeviceTree(&tree)) return CR_REGISTRY_ERROR;
+    for (const DeviceNode& n : tree) {
         if (!EqualIdNoCase(n.instanceId, id)) continue;
         if (!n.present && !(flags & CM_LOCATE_DEVNODE_PHANTOM)) return CR_NO_SUCH_DEVNODE;
         *result = DevInstOf(n.instanceId);

@@ -57,8 +57,12 @@ bool InstanceIdOf(DWORD devInst, std::string* instanceId);
 // for devices hears of later changes as it would on Windows.
 void WatchDeviceTreeChanges();
 
-// The tree as ReadDeviceTree gives it, shared rather than copied (for requests
-// that only look at it).
-std::shared_ptr<const std::vector<DeviceNode>> SharedDeviceTree();
+// The tree as stored, for the calls that read it: ERROR_SUCCESS (no store yet is
+// an empty tree), or ERROR_FILE_CORRUPT when the store is not a tree this layer
+// wrote (damaged, a folder in its place), or the error reading it met; the calls
+// fail with it, and no writer replaces such a store. The shared form is not
+// copied (for requests that only look at it).
+DWORD LoadDeviceTree(std::shared_ptr<const std::vector<DeviceNode>>* nodes);
+DWORD LoadDeviceTree(std::vector<DeviceNode>* nodes);
 
 }  // namespace plat

@@ -3,7 +3,9 @@
 // "<root>/devices/tree.conf" holds one "[device]" block per node with "key=value"
 // lines. Writers hold an exclusive lock on "tree.lock" across read, change and
 // write, and replace the file by renaming a complete new one, so readers never
-// see half a tree and need no lock.
+// see half a tree and need no lock. A file that is not such a tree (damaged, or
+// something else in its place) is reported to every caller and never replaced, so
+// nothing of what it held is lost to the next plug.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -11,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "machine/Root.h"
 #include "machine/Unicode.h"
 #include "machine/Windows.h"
+#include "plat/Errno.h"
 #include "usbprint.h"
 
 namespace plat {
@@ -31,10 +34,12 @@ namespace {
 // A tree larger than this is not ours; reading stops there.
 constexpr size_t kMaxTreeBytes = 8u << 20;
 
+// What a tree file that is not a tree answers.
+constexpr DWORD kDamagedTree = ERROR_FILE_CORRUPT;
+
 std::string DevicesFolder() {
     std::string folder = RootPath() + "/devices";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    MakeOwnerFolder(folder);
     return folder;
 }
 // Readers need no folder: a tree that was never written is an empty tree. Writers
@@ -50,7 +55,7 @@ std::mutex& ProcessLock() {
 class WriterLock {
 public:
     WriterLock() : guard_(ProcessLock()) {
-        fd_ = open((DevicesFolder() + "/tree.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = OpenOwnerFile(DevicesFolder() + "/tree.lock", O_RDWR);
         if (fd_ >= 0) {
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -67,28 +72,30 @@ private:
     int fd_ = -1;
 };
 
-std::string ReadCapped(int fd) {
-    std::string data;
+// The whole file; false when it cannot be read whole (a folder, too large, an
+// error), which a tree file never is.
+bool ReadCapped(int fd, std::string* data) {
+    data->clear();
     char buffer[16384];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buffer, static_cast<size_t>(n));
-        if (data.size() > kMaxTreeBytes) {
-            data.clear();
-            break;
-        }
+        if (n < 0) return false;
+        if (n == 0) return true;
+        data->append(buffer, static_cast<size_t>(n));
+        if (data->size() > kMaxTreeBytes) return false;
     }
-    return data;
 }
 
-std::string ReadFileCapped(const std::string& path) {
+// The text of the tree file: ERROR_SUCCESS with the text (empty when there is no
+// file yet), or the error that reading it met.
+DWORD ReadTreeText(const std::string& path, std::string* text) {
+    text->clear();
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string data = ReadCapped(fd);
+    if (fd < 0) return errno == ENOENT ? ERROR_SUCCESS : ErrnoToWin32(errno);
+    bool whole = ReadCapped(fd, text);
     close(fd);
-    return data;
+    return whole ? ERROR_SUCCESS : kDamagedTree;
 }
 
 // The tree as last read, with the file it was read from kept open. The file is
@@ -126,21 +133,37 @@ std::set<std::string> PresentInterfaces(const std::vector<DeviceNode>& nodes) {
     return out;
 }
 
-std::vector<DeviceNode> Parse(const std::string& text) {
+bool IsKey(std::string_view key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+bool IsNumber(std::string_view text) {
+    return !text.empty() && text.size() <= 19 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The nodes of a tree as Format writes it; false for anything else. Keys this
+// version does not know are passed over, so a later version's tree still reads.
+bool Parse(const std::string& text, std::vector<DeviceNode>* out) {
     std::vector<DeviceNode> nodes;
+    if (text.find('\0') != std::string::npos) return false;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string_view line(text.data() + at, end - at);
         at = end + 1;
+        if (line.empty()) continue;
         if (line == "[device]") {
             nodes.emplace_back();
             continue;
         }
         size_t eq = line.find('=');
-        if (nodes.empty() || eq == std::string_view::npos) continue;
+        if (nodes.empty() || eq == std::string_view::npos) return false;
         std::string_view key = line.substr(0, eq);
+        if (!IsKey(key)) return false;
         std::string value(line.substr(eq + 1));
         DeviceNode& n = nodes.back();
         if (key == "id")
@@ -167,20 +190,25 @@ std::vector<DeviceNode> Parse(const std::string& text) {
             n.driver = value;
         else if (key == "location")
             n.location = value;
-        else if (key == "present")
+        else if (key == "present") {
+            if (value != "0" && value != "1") return false;
             n.present = value == "1";
-        else if (key == "usbport")
+        } else if (key == "usbport")
             n.usbPort = value;
-        else if (key == "generation")
+        else if (key == "generation") {
+            if (!IsNumber(value)) return false;
             n.generation = std::strtoull(value.c_str(), nullptr, 10);
-        else if (key == "interface") {
+        } else if (key == "interface") {
             size_t bar = value.find('|');
-            if (bar != std::string::npos)
-                n.interfaces.push_back({value.substr(0, bar), value.substr(bar + 1)});
+            if (bar == std::string::npos) return false;
+            n.interfaces.push_back({value.substr(0, bar), value.substr(bar + 1)});
         }
     }
-    std::erase_if(nodes, [](const DeviceNode& n) { return n.instanceId.empty(); });
-    return nodes;
+    if (std::any_of(nodes.begin(), nodes.end(),
+                    [](const DeviceNode& n) { return n.instanceId.empty(); }))
+        return false;
+    *out = std::move(nodes);
+    return true;
 }
 
 std::string Format(const std::vector<DeviceNode>& nodes) {
@@ -222,10 +250,16 @@ bool Write(std::vector<DeviceNode> nodes) {
     std::string path = TreePath();
     std::string temp = path + ".new." + std::to_string(getpid());
     std::string text = Format(nodes);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
+    int fd = OpenOwnerFile(temp, O_WRONLY | O_TRUNC);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = close(fd) == 0 && done == text.size();
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
@@ -324,9 +358,12 @@ void AnnounceForeignChanges() {
     Announcement arrival{DBT_DEVICEARRIVAL, {}}, removal{DBT_DEVICEREMOVECOMPLETE, {}};
     {
         std::lock_guard<std::mutex> guard(ProcessLock());
-        std::string text = ReadFileCapped(TreePath());
+        std::string text;
+        std::vector<DeviceNode> nodes;
+        // A damaged tree announces nothing; the calls that read it report it.
+        if (ReadTreeText(TreePath(), &text) || !Parse(text, &nodes)) return;
         if (text == Known().text) return;
-        std::set<std::string> now = PresentInterfaces(Parse(text));
+        std::set<std::string> now = PresentInterfaces(nodes);
         std::set<std::string>& known = Known().interfaces;
         auto entry = [](const std::string& key) {
             size_t bar = key.find('|');
@@ -357,8 +394,10 @@ void WatchDeviceTreeChanges() {
         }
         {
             std::lock_guard<std::mutex> guard(ProcessLock());
-            std::string text = ReadFileCapped(TreePath());
-            Known() = {text, PresentInterfaces(Parse(text))};
+            std::string text;
+            std::vector<DeviceNode> nodes;
+            if (ReadTreeText(TreePath(), &text) || !Parse(text, &nodes)) text.clear();
+            Known() = {text, PresentInterfaces(nodes)};
         }
         // Lives as long as the process, blocked in read() between changes.
         std::thread([fd] {
@@ -379,30 +418,55 @@ void WatchDeviceTreeChanges() {
     });
 }
 
-std::shared_ptr<const std::vector<DeviceNode>> SharedDeviceTree() {
+DWORD LoadDeviceTree(std::shared_ptr<const std::vector<DeviceNode>>* out) {
     static const auto empty = std::make_shared<const std::vector<DeviceNode>>();
+    *out = empty;
     std::string path = TreePath();
     TreeCache& cache = Cached();
     std::lock_guard<std::mutex> guard(cache.m);
     struct stat named {};
-    if (stat(path.c_str(), &named) != 0) return empty;
+    if (stat(path.c_str(), &named) != 0)
+        return errno == ENOENT    ? ERROR_SUCCESS
+               : errno == ENOTDIR ? kDamagedTree
+                                  : ErrnoToWin32(errno);
+    if (!S_ISREG(named.st_mode)) return kDamagedTree;
     if (cache.fd >= 0 && cache.path == path) {
         struct stat held {};
         if (fstat(cache.fd, &held) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev)
-            return cache.nodes;
+            held.st_dev == named.st_dev) {
+            *out = cache.nodes;
+            return ERROR_SUCCESS;
+        }
     }
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return empty;
-    auto nodes = std::make_shared<const std::vector<DeviceNode>>(Parse(ReadCapped(fd)));
+    if (fd < 0) return errno == ENOENT ? ERROR_SUCCESS : ErrnoToWin32(errno);
+    std::string text;
+    std::vector<DeviceNode> parsed;
+    if (!ReadCapped(fd, &text) || !Parse(text, &parsed)) {
+        close(fd);
+        return kDamagedTree;
+    }
+    auto nodes = std::make_shared<const std::vector<DeviceNode>>(std::move(parsed));
     if (cache.fd >= 0) close(cache.fd);
     cache.fd = fd;
     cache.path = std::move(path);
     cache.nodes = nodes;
-    return nodes;
+    *out = nodes;
+    return ERROR_SUCCESS;
 }
 
-std::vector<DeviceNode> ReadDeviceTree() { return *SharedDeviceTree(); }
+DWORD LoadDeviceTree(std::vector<DeviceNode>* out) {
+    std::shared_ptr<const std::vector<DeviceNode>> shared;
+    DWORD rc = LoadDeviceTree(&shared);
+    *out = *shared;
+    return rc;
+}
+
+std::vector<DeviceNode> ReadDeviceTree() {
+    std::vector<DeviceNode> nodes;
+    LoadDeviceTree(&nodes);
+    return nodes;
+}
 
 DWORD AddDeviceNodes(const std::vector<DeviceNode>& added) {
     for (const DeviceNode& node : added)
@@ -410,7 +474,8 @@ DWORD AddDeviceNodes(const std::vector<DeviceNode>& added) {
     Announcement arrival{DBT_DEVICEARRIVAL, {}};
     {
         WriterLock lock;
-        std::vector<DeviceNode> nodes = ReadDeviceTree();
+        std::vector<DeviceNode> nodes;
+        if (DWORD rc = LoadDeviceTree(&nodes)) return rc;
         for (const DeviceNode& node : added) {
             auto find = [&nodes](std::string_view id) {
                 return std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
@@ -446,7 +511,8 @@ DWORD UnplugDevice(std::string_view instanceId) {
     Announcement removal{DBT_DEVICEREMOVECOMPLETE, {}};
     {
         WriterLock lock;
-        std::vector<DeviceNode> nodes = ReadDeviceTree();
+        std::vector<DeviceNode> nodes;
+        if (DWORD rc = LoadDeviceTree(&nodes)) return rc;
         std::vector<size_t> subtree = SubtreeOf(nodes, instanceId);
         if (subtree.empty()) return ERROR_NOT_FOUND;
         bool changed = false;
@@ -467,7 +533,8 @@ DWORD RemoveDeviceNode(std::string_view instanceId) {
     Announcement removal{DBT_DEVICEREMOVECOMPLETE, {}};
     {
         WriterLock lock;
-        std::vector<DeviceNode> nodes = ReadDeviceTree();
+        std::vector<DeviceNode> nodes;
+        if (DWORD rc = LoadDeviceTree(&nodes)) return rc;
         std::vector<size_t> gone = SubtreeOf(nodes, instanceId);
         if (gone.empty()) return ERROR_NOT_FOUND;
         std::vector<DeviceNode> kept;

@@ -82,7 +82,11 @@ HDEVINFO MakeSet(const GUID* classGuid, const std::string* enumerator, DWORD fla
     }
     bool byInterface = flags & DIGCF_DEVICEINTERFACE;
     WatchDeviceTreeChanges();
-    std::vector<DeviceNode> tree = ReadDeviceTree();
+    std::vector<DeviceNode> tree;
+    if (DWORD rc = LoadDeviceTree(&tree)) {
+        SetLastError(rc);
+        return INVALID_HANDLE_VALUE;
+    }
     if (enumerator && !enumerator->empty() && !byInterface &&
         std::none_of(tree.begin(), tree.end(), [&](const DeviceNode& n) {
             return StartsWithEnumerator(n.instanceId, *enumerator);
@@ -139,14 +143,18 @@ bool MemberOf(DevInfoSet& set, const SP_DEVINFO_DATA* data, size_t* index) {
     return true;
 }
 
-bool LiveNode(const std::string& instanceId, DeviceNode* out) {
-    for (DeviceNode& n : ReadDeviceTree()) {
+// The node of the tree now: ERROR_SUCCESS, ERROR_NO_SUCH_DEVINST when the tree
+// no longer holds it, or the tree's own error.
+DWORD LiveNode(const std::string& instanceId, DeviceNode* out) {
+    std::vector<DeviceNode> tree;
+    if (DWORD rc = LoadDeviceTree(&tree)) return rc;
+    for (DeviceNode& n : tree) {
         if (EqualIdNoCase(n.instanceId, instanceId)) {
             *out = std::move(n);
-            return true;
+            return ERROR_SUCCESS;
         }
     }
-    return false;
+    return ERROR_NO_SUCH_DEVINST;
 }
 
 // A property as the strings it holds; false when the device has none.
@@ -218,7 +226,7 @@ BOOL GetProperty(HDEVINFO handle, PSP_DEVINFO_DATA data, DWORD property, PDWORD 
     if (property >= SPDRP_MAXIMUM_PROPERTY) return Fail(ERROR_INVALID_REG_PROPERTY);
     if (!buffer && size) return Fail(ERROR_INVALID_PARAMETER);
     DeviceNode node;
-    if (!LiveNode(id, &node)) return Fail(ERROR_NO_SUCH_DEVINST);
+    if (DWORD rc = LiveNode(id, &node)) return Fail(rc);
     std::vector<std::string> strings;
     DWORD type = REG_NONE;
     if (property == SPDRP_CONFIGFLAGS) {
@@ -364,7 +372,8 @@ BOOL WINAPI SetupDiEnumDeviceInterfaces(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA
         first = index;
         last = index + 1;
     }
-    std::vector<DeviceNode> tree = ReadDeviceTree();
+    std::vector<DeviceNode> tree;
+    if (DWORD rc = LoadDeviceTree(&tree)) return Fail(rc);
     DWORD seen = 0;
     for (size_t m = first; m < last; ++m) {
         if (set->members[m].removed) continue;

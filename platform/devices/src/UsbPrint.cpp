@@ -235,7 +235,9 @@ private:
 
     // The device is still the one this handle opened: present, not plugged again.
     DWORD Connected() const {
-        for (const DeviceNode& n : *SharedDeviceTree()) {
+        std::shared_ptr<const std::vector<DeviceNode>> tree;
+        if (DWORD rc = LoadDeviceTree(&tree)) return rc;
+        for (const DeviceNode& n : *tree) {
             if (EqualIdNoCase(n.instanceId, instanceId_))
                 return n.present && n.generation == generation_ ? ERROR_SUCCESS
                                                                 : ERROR_DEVICE_NOT_CONNECTED;
@@ -350,7 +352,12 @@ HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD,
     std::string wanted = Utf16ToUtf8(path);
     wanted[2] = '?';  // "\\.\" names the same interface
     GUID usbPrint = GUID_DEVINTERFACE_USBPRINT;
-    for (const DeviceNode& n : ReadDeviceTree()) {
+    std::vector<DeviceNode> tree;
+    if (DWORD rc = LoadDeviceTree(&tree)) {
+        SetLastError(rc);
+        return INVALID_HANDLE_VALUE;
+    }
+    for (const DeviceNode& n : tree) {
         for (const auto& entry : n.interfaces) {
             GUID g;
             if (!EqualIdNoCase(entry.path, wanted) || !ParseGuid(entry.classGuid, &g)) continue;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "cfgmgr32.h"
 #include "devguid.h"
 #include "machine/Devices.h"
+#include "machine/Root.h"
 #include "setupapi.h"
 #include "usbprint.h"
 
@@ -398,6 +402,88 @@ TEST_F(SetupApiTest, EveryProcessOfTheRootSeesOneTree) {
     EXPECT_EQ(plat::testing::RunProgram({tool, "unplug", "USB\\NOPE\\1"}, &output), 1);
     EXPECT_EQ(plat::testing::RunProgram({tool, "plug-usb-printer", "XYZ", "1", "S", "1"}, &output),
               2);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A tree file that is not one this layer wrote (garbage, a node without its id, a
+// folder in its place) is reported by every call that reads the tree, by the
+// command, and by a plug, which leaves it as it was.
+TEST(DeviceTreeStore, ADamagedTreeIsReportedAndNeverReplaced) {
+    plat::UsbPrinterPlug plug;
+    plug.serial = "SNDAMAGE";
+    plat::PluggedUsbPrinter plugged;
+    plat::ClearDeviceTree();
+    ASSERT_EQ(plat::PlugUsbPrinter(plug, &plugged), 0u);
+    const std::string tree = plat::RootPath() + "/devices/tree.conf";
+    const std::string tool = plat::testing::BuiltProgram("machine-root");
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"garbage",
+         [&] {
+             std::string bytes = "\x7f\x45\x4c\x46 not a tree\n";
+             for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i * 37 + 11);
+             std::ofstream(tree, std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"a node without its id",
+         [&] {
+             std::ofstream(tree, std::ios::binary | std::ios::trunc)
+                 << "[device]\nclass=USB\npresent=1\n\n";
+         }},
+        {"a folder",
+         [&] {
+             std::filesystem::remove(tree);
+             std::filesystem::create_directories(tree + "/inside");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const bool folder = std::filesystem::is_directory(tree);
+        const std::string before = folder ? std::string() : FileBytes(tree);
+
+        EXPECT_EQ(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
+        EXPECT_EQ(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                                       DIGCF_PRESENT | DIGCF_DEVICEINTERFACE),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
+        DEVINST node = 0;
+        EXPECT_EQ(CM_Locate_DevNodeA(&node, const_cast<char*>(plugged.usbInstanceId.c_str()), 0),
+                  static_cast<CONFIGRET>(CR_REGISTRY_ERROR));
+        DEVINST top = 0, child = 0;
+        ASSERT_EQ(CM_Locate_DevNodeA(&top, nullptr, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+        EXPECT_EQ(CM_Get_Child(&child, top, 0), static_cast<CONFIGRET>(CR_REGISTRY_ERROR));
+        EXPECT_EQ(CreateFileA(plugged.interfacePath.c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
+
+        EXPECT_EQ(plat::PlugUsbPrinter(plug), static_cast<DWORD>(ERROR_FILE_CORRUPT));
+        EXPECT_EQ(plat::UnplugDevice(plugged.usbInstanceId),
+                  static_cast<DWORD>(ERROR_FILE_CORRUPT));
+        std::string output;
+        EXPECT_EQ(plat::testing::RunProgram({tool, "list-devices"}, &output), 1) << output;
+        EXPECT_NE(output.find("1392"), std::string::npos) << output;
+        EXPECT_EQ(
+            plat::testing::RunProgram(
+                {tool, "plug-usb-printer", "1A5C", "2A", "SNTOOL", "1.00", "USB005"}, &output),
+            1)
+            << output;
+
+        EXPECT_EQ(std::filesystem::is_directory(tree), folder);
+        if (!folder) {
+            EXPECT_TRUE(FileBytes(tree) == before) << "the file changed";
+        }
+        std::filesystem::remove_all(tree);
+    }
+    plat::ClearDeviceTree();
 }
 
 }  // namespace

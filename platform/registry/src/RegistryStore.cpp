@@ -1,6 +1,8 @@
 #include "RegistryStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -170,11 +172,26 @@ void RegistryStore::Attach() {
     Open(path);
 }
 
+void RegistryStore::Checkpoint() {
+    // A connection inherited over fork() is the parent's; the child leaves it alone.
+    if (!db_ || opener_ != getpid()) return;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+}
+
+void RegistryStore::Finish() {
+    // A thread still inside a registry call keeps its work in the log; the process
+    // does not wait on it to end.
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (lock.owns_lock()) Checkpoint();
+}
+
 void RegistryStore::Close() {
+    Checkpoint();
     for (auto& entry : statements_) sqlite3_finalize(entry.second);
     statements_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    opener_ = 0;
     path_.clear();
 }
 
@@ -196,7 +213,31 @@ sqlite3_stmt* RegistryStore::Prepare(const char* sql) {
     return stmt;
 }
 
+// Throws unless the database is new (no tables yet) or a store of the registry:
+// another program's database, or tables of our names but not our shape, are never
+// seeded or converted, only reported.
+void RegistryStore::RefuseForeignFile() {
+    bool fresh;
+    {
+        Stmt s(*this, "SELECT count(*) FROM sqlite_master");
+        s.Step();
+        fresh = s.ColInt(0) == 0;
+    }
+    if (fresh) return;
+    for (const char* shape :
+         {"SELECT id, parent, name, name_folded, class, volatile, last_write FROM keys LIMIT 0",
+          "SELECT key, name, name_folded, type, data, seq FROM vals LIMIT 0"}) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, shape, -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK) throw RegError{ERROR_REGISTRY_CORRUPT};
+    }
+}
+
 void RegistryStore::Open(const std::string& path) {
+    // A new file is made the root owner's alone before the database library makes
+    // it (and its journals, which take the database's mode) as the umask says.
+    if (int fd = plat::OpenOwnerFile(path, O_RDWR); fd >= 0) close(fd);
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -206,6 +247,9 @@ void RegistryStore::Open(const std::string& path) {
     }
     try {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Looked at before anything is written, so a file that is not ours is left
+        // exactly as it was.
+        RefuseForeignFile();
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Txn txn(*this, true);
@@ -243,6 +287,7 @@ void RegistryStore::Open(const std::string& path) {
         throw;
     }
     path_ = path;
+    opener_ = getpid();
     ++generation_;
 }
 
@@ -462,5 +507,7 @@ void RegistryStore::Touch(KeyId id) {
     Stmt s(*this, "UPDATE keys SET last_write=?2 WHERE id=?1");
     s.Int(1, id).Int(2, static_cast<int64_t>(FileTimeNow())).Run();
 }
+
+void FinishRegistry() { RegistryStore::Instance().Finish(); }
 
 }  // namespace plat::reg

@@ -52,6 +52,10 @@ public:
     // Opens the database of the current machine root, again when the root changed.
     // Throws RegError.
     void Attach();
+    // Copies what this process committed from the write-ahead log into the main
+    // file, so that losing the log loses nothing committed; run when the process
+    // ends (see FinishRegistry).
+    void Finish();
     // Changes whenever the connection is reopened; handles of an older one are stale.
     uint64_t Generation() const { return generation_; }
     KeyId AnchorKey(Anchor anchor) const { return anchors_[static_cast<int>(anchor)]; }
@@ -102,6 +106,8 @@ public:
 private:
     RegistryStore() = default;
     void Open(const std::string& path);
+    void RefuseForeignFile();
+    void Checkpoint();
     void Close();
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
@@ -111,10 +117,15 @@ private:
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::string path_;
+    int opener_ = 0;  // the process that opened the connection
     uint64_t generation_ = 0;
     std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
     KeyId anchors_[static_cast<int>(Anchor::Count)] = {};
 };
+
+// Run once as the library is unloaded at the end of the process (see Attach.cpp):
+// what the registry committed reaches its main file.
+void FinishRegistry();
 
 // Upper-cases a name the way key and value names are compared.
 std::u16string FoldName(std::u16string_view name);

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "ChildProcess.h"
 #include "machine/Root.h"
 
 namespace {
@@ -189,7 +190,8 @@ TEST(MachineRoot, SettingsReachTheProcessesOfTheRoot) {
 
 TEST(MachineRoot, AddsPrintersOfTheFamilyOnBothKindsOfPort) {
     ASSERT_EQ(RunTool({"add-printer", "Tessaro 200", "USB001"}).exitCode, 0);
-    ASSERT_EQ(RunTool({"add-printer", "Glimora 500", "IP_127.0.0.1", "127.0.0.1", "9100"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"add-printer", "Glimora 500", "IP_127.0.0.1", "127.0.0.1", "9100"}).exitCode,
+              0);
     for (const char16_t* name : {u"Tessaro 200", u"Glimora 500"}) {
         HANDLE printer = nullptr;
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, nullptr));
@@ -235,6 +237,64 @@ TEST(MachineRoot, RefusesBadInputWithClearExitCodes) {
     EXPECT_EQ(RunTool({"reg", "set", "HKLM\\NewHive", "v", "REG_SZ", "x"}).exitCode, 1);
     EXPECT_EQ(RunTool({"reg", "list", "HKLM\\\\Software"}).exitCode, 1);
     EXPECT_EQ(RunTool({"--help"}).exitCode, 0);
+}
+
+// Only create makes a root: every other command, named with --root or through the
+// environment, refuses a missing one and makes nothing.
+TEST(MachineRoot, OnlyCreateMakesARoot) {
+    const std::string missing = plat::RootPath() + "/no/such";
+    const std::string tool = plat::testing::BuiltProgram("machine-root");
+    const std::vector<std::vector<std::string>> commands = {
+        {"reg", "list", "HKLM\\Software"},
+        {"reg", "get", "HKLM\\Software", "x"},
+        {"reg", "set", "HKCU\\Software\\X", "v", "REG_SZ", "x"},
+        {"reg", "delete", "HKCU\\Software\\X"},
+        {"set-version", "xp"},
+        {"set-lang", "0x409"},
+        {"set", "codepage", "1252"},
+        {"add-printer", "Tessaro 200", "USB001"},
+        {"plug-usb-printer", "1A5C", "2A", "SN1", "1.00"},
+        {"unplug", "USB\\VID_1A5C&PID_002A\\SN1"},
+        {"list-devices"},
+    };
+    for (bool fromEnvironment : {false, true}) {
+        for (const auto& command : commands) {
+            std::vector<std::string> args = {tool};
+            if (fromEnvironment) {
+                setenv("PLATFORM_ROOT", missing.c_str(), 1);
+            } else {
+                args.insert(args.end(), {"--root", missing});
+            }
+            args.insert(args.end(), command.begin(), command.end());
+            std::string output;
+            int rc = plat::testing::RunProgram(args, &output);
+            if (fromEnvironment) setenv("PLATFORM_ROOT", plat::RootPath().c_str(), 1);
+            SCOPED_TRACE(command[0] + (fromEnvironment ? " (environment)" : " (--root)"));
+            EXPECT_EQ(rc, 1) << output;
+            EXPECT_NE(output.find("no machine root at " + missing), std::string::npos) << output;
+            EXPECT_FALSE(std::filesystem::exists(plat::RootPath() + "/no"));
+        }
+    }
+    std::string output;
+    EXPECT_EQ(plat::testing::RunProgram({tool, "--root", missing, "create"}, &output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(missing + "/registry.db"));
+    EXPECT_EQ(plat::testing::RunProgram({tool, "--root", missing, "reg", "list", "HKLM"}, &output),
+              0)
+        << output;
+}
+
+// What a program committed is in the registry's main file once the program has
+// ended: losing the write-ahead log afterwards loses nothing.
+TEST(MachineRoot, CommittedValuesReachTheMainFileWhenTheProgramEnds) {
+    const std::string root = plat::RootPath() + "/checkpointed";
+    ASSERT_EQ(RunTool({"--root", root, "create"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--root", root, "reg", "set", "HKCU\\Software\\Kept", "v", "REG_SZ", "kept"})
+                  .exitCode,
+              0);
+    std::filesystem::remove(root + "/registry.db-wal");
+    ToolRun got = RunTool({"--root", root, "reg", "get", "HKCU\\Software\\Kept", "v"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.out, "kept\n");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -664,24 +665,77 @@ TEST_F(Registry, AnotherMachineRootIsAnotherRegistry) {
               ERROR_SUCCESS);
 }
 
-TEST(RegistryFile, DamagedDatabaseFailsCleanly) {
-    std::string home = plat::RootPath();
-    std::string damaged = home + "/damaged-root";
-    std::filesystem::create_directories(damaged);
-    {
-        std::ofstream file(damaged + "/registry.db", std::ios::binary);
-        file << std::string(8192, 'x');
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An SQLite database holding what the statements make.
+void MakeDatabase(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A registry file that is not a store of ours is reported as corrupt by every call,
+// and left exactly as it was: never seeded, converted or replaced.
+TEST(RegistryFile, DamagedOrForeignStoresAreReportedAndLeftAlone) {
+    const std::string home = plat::RootPath();
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"not a database",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string(8192, 'x');
+         }},
+        {"a database header over garbage",
+         [](const std::string& path) {
+             std::string bytes("SQLite format 3\0", 16);
+             for (int i = 0; i < 8192; ++i) bytes += static_cast<char>(i * 37 + 11);
+             std::ofstream(path, std::ios::binary) << bytes;
+         }},
+        {"another program's database",
+         [](const std::string& path) {
+             MakeDatabase(path, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');");
+         }},
+        {"tables of the registry's names but not its shape",
+         [](const std::string& path) {
+             MakeDatabase(path,
+                          "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER);"
+                          "CREATE TABLE vals(key INTEGER);");
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string root = home + "/damaged-" + std::to_string(n++);
+        std::filesystem::create_directories(root);
+        const std::string file = root + "/registry.db";
+        c.make(file);
+        const std::string before = FileBytes(file);
+        setenv("PLATFORM_ROOT", root.c_str(), 1);
+        plat::ResetRootCache();
+        HKEY k = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &k),
+                  ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(k, nullptr);
+        EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "x", nullptr, nullptr, nullptr, nullptr),
+                  ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &k, nullptr),
+                  ERROR_REGISTRY_CORRUPT);
+        DWORD one = 1;
+        EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"One", 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&one), 4),
+                  ERROR_REGISTRY_CORRUPT);
+        setenv("PLATFORM_ROOT", home.c_str(), 1);
+        plat::ResetRootCache();
+        EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
+        EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
     }
-    setenv("PLATFORM_ROOT", damaged.c_str(), 1);
-    plat::ResetRootCache();
     HKEY k = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &k),
-              ERROR_REGISTRY_CORRUPT);
-    EXPECT_EQ(k, nullptr);
-    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "x", nullptr, nullptr, nullptr, nullptr),
-              ERROR_REGISTRY_CORRUPT);
-    setenv("PLATFORM_ROOT", home.c_str(), 1);
-    plat::ResetRootCache();
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &k), ERROR_SUCCESS);
     RegCloseKey(k);
 }

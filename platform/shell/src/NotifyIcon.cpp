@@ -257,8 +257,8 @@ bool ProcessAlive(DWORD pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || e
 // had there. Processes that ended lose their lines. Lock held.
 void Publish(const Tray& t) {
     std::string folder = Folder();
-    mkdir(folder.c_str(), 0777);
-    int lockFd = open((folder + "/tray.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    MakeOwnerFolder(folder);
+    int lockFd = OpenOwnerFile(folder + "/tray.lock", O_RDWR);
     if (lockFd < 0) return;
     while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -274,11 +274,22 @@ void Publish(const Tray& t) {
     }
     for (const TrayIcon& icon : t.icons) kept += Line(icon);
     std::string temp = folder + "/tray.txt." + std::to_string(self);
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << kept;
+    int out = OpenOwnerFile(temp, O_WRONLY | O_TRUNC);
+    if (out >= 0) {
+        size_t done = 0;
+        while (done < kept.size()) {
+            ssize_t n = write(out, kept.data() + done, kept.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(out);
+        if (done == kept.size()) {
+            rename(temp.c_str(), (folder + "/tray.txt").c_str());
+        } else {
+            unlink(temp.c_str());
+        }
     }
-    rename(temp.c_str(), (folder + "/tray.txt").c_str());
     close(lockFd);
 }
 

@@ -1,7 +1,9 @@
 // The job queue: one SQLite database in "<root>/spool" shared by every process of
 // the machine root, with each job's data in "<root>/spool/<id>.SPL".
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +25,12 @@ public:
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
         root_ = root;
-        std::error_code ec;
-        std::filesystem::create_directories(root + "/spool", ec);
-        if (sqlite3_open_v2((root + "/spool/jobs.db").c_str(), &db_,
+        MakeOwnerFolder(root + "/spool");
+        // Made the owner's alone before the database library makes it (and its
+        // journals, which take the database's mode) as the umask says.
+        std::string path = root + "/spool/jobs.db";
+        if (int fd = OpenOwnerFile(path, O_RDWR); fd >= 0) close(fd);
+        if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) != SQLITE_OK) {
             sqlite3_close(db_);
@@ -162,12 +167,12 @@ DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId) {
     if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
     DWORD id = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
     // The data file exists from the start, so a reader never misses it.
-    FILE* f = fopen(DataPath(RootPath(), id).c_str(), "wb");
-    if (!f) {
+    int fd = OpenOwnerFile(DataPath(RootPath(), id), O_WRONLY | O_TRUNC);
+    if (fd < 0) {
         RemoveLocked(db, id);
         return ERROR_CANNOT_MAKE;
     }
-    fclose(f);
+    close(fd);
     *jobId = id;
     return ERROR_SUCCESS;
 }
@@ -175,8 +180,12 @@ DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId) {
 DWORD AppendJobData(DWORD jobId, const void* data, size_t size) {
     std::lock_guard<std::mutex> guard(Database().Lock());
     sqlite3* db = Database().Get();
-    FILE* f = fopen(DataPath(RootPath(), jobId).c_str(), "ab");
-    if (!f) return ERROR_INVALID_PARAMETER;
+    int fd = OpenOwnerFile(DataPath(RootPath(), jobId), O_WRONLY | O_APPEND);
+    FILE* f = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return ERROR_INVALID_PARAMETER;
+    }
     size_t written = size ? fwrite(data, 1, size, f) : 0;
     bool ok = fclose(f) == 0 && written == size;
     Statement s(db, "UPDATE jobs SET size = size + ?1 WHERE id = ?2");

@@ -1,10 +1,11 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <string>
 
 #include "plat/Ansi.h"
 #include "machine/DebugSink.h"
@@ -51,10 +52,15 @@ void Emit(const std::string& utf8) {
         std::fflush(stderr);
     }
     if (GetSettingNumber("debuglog", 0) == 1) {
-        // One short append per call, so lines of several processes interleave whole.
-        std::ofstream out(RootPath() + "/debug.log", std::ios::app);
-        out << "[" << getpid() << "] " << utf8;
-        if (utf8.empty() || utf8.back() != '\n') out << '\n';
+        // One append per call, so lines of several processes interleave whole.
+        std::string line = "[" + std::to_string(getpid()) + "] " + utf8;
+        if (utf8.empty() || utf8.back() != '\n') line += '\n';
+        int fd = OpenOwnerFile(RootPath() + "/debug.log", O_WRONLY | O_APPEND);
+        if (fd >= 0) {
+            ssize_t written = ::write(fd, line.data(), line.size());
+            (void)written;  // the log is a help, never a reason to fail
+            ::close(fd);
+        }
     }
 }
 

@@ -304,7 +304,8 @@ HANDLE CreateFileAt(std::u16string_view name, DWORD access, DWORD share, DWORD d
             if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
                 return FailHandle(ERROR_FILE_NOT_FOUND);
             }
-            mode_t perms = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+            // Files of the root are its owner's alone (see machine/Root.h).
+            mode_t perms = (attributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
             fd = ::open(hp.host.c_str(), mode | O_CREAT | O_EXCL, perms);
             if (fd < 0 && errno == EEXIST) {
                 existed = true;

@@ -108,7 +108,7 @@ bool XattrMissing(int result) { return result != 0 && (errno == ENOTSUP || errno
 
 ShareGate::ShareGate() {
     std::string path = RootPath() + "/.share-gate";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = OpenOwnerFile(path, O_RDWR);
     if (fd_ < 0) return;
     flock fl{};
     fl.l_type = F_WRLCK;

@@ -181,7 +181,8 @@ BOOL CreateFolderAt(std::u16string_view name) {
     if (DWORD err = plat::MapWindowsPath(name, hp)) return FailWith(err);
     if (hp.exists) return FailWith(ERROR_ALREADY_EXISTS);
     if (!hp.parentExists) return FailWith(ERROR_PATH_NOT_FOUND);
-    if (::mkdir(hp.host.c_str(), 0777) != 0) return plat::FailWithErrno();
+    // Folders of the root are its owner's alone (see machine/Root.h).
+    if (::mkdir(hp.host.c_str(), 0700) != 0) return plat::FailWithErrno();
     return TRUE;
 }
 

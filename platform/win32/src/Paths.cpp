@@ -112,7 +112,7 @@ bool LookupEntry(const std::string& dir, std::u16string_view name, std::string& 
 void EnsureFolder(std::u16string_view path) {
     HostPath hp;
     if (MapWindowsPath(path, hp) == 0 && !hp.exists && hp.parentExists) {
-        ::mkdir(hp.host.c_str(), 0777);
+        ::mkdir(hp.host.c_str(), 0700);
     }
 }
 
@@ -269,7 +269,7 @@ DWORD MapWindowsPath(std::u16string_view path, HostPath& out) {
     out.host = DriveHostPath(out.windows.drive);
     struct stat st;
     if (::stat(out.host.c_str(), &st) != 0 && out.windows.drive == u'C') {
-        ::mkdir(out.host.c_str(), 0777);
+        ::mkdir(out.host.c_str(), 0700);
     }
     if (::stat(out.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
 

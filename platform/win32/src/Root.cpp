@@ -1,8 +1,11 @@
 #include "machine/Root.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,23 +27,42 @@ RootState& State() {
     return *state;
 }
 
-std::string ComputeRootPath() {
-    std::string path;
-    if (const char* env = std::getenv("PLATFORM_ROOT"); env && *env) {
-        path = env;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        path = std::string(xdg) + "/photo-suite/machine";
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        path = std::string(home) + "/.local/share/photo-suite/machine";
-    } else {
-        path = "/tmp/photo-suite-machine-" + std::to_string(getuid());
-    }
+// Where the root is, as the environment names it (not yet canonical).
+std::string NamedRootPath() {
+    if (const char* env = std::getenv("PLATFORM_ROOT"); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/photo-suite/machine";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/photo-suite/machine";
+    return "/tmp/photo-suite-machine-" + std::to_string(getuid());
+}
+
+std::string Canonical(std::string path) {
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
     auto canonical = std::filesystem::weakly_canonical(path, ec);
     if (!ec) path = canonical.string();
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+std::string ComputeRootPath() {
+    std::string path = NamedRootPath();
+    MakeOwnerFolder(path);
+    return Canonical(path);
+}
+
+// Writes the whole text to a new file of the root, made 0600.
+bool WriteNewFile(const std::string& path, const std::string& text) {
+    int fd = OpenOwnerFile(path, O_WRONLY | O_TRUNC);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && done == text.size();
 }
 
 std::string ConfPath(const std::string& root) { return root + "/machine.conf"; }
@@ -75,6 +97,8 @@ std::string RootPath() {
     std::lock_guard<std::mutex> guard(s.lock);
     return PathLocked(s);
 }
+
+std::string RootLocation() { return Canonical(NamedRootPath()); }
 
 std::string RootId() {
     std::string path = RootPath();
@@ -112,11 +136,11 @@ bool SetSetting(const std::string& key, const std::string& value) {
     auto settings = ReadSettings(root);
     settings[key] = value;
     std::string tmp = ConfPath(root) + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return false;
-        for (auto& [k, v] : settings) out << k << '=' << v << '\n';
-        if (!out) return false;
+    std::string text;
+    for (auto& [k, v] : settings) text += k + '=' + v + '\n';
+    if (!WriteNewFile(tmp, text)) {
+        std::remove(tmp.c_str());
+        return false;
     }
     if (std::rename(tmp.c_str(), ConfPath(root).c_str()) != 0) return false;
     s.settings.reset();
@@ -128,6 +152,27 @@ DWORD CurrentSession() {
         return static_cast<DWORD>(std::strtoul(env, nullptr, 10));
     }
     return GetSettingNumber("session", 1);
+}
+
+bool MakeOwnerFolder(const std::string& path) {
+    struct stat st {};
+    if (path.empty()) return false;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    // The missing folders from the top down, each made the owner's alone.
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int OpenOwnerFile(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 void ResetRootCache() {

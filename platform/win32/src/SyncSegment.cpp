@@ -137,7 +137,7 @@ Segment* Attach() {
     if (a.seg) return a.seg;
 
     std::string lockPath = RootPath() + "/.kernel-objects.lock";
-    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int lockFd = OpenOwnerFile(lockPath, O_RDWR);
     if (lockFd < 0) {
         FailWithErrno();
         return nullptr;
@@ -152,7 +152,9 @@ Segment* Attach() {
         return nullptr;
     };
     std::string name = SegmentShmName();
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0666);
+    // The segment holds every object's name: it is the root owner's alone, as the
+    // root's files are.
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0) return fail(ErrnoToWin32(errno));
     struct stat st {};
     fstat(fd, &st);

@@ -44,8 +44,10 @@ struct DeviceNode {
     std::vector<DeviceInterfaceEntry> interfaces;
 };
 
-// The tree in instance-id order (case-insensitive), as stored. Never fails: an
-// unreadable or missing store is an empty tree.
+// The tree in instance-id order (case-insensitive), as stored. Never fails: a
+// missing store is an empty tree, and so is one that cannot be read or is
+// damaged, which the device-installation functions and the changes below report
+// (ERROR_FILE_CORRUPT) and never replace.
 PLATFORM_API std::vector<DeviceNode> ReadDeviceTree();
 // Adds a node or replaces the one with the same instance id. A node that arrives
 // (present now, not before) gets the next generation and its interfaces are

@@ -11,6 +11,9 @@ namespace plat {
 
 // Absolute path of the machine root, created on first use. Never ends in '/'.
 PLATFORM_API std::string RootPath();
+// The path RootPath() answers, without making the folder: for tools that must not
+// make a root by looking at it.
+PLATFORM_API std::string RootLocation();
 // A stable name for the root, usable in shared-memory names (a hash of the path).
 PLATFORM_API std::string RootId();
 
@@ -31,6 +34,16 @@ PLATFORM_API bool SetSetting(const std::string& key, const std::string& value);
 
 // The logon session of this process: PLATFORM_SESSION, else the "session" setting.
 PLATFORM_API DWORD CurrentSession();
+
+// Everything in a machine root is its owner's alone, whatever the umask: folders
+// are made 0700 and files 0600, so no other user of the host opens, reads or lists
+// anything of the machine (its named objects included).
+//
+// Makes the folder and any missing folders above it; true when it is a folder now.
+PLATFORM_API bool MakeOwnerFolder(const std::string& path);
+// open(2) of a file of the root: flags plus O_CREAT and O_CLOEXEC, a new file made
+// 0600. The descriptor, or -1 with errno set.
+PLATFORM_API int OpenOwnerFile(const std::string& path, int flags);
 
 // Forgets cached root state (path and settings); for tests that switch roots.
 PLATFORM_API void ResetRootCache();

@@ -18,6 +18,10 @@
 //   ERROR_ACCESS_DENIED; once its key is deleted, calls on it answer
 //   ERROR_KEY_DELETED. Key name components are at most 255 characters, value names
 //   at most 16383, value data at most 16 MB (ERROR_INVALID_PARAMETER beyond).
+// - A registry file that is not a registry store (damaged, or another program's
+//   database) makes every call answer ERROR_REGISTRY_CORRUPT; it is never seeded,
+//   converted or replaced. What a process committed is in the main file once the
+//   process has ended, so a lost write-ahead log loses nothing committed.
 #pragma once
 
 #include "win32/types.h"
@@ -32,7 +36,6 @@ typedef ACCESS_MASK REGSAM;
 #define HKEY_PERFORMANCE_DATA ((HKEY)(ULONG_PTR)((LONG)0x80000004))
 #define HKEY_CURRENT_CONFIG ((HKEY)(ULONG_PTR)((LONG)0x80000005))
 #define HKEY_DYN_DATA ((HKEY)(ULONG_PTR)((LONG)0x80000006))
-
 
 #define KEY_QUERY_VALUE (0x0001)
 #define KEY_SET_VALUE (0x0002)
