@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "ChildProcess.h"
 #include "machine/Root.h"
 
 namespace {
@@ -189,7 +190,8 @@ TEST(MachineRoot, SettingsReachTheProcessesOfTheRoot) {
 
 TEST(MachineRoot, AddsPrintersOfTheFamilyOnBothKindsOfPort) {
     ASSERT_EQ(RunTool({"add-printer", "Tessaro 200", "USB001"}).exitCode, 0);
-    ASSERT_EQ(RunTool({"add-printer", "Glimora 500", "IP_127.0.0.1", "127.0.0.1", "9100"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"add-printer", "Glimora 500", "IP_127.0.0.1", "127.0.0.1", "9100"}).exitCode,
+              0);
     for (const char16_t* name : {u"Tessaro 200", u"Glimora 500"}) {
         HANDLE printer = nullptr;
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, nullptr));
@@ -200,6 +202,34 @@ TEST(MachineRoot, AddsPrintersOfTheFamilyOnBothKindsOfPort) {
         EXPECT_EQ(std::u16string(info->pPortName), name[0] == u'T' ? u"USB001" : u"IP_127.0.0.1");
         EXPECT_EQ(std::u16string(info->pDriverName), u"Tessaro Photo Driver");
         ClosePrinter(printer);
+    }
+}
+
+// A failed request names its cause with the system's text, a damaged registry included.
+TEST(MachineRoot, FailuresCarryTheSystemText) {
+    const std::string damaged = plat::RootPath() + "/damaged-root";
+    std::filesystem::create_directories(damaged);
+    std::ofstream(damaged + "/registry.db", std::ios::binary) << std::string(8192, 'x');
+    const std::string corrupt = "(error 1015: The configuration registry database is corrupt)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"reg", "get", "HKLM\\Software\\Nothing\\Here"},
+         "opening HKLM\\Software\\Nothing\\Here failed (error 2: The system cannot find the "
+         "file specified)"},
+        {{"reg", "list", "HKLM\\\\Software"}, "(error 161: The specified path is invalid)"},
+        {{"--root", damaged, "reg", "list", "HKLM\\SOFTWARE"}, corrupt},
+        {{"--root", damaged, "reg", "set", "HKCU\\Software\\X", "v", "REG_SZ", "x"}, corrupt},
+        {{"--root", damaged, "add-printer", "Tessaro 200", "USB001"},
+         "installing the printing road failed " + corrupt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{plat::testing::BuiltProgram("machine-root")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string out;
+        EXPECT_EQ(plat::testing::RunProgram(args, &out), 1) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
 }
 
