@@ -382,6 +382,34 @@ _StringUtility::StringUtilError _StringUtility::convertUTF8StringToWideString(
                                shownLength);
                 return STRING_UTIL_CONVERSION_ERROR;
             }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            // A character beyond the 16-bit range: its surrogate pair, two units.
+            if (d + 3 >= length) {
+                message.format(u"error B: (d:%d) >= length:%d))", int(d + 3), shownLength);
+                return STRING_UTIL_CONVERSION_ERROR;
+            }
+            for (size_t k = 1; k <= 3; ++k)
+                if (!isContinuation(d + k)) return badContinuation(d + k);
+            const uint32_t code = uint32_t(lead & 0x07) << 18 |
+                                  uint32_t(bytes[d + 1] & 0x3F) << 12 |
+                                  uint32_t(bytes[d + 2] & 0x3F) << 6 | (bytes[d + 3] & 0x3F);
+            if (code < 0x10000 || code > 0x10FFFF) {
+                message.format(u"error E: (c0:%d) (d:%d) (length:%d)", int(lead), int(d),
+                               shownLength);
+                return STRING_UTIL_CONVERSION_ERROR;
+            }
+            if (units) {
+                if (capacity - std::min(count, capacity) < 2) {
+                    message.format(u"error F: (capacity:%u) (d:%d) (length:%d)", unsigned(capacity),
+                                   int(d), shownLength);
+                    return STRING_UTIL_CONVERSION_ERROR;
+                }
+                units[count] = WCHAR(0xD800 + ((code - 0x10000) >> 10));
+                units[count + 1] = WCHAR(0xDC00 + ((code - 0x10000) & 0x3FF));
+            }
+            count += 2;
+            d += 4;
+            continue;
         } else {
             message.format(u"error C: (c0:%d) (d:%d) (length:%d)", int(lead), int(d), shownLength);
             return STRING_UTIL_CONVERSION_ERROR;
@@ -411,7 +439,7 @@ bool _StringUtility::convertWideStringToUTF8String(const WCHAR* text, char* byte
     if (!text) return false;
     for (; *text; ++text) {
         WCHAR unit = *text;
-        BYTE form[3];
+        BYTE form[4];
         DWORD width;
         if (unit < 0x80) {
             form[0] = BYTE(unit);
@@ -420,6 +448,15 @@ bool _StringUtility::convertWideStringToUTF8String(const WCHAR* text, char* byte
             form[0] = BYTE(0xC0 | unit >> 6);
             form[1] = BYTE(0x80 | (unit & 0x3F));
             width = 2;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
+            // A surrogate pair is one character: its four-byte form. A lone surrogate
+            // has no character to name and keeps its three-byte form below.
+            const uint32_t code = 0x10000 + (uint32_t(unit - 0xD800) << 10) + (text[1] - 0xDC00);
+            form[0] = BYTE(0xF0 | code >> 18);
+            form[1] = BYTE(0x80 | ((code >> 12) & 0x3F));
+            form[2] = BYTE(0x80 | ((code >> 6) & 0x3F));
+            form[3] = BYTE(0x80 | (code & 0x3F));
+            width = 4;
         } else {
             form[0] = BYTE(0xE0 | unit >> 12);
             form[1] = BYTE(0x80 | ((unit >> 6) & 0x3F));
@@ -431,6 +468,7 @@ bool _StringUtility::convertWideStringToUTF8String(const WCHAR* text, char* byte
             for (DWORD i = 0; i < width; ++i) bytes[count + i] = char(form[i]);
         }
         count += width;
+        if (width == 4) ++text;  // the pair's second unit
     }
     return true;
 }

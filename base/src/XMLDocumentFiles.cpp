@@ -99,11 +99,12 @@ LONG DeclaredData(Bytes bytes) {
     return -1;
 }
 
-// Decodes UTF-8 into `result`. Each unit begins at one byte that is not a continuation
-// byte, so a text has at most as many units as bytes, and exactly as many when it is ASCII,
-// as most markup is: the text is decoded into a buffer of one unit per byte, which is the
-// string itself unless some units took more than one byte. The decoder checks every byte
-// and never writes past the count it is given.
+// Decodes UTF-8 into `result`. Each character begins at one byte that is not a
+// continuation byte and takes one unit, or two for a four-byte form, so a text has at most
+// as many units as bytes, and exactly as many when it is ASCII, as most markup is: the text
+// is decoded into a buffer of one unit per byte, which is the string itself unless some
+// characters took more bytes than units. The decoder checks every byte and never writes
+// past the count it is given.
 bool DecodeUtf8(Bytes bytes, _WideString& result, _WideString& message) {
     const char* text = bytes.data() ? bytes.data() : "";
     const size_t n = bytes.size();
@@ -113,7 +114,8 @@ bool DecodeUtf8(Bytes bytes, _WideString& result, _WideString& message) {
     if (!units) {
         // Too long for a string of one unit per byte: the units are counted first.
         room = 0;
-        for (size_t i = 0; i < n; ++i) room += (BYTE(text[i]) & 0xC0) != 0x80;
+        for (size_t i = 0; i < n; ++i)
+            room += BYTE(text[i]) >= 0xF0 ? 2 : (BYTE(text[i]) & 0xC0) != 0x80;
         units = room <= 0x7FFFFFFE ? decoded.prepare(int(room)) : nullptr;
     }
     if (!units) {

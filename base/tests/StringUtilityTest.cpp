@@ -240,7 +240,7 @@ TEST(StringUtilityTest, CodePagesMapBytesBothWays) {
     EXPECT_FALSE(SU::convertWideStringToDataString(nullptr, out, SU::FORMAT_LATIN1));
 }
 
-TEST(StringUtilityTest, Utf8EncodesAndDecodesEachUnitOnItsOwn) {
+TEST(StringUtilityTest, Utf8EncodesAndDecodesEachCharacter) {
     struct Row {
         std::u16string units;
         std::string bytes;
@@ -252,8 +252,19 @@ TEST(StringUtilityTest, Utf8EncodesAndDecodesEachUnitOnItsOwn) {
         {u"\u0800", "\xE0\xA0\x80"},
         {u"\u20ac", "\xE2\x82\xAC"},
         {u"\ud55c", "\xED\x95\x9C"},
-        {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80"},  // a surrogate pair: two forms
+        {u"\uffff", "\xEF\xBF\xBF"},
         {u"a\u00e9\u20ac", "a\xC3\xA9\xE2\x82\xAC"},
+        // A surrogate pair is one character beyond the 16-bit range: its four-byte form.
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {u"\U00010000", "\xF0\x90\x80\x80"},
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {u"a\U0001F600\u00e9\U0001D11E", "a\xF0\x9F\x98\x80\xC3\xA9\xF0\x9D\x84\x9E"},
+        // A lone surrogate names no character and keeps its three-byte form.
+        {std::u16string(1, char16_t(0xD83D)), "\xED\xA0\xBD"},
+        {std::u16string(1, char16_t(0xDE00)) + u"x", "\xED\xB8\x80x"},
+        {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xED\xB8\x80\xED\xA0\xBD"},
+        {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+         "\xED\xA0\xBD\xF0\x9F\x98\x80"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bytes);
@@ -279,6 +290,26 @@ TEST(StringUtilityTest, Utf8EncodesAndDecodesEachUnitOnItsOwn) {
     char small[2];
     EXPECT_FALSE(SU::convertWideStringToUTF8String(u"a\u20ac", small, sizeof small, count));
     EXPECT_EQ(count, 1u) << "only whole forms that fit are written";
+    char four[4];
+    EXPECT_FALSE(SU::convertWideStringToUTF8String(u"a\U0001F600", four, sizeof four, count));
+    EXPECT_EQ(count, 1u) << "a pair is written whole or not at all";
+}
+
+// Older files hold a character beyond the 16-bit range as its surrogates' two
+// three-byte forms; they read back as the same character.
+TEST(StringUtilityTest, Utf8ReadsThePairsOlderFilesWrote) {
+    const std::string old = "<a>\xED\xA0\xBD\xED\xB8\x80 \xED\xA1\x80\xED\xB0\x80</a>";
+    const std::u16string want = u"<a>\U0001F600 \U00020000</a>";
+    _WideString message;
+    DWORD count = 0;
+    std::u16string decoded(old.size(), u'\0');
+    ASSERT_EQ(SU::convertUTF8StringToWideString(old.c_str(), decoded.data(), message, count),
+              SU::STRING_UTIL_OK);
+    EXPECT_EQ(decoded.substr(0, count), want);
+    // Written again, they take the standard form.
+    std::string encoded(want.size() * 3, '\0');
+    ASSERT_TRUE(SU::convertWideStringToUTF8String(want.c_str(), encoded.data(), count));
+    EXPECT_EQ(encoded.substr(0, count), "<a>\xF0\x9F\x98\x80 \xF0\xA0\x80\x80</a>");
 }
 
 TEST(StringUtilityTest, Utf8DecoderRefusesMalformedInput) {
@@ -292,8 +323,18 @@ TEST(StringUtilityTest, Utf8DecoderRefusesMalformedInput) {
         {"\xC3", SU::STRING_UTIL_CONVERSION_ERROR, u"error A: (d(1) >= length(1))", 0},
         {"ab\xE2\x82", SU::STRING_UTIL_CONVERSION_ERROR, u"error B: (d:4) >= length:4))", 2},
         {"\x80", SU::STRING_UTIL_CONVERSION_ERROR, u"error C: (c0:128) (d:0) (length:1)", 0},
-        {"A\xF0\x9F\x98\x80", SU::STRING_UTIL_CONVERSION_ERROR,
-         u"error C: (c0:240) (d:1) (length:5)", 1},
+        {"A\xF8\x88\x80\x80\x80", SU::STRING_UTIL_CONVERSION_ERROR,
+         u"error C: (c0:248) (d:1) (length:6)", 1},
+        {"\xF5\x80\x80\x80", SU::STRING_UTIL_CONVERSION_ERROR,
+         u"error C: (c0:245) (d:0) (length:4)", 0},
+        {"ab\xF0\x9F\x98", SU::STRING_UTIL_CONVERSION_ERROR, u"error B: (d:5) >= length:5))", 2},
+        {"\xF0\x9F\x41\x80", SU::STRING_UTIL_CONVERSION_ERROR, u"error D: (c:65) (d:2) (length:4)",
+         0},
+        // Four-byte forms name U+10000 to U+10FFFF only: no overlong form, nothing beyond.
+        {"\xF0\x8F\xBF\xBF", SU::STRING_UTIL_CONVERSION_ERROR,
+         u"error E: (c0:240) (d:0) (length:4)", 0},
+        {"x\xF4\x90\x80\x80", SU::STRING_UTIL_CONVERSION_ERROR,
+         u"error E: (c0:244) (d:1) (length:5)", 1},
         // Continuation bytes must have the 10xxxxxx form.
         {"\xC3\x41", SU::STRING_UTIL_CONVERSION_ERROR, u"error D: (c:65) (d:1) (length:2)", 0},
         {"\xE2\xC2\xAC", SU::STRING_UTIL_CONVERSION_ERROR, u"error D: (c:194) (d:1) (length:3)", 0},
@@ -327,6 +368,11 @@ TEST(StringUtilityTest, Utf8DecoderRefusesMalformedInput) {
               SU::STRING_UTIL_CONVERSION_ERROR);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(Units(message), u"error F: (capacity:2) (d:2) (length:3)");
+    // A pair needs room for both its units.
+    EXPECT_EQ(SU::convertUTF8StringToWideString("a\xF0\x9F\x98\x80", two, 2, message, count),
+              SU::STRING_UTIL_CONVERSION_ERROR);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(Units(message), u"error F: (capacity:2) (d:1) (length:5)");
     // The same inside a long ASCII run, and runs around longer forms decode whole.
     WCHAR ten[10];
     EXPECT_EQ(SU::convertUTF8StringToWideString("abcdefghijklmnopqrst", ten, 10, message, count),

@@ -2,6 +2,7 @@
 // loading and saving text with each byte-order mark and each declared charset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,43 @@ TEST_F(XMLDocumentFilesTest, SavedTextLoadsBackInItsCharset) {
         // The US-ASCII file keeps é as a reference, which the document's parse decodes.
         EXPECT_EQ(Units(loaded), c == 0 ? declaration + u"<a>caf&#xe9;</a>" : text) << c;
     }
+}
+
+// Characters beyond the 16-bit range (a surrogate pair in the text) are saved as their
+// four-byte forms, which any reader takes; files of older versions, which held each
+// surrogate in three bytes, load as the same characters.
+TEST_F(XMLDocumentFilesTest, CharactersBeyondTheBasicPlaneRoundTrip) {
+    const std::u16string text = u"<a>\U0001F600 caf\u00e9</a>";
+    const ByteVector standard = Ascii("\xEF\xBB\xBF<a>\xF0\x9F\x98\x80 caf\xC3\xA9</a>");
+    _WideString error;
+    ASSERT_TRUE(
+        Document::saveStringToFile(u"C:\\xml\\plane.xml", error, DOM::CHARSET_UTF_8, text.c_str()));
+    EXPECT_EQ(Read(u"C:\\xml\\plane.xml"), standard);
+
+    const ByteVector older = Ascii("\xEF\xBB\xBF<a>\xED\xA0\xBD\xED\xB8\x80 caf\xC3\xA9</a>");
+    for (const ByteVector& bytes : {standard, older, ByteVector(older.begin() + 3, older.end())}) {
+        Write(u"C:\\xml\\plane.xml", bytes);
+        _WideString loaded;
+        DOM::XMLCharset charset = DOM::CHARSET_US_ASCII;
+        ASSERT_TRUE(Document::loadStringFromFile(u"C:\\xml\\plane.xml", error, charset, loaded));
+        EXPECT_EQ(charset, DOM::CHARSET_UTF_8);
+        EXPECT_EQ(Units(loaded), text);
+    }
+
+    // A document's save and reload give its text back, saved in the standard form.
+    Document document;
+    ASSERT_TRUE(document.loadFromString(text.c_str(), error));
+    document.set_encoding(DOM::CHARSET_UTF_8);
+    ASSERT_TRUE(document.saveToFile(u"C:\\xml\\doc.xml", error));
+    const ByteVector saved = Read(u"C:\\xml\\doc.xml");
+    const ByteVector four = {0xF0, 0x9F, 0x98, 0x80};
+    EXPECT_NE(std::search(saved.begin(), saved.end(), four.begin(), four.end()), saved.end());
+    Document reloaded;
+    ASSERT_TRUE(reloaded.loadFromFile(u"C:\\xml\\doc.xml", error));
+    DOM::_XMLElement* root = reloaded.getRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->firstChild(), nullptr);
+    EXPECT_EQ(Units(root->firstChild()->get_nodeValue()), u"\U0001F600 caf\u00e9");
 }
 
 }  // namespace

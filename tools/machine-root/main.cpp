@@ -76,29 +76,19 @@ int FailedSettings() {
     return kFailed;
 }
 
+// "error N: text", with the system's text of the code when it has one.
+std::string ErrorText(DWORD code) {
+    char text[512] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, sizeof text, nullptr);
+    std::string s(text, n);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+    return "error " + std::to_string(code) + (s.empty() ? "" : ": " + s);
+}
+
 int Failed(const std::string& what, LONG code) {
-    const char* text = "";
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-            text = ": not found";
-            break;
-        case ERROR_ACCESS_DENIED:
-            text = ": access denied";
-            break;
-        case ERROR_INVALID_PARAMETER:
-            text = ": invalid parameter";
-            break;
-        case ERROR_BAD_PATHNAME:
-            text = ": bad key path";
-            break;
-        case ERROR_FILE_CORRUPT:
-            text = ": the machine's store is damaged; it is left as it is";
-            break;
-        default:
-            break;
-    }
-    std::fprintf(stderr, "machine-root: %s failed (error %ld%s)\n", what.c_str(),
-                 static_cast<long>(code), text);
+    std::fprintf(stderr, "machine-root: %s failed (%s)\n", what.c_str(),
+                 ErrorText(static_cast<DWORD>(code)).c_str());
     return kFailed;
 }
 

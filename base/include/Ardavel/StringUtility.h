@@ -92,8 +92,10 @@ public:
     static bool convertWideStringToDataString(const WCHAR* text, _DataString& destination,
                                               StringFileFormat format);
 
-    // Decodes zero-terminated UTF-8 (one- to three-byte forms) into `units`, which
-    // holds at least as many units as the text has bytes, or is null to count only.
+    // Decodes zero-terminated UTF-8 into `units`, which holds at least as many units as
+    // the text has bytes, or is null to count only. A four-byte form becomes its surrogate
+    // pair; a pair written as two three-byte forms, as older files hold it, decodes to
+    // the same two units.
     static StringUtilError convertUTF8StringToWideString(const char* text, WCHAR* units,
                                                          _WideString& message, DWORD& count);
     // The same into a buffer of `capacity` units; a text that needs more fails.
@@ -105,8 +107,9 @@ public:
     static StringUtilError convertUTF8StringToWideString(const char* text, size_t length,
                                                          WCHAR* units, DWORD capacity,
                                                          _WideString& message, DWORD& count);
-    // Encodes every unit on its own (a surrogate pair becomes two three-byte forms) into
-    // `bytes`, which holds three bytes per unit, or is null to count only. No terminator.
+    // Encodes a surrogate pair as its character's four-byte form and every other unit on
+    // its own (a lone surrogate in three bytes) into `bytes`, which holds three bytes per
+    // unit, or is null to count only. No terminator.
     static bool convertWideStringToUTF8String(const WCHAR* text, char* bytes, DWORD& count);
     // The same into `capacity` bytes; false, with the bytes that fitted, when more are
     // needed.

@@ -205,6 +205,34 @@ TEST(MachineRoot, AddsPrintersOfTheFamilyOnBothKindsOfPort) {
     }
 }
 
+// A failed request names its cause with the system's text, a damaged registry included.
+TEST(MachineRoot, FailuresCarryTheSystemText) {
+    const std::string damaged = plat::RootPath() + "/damaged-root";
+    std::filesystem::create_directories(damaged);
+    std::ofstream(damaged + "/registry.db", std::ios::binary) << std::string(8192, 'x');
+    const std::string corrupt = "(error 1015: The configuration registry database is corrupt)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"reg", "get", "HKLM\\Software\\Nothing\\Here"},
+         "opening HKLM\\Software\\Nothing\\Here failed (error 2: The system cannot find the "
+         "file specified)"},
+        {{"reg", "list", "HKLM\\\\Software"}, "(error 161: The specified path is invalid)"},
+        {{"--root", damaged, "reg", "list", "HKLM\\SOFTWARE"}, corrupt},
+        {{"--root", damaged, "reg", "set", "HKCU\\Software\\X", "v", "REG_SZ", "x"}, corrupt},
+        {{"--root", damaged, "add-printer", "Tessaro 200", "USB001"},
+         "installing the printing road failed " + corrupt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{plat::testing::BuiltProgram("machine-root")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string out;
+        EXPECT_EQ(plat::testing::RunProgram(args, &out), 1) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+}
+
 TEST(MachineRoot, RefusesBadInputWithClearExitCodes) {
     const std::vector<std::vector<std::string>> usage = {
         {},

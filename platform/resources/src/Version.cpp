@@ -110,51 +110,71 @@ std::vector<std::u16string_view> Split(std::u16string_view path) {
     return parts;
 }
 
-// The answer for a sub-block: the pointer and its length as VerQueryValue gives it.
-bool Query(const Block& block, std::u16string_view path, bool ansi, LPVOID* buffer, PUINT length) {
+// The length of a text that must end inside its record of `units` units: up to and with
+// its first zero unit, or 0 when the record holds none. A block is the caller's bytes,
+// and a text without its terminator there would be read on past the block.
+template <class Unit>
+UINT TerminatedLength(const BYTE* text, size_t units) {
+    for (size_t i = 0; i < units; ++i) {
+        Unit unit;
+        std::memcpy(&unit, text + i * sizeof(Unit), sizeof(Unit));
+        if (unit == 0) return static_cast<UINT>(i + 1);
+    }
+    return 0;
+}
+
+// The answer for a sub-block: the pointer and its length as VerQueryValue gives it, or
+// the error: ERROR_RESOURCE_TYPE_NOT_FOUND when the block has no such value,
+// ERROR_INVALID_DATA when the value's text does not end inside its record.
+DWORD Query(const Block& block, std::u16string_view path, bool ansi, LPVOID* buffer, PUINT length) {
     std::vector<std::u16string_view> parts = Split(path);
     if (parts.empty()) {
         *buffer = const_cast<BYTE*>(block.base + 8);
         *length = sizeof(VS_FIXEDFILEINFO);
-        return true;
+        return ERROR_SUCCESS;
     }
     if (parts.size() == 2 && SameText(parts[0], u"VarFileInfo") &&
         SameText(parts[1], u"Translation")) {
-        if (block.translations == 0) return false;
+        if (block.translations == 0) return ERROR_RESOURCE_TYPE_NOT_FOUND;
         *buffer = const_cast<BYTE*>(block.base + kHeader);
         *length = block.translations * 4;
-        return true;
+        return ERROR_SUCCESS;
     }
     DWORD translation = 0;
     if (parts.size() != 3 || !SameText(parts[0], u"StringFileInfo") ||
         !ParseHex8(parts[1], &translation))
-        return false;
+        return ERROR_RESOURCE_TYPE_NOT_FOUND;
     size_t offset = kHeader + size_t(block.translations) * 4;
     for (DWORD i = 0; i < block.strings; ++i) {
-        if (offset + kRecord > block.size) return false;
+        if (offset + kRecord > block.size) return ERROR_RESOURCE_TYPE_NOT_FOUND;
         const BYTE* record = block.base + offset;
         DWORD keyChars = Dword(record + 4), valueChars = Dword(record + 8);
         DWORD ansiOffset = Dword(record + 12), ansiBytes = Dword(record + 16);
         size_t textBytes = (size_t(keyChars) + valueChars) * 2;
         if (keyChars == 0 || valueChars == 0 || textBytes > block.size - offset - kRecord)
-            return false;
+            return ERROR_RESOURCE_TYPE_NOT_FOUND;
         auto key = reinterpret_cast<const WCHAR*>(record + kRecord);
         if (Dword(record) == translation && SameText({key, keyChars - 1}, parts[2])) {
+            const BYTE* text;
+            UINT units;
             if (ansi) {
                 if (ansiBytes == 0 || ansiOffset > block.size ||
                     ansiBytes > block.size - ansiOffset)
-                    return false;
-                *buffer = const_cast<BYTE*>(block.base + ansiOffset);
-                *length = ansiBytes;
+                    return ERROR_RESOURCE_TYPE_NOT_FOUND;
+                text = block.base + ansiOffset;
+                units = TerminatedLength<char>(text, ansiBytes);
             } else {
-                *buffer = const_cast<WCHAR*>(key + keyChars);
-                *length = valueChars;
+                text = record + kRecord + size_t(keyChars) * 2;
+                units = TerminatedLength<char16_t>(text, valueChars);
             }
-            return true;
+            if (units == 0) return ERROR_INVALID_DATA;
+            *buffer = const_cast<BYTE*>(text);
+            *length = units;
+            return ERROR_SUCCESS;
         }
         offset += kRecord + ((textBytes + 3) & ~size_t(3));
     }
-    return false;
+    return ERROR_RESOURCE_TYPE_NOT_FOUND;
 }
 
 BOOL QueryValue(LPCVOID data, std::u16string_view path, bool ansi, LPVOID* buffer, PUINT length) {
@@ -163,10 +183,10 @@ BOOL QueryValue(LPCVOID data, std::u16string_view path, bool ansi, LPVOID* buffe
     *length = 0;
     Block block;
     if (!Open(data, &block)) return FailWith(ERROR_INVALID_DATA);
-    if (!Query(block, path, ansi, buffer, length)) {
+    if (DWORD error = Query(block, path, ansi, buffer, length); error != ERROR_SUCCESS) {
         *buffer = nullptr;
         *length = 0;
-        return FailWith(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return FailWith(error);
     }
     return TRUE;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,63 @@ TEST(Version, ALibrarysBlockByPathOrName) {
             SizeofResource(library, resource));
     EXPECT_EQ(Value(direct, u"\\StringFileInfo\\040904b0\\ProductVersion"), u"9.8");
     EXPECT_TRUE(FreeLibrary(library));
+}
+
+// The offset of `bytes` in the block (the test finds a value's text where the block keeps
+// it, whatever its layout).
+size_t Find(const std::vector<BYTE>& block, const void* bytes, size_t size) {
+    auto at = std::search(block.begin(), block.end(), static_cast<const BYTE*>(bytes),
+                          static_cast<const BYTE*>(bytes) + size);
+    EXPECT_NE(at, block.end());
+    return static_cast<size_t>(at - block.begin());
+}
+
+// A block whose text lost its terminator, as a damaged or crafted one may have: the
+// answer is a text that ends inside the block, or none.
+TEST(Version, ATextEndsInsideItsBlock) {
+    std::u16string path = ModulePath(nullptr);
+    const std::vector<BYTE> sound = Block(path);
+    ASSERT_FALSE(sound.empty());
+    const char16_t wide[] = u"5.6.0.7";  // with its terminator
+    const size_t text = Find(sound, wide, sizeof wide);
+    const char16_t* key = u"\\StringFileInfo\\040904b0\\ProductVersion";
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<size_t, char16_t>> units;  // index in the text, new unit
+        std::u16string value;                            // "<none>": refused
+    } cases[] = {
+        {"terminator kept", {}, u"5.6.0.7"},
+        {"no terminator", {{7, u'!'}}, u"<none>"},
+        {"an earlier terminator", {{3, u'\0'}, {7, u'!'}}, u"5.6"},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> block = sound;
+        for (auto [index, unit] : c.units) std::memcpy(block.data() + text + index * 2, &unit, 2);
+        SetLastError(0);
+        EXPECT_EQ(Value(block, key), c.value) << c.what;
+        if (c.value == u"<none>") {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA)) << c.what;
+            LPVOID value = &block;
+            UINT length = 5;
+            EXPECT_FALSE(VerQueryValueW(block.data(), key, &value, &length));
+            EXPECT_EQ(value, nullptr);
+            EXPECT_EQ(length, 0u);
+        }
+    }
+
+    // The narrow form's text in the ANSI code page, the same way.
+    std::string narrowPath(path.begin(), path.end());
+    std::vector<BYTE> narrow(GetFileVersionInfoSizeA(narrowPath.c_str(), nullptr));
+    ASSERT_TRUE(GetFileVersionInfoA(narrowPath.c_str(), 0, DWORD(narrow.size()), narrow.data()));
+    const char ansi[] = "Ressourcentests f\xfcr \x80";
+    narrow[Find(narrow, ansi, sizeof ansi) + sizeof ansi - 1] = '!';
+    LPVOID value = nullptr;
+    UINT length = 0;
+    EXPECT_FALSE(VerQueryValueA(narrow.data(), "\\StringFileInfo\\040704E4\\FileDescription",
+                                &value, &length));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(value, nullptr);
 }
 
 TEST(Version, FilesWithoutABlock) {

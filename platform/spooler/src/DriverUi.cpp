@@ -19,9 +19,10 @@ struct DriverRecord {
 std::optional<DriverRecord> LoadDriverOf(HANDLE printer) {
     auto handle = LivePrinter(printer);
     if (!handle) return std::nullopt;
-    auto record = LoadPrinter(handle->printer);
+    DWORD error = ERROR_SUCCESS;
+    auto record = LoadPrinter(handle->printer, ERROR_INVALID_PRINTER_NAME, &error);
     if (!record) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        SetLastError(error);
         return std::nullopt;
     }
     Key key;

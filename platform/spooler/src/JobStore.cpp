@@ -240,8 +240,9 @@ DWORD PurgeJobs(std::u16string_view printer) {
 DWORD AddJob(std::u16string_view printer, std::u16string_view document,
              std::u16string_view datatype, const void* data, size_t size, DWORD* jobId) {
     if (!jobId || (size && !data)) return ERROR_INVALID_PARAMETER;
-    auto p = LoadPrinter(printer);
-    if (!p) return ERROR_INVALID_PRINTER_NAME;
+    DWORD error = ERROR_SUCCESS;
+    auto p = LoadPrinter(printer, ERROR_INVALID_PRINTER_NAME, &error);
+    if (!p) return error;
     JobRecord job;
     job.printer = p->name;
     job.document = std::u16string(document);

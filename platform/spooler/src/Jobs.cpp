@@ -97,8 +97,9 @@ DWORD StartDocT(HANDLE hPrinter, DWORD level, LPBYTE data) {
     const auto& doc = *reinterpret_cast<const typename JobRecords<Ch>::Doc*>(data);
     std::lock_guard<std::mutex> guard(h->mutex);
     if (h->docJob) return Fail(ERROR_INVALID_PRINTER_STATE);
-    auto p = LoadPrinter(h->printer);
-    if (!p) return Fail(ERROR_PRINTER_DELETED);
+    DWORD error = ERROR_SUCCESS;
+    auto p = LoadPrinter(h->printer, ERROR_PRINTER_DELETED, &error);
+    if (!p) return Fail(error);
     JobRecord job;
     job.printer = p->name;
     job.document = FromWidth(doc.pDocName);
@@ -130,8 +131,9 @@ BOOL EnumJobsT(HANDLE hPrinter, DWORD first, DWORD count, DWORD level, LPBYTE bu
     if (!h) return FALSE;
     if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
     if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
-    auto p = LoadPrinter(h->printer);
-    if (!p) return Fail(ERROR_PRINTER_DELETED);
+    DWORD error = ERROR_SUCCESS;
+    auto p = LoadPrinter(h->printer, ERROR_PRINTER_DELETED, &error);
+    if (!p) return Fail(error);
     std::vector<JobItem> items;
     std::vector<JobRecord> jobs = ListJobs(p->name);
     for (size_t i = first; i < jobs.size() && items.size() < count; ++i)
@@ -155,8 +157,10 @@ BOOL GetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE buffer, DWORD cbB
     if (!needed) return Fail(ERROR_INVALID_PARAMETER);
     if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
     auto job = PrinterJob(*h, jobId);
-    auto p = LoadPrinter(h->printer);
-    if (!job || !p) return Fail(ERROR_INVALID_PARAMETER);
+    if (!job) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD error = ERROR_SUCCESS;
+    auto p = LoadPrinter(h->printer, ERROR_INVALID_PARAMETER, &error);
+    if (!p) return Fail(error);
     DWORD returned = 0;
     return PackJobs<Ch>({{*job, *p}}, level, buffer, cbBuf, needed, &returned);
 }

@@ -64,15 +64,15 @@ bool IsXcvName(std::u16string_view name) {
 }
 
 BOOL OpenXcv(std::u16string_view name, LPHANDLE out) {
-    bool known;
     if (StartsWith(name, kXcvPort)) {
-        known = !MonitorOfPort(name.substr(kXcvPort.size())).empty();
+        if (MonitorOfPort(name.substr(kXcvPort.size())).empty())
+            return Fail(ERROR_INVALID_PRINTER_NAME);
     } else {
         Key key;
-        known = OpenKey(MonitorsPath() + u"\\" + std::u16string(name.substr(kXcvMonitor.size())),
-                        KEY_READ, key) == ERROR_SUCCESS;
+        LONG rc = OpenKey(MonitorsPath() + u"\\" + std::u16string(name.substr(kXcvMonitor.size())),
+                          KEY_READ, key);
+        if (rc != ERROR_SUCCESS) return Fail(LookupError(rc, ERROR_INVALID_PRINTER_NAME));
     }
-    if (!known) return Fail(ERROR_INVALID_PRINTER_NAME);
     auto handle = std::make_shared<PrinterHandle>();
     handle->printer = std::u16string(name);
     handle->access = SERVER_ACCESS_ADMINISTER;

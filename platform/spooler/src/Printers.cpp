@@ -79,8 +79,13 @@ HANDLE AddPrinterT(const Ch* server, DWORD level, LPBYTE data) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
-    if (LoadPrinter(p.name)) {
+    DWORD lookup = ERROR_SUCCESS;
+    if (LoadPrinter(p.name, ERROR_SUCCESS, &lookup)) {
         SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+        return nullptr;
+    }
+    if (lookup != ERROR_SUCCESS) {
+        SetLastError(lookup);
         return nullptr;
     }
     if (DWORD rc = CheckSettings(p); rc != ERROR_SUCCESS) {
@@ -117,8 +122,9 @@ BOOL OpenPrinterT(const Ch* name, LPHANDLE out, const Defaults* defaults) {
     if (!out) return Fail(ERROR_INVALID_PARAMETER);
     *out = nullptr;
     if (name && IsXcvName(FromWidth(name))) return OpenXcv(FromWidth(name), out);
-    auto p = LoadPrinter(FromWidth(name));
-    if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+    DWORD error = ERROR_SUCCESS;
+    auto p = LoadPrinter(FromWidth(name), ERROR_INVALID_PRINTER_NAME, &error);
+    if (!p) return Fail(error);
     auto handle = std::make_shared<PrinterHandle>();
     handle->printer = p->name;
     handle->access = defaults && defaults->DesiredAccess ? MapAccess(defaults->DesiredAccess)
@@ -230,8 +236,9 @@ template <class Ch>
 BOOL GetPrinterT(HANDLE hPrinter, DWORD level, LPBYTE buffer, DWORD cbBuf, LPDWORD needed) {
     auto h = LivePrinter(hPrinter);
     if (!h) return FALSE;
-    auto p = LoadPrinter(h->printer);
-    if (!p) return Fail(ERROR_PRINTER_DELETED);
+    DWORD error = ERROR_SUCCESS;
+    auto p = LoadPrinter(h->printer, ERROR_PRINTER_DELETED, &error);
+    if (!p) return Fail(error);
     DWORD returned = 0;
     return PackPrinters<Ch>(WithJobs({*p}), level, buffer, cbBuf, needed, &returned);
 }
@@ -243,7 +250,9 @@ BOOL EnumPrintersT(DWORD flags, const Ch* name, DWORD level, LPBYTE buffer, DWOR
     if (level != 1 && level != 2 && level != 4) return Fail(ERROR_INVALID_LEVEL);
     std::vector<PrinterRecord> printers;
     bool local = (flags & PRINTER_ENUM_LOCAL) || ((flags & PRINTER_ENUM_NAME) && LocalServer(name));
-    if (local) printers = LoadPrinters();
+    DWORD error = ERROR_SUCCESS;
+    if (local) printers = LoadPrinters(&error);
+    if (error != ERROR_SUCCESS) return Fail(error);
     std::sort(printers.begin(), printers.end(),
               [](const auto& a, const auto& b) { return CompareNamesNoCase(a.name, b.name) < 0; });
     return PackPrinters<Ch>(WithJobs(std::move(printers)), level, buffer, cbBuf, needed, returned);
@@ -277,8 +286,9 @@ BOOL SetPrinterT(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD command) {
     // A user sets their own device mode with a handle opened for use.
     bool ownDevMode = level == 9 && command == 0;
     if (!ownDevMode && !(h->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
-    auto current = LoadPrinter(h->printer);
-    if (!current) return Fail(ERROR_PRINTER_DELETED);
+    DWORD error = ERROR_SUCCESS;
+    auto current = LoadPrinter(h->printer, ERROR_PRINTER_DELETED, &error);
+    if (!current) return Fail(error);
     PrinterRecord p = *current;
     switch (level) {
         case 0:

@@ -221,8 +221,9 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
 }
 
 DWORD RunJob(const JobRecord& job, const std::atomic<bool>* stop) {
-    auto printer = LoadPrinter(job.printer);
-    if (!printer) return ERROR_INVALID_PRINTER_NAME;
+    DWORD lookup = ERROR_SUCCESS;
+    auto printer = LoadPrinter(job.printer, ERROR_INVALID_PRINTER_NAME, &lookup);
+    if (!printer) return lookup;
     std::u16string portMonitor = PortMonitorOf(printer->port);
     if (portMonitor.empty()) return ERROR_UNKNOWN_PORT;
     HANDLE hPortMonitor = nullptr;

@@ -50,11 +50,25 @@ std::shared_ptr<PrinterHandle> LivePrinter(HANDLE handle) {
         return nullptr;
     }
     Key key;
-    if (OpenKey(PrinterPath(h->printer), KEY_READ, key) != ERROR_SUCCESS) {
-        SetLastError(ERROR_PRINTER_DELETED);
+    if (LONG rc = OpenKey(PrinterPath(h->printer), KEY_READ, key); rc != ERROR_SUCCESS) {
+        SetLastError(LookupError(rc, ERROR_PRINTER_DELETED));
         return nullptr;
     }
     return h;
+}
+
+DWORD LookupError(LONG registryCode, DWORD missing) {
+    switch (registryCode) {
+        case ERROR_SUCCESS:
+            return ERROR_SUCCESS;
+        // No such key, or a name no key can have (too long, an empty part).
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_INVALID_PARAMETER:
+        case ERROR_BAD_PATHNAME:
+            return missing;
+        default:
+            return static_cast<DWORD>(registryCode);
+    }
 }
 
 std::u16string PrintersPath() { return std::u16string(kPrintKey) + u"\\Printers"; }
@@ -172,17 +186,31 @@ PrinterRecord ReadPrinter(HKEY key, std::u16string_view keyName) {
 
 }  // namespace
 
-std::optional<PrinterRecord> LoadPrinter(std::u16string_view name) {
+std::optional<PrinterRecord> LoadPrinter(std::u16string_view name, DWORD missing, DWORD* error) {
+    DWORD ignored;
+    if (!error) error = &ignored;
+    *error = missing;
     if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
     Key key;
-    if (OpenKey(PrinterPath(name), KEY_READ, key) != ERROR_SUCCESS) return std::nullopt;
+    if (LONG rc = OpenKey(PrinterPath(name), KEY_READ, key); rc != ERROR_SUCCESS) {
+        *error = LookupError(rc, missing);
+        return std::nullopt;
+    }
+    *error = ERROR_SUCCESS;
     return ReadPrinter(key.get(), name);
 }
 
-std::vector<PrinterRecord> LoadPrinters() {
+std::vector<PrinterRecord> LoadPrinters(DWORD* error) {
+    DWORD ignored;
+    if (!error) error = &ignored;
+    *error = ERROR_SUCCESS;
     std::vector<PrinterRecord> printers;
     Key root;
-    if (OpenKey(PrintersPath(), KEY_READ, root) != ERROR_SUCCESS) return printers;
+    if (LONG rc = OpenKey(PrintersPath(), KEY_READ, root); rc != ERROR_SUCCESS) {
+        // Before the first printer there is no Printers key: no printers, no error.
+        *error = LookupError(rc, ERROR_SUCCESS);
+        return printers;
+    }
     for (const auto& name : SubkeyNames(root.get())) {
         if (auto p = LoadPrinter(name)) printers.push_back(std::move(*p));
     }

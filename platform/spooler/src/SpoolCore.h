@@ -76,9 +76,18 @@ LONG WriteDword(HKEY key, const WCHAR* name, DWORD value);
 // The subkey names of a key, in the registry's order.
 std::vector<std::u16string> SubkeyNames(HKEY key);
 
-// Printers: lookup by name without regard to case.
-std::optional<PrinterRecord> LoadPrinter(std::u16string_view name);
-std::vector<PrinterRecord> LoadPrinters();
+// Printers: lookup by name without regard to case. Without a record, `*error` says why:
+// `missing` when the registry holds no printer of that name, else the registry's own
+// code, so that a damaged or unreadable registry is not taken for an unknown printer.
+std::optional<PrinterRecord> LoadPrinter(std::u16string_view name,
+                                         DWORD missing = ERROR_INVALID_PRINTER_NAME,
+                                         DWORD* error = nullptr);
+// Every printer; none when the registry holds no printers, else the registry's code in
+// `*error` when it cannot be read.
+std::vector<PrinterRecord> LoadPrinters(DWORD* error = nullptr);
+// The lookup's error for a registry answer: codes that mean the path names no key
+// become `missing`; the others (a damaged registry, access denied, ...) are kept.
+DWORD LookupError(LONG registryCode, DWORD missing);
 DWORD SavePrinter(const PrinterRecord& printer);
 bool PortExists(std::u16string_view port);
 bool DriverExists(std::u16string_view driver);

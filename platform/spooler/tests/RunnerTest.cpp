@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include <string>
@@ -354,6 +356,10 @@ TEST_F(Runner, PrintFileCommand) {
     Station s = Make(true, kPlainDriver);
     Station offline = Make(true, kPlainDriver, 0, false);
     std::string printer = plat::Utf16ToUtf8(s.printer);
+    // A root whose registry is not a registry at all.
+    std::string damaged = root + "/damaged-root";
+    std::filesystem::create_directories(damaged);
+    std::ofstream(damaged + "/registry.db", std::ios::binary) << std::string(8192, 'x');
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -362,7 +368,12 @@ TEST_F(Runner, PrintFileCommand) {
     for (const Case& c : std::vector<Case>{
              {{"--root", root, printer, file}, 0, "printed"},
              {{"--root", root, plat::Utf16ToUtf8(offline.printer), file}, 1, "not printed"},
-             {{"--root", root, "No Such Printer", file}, 3, "cannot open printer"},
+             {{"--root", root, "No Such Printer", file},
+              3,
+              "cannot open printer \"No Such Printer\" (error 1801: The printer name is invalid)"},
+             {{"--root", damaged, printer, file},
+              3,
+              "(error 1015: The configuration registry database is corrupt)"},
              {{"--root", root, printer, root + "/missing.bin"}, 3, "cannot read"},
              {{printer}, 2, "usage"},
              {{"--root"}, 2, "usage"},
@@ -372,6 +383,16 @@ TEST_F(Runner, PrintFileCommand) {
         std::string out;
         EXPECT_EQ(plat::testing::RunProgram(args, &out), c.code) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        // Every code the command prints comes with its system text.
+        for (size_t at = out.find("error "); at != std::string::npos;
+             at = out.find("error ", at + 1)) {
+            size_t digits = at + 6, end = out.find_first_not_of("0123456789", digits);
+            if (end == digits) continue;
+            EXPECT_EQ(out.compare(end, 2, ": "), 0) << out;
+            EXPECT_TRUE(end + 2 < out.size() &&
+                        std::isupper(static_cast<unsigned char>(out[end + 2])))
+                << out;
+        }
     }
     ASSERT_TRUE(s.device->WaitSessions(1));
     EXPECT_BYTES(s.device->Sessions()[0], data);

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include "machine/Root.h"
 #include "machine/Spooler.h"
 #include "machine/Unicode.h"
 
@@ -593,6 +594,56 @@ TEST_F(Spooler, StaleAndBadHandlesAreRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(GetJobW(h, id, 3, buf, sizeof buf, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    Remove(h);
+}
+
+// A registry that cannot be read is reported as what it is, never as a printer that
+// does not exist: the caller's message then names the real cause.
+TEST_F(Spooler, ADamagedRegistryIsReportedAsSuch) {
+    HANDLE h = Add(u"Kept");
+    ASSERT_NE(h, nullptr);
+    const std::string home = plat::RootPath(), damaged = home + "/damaged-root";
+    std::filesystem::create_directories(damaged);
+    std::ofstream(damaged + "/registry.db", std::ios::binary) << std::string(8192, 'x');
+    setenv("PLATFORM_ROOT", damaged.c_str(), 1);
+    plat::ResetRootCache();
+
+    HANDLE opened = nullptr;
+    BYTE buf[512];
+    DWORD needed = 0, count = 0, id = 0;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+    struct Call {
+        const char* what;
+        std::function<bool()> fails;
+    } calls[] = {
+        {"OpenPrinter",
+         [&] { return !OpenPrinterW(const_cast<LPWSTR>(u"Kept"), &opened, nullptr); }},
+        {"AddPrinter", [&] { return Add(u"Other") == nullptr; }},
+        {"GetPrinter", [&] { return !GetPrinterW(h, 2, buf, sizeof buf, &needed); }},
+        {"EnumPrinters",
+         [&] {
+             return !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buf, sizeof buf, &needed,
+                                   &count);
+         }},
+        {"StartDocPrinter",
+         [&] { return StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)) == 0; }},
+        {"AddJob",
+         [&] {
+             SetLastError(plat::spool::AddJob(u"Kept", u"doc", u"RAW", "x", 1, &id));
+             return GetLastError() != ERROR_SUCCESS;
+         }},
+    };
+    for (const auto& c : calls) {
+        SetLastError(0);
+        EXPECT_TRUE(c.fails()) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT)) << c.what;
+    }
+
+    setenv("PLATFORM_ROOT", home.c_str(), 1);
+    plat::ResetRootCache();
+    // On a sound registry an unknown name is still an invalid printer name.
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Nobody"), &opened, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
     Remove(h);
 }
 

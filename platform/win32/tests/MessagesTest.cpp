@@ -31,6 +31,61 @@ TEST(MessageText, SystemTextsEndWithALineBreak) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
 }
 
+// The codes the registry, the spooler, the ports and the job runner answer, which the
+// tools and the suite's programs print: each has its text, in both widths.
+TEST(MessageText, EveryCodeTheLayerReportsHasItsText) {
+    struct Known {
+        DWORD code;
+        const char* text;
+    };
+    for (const Known& k : {
+             Known{ERROR_REGISTRY_CORRUPT, "The configuration registry database is corrupt."},
+             Known{ERROR_PORT_UNREACHABLE,
+                   "No service is operating at the destination network endpoint on the remote "
+                   "system."},
+             Known{ERROR_PRINT_CANCELLED, "Your file waiting to be printed was deleted."},
+             Known{ERROR_BAD_PATHNAME, "The specified path is invalid."},
+         }) {
+        char buf[512];
+        DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, k.code, 0, buf, sizeof buf,
+                                 nullptr);
+        EXPECT_EQ(std::string(buf, n), std::string(k.text) + "\r\n") << k.code;
+    }
+    const DWORD codes[] = {
+        // The registry.
+        ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_IO_FAILED, ERROR_KEY_DELETED,
+        ERROR_CHILD_MUST_BE_VOLATILE, ERROR_BAD_PATHNAME, ERROR_CANTOPEN, ERROR_CANTREAD,
+        ERROR_CANTWRITE, ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS, ERROR_OUTOFMEMORY, ERROR_DISK_FULL,
+        // The spooler.
+        ERROR_INVALID_LEVEL, ERROR_INVALID_PRINTER_NAME, ERROR_PRINTER_ALREADY_EXISTS,
+        ERROR_UNKNOWN_PORT, ERROR_UNKNOWN_PRINTER_DRIVER, ERROR_UNKNOWN_PRINT_MONITOR,
+        ERROR_INVALID_PRINT_MONITOR, ERROR_PRINT_MONITOR_ALREADY_INSTALLED,
+        ERROR_PRINTER_DRIVER_ALREADY_INSTALLED, ERROR_PRINTER_DRIVER_IN_USE, ERROR_PRINTER_DELETED,
+        ERROR_INVALID_PRINTER_STATE, ERROR_INVALID_PRINTER_COMMAND, ERROR_INVALID_DATATYPE,
+        ERROR_INVALID_ENVIRONMENT, ERROR_SPL_NO_STARTDOC, ERROR_SPOOL_FILE_NOT_FOUND,
+        ERROR_PRINTER_NOT_FOUND,
+        // The ports and the job runner.
+        ERROR_PRINT_CANCELLED, ERROR_PORT_UNREACHABLE, ERROR_NOT_READY, ERROR_TIMEOUT,
+        ERROR_SEM_TIMEOUT, ERROR_BROKEN_PIPE, ERROR_WRITE_FAULT, ERROR_READ_FAULT,
+        ERROR_GEN_FAILURE, ERROR_CANCELLED, ERROR_DEVICE_NOT_CONNECTED, ERROR_IO_DEVICE,
+        ERROR_INVALID_USER_BUFFER,
+        // Files and folders of the root.
+        ERROR_CANNOT_MAKE, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY, ERROR_INVALID_NAME,
+        ERROR_WRITE_PROTECT, ERROR_LOCK_VIOLATION, ERROR_OPEN_FAILED};
+    for (DWORD code : codes) {
+        char narrow[512];
+        DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, narrow,
+                                 sizeof narrow, nullptr);
+        std::string text(narrow, n);
+        ASSERT_GT(text.size(), 3u) << code;
+        EXPECT_EQ(text.substr(text.size() - 3), ".\r\n") << code;
+        WCHAR wide[512];
+        EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, wide, 512, nullptr),
+                  n)
+            << code;
+    }
+}
+
 TEST(MessageText, InsertsEscapesAndBuffers) {
     char buf[128];
     DWORD n = FromString(buf, sizeof buf, "%1 has %2!d! jobs%n100%% done%0 ignored", "Printer", 3);

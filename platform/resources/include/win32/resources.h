@@ -168,7 +168,8 @@ WINBASEAPI BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandl
 // the array of DWORDs, language in the low word and code page in the high word
 // (*puLen in bytes); "\StringFileInfo\<language><code page>\<Key>", eight hex
 // digits, gives the text (*puLen in characters with the terminator). The
-// answers point into the block.
+// answers point into the block; a text ends at its first terminator inside its
+// record, and one whose record holds none fails with ERROR_INVALID_DATA.
 WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer,
                                       PUINT puLen);
 WINBASEAPI BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer,

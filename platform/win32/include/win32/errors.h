@@ -165,8 +165,8 @@ WINBASEAPI void WINAPI SetLastError(DWORD dwErrCode);
 #define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
 #define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
 
-// FORMAT_MESSAGE_FROM_SYSTEM answers the system's English text for the codes the
-// suite uses (ERROR_MR_MID_NOT_FOUND for others); FORMAT_MESSAGE_FROM_STRING
+// FORMAT_MESSAGE_FROM_SYSTEM answers the system's English text for every ERROR_ code
+// the layer defines (ERROR_MR_MID_NOT_FOUND for others); FORMAT_MESSAGE_FROM_STRING
 // inserts %1..%99 from the va_list (or argument array). A buffer allocated with
 // FORMAT_MESSAGE_ALLOCATE_BUFFER is freed with LocalFree.
 WINBASEAPI DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId,
