@@ -141,11 +141,10 @@ bool StatusWindowThroughAJob(CDeviceControl* control, emu::PhotoPrinter& printer
     return ok;
 }
 
-// A job spooled on the printer while the agent watches it: its status window is
-// shown as soon as a printing pass reports progress. False when the job did not
-// print or no pass was seen.
-bool WatchARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const char* name) {
-    std::printf("\n  a two-page job is spooled on %s:\n", name);
+// A job spooled on the printer and printed on a thread of its own, as the spooler
+// prints it; the job id, or 0 when it could not be spooled.
+DWORD StartARealJob(emu::PhotoPrinter& printer, const char* name, std::thread* spooler,
+                    DWORD* result, std::atomic<bool>* done) {
     // Slow enough pages for the agent to see each pass move.
     printer.SetPageTime(8000);
     std::string document = RenderDocument(2, 64 * 1024);
@@ -153,33 +152,89 @@ bool WatchARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const ch
         SpoolJob(plat::Utf8ToUtf16(name), u"Holiday photos", document.data(), document.size());
     if (!job) {
         std::printf("    cannot spool: error %u\n", static_cast<unsigned>(GetLastError()));
-        return false;
+        return 0;
     }
-    DWORD result = ERROR_GEN_FAILURE;
-    std::atomic<bool> done = false;
-    std::thread spooler([&] {
-        result = plat::spool::PrintJob(job);
-        done = true;
+    *spooler = std::thread([job, result, done] {
+        *result = plat::spool::PrintJob(job);
+        *done = true;
     });
-    bool seen = false;
+    return job;
+}
+
+// Polls the printer until its status window shows a printing pass with progress;
+// false when the job ended first, or never got to a pass.
+bool WaitUntilPrinting(CDeviceControl* control, const std::atomic<bool>& done) {
     const DWORD start = GetTickCount();
     // Bounded on the machine's clock, in case the job never gets to a pass.
-    while (!seen && !done && GetTickCount() - start < 60000) {
+    while (!done && GetTickCount() - start < 60000) {
         std::string text = PollAndRender(control);
         if (Contains(text, " printing...\"")) {
             std::printf("  printing with progress, its status window %s:\n",
                         control->GetStatusWindow()->IsWindowVisible() ? "shown" : "hidden");
             Indented(text, "    ");
-            seen = true;
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            return true;
         }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
+    return false;
+}
+
+const char* Outcome(DWORD result) {
+    switch (result) {
+        case ERROR_SUCCESS:
+            return "printed";
+        case ERROR_PRINT_CANCELLED:
+            return "cancelled";
+        default:
+            return "failed";
+    }
+}
+
+// A job spooled on the printer while the agent watches it: its status window is
+// shown as soon as a printing pass reports progress. False when the job did not
+// print or no pass was seen.
+bool WatchARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const char* name) {
+    std::printf("\n  a two-page job is spooled on %s:\n", name);
+    std::thread spooler;
+    DWORD result = ERROR_GEN_FAILURE;
+    std::atomic<bool> done = false;
+    DWORD job = StartARealJob(printer, name, &spooler, &result, &done);
+    if (!job) return false;
+    bool seen = WaitUntilPrinting(control, done);
     spooler.join();
     printer.SetPageTime(emu::PrinterConfig{}.pageTimeMs);
-    std::printf("    job %u: %s\n", static_cast<unsigned>(job),
-                result == ERROR_SUCCESS ? "printed" : "failed");
+    std::printf("    job %u: %s\n", static_cast<unsigned>(job), Outcome(result));
     return seen && result == ERROR_SUCCESS;
+}
+
+// Cancel pressed in the status window while the language monitor prints a job:
+// the agent hands it to the monitor's job thread through the port's console
+// event, and the monitor tells the printer within the job. False when the job was
+// not cancelled so, or the agent asked the printer itself.
+bool CancelARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const char* name) {
+    std::printf("\n  another two-page job is spooled on %s, and cancelled:\n", name);
+    const emu::PrinterCounters before = printer.Counters();
+    std::thread spooler;
+    DWORD result = ERROR_GEN_FAILURE;
+    std::atomic<bool> done = false;
+    DWORD job = StartARealJob(printer, name, &spooler, &result, &done);
+    if (!job) return false;
+    bool seen = WaitUntilPrinting(control, done);
+    const uint32_t printerJob = printer.JobCount();
+    BOOL pressed =
+        seen && plat::PressDialogButton(control->GetStatusWindow()->GetSafeHwnd(), IDCANCEL);
+    spooler.join();
+    printer.SetPageTime(emu::PrinterConfig{}.pageTimeMs);
+    std::optional<emu::JobLog> log = printer.Job(printerJob);
+    const uint32_t inJob = log ? log->cancelRequests : 0;
+    const uint32_t outside = printer.Counters().lanCancels - before.lanCancels;
+    std::printf(
+        "  Cancel pressed while the language monitor prints it: the printer took %u cancel "
+        "request(s) within the job, %u outside it\n",
+        static_cast<unsigned>(inJob), static_cast<unsigned>(outside));
+    std::printf("    job %u: %s, %u of 2 pages printed\n", static_cast<unsigned>(job),
+                Outcome(result), log ? static_cast<unsigned>(log->pagesPrinted) : 0u);
+    return pressed && result == ERROR_PRINT_CANCELLED && inJob == 1 && outside == 0;
 }
 
 void DumpTree(CTreeCtrl& tree, HTREEITEM item, int depth) {
@@ -358,6 +413,10 @@ bool RunAgent(emu::PhotoPrinter& usb, const std::string& usbPrinter, emu::PhotoP
                      [](const emu::PrinterCounters& c) { return c.lanCancels; }) &&
                  ok;
             ShowTray("after the jobs");
+        },
+        [&] {
+            CDeviceControl* control = Control(monitor, kLanPrinter);
+            ok = control && CancelARealJob(control, lan, kLanPrinter) && ok;
         },
         [&] {
             CDeviceControl* control = Control(monitor, usbPrinter.c_str());

@@ -39,6 +39,11 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "Static #1005 \"Out of paper\"",
         "Cancel pressed in the status window: the printer took 1 cancel request(s)",
         "paper loaded again, its status window hidden:",
+        // Cancel pressed while the language monitor prints a real job: through the
+        // monitor's console event, not a request of the agent's own.
+        "Cancel pressed while the language monitor prints it: the printer took 1 cancel "
+        "request(s) within the job, 0 outside it",
+        "job 4: cancelled",
         // A printer's information tree and its exports.
         "Serial Number : \"TS200-00012345\"",
         "information written: C:\\Tessaro 200.Info",

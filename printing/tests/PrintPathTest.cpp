@@ -153,9 +153,12 @@ TEST_F(PrintPath, CancelThroughTheNamedEventStopsTheJob) {
     ASSERT_NE(job, 0u);
 
     std::thread agent([this] {
-        // The agent signals the monitor's cancel event once the job thread made it.
+        // The agent signals the monitor's cancel event once the job thread made it,
+        // by the agent's own name for it: the runner made it as the spooler service.
         WCHAR name[SHARED_NAME_SIZE];
-        ASSERT_TRUE(FormatMonitorName(SharedCancelEvent, port_.c_str(), name, SHARED_NAME_SIZE));
+        ASSERT_TRUE(FormatSharedName(SharedCancelEvent, port_.c_str(),
+                                     IsOpenedGlobal(SharedCancelEvent, true), name,
+                                     SHARED_NAME_SIZE));
         HANDLE cancel = nullptr;
         for (int i = 0; i < 2000 && !cancel; ++i) {
             cancel = OpenEventW(EVENT_MODIFY_STATE, FALSE, name);

@@ -5,6 +5,10 @@
 // No lock of the runner is held while a monitor runs: a language monitor calls
 // back into the spooler (OpenPrinter, GetJob, SetJob, SetPrinter) from its own
 // threads while the runner waits in WritePort.
+//
+// The runner and the monitors it loads act as the spooler service, whichever
+// program prints the job: the names they make without a prefix are the service's,
+// in the global namespace, where the status agent of any session looks for them.
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include "SpoolCore.h"
 #include "machine/Clock.h"
 #include "plat/Paths.h"
+#include "plat/ServiceSession.h"
 #include "machine/PrintRunner.h"
 
 namespace plat::spool {
@@ -310,6 +315,7 @@ void RecordOutcome(DWORD jobId, DWORD result) {
 }
 
 DWORD PrintClaimed(DWORD jobId, const std::atomic<bool>* stop) {
+    ServiceSessionScope service;
     JobRecord job;
     DWORD rc;
     if (GetJobRecord(jobId, &job) != ERROR_SUCCESS) {
@@ -435,6 +441,7 @@ void ResetLanguageMonitors() {
         std::lock_guard<std::mutex> guard(s.monitorsMutex);
         monitors.swap(s.monitors);
     }
+    ServiceSessionScope service;
     for (auto& [id, lm] : monitors) {
         if (lm->nt && lm->table2 && lm->table2->cbSize >= MONITOR2_SIZE_WITH_SHUTDOWN_32 &&
             lm->table2->pfnShutdown)

@@ -86,6 +86,7 @@ protected:
     void TearDown() override {
         SetRunnerOptions(RunnerOptions{});
         Script(0, 0);
+        Probe("");
     }
 
     // A printer on a new port of either monitor, with its device.
@@ -139,6 +140,17 @@ protected:
             reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorScript")));
         ASSERT_NE(script, nullptr);
         script(zeroWrites, cancelAtWrite);
+    }
+
+    // Where the test monitor's StartDocPort signals the events it opens (none
+    // when empty).
+    static void Probe(const std::string& name) {
+        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
+        ASSERT_NE(lm, nullptr);
+        auto probe = reinterpret_cast<void (*)(const char*)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorProbe")));
+        ASSERT_NE(probe, nullptr);
+        probe(name.c_str());
     }
 
     static bool JobExists(DWORD id) {
@@ -292,6 +304,67 @@ TEST_F(Runner, NinetyEightFamilyUsesInitializeMonitorEx) {
     EXPECT_BYTES(s.device->Sessions()[0], data);
     ASSERT_TRUE(plain.device->WaitSessions(1));
     EXPECT_BYTES(plain.device->Sessions()[0], data);
+}
+
+// An event of one name in the global namespace and in this session's own.
+struct EventPair {
+    HANDLE global;
+    HANDLE local;
+    explicit EventPair(const std::string& name)
+        : global(CreateEventA(nullptr, TRUE, FALSE, ("Global\\" + name).c_str())),
+          local(CreateEventA(nullptr, TRUE, FALSE, ("Local\\" + name).c_str())) {}
+    ~EventPair() {
+        CloseHandle(global);
+        CloseHandle(local);
+    }
+    // "global", "local", "both" or "none": which one was signalled.
+    std::string Signalled() const {
+        bool g = WaitForSingleObject(global, 0) == WAIT_OBJECT_0;
+        bool l = WaitForSingleObject(local, 0) == WAIT_OBJECT_0;
+        return g && l ? "both" : g ? "global" : l ? "local" : "none";
+    }
+};
+
+TEST_F(Runner, MonitorNamesAreTheSpoolerServicesWhoeverPrints) {
+    // This process is in a user's session; the monitor's unprefixed and Local\ names,
+    // from the runner's call and from a thread the monitor starts, lie where the
+    // spooler service's do: in the global namespace on systems with logon sessions.
+    // Older systems have no sessions to tell apart: there the process's session stays.
+    struct Case {
+        const char* version;
+        bool background;
+        const char* where;
+    };
+    int serial = 0;
+    for (const Case& c : {Case{"xpsp2", false, "global"}, Case{"2000", false, "global"},
+                          Case{"vista", false, "global"}, Case{"xpsp2", true, "global"},
+                          Case{"nt4", false, "local"}, Case{"98", false, "local"}}) {
+        SCOPED_TRACE(std::string(c.version) + (c.background ? " background" : ""));
+        ASSERT_TRUE(plat::SetSetting("version", c.version));
+        std::string probe = "RunnerProbe" + std::to_string(++serial);
+        EventPair call(probe + ".Call"), thread(probe + ".Thread");
+        ASSERT_TRUE(call.global && call.local && thread.global && thread.local);
+        Probe(probe);
+        Station s = Make(true, kLmDriver);
+        DWORD id = Queue(s, "probe");
+        DWORD result = ERROR_GEN_FAILURE;
+        if (c.background) {
+            StartRunner();
+            ASSERT_TRUE(WaitForJobOutcome(id, 20000, &result));
+            StopRunner();
+        } else {
+            result = PrintJob(id);
+        }
+        EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(call.Signalled(), c.where);
+        EXPECT_EQ(thread.Signalled(), c.where);
+        // The calling thread is back in its own session once the job is done.
+        HANDLE after = CreateEventA(nullptr, TRUE, FALSE, (probe + ".After").c_str());
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, ("Global\\" + probe + ".After").c_str()), nullptr);
+        CloseHandle(after);
+    }
+    ASSERT_TRUE(plat::SetSetting("version", "xpsp2"));
 }
 
 TEST_F(Runner, BackgroundRunnerPrintsQueuedJobsInOrder) {

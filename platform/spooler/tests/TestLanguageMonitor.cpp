@@ -2,7 +2,9 @@
 // port monitor it is given and reports each call to the debugger output as
 // "TLM <call>", so a test sees the order the spooler calls it in. A script set by
 // the test makes it report writes that take nothing, or cancel its own job from
-// inside WritePort through the spooler's API.
+// inside WritePort through the spooler's API; a probe name makes StartDocPort
+// signal the events the test made, by the names a monitor uses, to show where
+// the monitor's names lie.
 #include <windows.h>
 
 #include <string>
@@ -22,6 +24,7 @@ struct LmPort {
 
 int gZeroWrites = 0;     // writes that take nothing before data passes
 int gCancelAtWrite = 0;  // the write that cancels the job (0: none)
+std::string gProbe;      // StartDocPort signals "<probe>.Call" and "Local\<probe>.Thread"
 
 void Log(const std::string& text) { OutputDebugStringA(("TLM " + text).c_str()); }
 
@@ -58,8 +61,31 @@ BOOL WINAPI OpenPortEx9x(LPWSTR pPortName, LPWSTR pPrinterName, PHANDLE pHandle,
 // The port monitor's entry of either table.
 #define PM(p, entry) ((p)->pm2 ? (p)->pm2->entry : (p)->pm9x->entry)
 
+void Signal(const std::string& name) {
+    HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    if (!event) return;
+    SetEvent(event);
+    CloseHandle(event);
+}
+
+DWORD WINAPI SignalFromThread(LPVOID) {
+    Signal("Local\\" + gProbe + ".Thread");
+    return 0;
+}
+
+// From the spooler's call, and from a thread the monitor starts in it, as a
+// monitor's job thread would.
+void Probe() {
+    Signal(gProbe + ".Call");
+    HANDLE thread = CreateThread(nullptr, 0, SignalFromThread, nullptr, 0, nullptr);
+    if (!thread) return;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
 BOOL WINAPI StartDocPort(HANDLE h, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
     Log("StartDocPort");
+    if (!gProbe.empty()) Probe();
     Of(h)->jobId = JobId;
     return PM(Of(h), pfnStartDocPort)(Of(h)->port, pPrinterName, JobId, Level, pDocInfo);
 }
@@ -147,3 +173,5 @@ extern "C" PLATFORM_API void TestMonitorScript(int zeroWrites, int cancelAtWrite
     gZeroWrites = zeroWrites;
     gCancelAtWrite = cancelAtWrite;
 }
+
+extern "C" PLATFORM_API void TestMonitorProbe(const char* name) { gProbe = name ? name : ""; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "plat/Errno.h"
+#include "plat/ServiceSession.h"
 #include "machine/Unicode.h"
 #include "machine/Root.h"
 #include "win32/errors.h"
@@ -573,7 +574,7 @@ DWORD ParseName(const WCHAR* name, uint32_t& ns, std::u16string& rest) {
     constexpr std::u16string_view kGlobal = u"Global\\";
     constexpr std::u16string_view kLocal = u"Local\\";
     // Session 0 (services) has no namespace of its own: its names are the global ones.
-    ns = CurrentSession();
+    ns = NameSession();
     if (text.starts_with(kGlobal)) {
         ns = 0;
         text.remove_prefix(kGlobal.size());

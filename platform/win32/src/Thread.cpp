@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "SyncSegment.h"
 #include "ThreadState.h"
 #include "plat/Errno.h"
+#include "plat/ServiceSession.h"
 #include "plat/ThreadControl.h"
 #include "win32/errors.h"
 #include "win32/process.h"
@@ -50,12 +52,14 @@ struct StartInfo {
     std::shared_ptr<ThreadControl> control;
     LPTHREAD_START_ROUTINE start;
     LPVOID parameter;
+    std::optional<DWORD> session;  // the creator's, when it acts as a service
 };
 
 void* ThreadEntry(void* arg) {
     std::unique_ptr<StartInfo> info(static_cast<StartInfo*>(arg));
     std::shared_ptr<ThreadControl> c = info->control;
     t_holder.control = c;
+    SetThreadSessionOverride(info->session);
     {
         std::lock_guard<std::mutex> guard(c->m);
         c->tid = MyTid();
@@ -199,7 +203,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
         size_t size = std::max<size_t>(dwStackSize, kMinStack);
         pthread_attr_setstacksize(&attr, (size + page - 1) / page * page);
     }
-    auto* info = new StartInfo{c, lpStartAddress, lpParameter};
+    auto* info = new StartInfo{c, lpStartAddress, lpParameter, plat::ThreadSessionOverride()};
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, ThreadEntry, info);
     pthread_attr_destroy(&attr);

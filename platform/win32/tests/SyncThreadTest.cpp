@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include "SyncTestUtil.h"
+#include "machine/Root.h"
+#include "plat/ServiceSession.h"
 #include "plat/ThreadControl.h"
 
 namespace {
@@ -199,6 +201,58 @@ TEST(Thread, DuplicatedCurrentThreadHandleIsWaitable) {
     ASSERT_TRUE(GetExitCodeThread(GetCurrentThread(), &live));
     EXPECT_EQ(live, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(WaitForSingleObject(GetCurrentThread(), 0), WAIT_TIMEOUT);
+}
+
+// Waits for its go, then tells which session its names lie in.
+struct SessionProbe {
+    Owned go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD session = 99;
+    static DWORD WINAPI Run(LPVOID param) {
+        auto* p = static_cast<SessionProbe*>(param);
+        WaitForSingleObject(p->go, INFINITE);
+        p->session = plat::NameSession();
+        return 0;
+    }
+    HANDLE Start() { return CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+    DWORD Finish(HANDLE thread) {
+        SetEvent(go);
+        EXPECT_EQ(WaitForSingleObject(thread, kPatience), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        return session;
+    }
+};
+
+TEST(Thread, ThreadsStartedWhileActingAsAServiceKeepItForTheirLife) {
+    struct Case {
+        const char* version;
+        DWORD service;  // the session of a thread acting as a service
+    };
+    const DWORD own = plat::CurrentSession();
+    ASSERT_NE(own, 0u);
+    for (const Case& c : {Case{"xpsp2", 0}, Case{"2000", 0}, Case{"nt4", own}, Case{"98", own}}) {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(plat::SetSetting("version", c.version));
+        SessionProbe inside, after;
+        HANDLE started = nullptr;
+        {
+            plat::ServiceSessionScope service;
+            EXPECT_EQ(plat::NameSession(), c.service);
+            {
+                plat::ServiceSessionScope nested;
+                EXPECT_EQ(plat::NameSession(), c.service);
+            }
+            EXPECT_EQ(plat::NameSession(), c.service);
+            started = inside.Start();
+            ASSERT_NE(started, nullptr);
+        }
+        EXPECT_EQ(plat::NameSession(), own);
+        HANDLE later = after.Start();
+        ASSERT_NE(later, nullptr);
+        // The first thread looks only now, after the scope that started it ended.
+        EXPECT_EQ(inside.Finish(started), c.service);
+        EXPECT_EQ(after.Finish(later), own);
+    }
+    ASSERT_TRUE(plat::SetSetting("version", ""));
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ struct RunnerOptions {
 PLATFORM_API void SetRunnerOptions(const RunnerOptions& options);
 PLATFORM_API RunnerOptions GetRunnerOptions();
 
+// The runner and the monitors it calls act as the spooler service, whichever
+// program prints the job: while they run (their initialisation and Shutdown
+// included), the names they give kernel objects without a prefix or with "Local\"
+// are the service session's, in the global namespace, on systems with logon
+// sessions (the NT family from 2000 on); so are those of the threads a monitor
+// starts with CreateThread meanwhile, for their whole life. Older systems keep
+// the printing process's session.
+//
 // Prints one queued job in the caller's thread: finds the printer's port and
 // port monitor, the driver's language monitor (loaded once per process and kept),
 // writes the job's data and removes the job once printed (kept with
