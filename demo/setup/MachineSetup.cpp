@@ -91,6 +91,42 @@ std::string RenderDocument(int pages, size_t bytesPerPage) {
     return out;
 }
 
+std::vector<PageSpan> FindPages(const std::string& document) {
+    std::vector<PageSpan> pages;
+    size_t pos = 0, pageStart = 0;
+    bool inPage = false;
+    while (document.size() - pos >= 6) {
+        auto byte = [&](size_t i) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(document[i]));
+        };
+        uint32_t type = byte(pos) | byte(pos + 1) << 8;
+        uint64_t length =
+            byte(pos + 2) | byte(pos + 3) << 8 | byte(pos + 4) << 16 | byte(pos + 5) << 24;
+        size_t next = pos + 6;
+        switch (type) {
+            case 0x10:  // document begins
+            case 0x14:  // document ends
+                break;
+            case 0x11:  // page begins
+                inPage = true;
+                pageStart = pos;
+                [[fallthrough]];
+            case 0x12:  // raster data
+                if (length > document.size() - next) return pages;
+                next += static_cast<size_t>(length);
+                break;
+            case 0x13:  // page ends
+                if (inPage) pages.push_back({pageStart, next});
+                inPage = false;
+                break;
+            default:
+                return pages;
+        }
+        pos = next;
+    }
+    return pages;
+}
+
 DWORD SpoolJob(const std::u16string& printer, const std::u16string& document, const void* data,
                size_t size) {
     HANDLE handle = nullptr;

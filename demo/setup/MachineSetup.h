@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace demo {
 
@@ -33,6 +34,15 @@ DWORD AddTcpPrinter(const std::u16string& printer, const std::u16string& port,
 // record, then per page a page record, raster data records of up to 4096 bytes
 // and a page end, then the document end.
 std::string RenderDocument(int pages, size_t bytesPerPage);
+
+// The pages of a document in that stream, walked record by record as the language
+// monitor walks it: each page from the start of its page record to the end of its
+// page end. A record of another type ends the walk, and a page still open then is
+// not counted: the printer prints no page of a file that is not such a document.
+struct PageSpan {
+    size_t begin = 0, end = 0;
+};
+std::vector<PageSpan> FindPages(const std::string& document);
 
 // Spools bytes as one RAW job on the printer; the job id, or 0 with the last error.
 DWORD SpoolJob(const std::u16string& printer, const std::u16string& document, const void* data,

@@ -324,9 +324,11 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
             }
             MonitorTrace(_T("-->Can't get status\n"));
             if (error == ERROR_SUCCESS) {
-                MonitorTrace(_T("-->No error, return TRUE and *pcbWritten = 0\n"));
-                SetLastError(ERROR_SUCCESS);
-                return TRUE;
+                // The printer answered with nothing that reads as its status: it can
+                // no more be told about room than one that does not answer, and the
+                // spooler must hear so instead of waiting for room as if asked to.
+                MonitorTrace(_T("-->No status in the reply, return TRUE and *pcbWritten = 0\n"));
+                error = ERROR_INVALID_DATA;
             }
             PublishUnreachable(m_HoldRecord);
             SetLastError(error);

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "JobCommands.h"
 #include "MachineSetup.h"
 #include "machine/Devices.h"
 #include "setupapi.h"
@@ -49,6 +50,12 @@ const char kUsageText[] =
     "  unplug [ROOT] INSTANCEID        marks the device and its children not present\n"
     "  list-devices                    every device (instance id, present or absent),\n"
     "                                  then the present USB printing interfaces\n"
+    "  list-jobs PRINTER               the printer's jobs in queue order: id, status\n"
+    "                                  (and the process that has the job in hand),\n"
+    "                                  pages printed/spooled, bytes, document, status text\n"
+    "  restart-job PRINTER ID          queues the job again, to print from its start\n"
+    "  delete-job PRINTER ID           removes the job (one being printed goes as soon\n"
+    "                                  as its printer lets go of it)\n"
     "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
 
 int Usage(const char* problem) {
@@ -583,5 +590,8 @@ int main(int argc, char** argv) {
     if (command == "unplug") return Unplug(rest);
     if (command == "list-devices" && rest.empty()) return ListDevices();
     if (command == "add-printer" && (rest.size() == 2 || rest.size() == 4)) return AddPrinter(rest);
+    if (command == "list-jobs" && rest.size() == 1) return tool::ListJobs(rest[0]);
+    if (command == "restart-job" && rest.size() == 2) return tool::RestartJob(rest[0], rest[1]);
+    if (command == "delete-job" && rest.size() == 2) return tool::DeleteJob(rest[0], rest[1]);
     return Usage(("bad command: " + command).c_str());
 }

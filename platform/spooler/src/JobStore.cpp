@@ -1,6 +1,11 @@
 // The job queue: one SQLite database in "<root>/spool" shared by every process of
 // the machine root, with each job's data in "<root>/spool/<id>.SPL".
 #include <fcntl.h>
+//
+// A job being written or printed names its holder (the process) in the queue and
+// is claimed by it (JobClaim.h). A job that names a holder nobody claims any more
+// lost its writer or printer: it is taken back (removed, or restarted) whenever
+// the spooler meets it, the first time a process opens the queue above all.
 #include <sqlite3.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -8,12 +13,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "SpoolCore.h"
 #include "machine/Root.h"
 
 namespace plat::spool {
 namespace {
+
+void AddHolderLocked(sqlite3* db);
+void SweepLocked(sqlite3* db);
 
 class JobDatabase {
 public:
@@ -45,8 +54,11 @@ public:
                      " printer TEXT NOT NULL COLLATE NOCASE, machine TEXT, user TEXT,"
                      " document TEXT, datatype TEXT, status_text TEXT, notify TEXT,"
                      " status INTEGER, priority INTEGER, seq INTEGER, total_pages INTEGER,"
-                     " pages_printed INTEGER, size INTEGER, submitted INTEGER)",
+                     " pages_printed INTEGER, size INTEGER, submitted INTEGER,"
+                     " holder INTEGER NOT NULL DEFAULT 0)",
                      nullptr, nullptr, nullptr);
+        AddHolderLocked(db_);
+        SweepLocked(db_);
         return db_;
     }
     std::mutex& Lock() { return mutex_; }
@@ -92,7 +104,7 @@ private:
 
 constexpr const char* kJobColumns =
     "SELECT id, printer, machine, user, document, datatype, status_text, notify, status,"
-    " priority, total_pages, pages_printed, size, submitted FROM jobs ";
+    " priority, total_pages, pages_printed, size, submitted, holder FROM jobs ";
 
 JobRecord ReadJob(Statement& s) {
     JobRecord j;
@@ -110,6 +122,7 @@ JobRecord ReadJob(Statement& s) {
     j.pagesPrinted = static_cast<DWORD>(s.Int(11));
     j.size = static_cast<DWORD>(s.Int(12));
     j.submitted = static_cast<ULONGLONG>(s.Int(13));
+    j.holder = static_cast<DWORD>(s.Int(14));
     return j;
 }
 
@@ -139,6 +152,62 @@ DWORD RemoveLocked(sqlite3* db, DWORD id) {
     return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
+// Takes back the job when nobody has it in hand (the caller's claim counts as
+// nobody's): a job whose holder is gone goes when it was being written or deleted,
+// and is queued again from its start when it was being printed; a job deleted
+// while marked printing or spooling by nobody in particular stays marked.
+Settled SettleLocked(sqlite3* db, DWORD id, const JobClaim* held) {
+    JobClaim own;
+    if (!(held && held->Holds(id)) && own.TryTake(id) != ClaimResult::Taken)
+        return Settled::Untouched;
+    DWORD status;
+    bool orphan;
+    {
+        Statement s(db, "SELECT status, holder FROM jobs WHERE id = ?1");
+        s.Bind(1, id);
+        if (s.Step() != SQLITE_ROW) return Settled::Untouched;
+        status = static_cast<DWORD>(s.Int(0));
+        orphan = s.Int(1) != 0;
+    }
+    bool deleting = status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED);
+    bool inHand = status & (JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING);
+    if ((orphan && (deleting || (status & JOB_STATUS_SPOOLING))) || (deleting && !inHand)) {
+        RemoveLocked(db, id);
+        return Settled::Removed;
+    }
+    if (!orphan) return Settled::Untouched;
+    bool restart = status & JOB_STATUS_PRINTING;
+    Statement s(db, restart ? "UPDATE jobs SET status = (status & ~?1) | ?2, pages_printed = 0,"
+                              " status_text = '', holder = 0 WHERE id = ?3"
+                            : "UPDATE jobs SET holder = 0 WHERE id = ?3");
+    s.Bind(1, JOB_STATUS_PRINTING | kOutcomeBits).Bind(2, JOB_STATUS_RESTART).Bind(3, id);
+    s.Step();
+    return restart ? Settled::Restarted : Settled::Untouched;
+}
+
+// A queue kept before jobs named their holder gains the column (another process
+// may add it at the same time, which is as good). The jobs it left being written
+// or printed name nobody: the processes that had them ended without letting go
+// (such jobs stayed stuck before), and they count as such.
+void AddHolderLocked(sqlite3* db) {
+    if (sqlite3_exec(db, "ALTER TABLE jobs ADD COLUMN holder INTEGER NOT NULL DEFAULT 0", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return;
+    Statement legacy(db, "UPDATE jobs SET holder = -1 WHERE (status & ?1) != 0");
+    legacy.Bind(1, JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING);
+    legacy.Step();
+}
+
+void SweepLocked(sqlite3* db) {
+    std::vector<DWORD> ids;
+    {
+        Statement s(db, "SELECT id FROM jobs WHERE holder != 0 OR (status & ?1) != 0");
+        s.Bind(1, JOB_STATUS_DELETING | JOB_STATUS_DELETED);
+        while (s.Step() == SQLITE_ROW) ids.push_back(static_cast<DWORD>(s.Int(0)));
+    }
+    for (DWORD id : ids) SettleLocked(db, id, nullptr);
+}
+
 }  // namespace
 
 DWORD CountJobs(std::u16string_view printer) {
@@ -148,7 +217,7 @@ DWORD CountJobs(std::u16string_view printer) {
     return s.Step() == SQLITE_ROW ? static_cast<DWORD>(s.Int(0)) : 0;
 }
 
-DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId) {
+DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId, JobClaim* claim) {
     std::lock_guard<std::mutex> guard(Database().Lock());
     sqlite3* db = Database().Get();
     Statement s(db,
@@ -164,15 +233,42 @@ DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId) {
     s.Bind(8, job.status | (spooling ? JOB_STATUS_SPOOLING : 0)).Bind(9, job.priority);
     s.Bind(10, static_cast<sqlite3_int64>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) |
                                           now.dwLowDateTime));
-    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
-    DWORD id = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
-    // The data file exists from the start, so a reader never misses it.
-    int fd = OpenOwnerFile(DataPath(RootPath(), id), O_WRONLY | O_TRUNC);
-    if (fd < 0) {
-        RemoveLocked(db, id);
-        return ERROR_CANNOT_MAKE;
+    // Nobody sees the job before its holder has claimed it and its data file
+    // exists, so neither a reader nor a sweep of another process can catch it
+    // half made.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    DWORD id = 0;
+    DWORD rc = ERROR_SUCCESS;
+    if (s.Step() != SQLITE_DONE) {
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+    } else {
+        id = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
+        // Only a claim really held makes the job this process's: a job that names
+        // a holder nobody claims is taken for one whose holder ended.
+        if (claim && claim->TryTake(id) == ClaimResult::Taken) {
+            Statement held(db, "UPDATE jobs SET holder = ?1 WHERE id = ?2");
+            held.Bind(1, static_cast<sqlite3_int64>(getpid())).Bind(2, id);
+            if (held.Step() != SQLITE_DONE) rc = ERROR_NOT_ENOUGH_MEMORY;
+        }
+        // The data file exists from the start, so a reader never misses it.
+        int fd = OpenOwnerFile(DataPath(RootPath(), id), O_WRONLY | O_TRUNC);
+        if (fd >= 0)
+            close(fd);
+        else if (rc == ERROR_SUCCESS)
+            rc = ERROR_CANNOT_MAKE;
     }
-    close(fd);
+    if (rc == ERROR_SUCCESS && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+    if (rc != ERROR_SUCCESS) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (claim) claim->Release();
+        if (id) {
+            std::error_code ec;
+            std::filesystem::remove(DataPath(RootPath(), id), ec);
+        }
+        return rc;
+    }
     *jobId = id;
     return ERROR_SUCCESS;
 }
@@ -203,6 +299,33 @@ DWORD SetJobFields(const JobRecord& job) {
     s.Bind(5, job.priority).Bind(6, job.totalPages).Bind(7, job.pagesPrinted).Bind(8, job.id);
     if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
     return sqlite3_changes(Database().Get()) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+DWORD ChangeJob(DWORD jobId, const JobChange& change) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    sqlite3* db = Database().Get();
+    // One statement, so that what others set meanwhile (DELETING above all) stays.
+    Statement s(db,
+                "UPDATE jobs SET status = (status & ~?1) | ?2,"
+                " pages_printed = COALESCE(?3, pages_printed),"
+                " status_text = COALESCE(?4, status_text), holder = COALESCE(?5, holder)"
+                " WHERE id = ?6");
+    s.Bind(1, change.clear).Bind(2, change.set).Bind(6, jobId);
+    if (change.pagesPrinted) s.Bind(3, *change.pagesPrinted);
+    if (change.statusText) s.Bind(4, *change.statusText);
+    if (change.held) s.Bind(5, *change.held ? static_cast<sqlite3_int64>(getpid()) : 0);
+    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+Settled SettleJob(DWORD jobId, const JobClaim* held) {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    return SettleLocked(Database().Get(), jobId, held);
+}
+
+void TakeBackOrphans() {
+    std::lock_guard<std::mutex> guard(Database().Lock());
+    if (sqlite3* db = Database().Get()) SweepLocked(db);
 }
 
 DWORD MoveJob(DWORD jobId, DWORD position) {
@@ -255,7 +378,7 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document,
     length = 256;
     if (GetUserNameW(name, &length)) job.user = std::u16string(name, WideLength(name));
     DWORD id = 0;
-    DWORD rc = CreateJob(job, false, &id);
+    DWORD rc = CreateJob(job, false, &id, nullptr);
     if (rc != ERROR_SUCCESS) return rc;
     rc = AppendJobData(id, data, size);
     if (rc != ERROR_SUCCESS) {
@@ -296,6 +419,31 @@ DWORD UpdateJobProgress(DWORD jobId, DWORD status, DWORD pagesPrinted, DWORD tot
     job.pagesPrinted = pagesPrinted;
     job.totalPages = totalPages;
     return SetJobFields(job);
+}
+
+std::string JobStatusWords(DWORD status) {
+    static constexpr std::pair<DWORD, const char*> kNames[] = {
+        {JOB_STATUS_PAUSED, "paused"},
+        {JOB_STATUS_SPOOLING, "spooling"},
+        {JOB_STATUS_PRINTING, "printing"},
+        {JOB_STATUS_ERROR, "error"},
+        {JOB_STATUS_OFFLINE, "offline"},
+        {JOB_STATUS_PAPEROUT, "paper out"},
+        {JOB_STATUS_USER_INTERVENTION, "user intervention"},
+        {JOB_STATUS_BLOCKED_DEVQ, "blocked"},
+        {JOB_STATUS_DELETING, "deleting"},
+        {JOB_STATUS_DELETED, "deleted"},
+        {JOB_STATUS_RESTART, "restarted"},
+        {JOB_STATUS_COMPLETE, "sent"},
+        {JOB_STATUS_PRINTED, "printed"},
+    };
+    std::string words;
+    for (const auto& [bit, name] : kNames) {
+        if (!(status & bit)) continue;
+        if (!words.empty()) words += ", ";
+        words += name;
+    }
+    return words.empty() ? "queued" : words;
 }
 
 DWORD RemoveJob(DWORD jobId) {

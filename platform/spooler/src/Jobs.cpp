@@ -112,7 +112,7 @@ DWORD StartDocT(HANDLE hPrinter, DWORD level, LPBYTE data) {
     length = 256;
     if (GetUserNameW(name, &length)) job.user = std::u16string(WideView(name));
     DWORD id = 0;
-    if (DWORD rc = CreateJob(job, true, &id); rc != ERROR_SUCCESS) return Fail(rc);
+    if (DWORD rc = CreateJob(job, true, &id, &h->docClaim); rc != ERROR_SUCCESS) return Fail(rc);
     h->docJob = id;
     return id;
 }
@@ -165,42 +165,52 @@ BOOL GetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE buffer, DWORD cbB
     return PackJobs<Ch>({{*job, *p}}, level, buffer, cbBuf, needed, &returned);
 }
 
-constexpr DWORD kFinishedBits = JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE |
-                                JOB_STATUS_OFFLINE | JOB_STATUS_PAPEROUT |
-                                JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
+// The status change of a command other than deleting.
+struct CommandBits {
+    DWORD set = 0, clear = 0;
+    bool restart = false;  // from the start: no page printed, no word of the last try
+};
 
-DWORD ApplyJobCommand(JobRecord& job, DWORD command, bool* removed) {
+DWORD BitsOf(DWORD command, CommandBits* bits) {
     switch (command) {
         case 0:
             return ERROR_SUCCESS;
         case JOB_CONTROL_PAUSE:
-            job.status |= JOB_STATUS_PAUSED;
+            bits->set = JOB_STATUS_PAUSED;
             return ERROR_SUCCESS;
         case JOB_CONTROL_RESUME:
-            job.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
+            bits->clear = JOB_STATUS_PAUSED;
             return ERROR_SUCCESS;
-        case JOB_CONTROL_CANCEL:
-        case JOB_CONTROL_DELETE:
-            // A job being printed or spooled goes when its printer or writer lets go.
-            if (job.status & (JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING)) {
-                job.status |= JOB_STATUS_DELETING;
-                return ERROR_SUCCESS;
-            }
-            *removed = true;
-            return RemoveJob(job.id);
         case JOB_CONTROL_RESTART:
-            job.status = (job.status & ~kFinishedBits) | JOB_STATUS_RESTART;
-            job.pagesPrinted = 0;
+            bits->set = JOB_STATUS_RESTART;
+            bits->clear = kOutcomeBits;
+            bits->restart = true;
             return ERROR_SUCCESS;
         case JOB_CONTROL_SENT_TO_PRINTER:
-            job.status |= JOB_STATUS_COMPLETE;
+            bits->set = JOB_STATUS_COMPLETE;
             return ERROR_SUCCESS;
         case JOB_CONTROL_LAST_PAGE_EJECTED:
-            job.status |= JOB_STATUS_PRINTED;
+            bits->set = JOB_STATUS_PRINTED;
             return ERROR_SUCCESS;
         default:
             return ERROR_INVALID_PARAMETER;
     }
+}
+
+// A job nobody has in hand goes at once. One being written or printed is marked,
+// and goes when its holder lets go (or, should the holder end first, when the
+// spooler next meets it).
+DWORD DeleteJob(DWORD jobId, DWORD status) {
+    if (!(status & (JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING))) {
+        JobClaim claim;
+        if (claim.TryTake(jobId) != ClaimResult::HeldElsewhere) return RemoveJob(jobId);
+    }
+    JobChange change;
+    change.set = JOB_STATUS_DELETING;
+    if (DWORD rc = ChangeJob(jobId, change); rc != ERROR_SUCCESS) return rc;
+    // The holder may have let go between the two looks.
+    SettleJob(jobId);
+    return ERROR_SUCCESS;
 }
 
 template <class Ch>
@@ -209,11 +219,38 @@ BOOL SetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE data, DWORD comma
     if (!h) return FALSE;
     auto job = PrinterJob(*h, jobId);
     if (!job) return Fail(ERROR_INVALID_PARAMETER);
+    CommandBits bits;
+    bool deleting = command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE;
+    if (!deleting) {
+        if (DWORD rc = BitsOf(command, &bits); rc != ERROR_SUCCESS) return Fail(rc);
+    }
+    // A job whose writer or printer has ended is taken back before the command
+    // acts on it.
+    switch (SettleJob(jobId)) {
+        case Settled::Removed:
+            return deleting ? TRUE : Fail(ERROR_INVALID_PARAMETER);
+        case Settled::Restarted:
+            job = PrinterJob(*h, jobId);
+            if (!job) return deleting ? TRUE : Fail(ERROR_INVALID_PARAMETER);
+            break;
+        case Settled::Untouched:
+            break;
+    }
     DWORD position = 0;
     switch (level) {
-        case 0:
+        case 0: {
             if (command == 0) return Fail(ERROR_INVALID_PARAMETER);
-            break;
+            if (deleting) break;
+            JobChange change;
+            change.set = bits.set;
+            change.clear = bits.clear;
+            if (bits.restart) {
+                change.pagesPrinted = 0;
+                change.statusText = u"";
+            }
+            if (DWORD rc = ChangeJob(jobId, change); rc != ERROR_SUCCESS) return Fail(rc);
+            return TRUE;
+        }
         case 1: {
             if (!data) return Fail(ERROR_INVALID_PARAMETER);
             const auto& info = *reinterpret_cast<const typename JobRecords<Ch>::J1*>(data);
@@ -222,46 +259,52 @@ BOOL SetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE data, DWORD comma
             if (info.pDocument) job->document = FromWidth(info.pDocument);
             if (info.pUserName) job->user = FromWidth(info.pUserName);
             job->statusText = FromWidth(info.pStatus);
-            job->status = info.Status;
+            job->status = (info.Status & ~bits.clear) | bits.set;
+            if (bits.restart) job->pagesPrinted = 0;
             if (info.Priority) job->priority = info.Priority;
             position = info.Position;
+            if (DWORD rc = SetJobFields(*job); rc != ERROR_SUCCESS) return Fail(rc);
             break;
         }
         default:
             return Fail(ERROR_INVALID_LEVEL);
     }
-    bool removed = false;
-    if (DWORD rc = ApplyJobCommand(*job, command, &removed); rc != ERROR_SUCCESS) return Fail(rc);
-    if (removed) return TRUE;
-    if (DWORD rc = SetJobFields(*job); rc != ERROR_SUCCESS) return Fail(rc);
+    if (deleting) {
+        if (DWORD rc = DeleteJob(jobId, job->status); rc != ERROR_SUCCESS) return Fail(rc);
+        return TRUE;
+    }
     if (position != JOB_POSITION_UNSPECIFIED) {
         if (DWORD rc = MoveJob(jobId, position); rc != ERROR_SUCCESS) return Fail(rc);
     }
     return TRUE;
 }
 
-// Ends the handle's document: the job is queued, or goes when it was deleted
-// while being written.
+}  // namespace
+
 BOOL FinishDoc(PrinterHandle& h, bool abort) {
     DWORD id;
+    JobClaim claim;
     {
         std::lock_guard<std::mutex> guard(h.mutex);
         id = h.docJob;
         h.docJob = 0;
+        claim = std::move(h.docClaim);
     }
     if (!id) return Fail(ERROR_SPL_NO_STARTDOC);
-    JobRecord job;
-    if (GetJobRecord(id, &job) != ERROR_SUCCESS) return TRUE;
-    if (abort || (job.status & JOB_STATUS_DELETING)) {
+    if (abort) {
         RemoveJob(id);
         return TRUE;
     }
-    job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
-    if (DWORD rc = SetJobFields(job); rc != ERROR_SUCCESS) return Fail(rc);
+    JobChange change;
+    change.clear = JOB_STATUS_SPOOLING;
+    change.held = false;
+    ChangeJob(id, change);
+    claim.Release();
+    // A job deleted while it was written goes now.
+    SettleJob(id);
     return TRUE;
 }
 
-}  // namespace
 }  // namespace plat::spool
 
 using namespace plat::spool;

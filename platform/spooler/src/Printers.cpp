@@ -373,18 +373,13 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
     auto h = FindHandle(hPrinter);
     if (!h) return Fail(ERROR_INVALID_HANDLE);
+    // A document left open is finished, as when the application ends.
+    bool open;
     {
-        // A document left open is finished, as when the application ends.
         std::lock_guard<std::mutex> guard(h->mutex);
-        if (h->docJob) {
-            JobRecord job;
-            if (GetJobRecord(h->docJob, &job) == ERROR_SUCCESS) {
-                job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
-                SetJobFields(job);
-            }
-            h->docJob = 0;
-        }
+        open = h->docJob != 0;
     }
+    if (open) FinishDoc(*h, false);
     RemoveHandle(hPrinter);
     return TRUE;
 }

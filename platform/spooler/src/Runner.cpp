@@ -9,6 +9,10 @@
 // The runner and the monitors it loads act as the spooler service, whichever
 // program prints the job: the names they make without a prefix are the service's,
 // in the global namespace, where the status agent of any session looks for them.
+//
+// A job in hand is claimed (JobClaim.h) and names this process as its holder, so
+// that no other runner of the machine prints it too, and so that the spooler takes
+// it back should this process end before the job does.
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -149,15 +153,28 @@ DWORD LastErrorOr(DWORD fallback) {
     return e ? e : fallback;
 }
 
-// Status bits the runner owns are changed on a fresh read of the record, so what
-// a monitor or an application set meanwhile (DELETING above all) stays.
-void ChangeStatus(DWORD jobId, DWORD set, DWORD clear, const DWORD* pagesPrinted = nullptr) {
-    JobRecord job;
-    if (GetJobRecord(jobId, &job) != ERROR_SUCCESS) return;
-    DWORD status = (job.status & ~clear) | set;
-    DWORD pages = pagesPrinted ? *pagesPrinted : job.pagesPrinted;
-    if (status != job.status || pages != job.pagesPrinted)
-        UpdateJobProgress(jobId, status, pages, job.totalPages);
+// Status bits the runner owns are changed in one step on what the queue holds, so
+// what a monitor or an application set meanwhile (DELETING above all) stays.
+void ChangeStatus(DWORD jobId, DWORD set, DWORD clear) {
+    JobChange change;
+    change.set = set;
+    change.clear = clear;
+    ChangeJob(jobId, change);
+}
+
+// What the job shows while its data are offered to the printer.
+enum class Offer { Taking, Waiting, NoAnswer };
+
+void ShowOffer(DWORD jobId, Offer offer) {
+    JobChange change;
+    if (offer == Offer::NoAnswer)
+        change.set = JOB_STATUS_ERROR;
+    else
+        change.clear = JOB_STATUS_ERROR;
+    change.statusText = offer == Offer::NoAnswer  ? kJobTextNoAnswer
+                        : offer == Offer::Waiting ? kJobTextWaiting
+                                                  : u"";
+    ChangeJob(jobId, change);
 }
 
 bool Cancelled(DWORD jobId) {
@@ -174,19 +191,41 @@ bool Pause(DWORD ms, const std::atomic<bool>* stop) {
     return !(stop && *stop);
 }
 
+bool Raised(const std::atomic<bool>* flag) { return flag && *flag; }
+
+// How long a printer that does not answer is offered the data: the port's
+// transmission-retry time, in seconds of the layer clock.
+uint64_t TransmissionRetryMs(std::u16string_view monitor, std::u16string_view port) {
+    DWORD seconds = kDefaultTransmissionRetrySeconds;
+    Key key;
+    if (OpenKey(
+            MonitorsPath() + u"\\" + std::u16string(monitor) + u"\\Ports\\" + std::u16string(port),
+            KEY_READ, key) == ERROR_SUCCESS)
+        seconds = ReadDword(key.get(), kTransmissionRetryValue, seconds);
+    return static_cast<uint64_t>(seconds) * 1000;
+}
+
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
 };
 
 enum class WriteEnd { Done, Cancelled, Stopped, Failed };
 
-// Offers the spool file to the port in chunks; a write that takes nothing (or
-// fails) is offered again after a pause, up to the bound.
+// Offers the spool file to the port in chunks. A write that takes nothing is
+// offered again after a pause. When the monitor held it without an error, the
+// printer answered and asked to wait (no room, busy printing): the job waits as
+// long as that lasts. When the write failed or came back with an error, the
+// printer did not answer, or answered nothing the monitor could read: the job
+// shows the error, and fails once the monitor has reported no answer for the
+// port's transmission-retry time. `stop` ends the job only between offers,
+// `interrupt` before any write.
 WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
-                  const RunnerOptions& options, const std::atomic<bool>* stop, DWORD* error) {
+                  const RunnerOptions& options, uint64_t retryMs, const std::atomic<bool>* stop,
+                  const std::atomic<bool>* interrupt, DWORD* error) {
     std::vector<BYTE> buffer(std::max<DWORD>(options.chunkBytes, 1));
     DWORD zeroWrites = 0;
-    bool inError = false;
+    Offer shown = Offer::Taking;
+    uint64_t silentSince = 0;  // when the monitor first said the printer did not answer
     for (;;) {
         size_t n = fread(buffer.data(), 1, buffer.size(), data);
         if (n == 0) {
@@ -199,33 +238,42 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
         size_t offset = 0;
         while (offset < n) {
             if (Cancelled(jobId)) return WriteEnd::Cancelled;
+            if (Raised(interrupt)) return WriteEnd::Stopped;
             DWORD written = 0;
             SetLastError(ERROR_SUCCESS);
             BOOL ok =
                 calls.write(h, buffer.data() + offset, static_cast<DWORD>(n - offset), &written);
-            DWORD lastError = ok ? ERROR_SUCCESS : LastErrorOr(ERROR_GEN_FAILURE);
+            DWORD lastError = ok ? GetLastError() : LastErrorOr(ERROR_GEN_FAILURE);
             written = std::min<DWORD>(written, static_cast<DWORD>(n - offset));
             offset += written;
+            // The printer dropped the job at the agent's request.
+            if (!written && lastError == ERROR_PRINT_CANCELLED) return WriteEnd::Cancelled;
+            Offer now = written                      ? Offer::Taking
+                        : lastError == ERROR_SUCCESS ? Offer::Waiting
+                                                     : Offer::NoAnswer;
+            if (now != Offer::NoAnswer) silentSince = 0;
+            if (now == Offer::NoAnswer && !silentSince) silentSince = ClockNowMs();
+            if (now != shown) ShowOffer(jobId, now);
+            shown = now;
             if (written) {
                 zeroWrites = 0;
-                if (inError) ChangeStatus(jobId, 0, JOB_STATUS_ERROR);
-                inError = false;
                 continue;
             }
-            if (!ok && !inError) {
-                ChangeStatus(jobId, JOB_STATUS_ERROR, 0);
-                inError = true;
-            }
-            if (++zeroWrites >= options.maxZeroWrites) {
-                *error = ok ? ERROR_TIMEOUT : lastError;
+            if (now == Offer::NoAnswer && ClockNowMs() - silentSince >= retryMs) {
+                *error = lastError;
                 return WriteEnd::Failed;
             }
-            if (!Pause(options.retryPauseMs, stop)) return WriteEnd::Stopped;
+            if (options.maxZeroWrites && ++zeroWrites >= options.maxZeroWrites) {
+                *error = lastError ? lastError : ERROR_TIMEOUT;
+                return WriteEnd::Failed;
+            }
+            if (!Pause(options.retryPauseMs, stop) || Raised(interrupt)) return WriteEnd::Stopped;
         }
     }
 }
 
-DWORD RunJob(const JobRecord& job, const std::atomic<bool>* stop) {
+DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool>* stop,
+             const std::atomic<bool>* interrupt) {
     DWORD lookup = ERROR_SUCCESS;
     auto printer = LoadPrinter(job.printer, ERROR_INVALID_PRINTER_NAME, &lookup);
     if (!printer) return lookup;
@@ -244,8 +292,14 @@ DWORD RunJob(const JobRecord& job, const std::atomic<bool>* stop) {
 
     std::u16string port = printer->port, printerName = printer->name;
     std::u16string document = job.document, datatype = job.datatype;
+    uint64_t retryMs = TransmissionRetryMs(portMonitor, printer->port);
     // The monitors see the job printing from the moment the port is opened.
-    ChangeStatus(job.id, JOB_STATUS_PRINTING, JOB_STATUS_ERROR | JOB_STATUS_RESTART);
+    JobChange printing;
+    printing.set = JOB_STATUS_PRINTING;
+    printing.clear = kOutcomeBits | JOB_STATUS_RESTART;
+    printing.statusText = u"";
+    if (claim.Holds(job.id)) printing.held = true;
+    ChangeJob(job.id, printing);
     HANDLE h = nullptr;
     PortCalls calls;
     SetLastError(ERROR_SUCCESS);
@@ -272,7 +326,8 @@ DWORD RunJob(const JobRecord& job, const std::atomic<bool>* stop) {
     if (!calls.startDoc(h, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc))) {
         error = LastErrorOr(ERROR_NOT_READY);
     } else {
-        end = WriteJob(job.id, h, calls, data.get(), GetRunnerOptions(), stop, &error);
+        end = WriteJob(job.id, h, calls, data.get(), GetRunnerOptions(), retryMs, stop, interrupt,
+                       &error);
         SetLastError(ERROR_SUCCESS);
         if (!calls.endDoc(h) && end == WriteEnd::Done) {
             end = WriteEnd::Failed;
@@ -285,20 +340,33 @@ DWORD RunJob(const JobRecord& job, const std::atomic<bool>* stop) {
         RemoveJob(job.id);
         return ERROR_PRINT_CANCELLED;
     }
+    // What the monitor said of the last page does not make a job printed that did
+    // not reach the printer whole.
     if (end == WriteEnd::Stopped) {
-        ChangeStatus(job.id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+        JobChange back;
+        back.set = JOB_STATUS_RESTART;
+        back.clear = JOB_STATUS_PRINTING | kOutcomeBits;
+        back.pagesPrinted = 0;
+        back.statusText = u"";
+        ChangeJob(job.id, back);
         return ERROR_CANCELLED;
     }
     if (end == WriteEnd::Failed) {
-        ChangeStatus(job.id, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
+        ChangeStatus(job.id, JOB_STATUS_ERROR, JOB_STATUS_PRINTING | kOutcomeBits);
         return error;
     }
     JobRecord now;
     DWORD pages = GetJobRecord(job.id, &now) == ERROR_SUCCESS ? now.totalPages : 0;
-    if (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)
-        ChangeStatus(job.id, JOB_STATUS_PRINTED, JOB_STATUS_PRINTING | JOB_STATUS_ERROR, &pages);
-    else
+    if (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) {
+        JobChange printed;
+        printed.set = JOB_STATUS_PRINTED;
+        printed.clear = JOB_STATUS_PRINTING | JOB_STATUS_ERROR;
+        printed.pagesPrinted = pages;
+        printed.statusText = u"";
+        ChangeJob(job.id, printed);
+    } else {
         RemoveJob(job.id);
+    }
     return ERROR_SUCCESS;
 }
 
@@ -314,7 +382,21 @@ void RecordOutcome(DWORD jobId, DWORD result) {
     s.changed.notify_all();
 }
 
-DWORD PrintClaimed(DWORD jobId, const std::atomic<bool>* stop) {
+// Claims the job for this runner: in this process, for the outcome's waiters, and
+// on the machine, so that nobody else prints it. False when someone has it.
+bool Claim(DWORD jobId, JobClaim* claim) {
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        if (!State().printing.insert(jobId).second) return false;
+    }
+    if (claim->TryTake(jobId) != ClaimResult::HeldElsewhere) return true;
+    std::lock_guard<std::mutex> guard(State().mutex);
+    State().printing.erase(jobId);
+    return false;
+}
+
+DWORD PrintClaimed(DWORD jobId, JobClaim& claim, const std::atomic<bool>* stop,
+                   const std::atomic<bool>* interrupt) {
     ServiceSessionScope service;
     JobRecord job;
     DWORD rc;
@@ -323,44 +405,46 @@ DWORD PrintClaimed(DWORD jobId, const std::atomic<bool>* stop) {
     } else if (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) {
         RemoveJob(jobId);
         rc = ERROR_PRINT_CANCELLED;
+    } else if (job.holder && (SettleJob(jobId, &claim) == Settled::Removed ||
+                              GetJobRecord(jobId, &job) != ERROR_SUCCESS)) {
+        // Left half written by a process that ended.
+        rc = ERROR_INVALID_PARAMETER;
     } else {
-        rc = RunJob(job, stop);
+        // A job left printing by a runner that ended was queued again just now.
+        rc = RunJob(job, claim, stop, interrupt);
         if (rc != ERROR_SUCCESS && rc != ERROR_PRINT_CANCELLED && rc != ERROR_CANCELLED) {
             // A job deleted while its port would not open goes rather than waits.
             if (Cancelled(jobId)) {
                 RemoveJob(jobId);
                 rc = ERROR_PRINT_CANCELLED;
             } else {
-                ChangeStatus(jobId, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
+                ChangeStatus(jobId, JOB_STATUS_ERROR, JOB_STATUS_PRINTING | kOutcomeBits);
             }
         }
     }
+    JobChange done;
+    done.held = false;
+    ChangeJob(jobId, done);
+    claim.Release();
+    // A delete that came as the job ended, and found it still in hand, is carried
+    // out now that it is let go.
+    SettleJob(jobId);
     RecordOutcome(jobId, rc);
     return rc;
 }
 
-bool Claim(DWORD jobId) {
-    std::lock_guard<std::mutex> guard(State().mutex);
-    return State().printing.insert(jobId).second;
-}
-
-constexpr DWORD kSkipBits = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_ERROR |
-                            JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE;
-
 // One pass over the printers: at most one job each. True when a job was handled.
 bool RunPass(const std::atomic<bool>* stop) {
+    TakeBackOrphans();
     bool handled = false;
     for (const auto& printer : LoadPrinters()) {
         if (*stop) break;
         if (printer.status & PRINTER_STATUS_PAUSED) continue;
         for (const auto& job : ListJobs(printer.name)) {
-            if (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) {
-                if (!(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING))) RemoveJob(job.id);
-                continue;
-            }
-            if (job.status & kSkipBits) continue;
-            if (!Claim(job.id)) continue;
-            PrintClaimed(job.id, stop);
+            if (!IsReadyToPrint(job)) continue;
+            JobClaim claim;
+            if (!Claim(job.id, &claim)) continue;
+            PrintClaimed(job.id, claim, stop, nullptr);
             handled = true;
             break;
         }
@@ -383,6 +467,13 @@ void RunnerLoop() {
 
 }  // namespace
 
+bool IsReadyToPrint(const JobRecord& job) {
+    constexpr DWORD kNotReady = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_ERROR |
+                                JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE |
+                                JOB_STATUS_DELETING | JOB_STATUS_DELETED;
+    return !(job.status & kNotReady);
+}
+
 void SetRunnerOptions(const RunnerOptions& options) {
     std::lock_guard<std::mutex> guard(State().mutex);
     State().options = options;
@@ -393,12 +484,13 @@ RunnerOptions GetRunnerOptions() {
     return State().options;
 }
 
-DWORD PrintJob(DWORD jobId) {
+DWORD PrintJob(DWORD jobId, const std::atomic<bool>* interrupt) {
     JobRecord job;
     if (GetJobRecord(jobId, &job) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
     if (job.status & JOB_STATUS_SPOOLING) return ERROR_INVALID_PRINTER_STATE;
-    if (!Claim(jobId)) return ERROR_INVALID_PRINTER_STATE;
-    return PrintClaimed(jobId, nullptr);
+    JobClaim claim;
+    if (!Claim(jobId, &claim)) return ERROR_INVALID_PRINTER_STATE;
+    return PrintClaimed(jobId, claim, nullptr, interrupt);
 }
 
 void StartRunner() {

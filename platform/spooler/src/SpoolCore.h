@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JobClaim.h"
 #include "plat/Ansi.h"
 #include "machine/Spooler.h"
 #include "machine/Unicode.h"
@@ -22,9 +23,14 @@ inline constexpr const WCHAR* kEnvironment = u"Windows NT x86";
 struct PrinterHandle {
     std::u16string printer;  // the printer's name as created
     ACCESS_MASK access = 0;
-    std::mutex mutex;  // guards the document state below
-    DWORD docJob = 0;  // the job of StartDocPrinter, until EndDocPrinter/AbortPrinter
+    std::mutex mutex;   // guards the document state below
+    DWORD docJob = 0;   // the job of StartDocPrinter, until EndDocPrinter/AbortPrinter
+    JobClaim docClaim;  // held on docJob while it is written
 };
+
+// Ends the handle's document: the job is queued, or goes when it was deleted while
+// being written or when `abort`. ERROR_SPL_NO_STARTDOC without a document.
+BOOL FinishDoc(PrinterHandle& h, bool abort);
 
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);
@@ -105,10 +111,31 @@ DWORD DevModeFromCaller(const void* devMode, bool wide, std::vector<BYTE>* out);
 std::vector<BYTE> DevModeForCaller(const std::vector<BYTE>& wideBytes, bool wide);
 
 // Jobs (JobStore.cpp).
+// The status bits that tell how a job's printing went.
+inline constexpr DWORD kOutcomeBits = JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE |
+                                      JOB_STATUS_OFFLINE | JOB_STATUS_PAPEROUT |
+                                      JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
 DWORD CountJobs(std::u16string_view printer);
-DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId);
+// With a claim, the job is created held by this process and claimed by `claim`.
+DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId, JobClaim* claim);
 DWORD AppendJobData(DWORD jobId, const void* data, size_t size);
 DWORD SetJobFields(const JobRecord& job);
+// One change of a job, made in one step on what the queue holds at that moment.
+struct JobChange {
+    DWORD set = 0, clear = 0;  // status bits
+    std::optional<DWORD> pagesPrinted;
+    std::optional<std::u16string> statusText;
+    std::optional<bool> held;  // whether this process holds the job from now on
+};
+DWORD ChangeJob(DWORD jobId, const JobChange& change);
+// What SettleJob did.
+enum class Settled { Untouched, Restarted, Removed };
+// Takes the job back when nobody has it in hand (a claim the caller holds on it
+// counts as nobody's): gone when its writer is gone or it was deleted, queued again
+// from its start when its printer is gone.
+Settled SettleJob(DWORD jobId, const JobClaim* held = nullptr);
+// SettleJob for every job of the root that names a holder or is being deleted.
+void TakeBackOrphans();
 DWORD MoveJob(DWORD jobId, DWORD position);
 DWORD PurgeJobs(std::u16string_view printer);
 

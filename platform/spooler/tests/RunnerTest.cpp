@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "FakeDevice.h"
+#include "machine/Clock.h"
 #include "machine/DebugSink.h"
 #include "machine/PrintRunner.h"
 #include "machine/Root.h"
@@ -87,6 +88,8 @@ protected:
         SetRunnerOptions(RunnerOptions{});
         Script(0, 0);
         Probe("");
+        ZeroWriteError(ERROR_SUCCESS);
+        plat::SetClockSpeed(1.0);
     }
 
     // A printer on a new port of either monitor, with its device.
@@ -151,6 +154,29 @@ protected:
             reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorProbe")));
         ASSERT_NE(probe, nullptr);
         probe(name.c_str());
+    }
+
+    static void ZeroWriteError(DWORD error) {
+        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
+        ASSERT_NE(lm, nullptr);
+        auto set = reinterpret_cast<void (*)(DWORD)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorZeroWriteError")));
+        ASSERT_NE(set, nullptr);
+        set(error);
+    }
+
+    // The port's transmission-retry time, in seconds.
+    static void SetRetryTime(const Station& s, DWORD seconds) {
+        std::u16string port = s.printer.substr(std::u16string(u"Printer ").size());
+        std::u16string key =
+            std::u16string(kPrintKey) + u"\\Monitors\\" + kUsbMonitor + u"\\Ports\\" + port;
+        HKEY h = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &h),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(h, kTransmissionRetryValue, 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&seconds), sizeof seconds),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
     }
 
     static bool JobExists(DWORD id) {
@@ -263,6 +289,47 @@ TEST_F(Runner, WritesThatTakeNothingAreOfferedAgain) {
     ASSERT_TRUE(s.device->WaitSessions(3));
     EXPECT_BYTES(s.device->Sessions()[2], data);
     EXPECT_FALSE(JobExists(id));
+}
+
+// A write that takes nothing and carries an error is a printer that does not
+// answer: offered again until the port's transmission-retry time is over, then the
+// job stays queued in error and says why. One the monitor holds without an error is
+// a printer that asks to wait, however long that lasts.
+TEST_F(Runner, APrinterThatDoesNotAnswerIsGivenUpAfterThePortsRetryTime) {
+    ResetLanguageMonitors();
+    plat::SetClockSpeed(50.0);
+    Station s = Make(true, kLmDriver);
+    SetRetryTime(s, 3);
+    std::string data = Pattern(20000, 6);
+
+    Script(1000000, 0);
+    ZeroWriteError(ERROR_NOT_READY);
+    DWORD id = Queue(s, data);
+    uint64_t start = plat::ClockNowMs();
+    EXPECT_EQ(PrintJob(id), static_cast<DWORD>(ERROR_NOT_READY));
+    EXPECT_GE(plat::ClockNowMs() - start, 3000u);
+    JobRecord job;
+    ASSERT_EQ(GetJobRecord(id, &job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(job.status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    EXPECT_EQ(job.statusText, kJobTextNoAnswer);
+    EXPECT_EQ(job.holder, 0u);
+
+    // Asked to wait for longer than the retry time, the job waits and prints.
+    ZeroWriteError(ERROR_SUCCESS);
+    Script(60, 0);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(s.printer.data(), &h, nullptr));
+    EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_RESTART));
+    EXPECT_TRUE(ClosePrinter(h));
+    ASSERT_EQ(GetJobRecord(id, &job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(job.status, static_cast<DWORD>(JOB_STATUS_RESTART));
+    EXPECT_TRUE(job.statusText.empty());
+    start = plat::ClockNowMs();
+    EXPECT_EQ(PrintJob(id), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_GE(plat::ClockNowMs() - start, 3000u);
+    EXPECT_FALSE(JobExists(id));
+    ASSERT_TRUE(s.device->WaitSessions(2));
+    EXPECT_BYTES(s.device->Sessions()[1], data);
 }
 
 TEST_F(Runner, AJobCancelledFromTheMonitorStops) {

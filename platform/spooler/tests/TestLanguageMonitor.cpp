@@ -1,10 +1,11 @@
 // A language monitor for the runner tests: it passes everything through to the
 // port monitor it is given and reports each call to the debugger output as
 // "TLM <call>", so a test sees the order the spooler calls it in. A script set by
-// the test makes it report writes that take nothing, or cancel its own job from
-// inside WritePort through the spooler's API; a probe name makes StartDocPort
-// signal the events the test made, by the names a monitor uses, to show where
-// the monitor's names lie.
+// the test makes it report writes that take nothing (with an error, as when it
+// cannot reach the printer, or without, as when the printer asks to wait), or
+// cancel its own job from inside WritePort through the spooler's API; a probe name
+// makes StartDocPort signal the events the test made, by the names a monitor uses,
+// to show where the monitor's names lie.
 #include <windows.h>
 
 #include <string>
@@ -22,9 +23,10 @@ struct LmPort {
     int writes = 0;
 };
 
-int gZeroWrites = 0;     // writes that take nothing before data passes
-int gCancelAtWrite = 0;  // the write that cancels the job (0: none)
-std::string gProbe;      // StartDocPort signals "<probe>.Call" and "Local\<probe>.Thread"
+int gZeroWrites = 0;        // writes that take nothing before data passes
+int gCancelAtWrite = 0;     // the write that cancels the job (0: none)
+DWORD gZeroWriteError = 0;  // the last error those writes leave
+std::string gProbe;         // StartDocPort signals "<probe>.Call" and "Local\<probe>.Thread"
 
 void Log(const std::string& text) { OutputDebugStringA(("TLM " + text).c_str()); }
 
@@ -110,6 +112,7 @@ BOOL WINAPI WritePort(HANDLE h, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
     }
     if (p.writes <= gZeroWrites) {
         Log("WritePort 0");
+        SetLastError(gZeroWriteError);
         return TRUE;
     }
     Log("WritePort");
@@ -175,3 +178,5 @@ extern "C" PLATFORM_API void TestMonitorScript(int zeroWrites, int cancelAtWrite
 }
 
 extern "C" PLATFORM_API void TestMonitorProbe(const char* name) { gProbe = name ? name : ""; }
+
+extern "C" PLATFORM_API void TestMonitorZeroWriteError(DWORD error) { gZeroWriteError = error; }

@@ -536,6 +536,31 @@ TEST_F(Pipeline, PrinterThatFallsSilentMidJobIsPublishedUnreachable) {
     EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes.substr(0, page1) + JOB_END);
 }
 
+TEST_F(Pipeline, PrinterThatAnswersGarbageMidJobIsPublishedUnreachable) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(StartDoc());
+    const JobStream job = MakeJob({20, 20});
+    const size_t page1 = job.changes[1].first;
+    ASSERT_TRUE(WriteAll(job.bytes.substr(0, page1)));
+    // Framed replies that hold no status: the spooler is told the printer cannot
+    // be read, not that it asks to wait.
+    StatusReply garbage{VQ_READY, 0, 1u << 20, StatusReply::NoKey};
+    fake.SetSpoolerDefault(garbage);
+    fake.SetThreadReply(garbage);
+    DWORD written = 5;
+    std::string rest = job.bytes.substr(page1);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(rest.data()),
+                                    static_cast<DWORD>(rest.size()), &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(written, 0u);
+    DeviceStatusRecord shared = {};
+    ASSERT_TRUE(ReadShared(shared));
+    EXPECT_EQ(shared.VqStatus, VQ_STATUS_CONNECTION_LOST);
+    EXPECT_TRUE(table->pfnEndDocPort(hPort));
+    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes.substr(0, page1) + JOB_END);
+}
+
 TEST_F(Pipeline, PrinterThatNeverGetsReadyOrRoomEndsAfterItsBudget) {
     // Busy for ever: the job starts anyway, without printer data.
     fake.SetSpoolerDefault(StatusReply{VQ_BUSY, 0, 0});

@@ -23,9 +23,11 @@
 // configuring and deleting ports through the tables is not offered (null).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
+#include "machine/Spooler.h"
 #include "win32/monitor.h"
 #include "win32/types.h"
 
@@ -49,15 +51,31 @@ PLATFORM_API DWORD AddTcpIpPort(std::u16string_view port, std::u16string_view ho
 PLATFORM_API LPMONITOR2 BuiltinPortMonitor2(std::u16string_view monitor, HANDLE* hMonitor);
 PLATFORM_API LPMONITOR BuiltinPortMonitor(std::u16string_view monitor);
 
+// How long the runner offers a job's data to a printer that does not answer: the
+// port's DWORD value TransmissionRetryTimeout (seconds of the layer clock) under
+// Monitors\<monitor>\Ports\<port>, 90 when the port has none. A write that took
+// nothing counts as no answer when it failed or came back with an error (the
+// language monitor could not get or read the printer's status); one that a
+// language monitor held without an error is the printer asking to wait, which
+// the runner does for as long as it asks. While the printer does not answer the
+// job shows JOB_STATUS_ERROR with kJobTextNoAnswer; while it asks to wait,
+// kJobTextWaiting. A job that fails so stays queued with JOB_STATUS_ERROR and
+// the text, until restarted (JOB_CONTROL_RESTART) or deleted.
+inline constexpr const WCHAR* kTransmissionRetryValue = u"TransmissionRetryTimeout";
+inline constexpr DWORD kDefaultTransmissionRetrySeconds = 90;
+inline constexpr const WCHAR* kJobTextNoAnswer = u"The printer does not answer";
+inline constexpr const WCHAR* kJobTextWaiting = u"Waiting for the printer";
+
 // How the runner writes a job.
 struct RunnerOptions {
     DWORD chunkBytes = 64 * 1024;
     // Pause before offering data again after a write that took nothing
     // (layer clock).
     DWORD retryPauseMs = 100;
-    // Writes in a row that take nothing before the job fails with ERROR_TIMEOUT
-    // (and stays queued with JOB_STATUS_ERROR): 600, one minute at the default pause.
-    DWORD maxZeroWrites = 600;
+    // Writes in a row that take nothing, answered or not, before the job fails
+    // (ERROR_TIMEOUT when the last one carried no error; the job stays queued with
+    // JOB_STATUS_ERROR); 0 for no such bound.
+    DWORD maxZeroWrites = 0;
 };
 PLATFORM_API void SetRunnerOptions(const RunnerOptions& options);
 PLATFORM_API RunnerOptions GetRunnerOptions();
@@ -76,16 +94,25 @@ PLATFORM_API RunnerOptions GetRunnerOptions();
 // JOB_STATUS_PRINTED when the printer keeps printed jobs). Answers ERROR_SUCCESS;
 // ERROR_PRINT_CANCELLED when the job was cancelled or deleted on the way (it is
 // then removed); ERROR_INVALID_PARAMETER for an unknown job;
-// ERROR_INVALID_PRINTER_STATE for a job still spooling or already being printed;
-// ERROR_UNKNOWN_PRINT_MONITOR when the port's monitor is not a built-in one or the
-// language monitor cannot be loaded or initialised; otherwise the monitors' error,
-// with the job left queued and marked JOB_STATUS_ERROR.
-PLATFORM_API DWORD PrintJob(DWORD jobId);
+// ERROR_INVALID_PRINTER_STATE for a job still spooling or being printed (by this
+// process or another); ERROR_UNKNOWN_PRINT_MONITOR when the port's monitor is not
+// a built-in one or the language monitor cannot be loaded or initialised;
+// ERROR_CANCELLED when *interrupt became true: the runner stops offering data at
+// its next write and the job is queued again from its start (JOB_STATUS_RESTART);
+// otherwise the monitors' error, with the job left queued and marked
+// JOB_STATUS_ERROR. A job whose printing process ended before it is printed
+// afresh.
+PLATFORM_API DWORD PrintJob(DWORD jobId, const std::atomic<bool>* interrupt = nullptr);
+
+// Whether the runner would print the job now: it is neither spooling, paused, in
+// error, printed, being printed nor being deleted.
+PLATFORM_API bool IsReadyToPrint(const JobRecord& job);
 
 // The background runner: a thread that prints, printer by printer, the first
-// queued job that is neither spooling, paused, in error nor printed, and looks
-// again at least every 100 ms (jobs may come from other processes of the root).
-// StopRunner lets the job in hand finish.
+// queued job that is ready to print, and looks again at least every 100 ms (jobs
+// may come from other processes of the root); each look first takes back the jobs
+// of the root whose writing or printing process has ended. StopRunner lets the job
+// in hand finish.
 PLATFORM_API void StartRunner();
 PLATFORM_API void StopRunner();
 // Waits (layer clock) until the runner has finished the job, printed or not;

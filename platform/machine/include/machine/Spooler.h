@@ -31,6 +31,11 @@ struct JobRecord {
     DWORD totalPages = 0, pagesPrinted = 0;
     DWORD size = 0;           // bytes of data spooled
     ULONGLONG submitted = 0;  // FILETIME ticks, UTC
+    // The process that writes or prints the job, 0 when none does. A job whose
+    // holder has ended is taken back when the spooler next meets it: removed when
+    // it was being written or deleted, queued again (JOB_STATUS_RESTART) when it
+    // was being printed.
+    DWORD holder = 0;
 };
 
 // Adds a finished (not spooling) job to a printer with its data, stored in the
@@ -49,5 +54,8 @@ PLATFORM_API DWORD UpdateJobProgress(DWORD jobId, DWORD status, DWORD pagesPrint
                                      DWORD totalPages);
 // Removes the job with its data (a finished or deleted job).
 PLATFORM_API DWORD RemoveJob(DWORD jobId);
+// The job's status bits in words, as a queue window shows them ("printing, error");
+// "queued" for none.
+PLATFORM_API std::string JobStatusWords(DWORD status);
 
 }  // namespace plat::spool

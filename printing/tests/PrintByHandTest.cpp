@@ -1,0 +1,415 @@
+// Printing by hand as a user does it, each tool its own process on the test's
+// machine root: print-file spools and prints, machine-root lists and controls the
+// queue, and the emulator program is the printer. The printing processes and the
+// printer are killed in the middle of jobs; the layer's clock runs fast in them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "MachineSetup.h"
+#include "machine/PrintRunner.h"
+#include "machine/Root.h"
+#include "machine/Spooler.h"
+#include "machine/Unicode.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kClockSpeed = "PLATFORM_CLOCK_SPEED=50";
+
+// A program of the build in a process of its own, its standard output and error
+// read line by line, its standard input open until closed.
+class Program {
+public:
+    explicit Program(std::vector<std::string> args) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+        args[0] = plat::testing::BuiltProgram(args[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("PLATFORM_CLOCK_SPEED=", 0) != 0) env.push_back(*e);
+        std::string speed = kClockSpeed;
+        env.push_back(speed.data());
+        env.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+    }
+    ~Program() {
+        if (toChild_ >= 0) close(toChild_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fromChild_ >= 0) close(fromChild_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Everything read so far.
+    const std::string& Output() const { return output_; }
+
+    // Reads lines until one holds `text`; that line, or empty when the output
+    // ended or stayed silent for a minute.
+    std::string WaitFor(const std::string& text) {
+        for (;;) {
+            size_t nl = output_.find('\n', scanned_);
+            if (nl != std::string::npos) {
+                std::string line = output_.substr(scanned_, nl - scanned_);
+                scanned_ = nl + 1;
+                if (line.find(text) != std::string::npos) return line;
+                continue;
+            }
+            if (!ReadMore()) return {};
+        }
+    }
+    bool Say(const std::string& line) {
+        std::string text = line + "\n";
+        return write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // Reads the rest of the output; the exit code, or 128 + the signal that ended it.
+    int Exit() {
+        while (ReadMore()) {
+        }
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    int Kill(int signal) {
+        kill(pid_, signal);
+        return Exit();
+    }
+
+private:
+    bool ReadMore() {
+        pollfd p{fromChild_, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) return false;
+        char buffer[4096];
+        ssize_t n = read(fromChild_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string output_;
+    size_t scanned_ = 0;
+};
+
+// Runs a program to its end; its exit code, with its output in *out.
+int RunToEnd(std::vector<std::string> args, std::string* out) {
+    Program program(std::move(args));
+    int code = program.Exit();
+    *out = program.Output();
+    return code;
+}
+
+// The job id of a print-file "job N: spooled ..." line.
+DWORD SpooledJob(const std::string& line) {
+    return line.rfind("job ", 0) == 0 ? static_cast<DWORD>(std::stoul(line.substr(4))) : 0;
+}
+
+class PrintByHand : public testing::Test {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        ++serial;
+        port_ = "USB" + std::to_string(300 + serial);
+        printer_ = "Hand " + std::to_string(serial);
+        ASSERT_EQ(demo::InstallPrintingRoad(), static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_EQ(demo::AddUsbPrinter(plat::Utf8ToUtf16(printer_), plat::Utf8ToUtf16(port_)),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+    }
+
+    // The emulated printer on the test's port, once it listens.
+    std::unique_ptr<Program> StartPrinter(std::vector<std::string> options = {}) {
+        std::vector<std::string> args{"photo-printer-emulator", "--usb", port_};
+        args.insert(args.end(), options.begin(), options.end());
+        auto printer = std::make_unique<Program>(args);
+        EXPECT_NE(printer->WaitFor("READY"), "");
+        return printer;
+    }
+
+    std::unique_ptr<Program> PrintFile(std::vector<std::string> args) {
+        args.insert(args.begin(), {"print-file", "--root", plat::RootPath()});
+        return std::make_unique<Program>(args);
+    }
+
+    // Starts a one-page test job and waits until it is being printed; its id.
+    DWORD StartPrinting(Program& printFile) {
+        DWORD job = SpooledJob(printFile.WaitFor("spooled"));
+        EXPECT_NE(job, 0u) << printFile.Output();
+        EXPECT_NE(printFile.WaitFor("job " + std::to_string(job) + ": printing"), "")
+            << printFile.Output();
+        return job;
+    }
+
+    // machine-root's view of the queue: id and status of each job.
+    std::vector<std::pair<DWORD, std::string>> Queue() {
+        std::string out;
+        EXPECT_EQ(
+            RunToEnd({"machine-root", "--root", plat::RootPath(), "list-jobs", printer_}, &out), 0)
+            << out;
+        std::vector<std::pair<DWORD, std::string>> jobs;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            size_t tab = line.find('\t');
+            size_t next = line.find('\t', tab + 1);
+            jobs.emplace_back(std::stoul(line.substr(0, tab)),
+                              line.substr(tab + 1, next - tab - 1));
+        }
+        return jobs;
+    }
+
+    int JobControl(const char* verb, DWORD job, std::string* out) {
+        return RunToEnd(
+            {"machine-root", "--root", plat::RootPath(), verb, printer_, std::to_string(job)}, out);
+    }
+
+    std::string port_, printer_;
+};
+
+TEST_F(PrintByHand, TestJobsAndFilesWithoutPages) {
+    auto printer = StartPrinter();
+    std::string file = plat::RootPath() + "/job.prn";
+    std::string out;
+    ASSERT_EQ(RunToEnd({"print-file", "--write-test-job", "2", file}, &out), 0) << out;
+    std::ifstream in(file, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(demo::FindPages(written).size(), 2u);
+
+    std::string plain = plat::RootPath() + "/notes.txt";
+    std::ofstream(plain) << "Not a job of the printer's driver.\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+        const char* printerSays;
+    };
+    const Case cases[] = {
+        {{printer_, file}, "printed (2 pages)", "pages=2 "},
+        {{"--test-pages", "3", printer_}, "printed (3 pages)", "pages=3 "},
+        {{printer_, plain}, "printed, but the printer received no page", "pages=0 "},
+    };
+    for (const Case& c : cases) {
+        auto printFile = PrintFile(c.args);
+        EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
+        EXPECT_NE(printFile->Output().find(c.says), std::string::npos) << printFile->Output();
+        EXPECT_NE(printer->WaitFor("finished").find(c.printerSays), std::string::npos)
+            << printer->Output();
+    }
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(PrintByHand, AJobWhosePrintingProcessIsKilledIsTakenBack) {
+    // A printer that never has room holds every job at its start.
+    auto printer = StartPrinter({"--buffer", "0"});
+    auto first = PrintFile({"--test-pages", "1", printer_});
+    DWORD orphan = StartPrinting(*first);
+    // The live printing process keeps its job, whoever looks.
+    auto queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].second, "printing (process " + std::to_string(first->Pid()) + ")");
+    EXPECT_EQ(first->Kill(SIGKILL), 128 + SIGKILL);
+
+    // Deleting a job nobody prints any more removes it.
+    HANDLE h = nullptr;
+    std::u16string name = plat::Utf8ToUtf16(printer_);
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    EXPECT_TRUE(SetJobW(h, orphan, 0, nullptr, JOB_CONTROL_DELETE));
+    plat::spool::JobRecord record;
+    EXPECT_NE(plat::spool::GetJobRecord(orphan, &record), static_cast<DWORD>(ERROR_SUCCESS))
+        << plat::spool::JobStatusWords(record.status);
+    EXPECT_TRUE(ClosePrinter(h));
+
+    // The next run of the spooler queues a job left printing again, and prints it
+    // before the next job.
+    auto second = PrintFile({"--test-pages", "1", printer_});
+    DWORD restarted = StartPrinting(*second);
+    EXPECT_EQ(second->Kill(SIGKILL), 128 + SIGKILL);
+    queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0], std::make_pair(restarted, std::string("restarted")));
+    ASSERT_TRUE(printer->Say("buffer 1048576"));
+    auto third = PrintFile({"--test-pages", "2", printer_});
+    EXPECT_EQ(third->Exit(), 0) << third->Output();
+    EXPECT_NE(third->Output().find("job " + std::to_string(restarted) + ": printed"),
+              std::string::npos)
+        << third->Output();
+    EXPECT_NE(third->Output().find("printed (2 pages)"), std::string::npos) << third->Output();
+    EXPECT_NE(printer->WaitFor("finished pages=1 "), "") << printer->Output();
+    EXPECT_NE(printer->WaitFor("finished pages=2 "), "") << printer->Output();
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(PrintByHand, AnInterruptedPrintFilePutsItsJobBack) {
+    auto printer = StartPrinter({"--buffer", "0"});
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    DWORD job = StartPrinting(*printFile);
+    EXPECT_EQ(printFile->Kill(SIGTERM), 128 + SIGTERM);
+    EXPECT_NE(printFile->Output().find("job " + std::to_string(job) + ": interrupted"),
+              std::string::npos)
+        << printFile->Output();
+    auto queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0], std::make_pair(job, std::string("restarted")));
+
+    std::string out;
+    EXPECT_EQ(JobControl("delete-job", job, &out), 0) << out;
+    EXPECT_NE(out.find("deleted"), std::string::npos) << out;
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(JobControl("delete-job", job, &out), 1) << out;
+}
+
+// A printer that stops answering (killed mid-job) or answers what cannot be read
+// is reported as it happens; after the port's transmission-retry time the job
+// stays queued in error, not printed, and prints once restarted.
+TEST_F(PrintByHand, APrinterThatDoesNotAnswerIsReportedAndItsJobKept) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> printerOptions;
+        bool killMidJob;
+    };
+    const Case cases[] = {
+        {"killed", {"--buffer", "0"}, true},
+        {"garbling", {"--garble", "bad-signature"}, false},
+    };
+    std::vector<DWORD> failed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto printer = StartPrinter(c.printerOptions);
+        auto printFile = PrintFile({"--test-pages", "1", printer_});
+        DWORD job = StartPrinting(*printFile);
+        std::string id = "job " + std::to_string(job) + ": ";
+        if (c.killMidJob) {
+            // Once the printer has answered in the job, and asked to wait.
+            EXPECT_NE(printFile->WaitFor(
+                          id + "printing: " + plat::Utf16ToUtf8(plat::spool::kJobTextWaiting)),
+                      "")
+                << printFile->Output();
+            printer->Kill(SIGKILL);
+        }
+        EXPECT_NE(printFile->WaitFor(
+                      id + "printing, error: " + plat::Utf16ToUtf8(plat::spool::kJobTextNoAnswer)),
+                  "")
+            << printFile->Output();
+        EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+        EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
+                  std::string::npos)
+            << printFile->Output();
+        plat::spool::JobRecord record;
+        ASSERT_EQ(plat::spool::GetJobRecord(job, &record), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(record.status, static_cast<DWORD>(JOB_STATUS_ERROR))
+            << plat::spool::JobStatusWords(record.status);
+        EXPECT_EQ(record.statusText, plat::spool::kJobTextNoAnswer);
+        failed.push_back(job);
+    }
+
+    auto printer = StartPrinter();
+    for (DWORD job : failed) {
+        std::string out;
+        EXPECT_EQ(JobControl("restart-job", job, &out), 0) << out;
+    }
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
+    for (DWORD job : failed)
+        EXPECT_NE(printFile->Output().find("job " + std::to_string(job) + ": printed"),
+                  std::string::npos)
+            << printFile->Output();
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {
+    // Far shorter than the wait: a printer that answers is not one that is gone.
+    std::string out;
+    ASSERT_EQ(RunToEnd({"machine-root", "--root", plat::RootPath(), "reg", "set",
+                        "HKLM\\" + plat::Utf16ToUtf8(plat::spool::kPrintKey) +
+                            "\\Monitors\\USB Monitor\\Ports\\" + port_,
+                        plat::Utf16ToUtf8(plat::spool::kTransmissionRetryValue), "REG_DWORD", "1"},
+                       &out),
+              0)
+        << out;
+    auto printer = StartPrinter({"--buffer", "1000", "--status", "paper-out"});
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    DWORD job = StartPrinting(*printFile);
+    EXPECT_NE(printFile->WaitFor("printer \"" + printer_ + "\": paper out"), "")
+        << printFile->Output();
+    EXPECT_NE(printFile->WaitFor("job " + std::to_string(job) +
+                                 ": printing: " + plat::Utf16ToUtf8(plat::spool::kJobTextWaiting)),
+              "")
+        << printFile->Output();
+    ASSERT_TRUE(printer->Say("status ok"));
+    ASSERT_TRUE(printer->Say("buffer 1048576"));
+    EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
+    EXPECT_NE(printFile->Output().find("printed (1 page)"), std::string::npos)
+        << printFile->Output();
+    EXPECT_NE(printer->WaitFor("finished pages=1 "), "") << printer->Output();
+}
+
+// A queue kept by the spooler before jobs named their holder: what it left being
+// printed or written is taken back when it is first opened, the rest stays.
+TEST_F(PrintByHand, JobsLeftInHandByAnEarlierQueueAreTakenBack) {
+    std::string root = plat::RootPath() + "/earlier";
+    std::string out;
+    ASSERT_EQ(RunToEnd({"machine-root", "--root", root, "add-printer", printer_, port_}, &out), 0)
+        << out;
+    std::filesystem::create_directories(root + "/spool");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/spool/jobs.db").c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "CREATE TABLE jobs (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " printer TEXT NOT NULL COLLATE NOCASE, machine TEXT, user TEXT, document TEXT,"
+        " datatype TEXT, status_text TEXT, notify TEXT, status INTEGER, priority INTEGER,"
+        " seq INTEGER, total_pages INTEGER, pages_printed INTEGER, size INTEGER,"
+        " submitted INTEGER);";
+    const std::pair<const char*, DWORD> jobs[] = {
+        {"queued", 0},
+        {"printing", JOB_STATUS_PRINTING},
+        {"spooling", JOB_STATUS_SPOOLING},
+        {"deleting", JOB_STATUS_PRINTING | JOB_STATUS_DELETING},
+    };
+    for (const auto& [document, status] : jobs)
+        sql +=
+            "INSERT INTO jobs (printer, document, datatype, status, priority, seq,"
+            " total_pages, pages_printed, size, submitted) VALUES ('" +
+            printer_ + "', '" + document + "', 'RAW', " + std::to_string(status) +
+            ", 1, 1, 1, 0, 4, 0);";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_EQ(RunToEnd({"machine-root", "--root", root, "list-jobs", printer_}, &out), 0) << out;
+    EXPECT_EQ(out,
+              "1\tqueued\t0/1 pages\t4 bytes\tqueued\n"
+              "2\trestarted\t0/1 pages\t4 bytes\tprinting\n")
+        << out;
+}
+
+}  // namespace
