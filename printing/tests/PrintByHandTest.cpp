@@ -379,6 +379,7 @@ TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {
 TEST_F(PrintByHand, JobsLeftInHandByAnEarlierQueueAreTakenBack) {
     std::string root = plat::RootPath() + "/earlier";
     std::string out;
+    ASSERT_EQ(RunToEnd({"machine-root", "--root", root, "create"}, &out), 0) << out;
     ASSERT_EQ(RunToEnd({"machine-root", "--root", root, "add-printer", printer_, port_}, &out), 0)
         << out;
     std::filesystem::create_directories(root + "/spool");

@@ -590,8 +590,12 @@ int main(int argc, char** argv) {
     if (command == "unplug") return Unplug(rest);
     if (command == "list-devices" && rest.empty()) return ListDevices();
     if (command == "add-printer" && (rest.size() == 2 || rest.size() == 4)) return AddPrinter(rest);
-    if (command == "list-jobs" && rest.size() == 1) return tool::ListJobs(rest[0]);
-    if (command == "restart-job" && rest.size() == 2) return tool::RestartJob(rest[0], rest[1]);
-    if (command == "delete-job" && rest.size() == 2) return tool::DeleteJob(rest[0], rest[1]);
+    if ((command == "list-jobs" && rest.size() == 1) ||
+        ((command == "restart-job" || command == "delete-job") && rest.size() == 2)) {
+        if (int rc = NeedRoot()) return rc;
+        if (command == "list-jobs") return tool::ListJobs(rest[0]);
+        if (command == "restart-job") return tool::RestartJob(rest[0], rest[1]);
+        return tool::DeleteJob(rest[0], rest[1]);
+    }
     return Usage(("bad command: " + command).c_str());
 }

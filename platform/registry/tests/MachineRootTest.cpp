@@ -284,6 +284,9 @@ TEST(MachineRoot, OnlyCreateMakesARoot) {
         {"plug-usb-printer", "1A5C", "2A", "SN1", "1.00"},
         {"unplug", "USB\\VID_1A5C&PID_002A\\SN1"},
         {"list-devices"},
+        {"list-jobs", "Tessaro 200"},
+        {"restart-job", "Tessaro 200", "1"},
+        {"delete-job", "Tessaro 200", "1"},
     };
     for (bool fromEnvironment : {false, true}) {
         for (const auto& command : commands) {

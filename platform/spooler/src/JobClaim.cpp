@@ -24,9 +24,8 @@ JobClaim& JobClaim::operator=(JobClaim&& other) noexcept {
 ClaimResult JobClaim::TryTake(DWORD jobId) {
     Release();
     std::string folder = RootPath() + "/spool";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    int fd = open((folder + "/jobs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    MakeOwnerFolder(folder);
+    int fd = OpenOwnerFile(folder + "/jobs.lock", O_RDWR | O_CLOEXEC);
     if (fd < 0) return ClaimResult::Unavailable;
     // Locks of the open file itself (not of the process): released with the last
     // descriptor, and in conflict with every other open of the file.
