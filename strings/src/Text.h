@@ -25,6 +25,15 @@ inline ULONGLONG CapacityFor(ULONGLONG n) { return n == 0 ? 256 : ((n - 1) / 256
 // The largest capacity a 32-bit size can hold.
 constexpr ULONGLONG kMaxCapacity = 0xFFFFFF00ull;
 
+static_assert(sizeof(Header) == 16);
+
+inline Header& HeaderOf(BYTE* buffer) {
+    return *reinterpret_cast<Header*>(buffer - sizeof(Header));
+}
+inline const Header& HeaderOf(const BYTE* buffer) {
+    return *reinterpret_cast<const Header*>(buffer - sizeof(Header));
+}
+
 [[noreturn]] inline void ThrowInvalid() {
     throw CString::CException(CString::CException::EX_INVALID_ARGUMENT);
 }
@@ -92,6 +101,11 @@ struct Narrow {
         return 1;
     }
 
+    // TRUE when the ANSI code page has double-byte characters, so that characters
+    // and bytes differ in text with bytes of 0x80 and above. Every double-byte
+    // code page takes 0x81 as a lead byte.
+    static bool HasLeadBytes() { return IsDBCSLeadByte(0x81) != FALSE; }
+
     static void Lower(char* p, DWORD n) { CharLowerBuffA(p, n); }
     static void Upper(char* p, DWORD n) { CharUpperBuffA(p, n); }
     static int Print(char* out, size_t n, const char* format, va_list args) {
@@ -117,6 +131,8 @@ struct Wide {
         out[0] = ch;
         return 1;
     }
+
+    static bool HasLeadBytes() { return false; }
 
     static void Lower(WCHAR* p, DWORD n) { CharLowerBuffW(p, n); }
     static void Upper(WCHAR* p, DWORD n) { CharUpperBuffW(p, n); }
@@ -212,12 +228,13 @@ const typename T::Char* FindLastChar(const typename T::Char* s, unsigned code) {
     }
 }
 
-// First occurrence of sub that starts and ends on character boundaries; an empty
-// sub is found at s.
+// First occurrence of the m units of sub among the n units of s that starts and
+// ends on character boundaries; an empty sub is found at s.
 template <class T>
-const typename T::Char* FindText(const typename T::Char* s, const typename T::Char* sub) {
+const typename T::Char* FindText(const typename T::Char* s, size_t n, const typename T::Char* sub,
+                                 size_t m) {
     using View = typename T::View;
-    View hay(s), needle(sub);
+    View hay(s, n), needle(sub, m);
     const typename T::Char* boundary = s;  // a character boundary at or before the search point
     size_t from = 0;
     for (;;) {
