@@ -176,7 +176,12 @@ private:
             return scan::AnyHigh(s, n);
         }
     }
-    static bool High(const BYTE* buffer) { return (HeaderOf(buffer).nFlags & Header::kHigh) != 0; }
+    // Whether the string's text may hold such a byte; a string that does not know
+    // its length (a pointer into it was handed out) cannot tell, and answers yes.
+    static bool High(const BYTE* buffer) {
+        const Header& header = HeaderOf(buffer);
+        return header.nUnits == Header::kUnknown || (header.nFlags & Header::kHigh) != 0;
+    }
     // The string's text is now units long; high: it may hold bytes of 0x80 and above.
     static void Remember(BYTE* buffer, size_t units, bool high) {
         Header& header = HeaderOf(buffer);
