@@ -16,23 +16,29 @@ using text::Header;
 // header; false, with the buffer as it was, when the memory cannot be had.
 bool GrowTo(BYTE*& buffer, DWORD& capacity, ULONGLONG wanted) {
     if (wanted > 0xFFFFFFFFull) return false;
+    size_t size = sizeof(Header) + static_cast<size_t>(wanted);
     BYTE* old = buffer ? buffer - sizeof(Header) : nullptr;
-    auto* block = static_cast<BYTE*>(std::realloc(old, sizeof(Header) + wanted));
-    if (!block) return false;
-    BYTE* grown = block + sizeof(Header);
-    Header& header = *reinterpret_cast<Header*>(block);
-    if (!old) {
+    bool exposed = old && (reinterpret_cast<Header*>(old)->nFlags & Header::kExposed);
+    BYTE* block;
+    if (!exposed) {
+        block = static_cast<BYTE*>(std::realloc(old, size));
+        if (!block) return false;
         // A fresh buffer of zeros holds the empty text.
-        header = Header{0, 0, 0, 0};
-    } else if (grown != buffer && (header.nFlags & Header::kExposed)) {
-        // Pointers into the old buffer are gone, but what they wrote is in the copy.
-        header.nUnits = Header::kUnknown;
-        header.nFlags = 0;
+        if (!old) *reinterpret_cast<Header*>(block) = Header{0, 0, 0, 0};
+    } else {
+        // A new block, so that the pointers handed out into the old one are gone
+        // and the string can keep its length again; what they wrote is copied.
+        block = static_cast<BYTE*>(std::malloc(size));
+        if (!block) return false;
+        std::memcpy(block, old, sizeof(Header) + capacity);
+        std::free(old);
+        *reinterpret_cast<Header*>(block) = Header{Header::kUnknown, 0, 0, 0};
     }
+    BYTE* grown = block + sizeof(Header);
     std::memset(grown + capacity, 0, wanted - capacity);
     buffer = grown;
     capacity = static_cast<DWORD>(wanted);
-    header.nCapacity = capacity;
+    reinterpret_cast<Header*>(block)->nCapacity = capacity;
     return true;
 }
 

@@ -75,7 +75,7 @@ public:
     static void AppendUnit(BYTE*& buffer, Char unit, Reserve&& reserve) {
         Header& header = HeaderOf(buffer);
         size_t length = header.nUnits;
-        if (length == Header::kUnknown || Bytes(length + 2) > header.nCapacity) {
+        if (length == Header::kUnknown || Bytes(length + 2) > header.nCapacity || unit == 0) {
             return AppendUnitSlowly(buffer, unit, reserve);
         }
         Char* own = TextOf(buffer);
@@ -104,7 +104,8 @@ public:
     // The code of the character at the index; throws when there is none.
     static unsigned GetAt(const BYTE* buffer, int nIndex) {
         const Char* p = At(buffer, nIndex);
-        return T::Code(p, T::Width(p));
+        const T t;
+        return T::Code(p, t.Width(p));
     }
     // The character at the index becomes the units of code (see T::Encode).
     template <class Code, class Reserve>
@@ -186,6 +187,9 @@ private:
     static void Remember(BYTE* buffer, size_t units, bool high) {
         Header& header = HeaderOf(buffer);
         if (header.nFlags & Header::kExposed) return;
+        // A string that did not know its text (the buffer has just moved away from
+        // pointers handed out into it) has nothing to go on: look at the text.
+        if (header.nUnits == Header::kUnknown) high = HighIn(TextOf(buffer), units);
         header.nUnits = static_cast<DWORD>(units);
         header.nFlags = high ? Header::kHigh : 0;
     }
@@ -194,9 +198,7 @@ private:
         Header& header = HeaderOf(buffer);
         if (header.nUnits != Header::kUnknown) return header.nUnits;
         size_t units = Scan(buffer);
-        if (!(header.nFlags & Header::kExposed)) {
-            Remember(buffer, units, HighIn(TextOf(buffer), units));
-        }
+        Remember(buffer, units, true);
         return units;
     }
     // TRUE when each character of the string's text (units long) is one unit.
@@ -230,7 +232,7 @@ private:
 template <class T>
 DWORD StringT<T>::Length(const BYTE* buffer) {
     size_t units = Units(buffer);
-    return OneUnitEach(buffer, units) ? static_cast<DWORD>(units) : CharCount<T>(TextOf(buffer));
+    return OneUnitEach(buffer, units) ? static_cast<DWORD>(units) : CharCount(T(), TextOf(buffer));
 }
 
 template <class T>
@@ -259,7 +261,9 @@ void StringT<T>::Append(BYTE*& buffer, bool owned, const Char* text, size_t n, R
         std::memmove(own + length, text, n * sizeof(Char));
     }
     own[length + n] = 0;
-    Remember(buffer, length + n, High(buffer) || HighIn(own + length, n));
+    // A zero unit appended on its own leaves the text as it was.
+    size_t units = n == 1 && own[length] == 0 ? length : length + n;
+    Remember(buffer, units, High(buffer) || HighIn(own + length, n));
 }
 
 template <class T>
@@ -328,6 +332,7 @@ void StringT<T>::Format(BYTE*& buffer, DWORD capacity, const Char* format, va_li
 
 template <class T>
 void StringT<T>::ChangeCase(BYTE* buffer, void (*change)(Char*, DWORD)) {
+    const T t;
     Char* s = TextOf(buffer);
     size_t units = UnitsToChange(buffer);
     if constexpr (T::kOneUnitEach) {
@@ -337,9 +342,9 @@ void StringT<T>::ChangeCase(BYTE* buffer, void (*change)(Char*, DWORD)) {
         // letter and must stay as it is.
         for (Char* p = s; *p;) {
             Char* run = p;
-            while (*p && T::Width(p) == 1) ++p;
+            while (*p && t.Width(p) == 1) ++p;
             if (p > run) change(run, static_cast<DWORD>(p - run));
-            if (*p) p += T::Width(p);
+            if (*p) p += t.Width(p);
         }
         // Each character keeps its length, but may change its bytes.
         Remember(buffer, units, HighIn(s, units));
@@ -348,23 +353,25 @@ void StringT<T>::ChangeCase(BYTE* buffer, void (*change)(Char*, DWORD)) {
 
 template <class T>
 const typename T::Char* StringT<T>::From(const BYTE* buffer, int nIndex) {
+    const T t;
     if (nIndex < 0) return nullptr;
     const Char* s = TextOf(buffer);
     size_t units = Units(buffer);
     if (OneUnitEach(buffer, units)) {
         return static_cast<size_t>(nIndex) <= units ? s + nIndex : nullptr;
     }
-    size_t offset = UnitsOfChars<T>(s, static_cast<DWORD>(nIndex));
+    size_t offset = UnitsOfChars(t, s, static_cast<DWORD>(nIndex));
     return offset == SIZE_MAX ? nullptr : s + offset;
 }
 
 template <class T>
 template <class Code, class Reserve>
 void StringT<T>::SetAt(BYTE*& buffer, int nIndex, Code code, Reserve&& reserve) {
+    const T t;
     size_t length = UnitsToChange(buffer);
     Char* own = TextOf(buffer);
     size_t offset = static_cast<size_t>(At(buffer, nIndex) - own);
-    size_t width = T::Width(own + offset);
+    size_t width = t.Width(own + offset);
     Char units[2];
     size_t count = T::Encode(code, units);
     if (count != width) {
@@ -381,15 +388,17 @@ void StringT<T>::SetAt(BYTE*& buffer, int nIndex, Code code, Reserve&& reserve) 
 
 template <class T>
 size_t StringT<T>::CopyUnits(const Char* text, DWORD n) {
+    const T t;
     CheckArg(text);
     if (n == 0xFFFFFFFFu) return text::Units<T>(text);
-    size_t units = UnitsOfChars<T>(text, n);
+    size_t units = UnitsOfChars(t, text, n);
     if (units == SIZE_MAX) ThrowInvalid();
     return units;
 }
 
 template <class T>
 BOOL StringT<T>::StrnCmp(const BYTE* buffer, const Char* text, DWORD n) {
+    const T t;
     CheckArg(text);
     if (n > Length(buffer)) ThrowInvalid();
     const Char* own = TextOf(buffer);
@@ -398,11 +407,12 @@ BOOL StringT<T>::StrnCmp(const BYTE* buffer, const Char* text, DWORD n) {
         // text differs from them at its lead byte already.
         if (OneUnitEach(buffer, Units(buffer))) return std::strncmp(own, text, n) == 0;
     }
-    return StartsEqual<T>(own, text, n);
+    return StartsEqual(t, own, text, n);
 }
 
 template <class T>
 int StringT<T>::Compare(const BYTE* buffer, const Char* text) {
+    const T t;
     CheckArg(text);
     const Char* own = TextOf(buffer);
     if constexpr (!T::kOneUnitEach) {
@@ -416,15 +426,16 @@ int StringT<T>::Compare(const BYTE* buffer, const Char* text) {
             return order < 0 ? -1 : 1;
         }
     }
-    return text::Compare<T>(own, text);
+    return text::Compare(t, own, text);
 }
 
 template <class T>
 const typename T::Char* StringT<T>::FindFrom(const BYTE* buffer, const Char* from, unsigned code) {
+    const T t;
     size_t units = Units(buffer);
     size_t rest = units - static_cast<size_t>(from - TextOf(buffer));
     if (code == 0) return from + rest;
-    if (!OneUnitEach(buffer, units)) return FindChar<T>(from, code);
+    if (!OneUnitEach(buffer, units)) return FindChar(t, from, code);
     if (code > kMaxUnit) return nullptr;
     size_t at = scan::Index(from, rest, static_cast<Char>(code));
     return at == rest ? nullptr : from + at;
@@ -433,30 +444,33 @@ const typename T::Char* StringT<T>::FindFrom(const BYTE* buffer, const Char* fro
 template <class T>
 const typename T::Char* StringT<T>::FindFrom(const BYTE* buffer, const Char* from,
                                              const Char* text) {
+    const T t;
     size_t units = Units(buffer);
     size_t rest = units - static_cast<size_t>(from - TextOf(buffer));
     size_t m = text::Units<T>(text);
     if (m == 0) return from;
-    if (!OneUnitEach(buffer, units)) return FindText<T>(from, rest, text, m);
+    if (!OneUnitEach(buffer, units)) return FindText(t, from, rest, text, m);
     return scan::FindRun(from, rest, text, m);
 }
 
 template <class T>
 const typename T::Char* StringT<T>::ReverseFind(const BYTE* buffer, unsigned code) {
+    const T t;
     const Char* s = TextOf(buffer);
     size_t units = Units(buffer);
     if (code == 0) return s + units;
-    if (!OneUnitEach(buffer, units)) return FindLastChar<T>(s, code);
+    if (!OneUnitEach(buffer, units)) return FindLastChar(t, s, code);
     if (code > kMaxUnit) return nullptr;
     return scan::FindLast(s, units, static_cast<Char>(code));
 }
 
 template <class T>
 int StringT<T>::CountNotIn(const Char* s, const Char* set) {
+    const T t;
     int count = 0;
     for (const Char* p = s; *p; ++count) {
-        size_t width = T::Width(p);
-        if (InSet<T>(set, T::Code(p, width))) break;
+        size_t width = t.Width(p);
+        if (InSet(t, set, T::Code(p, width))) break;
         p += width;
     }
     return count;
@@ -464,14 +478,15 @@ int StringT<T>::CountNotIn(const Char* s, const Char* set) {
 
 template <class T>
 void StringT<T>::TrimLeft(BYTE* buffer, const Char* set) {
+    const T t;
     CheckArg(set);
     if (!*set) ThrowInvalid();
     Char* s = TextOf(buffer);
     size_t units = UnitsToChange(buffer);
     const Char* p = s;
     while (*p) {
-        size_t width = T::Width(p);
-        if (!InSet<T>(set, T::Code(p, width))) break;
+        size_t width = t.Width(p);
+        if (!InSet(t, set, T::Code(p, width))) break;
         p += width;
     }
     size_t kept = units - static_cast<size_t>(p - s);
@@ -481,20 +496,21 @@ void StringT<T>::TrimLeft(BYTE* buffer, const Char* set) {
 
 template <class T>
 void StringT<T>::TrimRight(BYTE* buffer, const Char* set) {
+    const T t;
     CheckArg(set);
     if (!*set) ThrowInvalid();
     Char* s = TextOf(buffer);
     size_t units = UnitsToChange(buffer);
     Char* end = s + units;
     if (OneUnitEach(buffer, units)) {
-        while (end > s && InSet<T>(set, T::Code(end - 1, 1))) --end;
+        while (end > s && InSet(t, set, T::Code(end - 1, 1))) --end;
     } else {
         // Walking forwards finds the characters' boundaries; the trailing run of set
         // members starts at tail.
         Char* tail = nullptr;
         for (Char* p = s; *p;) {
-            size_t width = T::Width(p);
-            if (!InSet<T>(set, T::Code(p, width))) {
+            size_t width = t.Width(p);
+            if (!InSet(t, set, T::Code(p, width))) {
                 tail = nullptr;
             } else if (!tail) {
                 tail = p;
@@ -511,6 +527,7 @@ template <class T>
 template <class Reserve>
 int StringT<T>::Replace(BYTE*& buffer, const Char* oldText, const Char* newText,
                         Reserve&& reserve) {
+    const T t;
     CheckArg(oldText);
     CheckArg(newText);
     if (!*oldText) ThrowInvalid();
@@ -526,7 +543,7 @@ int StringT<T>::Replace(BYTE*& buffer, const Char* oldText, const Char* newText,
         for (const Char* from = own;;) {
             size_t rest = length - static_cast<size_t>(from - own);
             const Char* hit = oneUnitEach ? scan::FindRun(from, rest, oldText, oldLength)
-                                          : FindText<T>(from, rest, oldText, oldLength);
+                                          : FindText(t, from, rest, oldText, oldLength);
             if (!hit) break;
             hits.push_back(static_cast<DWORD>(hit - own));
             from = hit + oldLength;
