@@ -1,5 +1,9 @@
 #include "Strovel/Converters.h"
 
+#include <climits>
+#include <cstring>
+#include <string>
+
 #include "Text.h"
 
 namespace Strovel {
@@ -14,8 +18,20 @@ DWORD ConversionError() {
 }
 
 // Wide units to bytes of the code page; with the terminator counted when nUnits is -1.
+// A buffer of the most bytes the units can take lets one pass convert them; only
+// where that would not fit an int are they measured first.
 DWORD ToBytes(UINT codePage, const WCHAR* text, int nUnits, text::TempBuffer<char>& bytes,
               int& nBytes) {
+    size_t units = nUnits == -1 ? std::char_traits<WCHAR>::length(text) + 1 : size_t(nUnits);
+    // UTF-8 takes at most three bytes for a unit (four for a pair), a code page two.
+    size_t most = units * (codePage == CP_UTF8 ? 3 : 2);
+    if (units > 0 && most <= INT_MAX) {
+        bytes = text::TempAlloc<char>(most);
+        if (!bytes) return ERROR_NOT_ENOUGH_MEMORY;
+        nBytes = WideCharToMultiByte(codePage, 0, text, nUnits, bytes.get(), static_cast<int>(most),
+                                     nullptr, nullptr);
+        return nBytes > 0 ? ERROR_SUCCESS : ConversionError();
+    }
     nBytes = WideCharToMultiByte(codePage, 0, text, nUnits, nullptr, 0, nullptr, nullptr);
     if (nBytes <= 0) return ConversionError();
     bytes = text::TempAlloc<char>(static_cast<size_t>(nBytes));
@@ -25,8 +41,19 @@ DWORD ToBytes(UINT codePage, const WCHAR* text, int nUnits, text::TempBuffer<cha
     return ERROR_SUCCESS;
 }
 
-// Bytes of the code page to a terminated wide text.
+// Bytes of the code page to a terminated wide text, in one pass: no byte makes more
+// than one unit (a four-byte UTF-8 sequence makes two).
 DWORD ToUnits(UINT codePage, const char* bytes, int nBytes, text::TempBuffer<WCHAR>& units) {
+    size_t most = nBytes == -1 ? std::strlen(bytes) + 1 : size_t(nBytes);
+    if (most > 0 && most < INT_MAX) {
+        units = text::TempAlloc<WCHAR>(most + 1);
+        if (!units) return ERROR_NOT_ENOUGH_MEMORY;
+        int n =
+            MultiByteToWideChar(codePage, 0, bytes, nBytes, units.get(), static_cast<int>(most));
+        if (n <= 0) return ConversionError();
+        units[n] = 0;
+        return ERROR_SUCCESS;
+    }
     int n = MultiByteToWideChar(codePage, 0, bytes, nBytes, nullptr, 0);
     if (n <= 0) return ConversionError();
     units = text::TempAlloc<WCHAR>(static_cast<size_t>(n) + 1);

@@ -51,10 +51,10 @@ void CStringB::Append(const BYTE* bytes, DWORD n) {
     CheckArg(bytes);
     if (Owns(bytes)) {
         size_t offset = static_cast<size_t>(bytes - m_pBuffer);
-        Reserve(ULONGLONG(m_nLength) + n);
+        ReserveToAppend(ULONGLONG(m_nLength) + n);
         bytes = m_pBuffer + offset;
     } else {
-        Reserve(ULONGLONG(m_nLength) + n);
+        ReserveToAppend(ULONGLONG(m_nLength) + n);
     }
     std::memmove(m_pBuffer + m_nLength, bytes, n);
     m_nLength += n;

@@ -29,20 +29,24 @@ CStringA::CStringA(const WCHAR* text) {
 
 CStringA::~CStringA() = default;
 
-DWORD CStringA::StrLen() const { return m_pBuffer ? A::Length(Text()) : 0; }
+DWORD CStringA::CountChars() const { return A::Length(m_pBuffer); }
 
-void CStringA::Empty() { std::memset(m_pBuffer, 0, m_nCapacity); }
+void CStringA::Empty() {
+    std::memset(m_pBuffer, 0, m_nCapacity);
+    A::Emptied(m_pBuffer);
+}
 
 void CStringA::Assign(const char* text, size_t nBytes) {
     A::Assign(m_pBuffer, Owns(text), text, nBytes, [this](ULONGLONG bytes) { Reserve(bytes); });
 }
 
 void CStringA::Append(const char* text, size_t nBytes) {
-    A::Append(m_pBuffer, Owns(text), text, nBytes, [this](ULONGLONG bytes) { Reserve(bytes); });
+    A::Append(m_pBuffer, Owns(text), text, nBytes,
+              [this](ULONGLONG bytes) { ReserveToAppend(bytes); });
 }
 
 CStringA& CStringA::operator=(const CStringA& other) {
-    if (this != &other) Assign(other.Text(), A::Units(other.Text()));
+    if (this != &other) Assign(other.Text(), A::Units(other.m_pBuffer));
     return *this;
 }
 
@@ -52,7 +56,7 @@ CStringA& CStringA::operator=(const char* text) {
 }
 
 CStringA& CStringA::operator+=(const CStringA& other) {
-    Append(other.Text(), A::Units(other.Text()));
+    Append(other.Text(), A::Units(other.m_pBuffer));
     return *this;
 }
 
@@ -62,8 +66,13 @@ CStringA& CStringA::operator+=(const char* text) {
 }
 
 CStringA& CStringA::operator+=(int nChar) {
-    char bytes[2];
-    Append(bytes, text::Narrow::Encode(nChar, bytes));
+    if (nChar > 0 && nChar < 0x80) {
+        A::AppendUnit(m_pBuffer, static_cast<char>(nChar),
+                      [this](ULONGLONG bytes) { ReserveToAppend(bytes); });
+    } else {
+        char bytes[2];
+        Append(bytes, text::Narrow::Encode(nChar, bytes));
+    }
     return *this;
 }
 
@@ -80,11 +89,11 @@ void CStringA::Format(const char* format, ...) {
     A::Format(m_pBuffer, m_nCapacity, format, args, [this](ULONGLONG bytes) { Reserve(bytes); });
 }
 
-void CStringA::Lower() { A::Lower(Text()); }
+void CStringA::Lower() { A::Lower(m_pBuffer); }
 
-void CStringA::Upper() { A::Upper(Text()); }
+void CStringA::Upper() { A::Upper(m_pBuffer); }
 
-int CStringA::GetAt(int nIndex) const { return static_cast<int>(A::GetAt(Text(), nIndex)); }
+int CStringA::GetAt(int nIndex) const { return static_cast<int>(A::GetAt(m_pBuffer, nIndex)); }
 
 int CStringA::operator[](int nIndex) const { return GetAt(nIndex); }
 
@@ -96,7 +105,7 @@ void CStringA::Copy(const char* text, DWORD n) { Assign(text, A::CopyUnits(text,
 
 ULONG CStringA::StrToUL(int nBase) const { return text::ToUL(Text(), nBase); }
 
-BOOL CStringA::StrnCmp(const char* text, DWORD n) const { return A::StrnCmp(Text(), text, n); }
+BOOL CStringA::StrnCmp(const char* text, DWORD n) const { return A::StrnCmp(m_pBuffer, text, n); }
 
 BOOL CStringA::CompareNoCase(const CStringA& other) const {
     CStringA a(*this), b(other);
@@ -106,30 +115,30 @@ BOOL CStringA::CompareNoCase(const CStringA& other) const {
 }
 
 const char* CStringA::Find(int nChar) const {
-    return A::Find(Text(), text::Narrow::SearchCode(nChar));
+    return A::Find(m_pBuffer, text::Narrow::SearchCode(nChar));
 }
 
 const char* CStringA::ReverseFind(int nChar) const {
-    return A::ReverseFind(Text(), text::Narrow::SearchCode(nChar));
+    return A::ReverseFind(m_pBuffer, text::Narrow::SearchCode(nChar));
 }
 
-const char* CStringA::Find(const char* text) const { return A::Find(Text(), text); }
+const char* CStringA::Find(const char* text) const { return A::Find(m_pBuffer, text); }
 
-int CStringA::FindOneOf(const char* set) const { return A::FindOneOf(Text(), set); }
+int CStringA::FindOneOf(const char* set) const { return A::FindOneOf(m_pBuffer, set); }
 
-void CStringA::TrimLeft(const char* set) { A::TrimLeft(Text(), set); }
+void CStringA::TrimLeft(const char* set) { A::TrimLeft(m_pBuffer, set); }
 
-void CStringA::TrimRight(const char* set) { A::TrimRight(Text(), set); }
+void CStringA::TrimRight(const char* set) { A::TrimRight(m_pBuffer, set); }
 
 int CStringA::Replace(const char* oldText, const char* newText) {
     return A::Replace(m_pBuffer, oldText, newText, [this](ULONGLONG bytes) { Reserve(bytes); });
 }
 
-int CStringA::CompareWith(const char* text) const { return A::Compare(Text(), text); }
+int CStringA::CompareWith(const char* text) const { return A::Compare(m_pBuffer, text); }
 
 // clang-format off
-BOOL CStringA::operator==(const CStringA& other) const { return CompareWith(other.Text()) == 0; }
-BOOL CStringA::operator!=(const CStringA& other) const { return CompareWith(other.Text()) != 0; }
+BOOL CStringA::operator==(const CStringA& other) const { return A::Equal(m_pBuffer, other.m_pBuffer); }
+BOOL CStringA::operator!=(const CStringA& other) const { return !A::Equal(m_pBuffer, other.m_pBuffer); }
 BOOL CStringA::operator>(const CStringA& other) const { return CompareWith(other.Text()) > 0; }
 BOOL CStringA::operator>=(const CStringA& other) const { return CompareWith(other.Text()) >= 0; }
 BOOL CStringA::operator<(const CStringA& other) const { return CompareWith(other.Text()) < 0; }
@@ -162,20 +171,24 @@ CStringW::CStringW(const char* text) {
 
 CStringW::~CStringW() = default;
 
-DWORD CStringW::StrLen() const { return m_pBuffer ? W::Length(Text()) : 0; }
+DWORD CStringW::CountUnits() const { return W::Length(m_pBuffer); }
 
-void CStringW::Empty() { std::memset(m_pBuffer, 0, m_nCapacity); }
+void CStringW::Empty() {
+    std::memset(m_pBuffer, 0, m_nCapacity);
+    W::Emptied(m_pBuffer);
+}
 
 void CStringW::Assign(const WCHAR* text, size_t nUnits) {
     W::Assign(m_pBuffer, Owns(text), text, nUnits, [this](ULONGLONG bytes) { Reserve(bytes); });
 }
 
 void CStringW::Append(const WCHAR* text, size_t nUnits) {
-    W::Append(m_pBuffer, Owns(text), text, nUnits, [this](ULONGLONG bytes) { Reserve(bytes); });
+    W::Append(m_pBuffer, Owns(text), text, nUnits,
+              [this](ULONGLONG bytes) { ReserveToAppend(bytes); });
 }
 
 CStringW& CStringW::operator=(const CStringW& other) {
-    if (this != &other) Assign(other.Text(), W::Units(other.Text()));
+    if (this != &other) Assign(other.Text(), W::Units(other.m_pBuffer));
     return *this;
 }
 
@@ -185,7 +198,7 @@ CStringW& CStringW::operator=(const WCHAR* text) {
 }
 
 CStringW& CStringW::operator+=(const CStringW& other) {
-    Append(other.Text(), W::Units(other.Text()));
+    Append(other.Text(), W::Units(other.m_pBuffer));
     return *this;
 }
 
@@ -195,7 +208,7 @@ CStringW& CStringW::operator+=(const WCHAR* text) {
 }
 
 CStringW& CStringW::operator+=(WCHAR ch) {
-    Append(&ch, 1);
+    W::AppendUnit(m_pBuffer, ch, [this](ULONGLONG bytes) { ReserveToAppend(bytes); });
     return *this;
 }
 
@@ -212,11 +225,11 @@ void CStringW::Format(const WCHAR* format, ...) {
     W::Format(m_pBuffer, m_nCapacity, format, args, [this](ULONGLONG bytes) { Reserve(bytes); });
 }
 
-void CStringW::Lower() { W::Lower(Text()); }
+void CStringW::Lower() { W::Lower(m_pBuffer); }
 
-void CStringW::Upper() { W::Upper(Text()); }
+void CStringW::Upper() { W::Upper(m_pBuffer); }
 
-WCHAR CStringW::GetAt(int nIndex) const { return static_cast<WCHAR>(W::GetAt(Text(), nIndex)); }
+WCHAR CStringW::GetAt(int nIndex) const { return static_cast<WCHAR>(W::GetAt(m_pBuffer, nIndex)); }
 
 WCHAR CStringW::operator[](int nIndex) const { return GetAt(nIndex); }
 
@@ -228,29 +241,29 @@ void CStringW::Copy(const WCHAR* text, DWORD n) { Assign(text, W::CopyUnits(text
 
 ULONG CStringW::StrToUL(int nBase) const { return text::ToUL(Text(), nBase); }
 
-BOOL CStringW::StrnCmp(const WCHAR* text, DWORD n) const { return W::StrnCmp(Text(), text, n); }
+BOOL CStringW::StrnCmp(const WCHAR* text, DWORD n) const { return W::StrnCmp(m_pBuffer, text, n); }
 
-const WCHAR* CStringW::Find(int nIndex, WCHAR ch) const { return W::Find(Text(), nIndex, ch); }
+const WCHAR* CStringW::Find(int nIndex, WCHAR ch) const { return W::Find(m_pBuffer, nIndex, ch); }
 
 const WCHAR* CStringW::Find(int nIndex, const WCHAR* text) const {
-    return W::Find(Text(), nIndex, text);
+    return W::Find(m_pBuffer, nIndex, text);
 }
 
-const WCHAR* CStringW::ReverseFind(WCHAR ch) const { return W::ReverseFind(Text(), ch); }
+const WCHAR* CStringW::ReverseFind(WCHAR ch) const { return W::ReverseFind(m_pBuffer, ch); }
 
 int CStringW::FindOneOf(int nIndex, const WCHAR* set) const {
-    return W::FindOneOf(Text(), nIndex, set);
+    return W::FindOneOf(m_pBuffer, nIndex, set);
 }
 
-void CStringW::TrimLeft(const WCHAR* set) { W::TrimLeft(Text(), set); }
+void CStringW::TrimLeft(const WCHAR* set) { W::TrimLeft(m_pBuffer, set); }
 
-void CStringW::TrimRight(const WCHAR* set) { W::TrimRight(Text(), set); }
+void CStringW::TrimRight(const WCHAR* set) { W::TrimRight(m_pBuffer, set); }
 
-int CStringW::CompareWith(const WCHAR* text) const { return W::Compare(Text(), text); }
+int CStringW::CompareWith(const WCHAR* text) const { return W::Compare(m_pBuffer, text); }
 
 // clang-format off
-BOOL CStringW::operator==(const CStringW& other) const { return CompareWith(other.Text()) == 0; }
-BOOL CStringW::operator!=(const CStringW& other) const { return CompareWith(other.Text()) != 0; }
+BOOL CStringW::operator==(const CStringW& other) const { return W::Equal(m_pBuffer, other.m_pBuffer); }
+BOOL CStringW::operator!=(const CStringW& other) const { return !W::Equal(m_pBuffer, other.m_pBuffer); }
 BOOL CStringW::operator>(const CStringW& other) const { return CompareWith(other.Text()) > 0; }
 BOOL CStringW::operator>=(const CStringW& other) const { return CompareWith(other.Text()) >= 0; }
 BOOL CStringW::operator<(const CStringW& other) const { return CompareWith(other.Text()) < 0; }

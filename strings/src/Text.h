@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +26,15 @@ inline ULONGLONG CapacityFor(ULONGLONG n) { return n == 0 ? 256 : ((n - 1) / 256
 
 // The largest capacity a 32-bit size can hold.
 constexpr ULONGLONG kMaxCapacity = 0xFFFFFF00ull;
+
+static_assert(sizeof(Header) == 16);
+
+inline Header& HeaderOf(BYTE* buffer) {
+    return *reinterpret_cast<Header*>(buffer - sizeof(Header));
+}
+inline const Header& HeaderOf(const BYTE* buffer) {
+    return *reinterpret_cast<const Header*>(buffer - sizeof(Header));
+}
 
 [[noreturn]] inline void ThrowInvalid() {
     throw CString::CException(CString::CException::EX_INVALID_ARGUMENT);
@@ -46,6 +57,30 @@ TempBuffer<C> TempAlloc(size_t n) {
     return TempBuffer<C>(static_cast<C*>(std::malloc(n * sizeof(C))));
 }
 
+// Which bytes lead a double-byte character in the ANSI code page now in force:
+// a table per code page, made at its first use and kept, since the system's
+// answer for a byte takes a settings look-up.
+inline const bool* LeadBytes() {
+    struct Table {
+        UINT codePage;
+        bool lead[256];
+    };
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<Table>> tables;
+    UINT codePage = GetACP();
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& table : tables) {
+        if (table->codePage == codePage) return table->lead;
+    }
+    auto table = std::make_unique<Table>();
+    table->codePage = codePage;
+    for (int b = 0; b < 256; ++b) {
+        table->lead[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != FALSE;
+    }
+    tables.push_back(std::move(table));
+    return tables.back()->lead;
+}
+
 // What each width brings to the shared code: how its text is walked, how a
 // character code becomes units, and the system calls of its width.
 struct Narrow {
@@ -56,12 +91,19 @@ struct Narrow {
     static constexpr bool kOneUnitEach = false;
 
     // Units of the character at p: 2 for a lead byte followed by a trail byte.
-    static size_t Width(const char* p) {
+    size_t Width(const char* p) const {
         auto b = static_cast<unsigned char>(p[0]);
         // Lead bytes of every double-byte code page are 0x81 or above; asking
         // only then keeps plain text away from the code-page lookup.
-        return (b >= 0x81 && p[1] != 0 && IsDBCSLeadByte(b)) ? 2 : 1;
+        return (b >= 0x81 && p[1] != 0 && Leads()[b]) ? 2 : 1;
     }
+    // The ANSI code page's lead bytes, asked for once by each operation that
+    // walks, at the first byte that may be one.
+    const bool* Leads() const {
+        if (!lead) lead = LeadBytes();
+        return lead;
+    }
+    mutable const bool* lead = nullptr;
     static unsigned Code(const char* p, size_t width) {
         auto lead = static_cast<unsigned char>(p[0]);
         return width == 2 ? lead * 256u + static_cast<unsigned char>(p[1]) : lead;
@@ -92,6 +134,11 @@ struct Narrow {
         return 1;
     }
 
+    // TRUE when the ANSI code page has double-byte characters, so that characters
+    // and bytes differ in text with bytes of 0x80 and above. Every double-byte
+    // code page takes 0x81 as a lead byte.
+    static bool HasLeadBytes() { return IsDBCSLeadByte(0x81) != FALSE; }
+
     static void Lower(char* p, DWORD n) { CharLowerBuffA(p, n); }
     static void Upper(char* p, DWORD n) { CharUpperBuffA(p, n); }
     static int Print(char* out, size_t n, const char* format, va_list args) {
@@ -110,13 +157,15 @@ struct Wide {
     using View = std::u16string_view;
     static constexpr bool kOneUnitEach = true;
 
-    static size_t Width(const WCHAR*) { return 1; }
+    size_t Width(const WCHAR*) const { return 1; }
     static unsigned Code(const WCHAR* p, size_t) { return p[0]; }
     // Every unit is taken as it is, 0 included.
     static size_t Encode(WCHAR ch, WCHAR out[2]) {
         out[0] = ch;
         return 1;
     }
+
+    static bool HasLeadBytes() { return false; }
 
     static void Lower(WCHAR* p, DWORD n) { CharLowerBuffW(p, n); }
     static void Upper(WCHAR* p, DWORD n) { CharUpperBuffW(p, n); }
@@ -136,29 +185,29 @@ size_t Units(const typename T::Char* s) {
 }
 
 template <class T>
-DWORD CharCount(const typename T::Char* s) {
+DWORD CharCount(const T& t, const typename T::Char* s) {
     if constexpr (T::kOneUnitEach) return static_cast<DWORD>(Units<T>(s));
     DWORD count = 0;
-    for (; *s; s += T::Width(s)) ++count;
+    for (; *s; s += t.Width(s)) ++count;
     return count;
 }
 
 // Units taken by the first n characters, or SIZE_MAX when the text has fewer.
 template <class T>
-size_t UnitsOfChars(const typename T::Char* s, DWORD n) {
+size_t UnitsOfChars(const T& t, const typename T::Char* s, DWORD n) {
     const typename T::Char* p = s;
     for (DWORD i = 0; i < n; ++i) {
         if (!*p) return SIZE_MAX;
-        p += T::Width(p);
+        p += t.Width(p);
     }
     return static_cast<size_t>(p - s);
 }
 
 // Compares character codes: negative, 0 or positive.
 template <class T>
-int Compare(const typename T::Char* a, const typename T::Char* b) {
+int Compare(const T& t, const typename T::Char* a, const typename T::Char* b) {
     for (;;) {
-        size_t wa = *a ? T::Width(a) : 1, wb = *b ? T::Width(b) : 1;
+        size_t wa = *a ? t.Width(a) : 1, wb = *b ? t.Width(b) : 1;
         unsigned ca = *a ? T::Code(a, wa) : 0, cb = *b ? T::Code(b, wb) : 0;
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
@@ -169,10 +218,10 @@ int Compare(const typename T::Char* a, const typename T::Char* b) {
 
 // TRUE when the first n characters of a and b are equal (b may be shorter).
 template <class T>
-BOOL StartsEqual(const typename T::Char* a, const typename T::Char* b, DWORD n) {
+BOOL StartsEqual(const T& t, const typename T::Char* a, const typename T::Char* b, DWORD n) {
     for (DWORD i = 0; i < n; ++i) {
         if (!*a || !*b) return *a == *b;
-        size_t wa = T::Width(a), wb = T::Width(b);
+        size_t wa = t.Width(a), wb = t.Width(b);
         if (T::Code(a, wa) != T::Code(b, wb)) return FALSE;
         a += wa;
         b += wb;
@@ -181,9 +230,9 @@ BOOL StartsEqual(const typename T::Char* a, const typename T::Char* b, DWORD n) 
 }
 
 template <class T>
-bool InSet(const typename T::Char* set, unsigned code) {
+bool InSet(const T& t, const typename T::Char* set, unsigned code) {
     for (const typename T::Char* p = set; *p;) {
-        size_t w = T::Width(p);
+        size_t w = t.Width(p);
         if (T::Code(p, w) == code) return true;
         p += w;
     }
@@ -192,47 +241,48 @@ bool InSet(const typename T::Char* set, unsigned code) {
 
 // First character with the code; code 0 finds the terminator.
 template <class T>
-const typename T::Char* FindChar(const typename T::Char* s, unsigned code) {
+const typename T::Char* FindChar(const T& t, const typename T::Char* s, unsigned code) {
     for (;;) {
         if (!*s) return code == 0 ? s : nullptr;
-        size_t w = T::Width(s);
+        size_t w = t.Width(s);
         if (T::Code(s, w) == code) return s;
         s += w;
     }
 }
 
 template <class T>
-const typename T::Char* FindLastChar(const typename T::Char* s, unsigned code) {
+const typename T::Char* FindLastChar(const T& t, const typename T::Char* s, unsigned code) {
     const typename T::Char* last = nullptr;
     for (;;) {
         if (!*s) return code == 0 ? s : last;
-        size_t w = T::Width(s);
+        size_t w = t.Width(s);
         if (T::Code(s, w) == code) last = s;
         s += w;
     }
 }
 
-// First occurrence of sub that starts and ends on character boundaries; an empty
-// sub is found at s.
+// First occurrence of the m units of sub among the n units of s that starts and
+// ends on character boundaries; an empty sub is found at s.
 template <class T>
-const typename T::Char* FindText(const typename T::Char* s, const typename T::Char* sub) {
+const typename T::Char* FindText(const T& t, const typename T::Char* s, size_t n,
+                                 const typename T::Char* sub, size_t m) {
     using View = typename T::View;
-    View hay(s), needle(sub);
+    View hay(s, n), needle(sub, m);
     const typename T::Char* boundary = s;  // a character boundary at or before the search point
     size_t from = 0;
     for (;;) {
         size_t at = hay.find(needle, from);
         if (at == View::npos) return nullptr;
         const typename T::Char* hit = s + at;
-        while (boundary < hit) boundary += T::Width(boundary);
+        while (boundary < hit) boundary += t.Width(boundary);
         if (boundary == hit) {
             // The match must also end on a boundary: a needle that ends in a lone
             // lead byte would otherwise cut a double-byte character in two.
             const typename T::Char* end = hit;
-            while (end < hit + needle.size()) end += T::Width(end);
+            while (end < hit + needle.size()) end += t.Width(end);
             if (end == hit + needle.size()) return hit;
         }
-        from = static_cast<size_t>(boundary - s) + (boundary == hit ? T::Width(boundary) : 0);
+        from = static_cast<size_t>(boundary - s) + (boundary == hit ? t.Width(boundary) : 0);
         if (from > hay.size()) return nullptr;
     }
 }

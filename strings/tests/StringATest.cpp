@@ -355,6 +355,56 @@ TEST(CStringA, Replace) {
     EXPECT_STREQ(s, "abc");
 }
 
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+// Thousands of occurrences, replaced by longer, shorter and empty text, and a new
+// text that lies in the string's own buffer, which the replacement overwrites.
+TEST(CStringA, ReplaceManyAndOverlappingOccurrences) {
+    struct Case {
+        std::string text;
+        const char* oldText;
+        const char* newText;
+        int count;
+        std::string result;
+    } cases[] = {
+        {Repeat("ab-", 5000), "ab", "xyz", 5000, Repeat("xyz-", 5000)},
+        {Repeat("ab-", 5000), "ab", "q", 5000, Repeat("q-", 5000)},
+        {Repeat("ab-", 5000), "ab-", "", 5000, ""},
+        {Repeat("ab-", 5000) + "a", "b-a", "+", 5000, "a" + Repeat("+", 5000)},
+        {"aaaaa", "aa", "b", 2, "bba"},
+        {"abababa", "aba", "X", 2, "XbX"},
+        {Repeat("a", 1001), "aa", "aaa", 500, Repeat("a", 1501)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oldText) + " -> " + c.newText);
+        CStringA s(c.text.c_str());
+        EXPECT_EQ(s.Replace(c.oldText, c.newText), c.count);
+        EXPECT_EQ(std::string(s), c.result);
+        EXPECT_EQ(s.StrLen(), c.result.size());
+        // Growth takes exactly the blocks the result needs.
+        EXPECT_EQ(s.GetCapacity(), std::max<DWORD>(CStringA(c.text.c_str()).GetCapacity(),
+                                                   DWORD((c.result.size() / 256 + 1) * 256)));
+    }
+
+    CStringA longer("a-b");
+    EXPECT_EQ(longer.Replace("-", longer), 1);
+    EXPECT_STREQ(longer, "aa-bb");
+    CStringA shorter("abcab");
+    EXPECT_EQ(shorter.Replace("ab", shorter.ReverseFind('b')), 2);
+    EXPECT_STREQ(shorter, "bcb");
+    CStringA big(Repeat("ab", 200).c_str());
+    EXPECT_EQ(big.Replace("b", big.Find("ab")), 200);
+    EXPECT_EQ(std::string(big), Repeat("a" + Repeat("ab", 200), 200));
+}
+
 // Text in code page 932, where a lead byte and a trail byte make one character and
 // a trail byte may look like an ASCII letter: 0x83 0x41 is one katakana letter.
 TEST_F(DoubleByte, CharactersCountOnceAndTrailBytesAreNoCharacters) {
@@ -415,4 +465,38 @@ TEST_F(DoubleByte, EditsKeepCharactersWhole) {
                   s.Copy("x\x83\x41y", 4);
               }),
               2u);
+}
+
+TEST_F(DoubleByte, ReplaceAndSearchKeepCharactersWholeInLongText) {
+    std::string text = Repeat(
+        "\x83\x41"
+        "A-",
+        2000);
+    CStringA s(text.c_str());
+    EXPECT_EQ(s.StrLen(), 6000u);
+    EXPECT_EQ(At(s, s.Find('A')), 2);
+    EXPECT_EQ(At(s, s.ReverseFind('A')), 7998);
+    EXPECT_EQ(At(s, s.Find("A-\x83")), -1);
+    EXPECT_EQ(At(s, s.Find("A-\x83\x41")), 2);
+    EXPECT_EQ(s.Replace("A", "bb"), 2000);
+    EXPECT_EQ(std::string(s), Repeat("\x83\x41"
+                                     "bb-",
+                                     2000));
+    EXPECT_EQ(s.StrLen(), 8000u);
+    EXPECT_EQ(s.Replace("\x83\x41", "A"), 2000);
+    EXPECT_EQ(std::string(s), Repeat("Abb-", 2000));
+}
+
+// A text's length in characters is counted in the code page in force when asked.
+TEST_F(DoubleByte, LengthFollowsTheCodePage) {
+    CStringA s("x\x83\x41y");
+    CStringA ascii("xAy");
+    EXPECT_EQ(s.StrLen(), 3u);
+    ASSERT_TRUE(plat::SetSetting("codepage", "1252"));
+    EXPECT_EQ(s.StrLen(), 4u);
+    EXPECT_EQ(At(s, s.Find('A')), 2);
+    EXPECT_EQ(ascii.StrLen(), 3u);
+    ASSERT_TRUE(plat::SetSetting("codepage", "932"));
+    EXPECT_EQ(s.StrLen(), 3u);
+    EXPECT_EQ(At(s, s.Find('A')), -1);
 }

@@ -45,6 +45,12 @@ TEST(CStringW, ConstructAssignAppendAndAdd) {
              s += u'c';
          },
          u"abc"},
+        {"append unit 0", u"x",
+         [](CStringW& s) {
+             s += WCHAR(0);
+             s += u'y';
+         },
+         u"xy"},
         {"plus string", u"x", [&](CStringW& s) { s = s + abc; }, u"xabc"},
         {"plus text", u"x", [](CStringW& s) { s = s + u"yz"; }, u"xyz"},
         {"plus unit", u"x", [](CStringW& s) { s = s + u'y'; }, u"xy"},

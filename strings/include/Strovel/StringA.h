@@ -20,7 +20,13 @@ public:
     CStringA(const WCHAR* text);
     ~CStringA() override;
 
-    DWORD StrLen() const override;
+    // Characters: bytes, as long as no byte may lead a double-byte character.
+    DWORD StrLen() const override {
+        if (!m_pBuffer) return 0;
+        const text::Header& kept = Kept();
+        bool bytes = kept.nUnits != text::Header::kUnknown && !(kept.nFlags & text::Header::kHigh);
+        return bytes ? kept.nUnits : CountChars();
+    }
     void Empty() override;
 
     CStringA& operator=(const CStringA& other);
@@ -55,13 +61,11 @@ public:
 
     // Code 0 finds the terminator, as the C library does.
     const char* Find(int nChar) const;
-    char* Find(int nChar) { return const_cast<char*>(std::as_const(*this).Find(nChar)); }
+    char* Find(int nChar) { return Writable(std::as_const(*this).Find(nChar)); }
     const char* ReverseFind(int nChar) const;
-    char* ReverseFind(int nChar) {
-        return const_cast<char*>(std::as_const(*this).ReverseFind(nChar));
-    }
+    char* ReverseFind(int nChar) { return Writable(std::as_const(*this).ReverseFind(nChar)); }
     const char* Find(const char* text) const;
-    char* Find(const char* text) { return const_cast<char*>(std::as_const(*this).Find(text)); }
+    char* Find(const char* text) { return Writable(std::as_const(*this).Find(text)); }
     // Index of the first character in the set, or StrLen() when none is.
     int FindOneOf(const char* set) const;
 
@@ -87,6 +91,7 @@ public:
     BOOL operator<=(const char* text) const;
 
 private:
+    DWORD CountChars() const;
     const char* Text() const { return reinterpret_cast<const char*>(m_pBuffer); }
     char* Text() { return reinterpret_cast<char*>(m_pBuffer); }
     int CompareWith(const char* text) const;

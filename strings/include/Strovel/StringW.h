@@ -16,7 +16,11 @@ public:
     CStringW(const char* text);
     ~CStringW() override;
 
-    DWORD StrLen() const override;
+    DWORD StrLen() const override {
+        if (!m_pBuffer) return 0;
+        DWORD units = Kept().nUnits;
+        return units != text::Header::kUnknown ? units : CountUnits();
+    }
     void Empty() override;
 
     CStringW& operator=(const CStringW& other);
@@ -47,19 +51,15 @@ public:
     const WCHAR* Find(WCHAR ch) const { return Find(0, ch); }
     WCHAR* Find(WCHAR ch) { return Find(0, ch); }
     const WCHAR* Find(int nIndex, WCHAR ch) const;
-    WCHAR* Find(int nIndex, WCHAR ch) {
-        return const_cast<WCHAR*>(std::as_const(*this).Find(nIndex, ch));
-    }
+    WCHAR* Find(int nIndex, WCHAR ch) { return Writable(std::as_const(*this).Find(nIndex, ch)); }
     const WCHAR* Find(const WCHAR* text) const { return Find(0, text); }
     WCHAR* Find(const WCHAR* text) { return Find(0, text); }
     const WCHAR* Find(int nIndex, const WCHAR* text) const;
     WCHAR* Find(int nIndex, const WCHAR* text) {
-        return const_cast<WCHAR*>(std::as_const(*this).Find(nIndex, text));
+        return Writable(std::as_const(*this).Find(nIndex, text));
     }
     const WCHAR* ReverseFind(WCHAR ch) const;
-    WCHAR* ReverseFind(WCHAR ch) {
-        return const_cast<WCHAR*>(std::as_const(*this).ReverseFind(ch));
-    }
+    WCHAR* ReverseFind(WCHAR ch) { return Writable(std::as_const(*this).ReverseFind(ch)); }
     // Count of leading units from the index on that are not in the set.
     int FindOneOf(const WCHAR* set) const { return FindOneOf(0, set); }
     int FindOneOf(int nIndex, const WCHAR* set) const;
@@ -83,6 +83,7 @@ public:
     BOOL operator<=(const WCHAR* text) const;
 
 private:
+    DWORD CountUnits() const;
     const WCHAR* Text() const { return reinterpret_cast<const WCHAR*>(m_pBuffer); }
     WCHAR* Text() { return reinterpret_cast<WCHAR*>(m_pBuffer); }
     int CompareWith(const WCHAR* text) const;
