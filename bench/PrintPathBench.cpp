@@ -1,11 +1,19 @@
-// A large job through the whole print path (spooler runner, language monitor,
-// standard TCP/IP port) into the emulated printer, against writing the same bytes
-// to the same kind of socket directly. The printer answers at once and always has
-// room, so what remains is the path's own cost.
+// A large job through the whole print path (spooling through a printer handle, then
+// the spooler runner, language monitor and standard TCP/IP port) into the emulated
+// printer, against writing the same bytes to the same kind of socket directly. The
+// printer answers at once and always has room, so what remains is the path's own
+// cost.
+//
+// Each iteration runs both sides, in turns (direct first in one iteration, the job
+// path first in the next), so that a machine that is busier for a while weighs on
+// both alike. The counters give each side's median time and the ratio job path /
+// direct write: its median over the iterations and the worst iteration's. A table
+// of the same is printed on standard output.
 //
 // The language monitor's job-start wait for a ready printer lasts a second of the
 // machine's clock; --clock-speed (default 1000) runs that clock faster so the
 // comparison shows the per-byte and per-page costs rather than that fixed wait.
+// --pairs=N (default 25) sets how many iterations each size runs.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -13,10 +21,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
@@ -27,13 +38,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 const std::string kJobHeader = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=VQGDI\r\n";
 const std::string kEndOfJob = "\x1B%-12345X\r\n@PJL EOJ\r\n\x1B%-12345X";
+constexpr size_t kBytesPerPage = 1 << 20;
+
+int g_pairs = 25;
 
 struct Bench {
     emu::PhotoPrinter* printer = nullptr;
-    std::string document;
     uint32_t jobs = 0;
 };
 
@@ -42,7 +56,7 @@ Bench& TheBench() {
     return bench;
 }
 
-void Setup(int pages, size_t bytesPerPage) {
+void Setup() {
     Bench& b = TheBench();
     if (b.printer) return;
     emu::PrinterConfig config;
@@ -54,59 +68,100 @@ void Setup(int pages, size_t bytesPerPage) {
     if (!b.printer->Start(&error)) std::abort();
     demo::InstallPrintingRoad();
     demo::AddTcpPrinter(u"Glimora 500", u"IP_127.0.0.1", u"127.0.0.1", b.printer->TcpPort());
-    b.document = demo::RenderDocument(pages, bytesPerPage);
 }
 
-void DirectSocket(benchmark::State& state) {
-    Setup(static_cast<int>(state.range(0)), 1 << 20);
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The job as a program would send it to the printer itself.
+double DirectWrite(const std::string& job) {
     Bench& b = TheBench();
-    std::string job = kJobHeader + b.document + kEndOfJob;
-    for (auto _ : state) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(b.printer->TcpPort());
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
-        for (size_t sent = 0; sent < job.size();) {
-            ssize_t n = send(fd, job.data() + sent, job.size() - sent, 0);
-            if (n <= 0) std::abort();
-            sent += static_cast<size_t>(n);
-        }
-        close(fd);
-        if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
+    auto start = Clock::now();
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(b.printer->TcpPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
+    for (size_t sent = 0; sent < job.size();) {
+        ssize_t n = send(fd, job.data() + sent, job.size() - sent, 0);
+        if (n <= 0) std::abort();
+        sent += static_cast<size_t>(n);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(job.size()));
+    close(fd);
+    if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
+    return Ms(Clock::now() - start);
 }
 
-void ThroughSpooler(benchmark::State& state) {
-    Setup(static_cast<int>(state.range(0)), 1 << 20);
+// The document spooled through a printer handle and printed by the runner.
+double JobPath(const std::string& document) {
     Bench& b = TheBench();
-    for (auto _ : state) {
-        state.PauseTiming();  // spooling is the application's part, not the path's
-        DWORD job = demo::SpoolJob(u"Glimora 500", u"benchmark", b.document.data(), b.document.size());
-        state.ResumeTiming();
-        if (!job || plat::spool::PrintJob(job) != ERROR_SUCCESS) std::abort();
-        if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.document.size()));
+    auto start = Clock::now();
+    DWORD job = demo::SpoolJob(u"Glimora 500", u"benchmark", document.data(), document.size());
+    if (!job || plat::spool::PrintJob(job) != ERROR_SUCCESS) std::abort();
+    if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
+    return Ms(Clock::now() - start);
 }
 
-// 32 pages of 1 MiB each.
-BENCHMARK(DirectSocket)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ThroughSpooler)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void JobPathAgainstDirect(benchmark::State& state) {
+    Setup();
+    int pages = static_cast<int>(state.range(0));
+    std::string document = demo::RenderDocument(pages, kBytesPerPage);
+    std::string job = kJobHeader + document + kEndOfJob;
+    // Both sides once untimed: the monitor is loaded, the queue made, the caches warm.
+    DirectWrite(job);
+    JobPath(document);
+    std::vector<double> direct, path, ratios;
+    for (auto _ : state) {
+        bool directFirst = direct.size() % 2 == 0;
+        double d = 0, p = 0;
+        if (directFirst) d = DirectWrite(job);
+        p = JobPath(document);
+        if (!directFirst) d = DirectWrite(job);
+        direct.push_back(d);
+        path.push_back(p);
+        ratios.push_back(p / d);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * document.size()));
+    double ratio = Median(ratios), worst = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["direct_ms"] = Median(direct);
+    state.counters["path_ms"] = Median(path);
+    state.counters["ratio"] = ratio;
+    state.counters["worst"] = worst;
+    std::printf("job path / direct write, %d MiB, %zu iterations each (ms):\n", pages,
+                direct.size());
+    std::printf("  %4s %9s %9s %7s\n", "#", "direct", "job path", "ratio");
+    for (size_t i = 0; i < direct.size(); ++i)
+        std::printf("  %4zu %9.2f %9.2f %7.3f\n", i + 1, direct[i], path[i], ratios[i]);
+    std::printf("  median ratio %.3f, worst %.3f\n", ratio, worst);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double speed = 1000;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--clock-speed=", 14) == 0) speed = std::atof(argv[i] + 14);
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            g_pairs = std::max(1, std::atoi(argv[i] + 8));
+    }
     char root[] = "/tmp/print-bench-XXXXXX";
     if (!mkdtemp(root)) return 2;
     setenv("PLATFORM_ROOT", root, 1);
     plat::ResetRootCache();
     plat::SetClockSpeed(speed);
+    // 4 and 32 pages of 1 MiB each.
+    for (int pages : {4, 32})
+        benchmark::RegisterBenchmark("JobPathAgainstDirect", JobPathAgainstDirect)
+            ->Arg(pages)
+            ->Iterations(g_pairs)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "CancelSignal.h"
 #include "SpoolCore.h"
 #include "machine/Root.h"
 
@@ -104,7 +105,9 @@ private:
 
 constexpr const char* kJobColumns =
     "SELECT id, printer, machine, user, document, datatype, status_text, notify, status,"
-    " priority, total_pages, pages_printed, size, submitted, holder FROM jobs ";
+    " priority, total_pages, pages_printed, size, submitted, holder";
+// The status bits that stop a job in the runner's hands.
+constexpr DWORD kCancelBits = JOB_STATUS_DELETING | JOB_STATUS_DELETED;
 
 JobRecord ReadJob(Statement& s) {
     JobRecord j;
@@ -128,7 +131,8 @@ JobRecord ReadJob(Statement& s) {
 
 std::vector<JobRecord> ListLocked(sqlite3* db, std::u16string_view printer) {
     std::vector<JobRecord> jobs;
-    Statement s(db, (std::string(kJobColumns) + "WHERE printer = ?1 ORDER BY seq, id").c_str());
+    Statement s(
+        db, (std::string(kJobColumns) + " FROM jobs WHERE printer = ?1 ORDER BY seq, id").c_str());
     s.Bind(1, printer);
     while (s.Step() == SQLITE_ROW) {
         jobs.push_back(ReadJob(s));
@@ -147,9 +151,11 @@ DWORD RemoveLocked(sqlite3* db, DWORD id) {
     Statement s(db, "DELETE FROM jobs WHERE id = ?1");
     s.Bind(1, id);
     if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    bool removed = sqlite3_changes(db) != 0;
+    if (removed) SignalCancel();
     std::error_code ec;
     std::filesystem::remove(DataPath(RootPath(), id), ec);
-    return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    return removed ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
 // Takes back the job when nobody has it in hand (the caller's claim counts as
@@ -298,7 +304,9 @@ DWORD SetJobFields(const JobRecord& job) {
     s.Bind(1, job.user).Bind(2, job.document).Bind(3, job.statusText).Bind(4, job.status);
     s.Bind(5, job.priority).Bind(6, job.totalPages).Bind(7, job.pagesPrinted).Bind(8, job.id);
     if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
-    return sqlite3_changes(Database().Get()) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    if (!sqlite3_changes(Database().Get())) return ERROR_INVALID_PARAMETER;
+    if (job.status & kCancelBits) SignalCancel();
+    return ERROR_SUCCESS;
 }
 
 DWORD ChangeJob(DWORD jobId, const JobChange& change) {
@@ -315,7 +323,9 @@ DWORD ChangeJob(DWORD jobId, const JobChange& change) {
     if (change.statusText) s.Bind(4, *change.statusText);
     if (change.held) s.Bind(5, *change.held ? static_cast<sqlite3_int64>(getpid()) : 0);
     if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
-    return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    if (!sqlite3_changes(db)) return ERROR_INVALID_PARAMETER;
+    if (change.set & kCancelBits) SignalCancel();
+    return ERROR_SUCCESS;
 }
 
 Settled SettleJob(DWORD jobId, const JobClaim* held) {
@@ -392,16 +402,18 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document,
 DWORD GetJobRecord(DWORD jobId, JobRecord* out) {
     std::lock_guard<std::mutex> guard(Database().Lock());
     sqlite3* db = Database().Get();
-    Statement find(db, "SELECT printer FROM jobs WHERE id = ?1");
-    find.Bind(1, jobId);
-    if (find.Step() != SQLITE_ROW) return ERROR_INVALID_PARAMETER;
-    for (auto& job : ListLocked(db, find.Text(0))) {
-        if (job.id == jobId) {
-            *out = std::move(job);
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_INVALID_PARAMETER;
+    // The job's place is counted rather than its printer's queue listed, so that a
+    // look at one job does not grow with the queue.
+    Statement s(db, (std::string(kJobColumns) +
+                     ", (SELECT COUNT(*) FROM jobs o WHERE o.printer = jobs.printer AND"
+                     " (o.seq < jobs.seq OR (o.seq = jobs.seq AND o.id <= jobs.id)))"
+                     " FROM jobs WHERE id = ?1")
+                        .c_str());
+    s.Bind(1, jobId);
+    if (s.Step() != SQLITE_ROW) return ERROR_INVALID_PARAMETER;
+    *out = ReadJob(s);
+    out->position = static_cast<DWORD>(s.Int(15));
+    return ERROR_SUCCESS;
 }
 
 std::vector<JobRecord> ListJobs(std::u16string_view printer) {

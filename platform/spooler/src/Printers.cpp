@@ -337,7 +337,7 @@ BOOL SetPrinterT(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD command) {
             return Fail(ERROR_INVALID_LEVEL);
     }
     if (DWORD rc = ApplyCommand(p, command, data, level); rc != ERROR_SUCCESS) return Fail(rc);
-    if (DWORD rc = SavePrinter(p); rc != ERROR_SUCCESS) return Fail(rc);
+    if (DWORD rc = SavePrinter(p, &*current); rc != ERROR_SUCCESS) return Fail(rc);
     return TRUE;
 }
 

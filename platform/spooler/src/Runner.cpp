@@ -20,6 +20,7 @@
 #include <set>
 #include <thread>
 
+#include "CancelSignal.h"
 #include "SpoolCore.h"
 #include "machine/Clock.h"
 #include "plat/Paths.h"
@@ -223,6 +224,9 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
                   const RunnerOptions& options, uint64_t retryMs, const std::atomic<bool>* stop,
                   const std::atomic<bool>* interrupt, DWORD* error) {
     std::vector<BYTE> buffer(std::max<DWORD>(options.chunkBytes, 1));
+    // The queue is asked whether the job was cancelled only when some job of the
+    // root was, not before every chunk.
+    CancelWatch cancels;
     DWORD zeroWrites = 0;
     Offer shown = Offer::Taking;
     uint64_t silentSince = 0;  // when the monitor first said the printer did not answer
@@ -237,7 +241,7 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
         }
         size_t offset = 0;
         while (offset < n) {
-            if (Cancelled(jobId)) return WriteEnd::Cancelled;
+            if (cancels.Moved() && Cancelled(jobId)) return WriteEnd::Cancelled;
             if (Raised(interrupt)) return WriteEnd::Stopped;
             DWORD written = 0;
             SetLastError(ERROR_SUCCESS);

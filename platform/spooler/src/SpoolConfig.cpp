@@ -217,39 +217,43 @@ std::vector<PrinterRecord> LoadPrinters(DWORD* error) {
     return printers;
 }
 
-DWORD SavePrinter(const PrinterRecord& p) {
+DWORD SavePrinter(const PrinterRecord& p, const PrinterRecord* stored) {
     Key key;
     LONG rc = CreateKey(PrinterPath(p.name), key);
     if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
+    // Each value is its own write of the registry's database: a monitor that sets
+    // the printer's status at every poll must not rewrite the whole printer.
     struct {
         const WCHAR* name;
-        const std::u16string& value;
-    } texts[] = {{u"Name", p.name},
-                 {u"Share Name", p.share},
-                 {u"Port", p.port},
-                 {u"Printer Driver", p.driver},
-                 {u"Description", p.comment},
-                 {u"Location", p.location},
-                 {u"Separator File", p.sepFile},
-                 {u"Print Processor", p.printProcessor},
-                 {u"Datatype", p.datatype},
-                 {u"Parameters", p.parameters}};
+        std::u16string PrinterRecord::*value;
+    } texts[] = {{u"Name", &PrinterRecord::name},
+                 {u"Share Name", &PrinterRecord::share},
+                 {u"Port", &PrinterRecord::port},
+                 {u"Printer Driver", &PrinterRecord::driver},
+                 {u"Description", &PrinterRecord::comment},
+                 {u"Location", &PrinterRecord::location},
+                 {u"Separator File", &PrinterRecord::sepFile},
+                 {u"Print Processor", &PrinterRecord::printProcessor},
+                 {u"Datatype", &PrinterRecord::datatype},
+                 {u"Parameters", &PrinterRecord::parameters}};
     for (const auto& t : texts) {
-        if ((rc = WriteString(key.get(), t.name, t.value)) != ERROR_SUCCESS) return rc;
+        if (stored && stored->*t.value == p.*t.value) continue;
+        if ((rc = WriteString(key.get(), t.name, p.*t.value)) != ERROR_SUCCESS) return rc;
     }
     struct {
         const WCHAR* name;
-        DWORD value;
-    } numbers[] = {{u"Attributes", p.attributes},
-                   {u"Priority", p.priority},
-                   {u"Default Priority", p.defaultPriority},
-                   {u"StartTime", p.startTime},
-                   {u"UntilTime", p.untilTime},
-                   {u"Status", p.status}};
+        DWORD PrinterRecord::*value;
+    } numbers[] = {{u"Attributes", &PrinterRecord::attributes},
+                   {u"Priority", &PrinterRecord::priority},
+                   {u"Default Priority", &PrinterRecord::defaultPriority},
+                   {u"StartTime", &PrinterRecord::startTime},
+                   {u"UntilTime", &PrinterRecord::untilTime},
+                   {u"Status", &PrinterRecord::status}};
     for (const auto& n : numbers) {
-        if ((rc = WriteDword(key.get(), n.name, n.value)) != ERROR_SUCCESS) return rc;
+        if (stored && stored->*n.value == p.*n.value) continue;
+        if ((rc = WriteDword(key.get(), n.name, p.*n.value)) != ERROR_SUCCESS) return rc;
     }
-    if (!p.devMode.empty()) {
+    if (!p.devMode.empty() && !(stored && stored->devMode == p.devMode)) {
         rc = RegSetValueExW(key.get(), kDevModeValue, 0, REG_BINARY, p.devMode.data(),
                             static_cast<DWORD>(p.devMode.size()));
         if (rc != ERROR_SUCCESS) return rc;

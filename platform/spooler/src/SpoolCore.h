@@ -94,7 +94,9 @@ std::vector<PrinterRecord> LoadPrinters(DWORD* error = nullptr);
 // The lookup's error for a registry answer: codes that mean the path names no key
 // become `missing`; the others (a damaged registry, access denied, ...) are kept.
 DWORD LookupError(LONG registryCode, DWORD missing);
-DWORD SavePrinter(const PrinterRecord& printer);
+// Writes the printer's settings; with `stored` (the record as last read), only
+// those that differ from it.
+DWORD SavePrinter(const PrinterRecord& printer, const PrinterRecord* stored = nullptr);
 bool PortExists(std::u16string_view port);
 bool DriverExists(std::u16string_view driver);
 

@@ -156,6 +156,15 @@ protected:
         probe(name.c_str());
     }
 
+    static void CancelByTool(const char* tool, const char* root, const char* printer) {
+        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
+        ASSERT_NE(lm, nullptr);
+        auto set = reinterpret_cast<void (*)(const char*, const char*, const char*)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorCancelByTool")));
+        ASSERT_NE(set, nullptr);
+        set(tool, root, printer);
+    }
+
     static void ZeroWriteError(DWORD error) {
         static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
         ASSERT_NE(lm, nullptr);
@@ -332,22 +341,33 @@ TEST_F(Runner, APrinterThatDoesNotAnswerIsGivenUpAfterThePortsRetryTime) {
     EXPECT_BYTES(s.device->Sessions()[1], data);
 }
 
-TEST_F(Runner, AJobCancelledFromTheMonitorStops) {
-    ResetLanguageMonitors();
-    Station s = Make(false, kLmDriver);
-    plat::DebugCapture capture;
-    // The second write cancels the job through OpenPrinter and SetJob, from
-    // inside the runner's call.
-    Script(0, 2);
-    DWORD id = Queue(s, Pattern(60000, 4));
-    EXPECT_EQ(PrintJob(id), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
-    EXPECT_FALSE(JobExists(id));
-    ASSERT_TRUE(s.device->WaitSessions(1));
-    EXPECT_BYTES(s.device->Sessions()[0], Pattern(60000, 4).substr(0, 16384));
-    EXPECT_EQ(
-        MonitorCalls(capture),
-        (std::vector<std::string>{"InitializePrintMonitor2", "OpenPortEx", "StartDocPort",
-                                  "WritePort", "WritePort cancel", "EndDocPort", "ClosePort"}));
+// The job is cancelled while the printer holds a write (the write takes nothing),
+// by SetJob in the runner's own process or by the tool's delete-job in another: the
+// runner offers nothing more, though the queue was not asked before that offer.
+TEST_F(Runner, AJobCancelledWhilePrintingStopsBetweenChunks) {
+    std::string tool =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "machine-root").string();
+    for (bool otherProcess : {false, true}) {
+        SCOPED_TRACE(otherProcess ? "machine-root delete-job" : "SetJob in this process");
+        ResetLanguageMonitors();
+        Station s = Make(false, kLmDriver);
+        std::string printer = plat::Utf16ToUtf8(s.printer), root = plat::RootPath();
+        CancelByTool(otherProcess ? tool.c_str() : nullptr, root.c_str(), printer.c_str());
+        plat::DebugCapture capture;
+        // The second write cancels the job from inside the runner's call.
+        Script(0, 2);
+        DWORD id = Queue(s, Pattern(60000, 4));
+        EXPECT_EQ(PrintJob(id), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+        CancelByTool(nullptr, nullptr, nullptr);
+        EXPECT_FALSE(JobExists(id));
+        ASSERT_TRUE(s.device->WaitSessions(1));
+        EXPECT_BYTES(s.device->Sessions()[0], Pattern(60000, 4).substr(0, 16384));
+        std::vector<std::string> calls{"InitializePrintMonitor2", "OpenPortEx", "StartDocPort",
+                                       "WritePort", "WritePort cancel"};
+        if (otherProcess) calls.push_back("delete-job");
+        calls.insert(calls.end(), {"EndDocPort", "ClosePort"});
+        EXPECT_EQ(MonitorCalls(capture), calls);
+    }
 }
 
 TEST_F(Runner, NinetyEightFamilyUsesInitializeMonitorEx) {

@@ -3,12 +3,16 @@
 // "TLM <call>", so a test sees the order the spooler calls it in. A script set by
 // the test makes it report writes that take nothing (with an error, as when it
 // cannot reach the printer, or without, as when the printer asks to wait), or
-// cancel its own job from inside WritePort through the spooler's API; a probe name
+// cancel its own job from inside WritePort through the spooler's API (or through
+// the machine-root tool, as another process of the machine); a probe name
 // makes StartDocPort signal the events the test made, by the names a monitor uses,
 // to show where the monitor's names lie.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "win32/monitor.h"
 
@@ -27,6 +31,9 @@ int gZeroWrites = 0;        // writes that take nothing before data passes
 int gCancelAtWrite = 0;     // the write that cancels the job (0: none)
 DWORD gZeroWriteError = 0;  // the last error those writes leave
 std::string gProbe;         // StartDocPort signals "<probe>.Call" and "Local\<probe>.Thread"
+// The machine-root tool, its root and the printer's name, when the job is cancelled
+// by the tool (delete-job) rather than in the monitor's own process.
+std::vector<std::string> gCancelTool;
 
 void Log(const std::string& text) { OutputDebugStringA(("TLM " + text).c_str()); }
 
@@ -92,7 +99,21 @@ BOOL WINAPI StartDocPort(HANDLE h, LPWSTR pPrinterName, DWORD JobId, DWORD Level
     return PM(Of(h), pfnStartDocPort)(Of(h)->port, pPrinterName, JobId, Level, pDocInfo);
 }
 
+void DeleteByTool(DWORD jobId) {
+    std::vector<std::string> args{gCancelTool[0], "--root",       gCancelTool[1],
+                                  "delete-job",   gCancelTool[2], std::to_string(jobId)};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Log(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "delete-job" : "delete-job failed");
+}
+
 void CancelOwnJob(const LmPort& p) {
+    if (!gCancelTool.empty()) return DeleteByTool(p.jobId);
     HANDLE printer = nullptr;
     std::u16string name = p.printer;
     if (OpenPrinterW(name.data(), &printer, nullptr)) {
@@ -180,3 +201,10 @@ extern "C" PLATFORM_API void TestMonitorScript(int zeroWrites, int cancelAtWrite
 extern "C" PLATFORM_API void TestMonitorProbe(const char* name) { gProbe = name ? name : ""; }
 
 extern "C" PLATFORM_API void TestMonitorZeroWriteError(DWORD error) { gZeroWriteError = error; }
+
+// Cancels by the machine-root tool from now on (a null tool: in this process again).
+extern "C" PLATFORM_API void TestMonitorCancelByTool(const char* tool, const char* root,
+                                                     const char* printer) {
+    gCancelTool.clear();
+    if (tool) gCancelTool = {tool, root, printer};
+}
