@@ -182,14 +182,7 @@ std::unique_ptr<DOM::_XMLDocument> ArdavelLoad(const std::string& input) {
 }
 
 // What `saveToFile` writes for a UTF-8 document (without its byte-order mark), in memory.
-std::string ArdavelSave(const DOM::_XMLDocument& document) {
-    _WideString text = document.toString(0);
-    DWORD count = 0;
-    _StringUtility::convertWideStringToUTF8String(text, nullptr, count);
-    std::string bytes(count, '\0');
-    _StringUtility::convertWideStringToUTF8String(text, bytes.data(), count, count);
-    return bytes;
-}
+std::string ArdavelSave(const DOM::_XMLDocument& document) { return document.toUTF8Text(); }
 
 // Ardavel's layout set to the others': no indentation or line ends at all, or two
 // spaces and "\n".
