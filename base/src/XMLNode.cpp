@@ -94,9 +94,9 @@ void AppendEscaped(Out& out, const _WideString& s, bool value) {
 
 template <class Out>
 void AppendAttribute(Out& out, const Node* attribute) {
-    Append(out, attribute->get_nodeName());
+    Append(out, attribute->nodeNameText());
     out += u"=\"";
-    AppendEscaped(out, attribute->get_nodeValue(), true);
+    AppendEscaped(out, attribute->nodeValueText(), true);
     out += u'"';
 }
 
@@ -126,7 +126,7 @@ void AppendFramed(Out& out, const Layout& layout, int depth, const char16_t* ope
                   const char16_t* close) {
     AppendIndent(out, layout, depth);
     out += open;
-    Append(out, node->get_nodeValue());
+    Append(out, node->nodeValueText());
     out += close;
     out += layout.end;
 }
@@ -138,7 +138,7 @@ void AppendLeaf(Out& out, const Layout& layout, int depth, const Node* node) {
             AppendAttribute(out, node);
             break;
         case DOM::TEXT_NODE:
-            AppendEscaped(out, node->get_nodeValue(), false);
+            AppendEscaped(out, node->nodeValueText(), false);
             break;
         case DOM::COMMENT_NODE:
             AppendFramed(out, layout, depth, u"<!--", node, u"-->");
@@ -166,13 +166,13 @@ void AppendElement(Out& out, const Layout& layout, int depth, const Element* roo
     auto startTag = [&](const Element* element, int at) {
         AppendIndent(out, layout, at);
         out += u'<';
-        Append(out, element->get_nodeName());
+        Append(out, element->nodeNameText());
         AppendAttributes(out, element);
         if (element->hasText() && !element->hasTextEmpty()) {
             out += u'>';
             AppendLeaf(out, layout, 0, element->firstChild());
             out += u"</";
-            Append(out, element->get_nodeName());
+            Append(out, element->nodeNameText());
             out += u'>';
         } else if (element->hasChildNodes() && !element->hasText()) {
             out += u'>';
@@ -196,7 +196,7 @@ void AppendElement(Out& out, const Layout& layout, int depth, const Element* roo
         }
         AppendIndent(out, layout, top.depth);
         out += u"</";
-        Append(out, top.element->get_nodeName());
+        Append(out, top.element->nodeNameText());
         out += u'>';
         out += layout.end;
         open.pop_back();
@@ -424,7 +424,7 @@ bool DOM::_XMLElement::hasText() const {
 }
 
 bool DOM::_XMLElement::hasTextEmpty() const {
-    return hasText() && getNode(0)->get_nodeValue().get_length() == 0;
+    return hasText() && getNode(0)->nodeValueText().get_length() == 0;
 }
 
 void DOM::_XMLElement::set_childElements(_Container* container) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -35,7 +37,20 @@ public:
             pending = 0;
         }
         while (i < n) {
-            // Markup is mostly ASCII: a run of it is copied without further tests.
+            // Markup is mostly ASCII: a run of it is copied four units at a time while
+            // none of them is beyond ASCII or zero.
+            while (i + 4 <= n) {
+                uint64_t four;
+                std::memcpy(&four, units + i, sizeof four);
+                const uint64_t zero = (four - 0x0001000100010001u) & ~four & 0x8000800080008000u;
+                if ((four & 0xFF80FF80FF80FF80u) || zero) break;
+                p[0] = char(four);
+                p[1] = char(four >> 16);
+                p[2] = char(four >> 32);
+                p[3] = char(four >> 48);
+                p += 4;
+                i += 4;
+            }
             while (i < n && units[i] < 0x80 && units[i] != 0) *p++ = char(units[i++]);
             if (i == n) break;
             const WCHAR unit = units[i];
