@@ -1,7 +1,12 @@
 // Ardavel's XML document against libxml2's DOM and pugixml: loading generated documents
-// of about 1 MB and 20 MB from bytes, and saving them to text, each library on the same
-// input in the same iteration. The counters give each library's time, the time ratios
-// and the peak memory each one needed for the operation.
+// of about 1 MB and 20 MB from bytes, and saving them to UTF-8 bytes in memory, each
+// library on the same input in the same iteration, the order of the libraries turned
+// round every iteration. The libraries are set up to do the same work: libxml2 drops
+// blank text as the other two do, and every save writes the same markup (compact or
+// indented by two spaces with "\n" line ends), checked once per row. The counters give
+// each library's time, the time ratios the row is judged by (Ardavel's time over the
+// other's, below 1 when Ardavel is faster), the output sizes and the peak memory each
+// one needed for the operation.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -13,8 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <pugixml.hpp>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "Ardavel/XMLDocument.h"
 
@@ -176,40 +181,93 @@ std::unique_ptr<DOM::_XMLDocument> ArdavelLoad(const std::string& input) {
     return document;
 }
 
-// What `saveToFile` writes for a UTF-8 document, without the file.
-std::string ArdavelSave(const DOM::_XMLDocument& document) {
-    _WideString text = document.toString(0);
-    DWORD count = 0;
-    _StringUtility::convertWideStringToUTF8String(text, nullptr, count);
-    std::string bytes(count, '\0');
-    _StringUtility::convertWideStringToUTF8String(text, bytes.data(), count, count);
-    return bytes;
+// What `saveToFile` writes for a UTF-8 document (without its byte-order mark), in memory.
+std::string ArdavelSave(const DOM::_XMLDocument& document) { return document.toUTF8Text(); }
+
+// Ardavel's layout set to the others': no indentation or line ends at all, or two
+// spaces and "\n".
+void ArdavelLayout(DOM::_XMLDocument& document, bool indented) {
+    document.set_lineSpace(indented ? u"  " : u"");
+    document.set_lineTermination(indented ? u"\n" : u"");
 }
 
+// Without blank text nodes, as the other two load.
 xmlDocPtr Libxml2Load(const std::string& input) {
     xmlDocPtr document = xmlReadMemory(input.data(), int(input.size()), "bench.xml", nullptr,
-                                       XML_PARSE_NONET | XML_PARSE_HUGE);
+                                       XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOBLANKS);
     if (!document) std::abort();
     return document;
 }
 
-std::string Libxml2Save(xmlDocPtr document) {
+std::string Libxml2Save(xmlDocPtr document, bool indented) {
     xmlChar* bytes = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemory(document, &bytes, &size, 1);
+    xmlDocDumpFormatMemory(document, &bytes, &size, indented ? 1 : 0);
     std::string out(reinterpret_cast<const char*>(bytes), size_t(size));
     xmlFree(bytes);
     return out;
 }
 
+// The declaration is kept, as Ardavel keeps it.
 void PugixmlLoad(pugi::xml_document& document, const std::string& input) {
-    if (!document.load_buffer(input.data(), input.size())) std::abort();
+    if (!document.load_buffer(input.data(), input.size(),
+                              pugi::parse_default | pugi::parse_declaration))
+        std::abort();
 }
 
-std::string PugixmlSave(const pugi::xml_document& document) {
-    std::ostringstream out;
-    document.save(out);
-    return out.str();
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+std::string PugixmlSave(const pugi::xml_document& document, bool indented) {
+    StringWriter writer;
+    document.save(writer, "  ", indented ? pugi::format_indent : pugi::format_raw,
+                  pugi::encoding_utf8);
+    return std::move(writer.out);
+}
+
+// The markup of a saved text with what the libraries may write differently taken out:
+// each line's leading spaces and its end (libxml2 ends the declaration and the text with
+// a line end even when compact, and stops indenting deeper than 30 levels, Ardavel
+// deeper than 64), the form of the ampersand's reference (Ardavel writes "&#x26;", the
+// others "&amp;") and the space pugixml writes before an indented empty tag's "/>".
+std::string Markup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool lineStart = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == ' ') continue;
+        lineStart = false;
+        if (text.substr(i, 6) == "&#x26;") {
+            out += "&amp;";
+            i += 5;
+            continue;
+        }
+        if (text.substr(i, 3) == " />") continue;
+        out += c;
+    }
+    return out;
+}
+
+// Aborts the row unless the saves write the same markup; returns the sizes.
+void CheckSame(benchmark::State& state, const std::string& ardavel, const std::string& libxml2,
+               const std::string& pugixml) {
+    const std::string markup = Markup(ardavel);
+    if (markup != Markup(libxml2) || markup != Markup(pugixml)) {
+        state.SkipWithError("the saves differ in markup");
+        return;
+    }
+    state.counters["ardavel_out_MB"] = double(ardavel.size()) / 1048576.0;
+    state.counters["libxml2_out_MB"] = double(libxml2.size()) / 1048576.0;
+    state.counters["pugixml_out_MB"] = double(pugixml.size()) / 1048576.0;
 }
 
 struct Times {
@@ -242,38 +300,60 @@ void Load(benchmark::State& state) {
         pugi::xml_document d;
         PugixmlLoad(d, input);
     });
+    bool ardavelFirst = true;
     for (auto _ : state) {
-        std::unique_ptr<DOM::_XMLDocument> ardavel;
-        double ms = MillisecondsOf([&] { ardavel = ArdavelLoad(input); });
-        t.ardavel += ms;
-        state.SetIterationTime(ms / 1000.0);
-        ardavel.reset();
+        double ms = 0;
+        auto ardavel = [&] {
+            std::unique_ptr<DOM::_XMLDocument> document;
+            ms = MillisecondsOf([&] { document = ArdavelLoad(input); });
+            t.ardavel += ms;
+        };
+        if (ardavelFirst) ardavel();
         xmlDocPtr libxml2 = nullptr;
         t.libxml2 += MillisecondsOf([&] { libxml2 = Libxml2Load(input); });
         xmlFreeDoc(libxml2);
-        pugi::xml_document pugixml;
-        t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
+        {
+            pugi::xml_document pugixml;
+            t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
+        }
+        if (!ardavelFirst) ardavel();
+        ardavelFirst = !ardavelFirst;
+        state.SetIterationTime(ms / 1000.0);
     }
     Report(state, t, state.iterations(), input.size());
 }
 
+// Arguments: shape, size in MB, indented (1) or compact (0).
 void Save(benchmark::State& state) {
     const std::string& input = Input(Shape(state.range(0)), size_t(state.range(1)) << 20);
-    state.SetLabel(shapeNames[state.range(0)]);
+    const bool indented = state.range(2) != 0;
+    state.SetLabel(std::string(shapeNames[state.range(0)]) + (indented ? " indented" : " compact"));
     std::unique_ptr<DOM::_XMLDocument> ardavel = ArdavelLoad(input);
+    ArdavelLayout(*ardavel, indented);
     xmlDocPtr libxml2 = Libxml2Load(input);
     pugi::xml_document pugixml;
     PugixmlLoad(pugixml, input);
+    CheckSame(state, ArdavelSave(*ardavel), Libxml2Save(libxml2, indented),
+              PugixmlSave(pugixml, indented));
     Times t;
     t.ardavelPeak = PeakOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
-    t.libxml2Peak = PeakOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2)); });
-    t.pugixmlPeak = PeakOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml)); });
+    t.libxml2Peak = PeakOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
+    t.pugixmlPeak = PeakOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
+    bool ardavelFirst = true;
     for (auto _ : state) {
-        double ms = MillisecondsOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
-        t.ardavel += ms;
+        double ms = 0;
+        auto ardavelSave = [&] {
+            ms = MillisecondsOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
+            t.ardavel += ms;
+        };
+        if (ardavelFirst) ardavelSave();
+        t.libxml2 +=
+            MillisecondsOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
+        t.pugixml +=
+            MillisecondsOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
+        if (!ardavelFirst) ardavelSave();
+        ardavelFirst = !ardavelFirst;
         state.SetIterationTime(ms / 1000.0);
-        t.libxml2 += MillisecondsOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2)); });
-        t.pugixml += MillisecondsOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml)); });
     }
     xmlFreeDoc(libxml2);
     Report(state, t, state.iterations(), input.size());
@@ -283,9 +363,7 @@ void Save(benchmark::State& state) {
 // minimum time, which the command line cannot lower.
 bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
 
-void Shapes(benchmark::internal::Benchmark* b) {
-    for (int shape = kDeep; shape <= kText; ++shape)
-        for (int mb : {1, 20}) b->Args({shape, mb});
+void Timing(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kMillisecond);
     if (Once()) b->Iterations(1);
 }
@@ -293,11 +371,20 @@ void Shapes(benchmark::internal::Benchmark* b) {
 // A second at least, so that the 20 MB rows run more than once: the first run also pays
 // for the pages the process touches for the first time.
 void LoadShapes(benchmark::internal::Benchmark* b) {
-    Shapes(b);
+    for (int shape = kDeep; shape <= kText; ++shape)
+        for (int mb : {1, 20}) b->Args({shape, mb});
+    Timing(b);
     if (!Once()) b->MinTime(1.0);
+}
+
+void SaveShapes(benchmark::internal::Benchmark* b) {
+    for (int shape = kDeep; shape <= kText; ++shape)
+        for (int mb : {1, 20})
+            for (int indented : {0, 1}) b->Args({shape, mb, indented});
+    Timing(b);
 }
 
 }  // namespace
 
 BENCHMARK(Load)->Apply(LoadShapes);
-BENCHMARK(Save)->Apply(Shapes);
+BENCHMARK(Save)->Apply(SaveShapes);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "XMLUtf8Out.h"
+
 DOM::_XMLDocument::_XMLDocument()
     : _XMLNode(DOCUMENT_NODE),
       childNodes(new _Container),
@@ -47,6 +49,19 @@ _WideString DOM::_XMLDocument::toString(int) const {
     if (text.isEmpty()) return root ? root->toString(0) : _WideString();
     if (root) text += root->toString(0);
     return text;
+}
+
+std::string DOM::_XMLDocument::toUTF8Text() const {
+    ardavel::Utf8Out out;
+    for (DWORD i = 0; i < childNodes->get_count(); ++i) {
+        auto* node = static_cast<const _XMLNode*>(childNodes->getItem(i));
+        if (node && node->get_nodeType() == PROCESSING_INSTRUCTION_NODE) {
+            out += node->toString(0);
+            out += lineTerminationText;
+        }
+    }
+    if (const _XMLElement* root = getRoot()) ardavel::WriteNode(root, 0, out);
+    return out.take();
 }
 
 namespace {

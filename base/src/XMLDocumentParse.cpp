@@ -465,6 +465,10 @@ bool Document::saveToString(_WideString& text, _WideString&) const {
 }
 
 bool Document::saveToFile(const WCHAR* path, _WideString& error) const {
+    // UTF-8, the usual charset, is encoded as the tree is written.
+    if (encoding == CHARSET_UTF_8)
+        return _StringUtility::saveDataStringToFile(path, toUTF8Text().c_str(),
+                                                    _StringUtility::FORMAT_UTF8);
     _WideString text = toString(0);
     return saveStringToFile(path, error, encoding, text.getData() ? text.getData() : u"");
 }

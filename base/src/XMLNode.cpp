@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ardavel/XMLDocument.h"
+#include "XMLUtf8Out.h"
 
 namespace {
 
@@ -45,53 +46,62 @@ _WideString ToWide(const std::u16string& text) {
     return result;
 }
 
-void Append(std::u16string& out, const _WideString& s) {
+template <class Out>
+void Append(Out& out, const _WideString& s) {
     if (s.getData()) out.append(s.getData(), size_t(s.get_length()));
 }
 
-void AppendIndent(std::u16string& out, const Layout& layout, int depth) {
+template <class Out>
+void AppendIndent(Out& out, const Layout& layout, int depth) {
     out += layout.indents[size_t(std::clamp(depth, 0, kMaxIndentDepth))];
 }
 
 // Markup characters become numeric references, which the loader decodes after it has cut
 // the text into tags; a "'" only matters inside a value, where it would count as a quote.
-void AppendEscaped(std::u16string& out, const _WideString& s, bool value) {
+template <class Out>
+void AppendEscaped(Out& out, const _WideString& s, bool value) {
     const WCHAR* units = s.getData();
-    for (int i = 0; units && i < s.get_length(); ++i) {
-        switch (WCHAR c = units[i]) {
+    const int n = units ? s.get_length() : 0;
+    int run = 0;  // the start of the units not yet written
+    for (int i = 0; i < n; ++i) {
+        const char16_t* reference;
+        switch (units[i]) {
             case u'&':
-                out += u"&#x26;";
+                reference = u"&#x26;";
                 break;
             case u'<':
-                out += u"&#x3c;";
+                reference = u"&#x3c;";
                 break;
             case u'>':
-                out += u"&#x3e;";
+                reference = u"&#x3e;";
                 break;
             case u'"':
-                out += u"&#x22;";
+                reference = u"&#x22;";
                 break;
             case u'\'':
-                if (value) {
-                    out += u"&#x27;";
-                    break;
-                }
-                out += c;
+                if (!value) continue;
+                reference = u"&#x27;";
                 break;
             default:
-                out += c;
+                continue;
         }
+        out.append(units + run, size_t(i - run));
+        out.append(reference, 6);
+        run = i + 1;
     }
+    out.append(units + run, size_t(n - run));
 }
 
-void AppendAttribute(std::u16string& out, const Node* attribute) {
-    Append(out, attribute->get_nodeName());
+template <class Out>
+void AppendAttribute(Out& out, const Node* attribute) {
+    Append(out, attribute->nodeNameText());
     out += u"=\"";
-    AppendEscaped(out, attribute->get_nodeValue(), true);
+    AppendEscaped(out, attribute->nodeValueText(), true);
     out += u'"';
 }
 
-void AppendAttributes(std::u16string& out, const DOM::_XMLNamedNodeMap* attributes) {
+template <class Out>
+void AppendAttributes(Out& out, const DOM::_XMLNamedNodeMap* attributes) {
     for (DWORD i = 0; attributes && i < attributes->getNamedNodeCount(); ++i) {
         if (const Node* attribute = attributes->getNamedNode(i)) {
             out += u' ';
@@ -101,7 +111,8 @@ void AppendAttributes(std::u16string& out, const DOM::_XMLNamedNodeMap* attribut
 }
 
 // Through the element's own accessors, which do not make a list it does not have.
-void AppendAttributes(std::u16string& out, const Element* element) {
+template <class Out>
+void AppendAttributes(Out& out, const Element* element) {
     for (DWORD i = 0; i < element->getAttributeCount(); ++i) {
         if (const Node* attribute = element->getAttribute(i)) {
             out += u' ';
@@ -110,22 +121,24 @@ void AppendAttributes(std::u16string& out, const Element* element) {
     }
 }
 
-void AppendFramed(std::u16string& out, const Layout& layout, int depth, const char16_t* open,
-                  const Node* node, const char16_t* close) {
+template <class Out>
+void AppendFramed(Out& out, const Layout& layout, int depth, const char16_t* open, const Node* node,
+                  const char16_t* close) {
     AppendIndent(out, layout, depth);
     out += open;
-    Append(out, node->get_nodeValue());
+    Append(out, node->nodeValueText());
     out += close;
     out += layout.end;
 }
 
-void AppendLeaf(std::u16string& out, const Layout& layout, int depth, const Node* node) {
+template <class Out>
+void AppendLeaf(Out& out, const Layout& layout, int depth, const Node* node) {
     switch (node->get_nodeType()) {
         case DOM::ATTRIBUTE_NODE:
             AppendAttribute(out, node);
             break;
         case DOM::TEXT_NODE:
-            AppendEscaped(out, node->get_nodeValue(), false);
+            AppendEscaped(out, node->nodeValueText(), false);
             break;
         case DOM::COMMENT_NODE:
             AppendFramed(out, layout, depth, u"<!--", node, u"-->");
@@ -142,7 +155,8 @@ void AppendLeaf(std::u16string& out, const Layout& layout, int depth, const Node
 
 // Depth first with a stack of its own, so that a deep tree does not exhaust the
 // thread's stack.
-void AppendElement(std::u16string& out, const Layout& layout, int depth, const Element* root) {
+template <class Out>
+void AppendElement(Out& out, const Layout& layout, int depth, const Element* root) {
     struct Frame {
         const Element* element;
         DWORD next;
@@ -152,13 +166,13 @@ void AppendElement(std::u16string& out, const Layout& layout, int depth, const E
     auto startTag = [&](const Element* element, int at) {
         AppendIndent(out, layout, at);
         out += u'<';
-        Append(out, element->get_nodeName());
+        Append(out, element->nodeNameText());
         AppendAttributes(out, element);
         if (element->hasText() && !element->hasTextEmpty()) {
             out += u'>';
             AppendLeaf(out, layout, 0, element->firstChild());
             out += u"</";
-            Append(out, element->get_nodeName());
+            Append(out, element->nodeNameText());
             out += u'>';
         } else if (element->hasChildNodes() && !element->hasText()) {
             out += u'>';
@@ -182,7 +196,7 @@ void AppendElement(std::u16string& out, const Layout& layout, int depth, const E
         }
         AppendIndent(out, layout, top.depth);
         out += u"</";
-        Append(out, top.element->get_nodeName());
+        Append(out, top.element->nodeNameText());
         out += u'>';
         out += layout.end;
         open.pop_back();
@@ -198,6 +212,18 @@ _WideString Written(const Node* node, int depth) {
         AppendLeaf(out, layout, depth, node);
     return ToWide(out);
 }
+
+}  // namespace
+
+void ardavel::WriteNode(const Node* node, int depth, Utf8Out& out) {
+    Layout layout = LayoutOf(node);
+    if (auto* element = dynamic_cast<const Element*>(node))
+        AppendElement(out, layout, depth, element);
+    else
+        AppendLeaf(out, layout, depth, node);
+}
+
+namespace {
 
 // Lists of a document grow by their own size, so that filling them costs linear time, or
 // by a larger step set beforehand (the parser's, which knows how many will come).
@@ -398,7 +424,7 @@ bool DOM::_XMLElement::hasText() const {
 }
 
 bool DOM::_XMLElement::hasTextEmpty() const {
-    return hasText() && getNode(0)->get_nodeValue().get_length() == 0;
+    return hasText() && getNode(0)->nodeValueText().get_length() == 0;
 }
 
 void DOM::_XMLElement::set_childElements(_Container* container) {

@@ -10,6 +10,8 @@
 // prefix of each token.
 #pragma once
 
+#include <string>
+
 #include "Ardavel/StringUtility.h"
 #include "Ardavel/WideStringArray.h"
 #include "Ardavel/XMLNode.h"
@@ -76,6 +78,10 @@ public:
     // Every processing instruction on its own line, then the root element; other
     // top-level nodes are not written. An empty document gives the empty text.
     _WideString toString(int depth) const override;
+    // `toString(0)` in UTF-8 up to its first zero unit, as `saveToFile` writes it after the
+    // byte-order mark for a UTF-8 document; encoded as it is written, without the UTF-16
+    // text.
+    std::string toUTF8Text() const;
 
     // Destroys every top-level node and releases the list's slots.
     void resetDocument();

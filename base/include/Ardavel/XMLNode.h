@@ -26,6 +26,9 @@ public:
 
     _WideString get_nodeName() const { return nodeName; }
     _WideString get_nodeValue() const { return nodeValue; }
+    // The same without a copy, for the writer, which reads every name and value once.
+    const _WideString& nodeNameText() const { return nodeName; }
+    const _WideString& nodeValueText() const { return nodeValue; }
     void set_nodeName(_WideString text) { nodeName = static_cast<_WideString&&>(text); }
     void set_nodeValue(_WideString text) { nodeValue = static_cast<_WideString&&>(text); }
     NodeType get_nodeType() const { return nodeType; }
