@@ -342,15 +342,18 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
     BOOL ok = m_pPortMonitor->WritePort(pPort->GetHandle(), pBuffer, cbBuf, &written);
     DWORD error = GetLastError();
     ReleaseAccess();
+    // A monitor below that claims more than it was given took the buffer, no more.
+    written = std::min(written, cbBuf);
     if (ok) {
         MonitorTrace(_T("-->Command SUCCEED\n"));
-        // A monitor below that claims more than it was given took the buffer, no more.
-        written = std::min(written, cbBuf);
         *pcbWritten = written;
         m_Parser.ParseData(pBuffer, written, m_bBetweenPages);
         return TRUE;
     }
-    *pcbWritten = 0;
+    // Bytes that reached the printer before the write failed cannot be taken back:
+    // offered again, they would reach it twice.
+    *pcbWritten = written;
+    if (written > 0) m_Parser.ParseData(pBuffer, written, m_bBetweenPages);
     if (error != ERROR_SUCCESS && error != ERROR_TIMEOUT) PublishUnreachable(m_HoldRecord);
     SetLastError(error);
     return TRUE;

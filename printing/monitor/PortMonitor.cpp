@@ -1,5 +1,7 @@
 #include "PortMonitor.h"
 
+#include <algorithm>
+
 CPortMonitor::CPortMonitor(const MONITOR2& table) : m_Monitor2(table) {}
 
 CPortMonitor::CPortMonitor(const MONITOR& table) : m_Monitor(table) {}
@@ -34,15 +36,29 @@ BOOL CPortMonitor::StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, 
 }
 
 BOOL CPortMonitor::WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
-    if (pcbWritten != nullptr) *pcbWritten = 0;
+    DWORD ignored = 0;
+    if (pcbWritten == nullptr) pcbWritten = &ignored;
+    *pcbWritten = 0;
     auto write =
         m_Monitor2.pfnWritePort != nullptr ? m_Monitor2.pfnWritePort : m_Monitor.pfnWritePort;
     if (write == nullptr) return FALSE;
     // A printer that is busy with the previous page lets a write time out; it takes
     // the data once it has caught up. Any other failure will not mend by waiting.
+    // What a timed-out attempt got through is at the printer already: the next
+    // attempt goes on after it, as sending it again would put it twice into the
+    // stream and throw the printer out of step with the job's records.
+    DWORD done = 0;
     for (int attempt = 1;; ++attempt) {
-        if (write(hPort, pBuffer, cbBuf, pcbWritten)) return TRUE;
-        if (GetLastError() != ERROR_TIMEOUT || attempt >= WRITE_ATTEMPTS) return FALSE;
+        DWORD written = 0;
+        BOOL ok = write(hPort, pBuffer + done, cbBuf - done, &written);
+        DWORD error = GetLastError();
+        done += std::min(written, cbBuf - done);
+        *pcbWritten = done;
+        if (ok || (done == cbBuf && cbBuf > 0)) return TRUE;
+        if (error != ERROR_TIMEOUT || attempt >= WRITE_ATTEMPTS) {
+            SetLastError(error);
+            return FALSE;
+        }
         Sleep(WRITE_RETRY_PAUSE);
     }
 }

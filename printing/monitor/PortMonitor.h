@@ -23,8 +23,9 @@ public:
     BOOL OpenPort(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle);
     BOOL OpenPort(LPWSTR pName, PHANDLE pHandle);
     BOOL StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
-    // Retries a write that timed out (WRITE_ATTEMPTS in all, WRITE_RETRY_PAUSE apart);
-    // any other failure is final. *pcbWritten is 0 unless a write succeeded.
+    // Retries a write that timed out (WRITE_ATTEMPTS in all, WRITE_RETRY_PAUSE apart),
+    // each attempt after the bytes the earlier ones got through; any other failure is
+    // final. *pcbWritten counts the bytes that went, whatever the result.
     BOOL WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
     BOOL ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
     BOOL EndDocPort(HANDLE hPort);

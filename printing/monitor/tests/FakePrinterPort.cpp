@@ -1,5 +1,6 @@
 #include "FakePrinterPort.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,11 @@ void FakePrinter::SetThreadReply(StatusReply reply) {
 void FakePrinter::FailWrites(std::vector<DWORD> errors) {
     std::lock_guard<std::mutex> g(m_lock);
     m_writeErrors.assign(errors.begin(), errors.end());
+}
+void FakePrinter::StallDataWrites(std::vector<DWORD> errors, DWORD taken) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_dataStalls.assign(errors.begin(), errors.end());
+    m_stallTakes = taken;
 }
 void FakePrinter::Break(DWORD error) {
     std::lock_guard<std::mutex> g(m_lock);
@@ -263,6 +269,17 @@ BOOL FakePrinter::OnWrite(const BYTE* data, DWORD size, LPDWORD written) {
         if (bytes.find("@PJL RESUME_JOB") != std::string::npos) kind = Resume;
     }
     bool spoolerThread = GetCurrentThreadId() == m_spoolerThread;
+    if (kind == Data && !m_dataStalls.empty()) {
+        // The port stalls after taking part of the buffer: what it took went.
+        DWORD taken = std::min(size, m_stallTakes);
+        if (taken > 0) m_writes.push_back({Data, bytes.substr(0, taken), spoolerThread});
+        *written = taken;
+        ++m_generation;
+        m_changed.notify_all();
+        SetLastError(m_dataStalls.front());
+        m_dataStalls.pop_front();
+        return FALSE;
+    }
     // A new request finds no stale reply waiting.
     if (kind != Data) {
         m_pending.clear();

@@ -56,6 +56,9 @@ public:
     void SetThreadReply(StatusReply reply);
     // Each entry fails one write attempt with that error, in order.
     void FailWrites(std::vector<DWORD> errors);
+    // Each entry fails one write attempt of job data (not of a request) with that
+    // error, after the port took up to `taken` bytes of it.
+    void StallDataWrites(std::vector<DWORD> errors, DWORD taken);
     // From now on every write fails with the error (0: writes work again).
     void Break(DWORD error);
     void SetIdentity(const std::string& serial, const std::string& firmware);
@@ -104,6 +107,8 @@ private:
     StatusReply m_threadReply;
     std::deque<DWORD> m_writeErrors;
     DWORD m_broken = 0;
+    std::deque<DWORD> m_dataStalls;
+    DWORD m_stallTakes = 0;
     DWORD m_startDocError = 0;
     std::string m_serial = "SN0000000042";
     std::string m_firmware = "1.07";

@@ -228,6 +228,43 @@ TEST_F(Pipeline, WriteRetriesOnlyTimeOuts) {
     EXPECT_EQ(fake.WriteAttempts(), 43);
 }
 
+// A port that takes part of a buffer and then times out has sent that part: the
+// retries go on after it, and what went before a final failure counts as written,
+// so that the printer gets every byte of the job once and stays in step with its
+// records (a doubled part leaves it inside a page it never sees end).
+TEST_F(Pipeline, PortThatStallsPartWayGetsEveryByteOnce) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(StartDoc());
+    const JobStream job = MakeJob({400, 20});
+    const size_t inPage = job.changes[0].first;
+    ASSERT_TRUE(WriteAll(job.bytes.substr(0, inPage)));
+    struct Case {
+        std::vector<DWORD> stalls;
+        DWORD taken;  // by each stalled attempt
+        size_t size;
+        DWORD expectWritten;
+    };
+    const std::vector<DWORD> allAttempts(CPortMonitor::WRITE_ATTEMPTS, ERROR_TIMEOUT);
+    const Case cases[] = {
+        {{ERROR_TIMEOUT, ERROR_TIMEOUT}, 30, 200, 200},           // the third goes on
+        {allAttempts, 5, 150, 5 * CPortMonitor::WRITE_ATTEMPTS},  // all time out
+        {{ERROR_TIMEOUT}, 10, 10, 10},                            // took it all
+    };
+    size_t from = inPage;
+    for (const Case& c : cases) {
+        fake.StallDataWrites(c.stalls, c.taken);
+        std::string chunk = job.bytes.substr(from, c.size);
+        DWORD written = 0;
+        EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(chunk.data()),
+                                        static_cast<DWORD>(chunk.size()), &written));
+        EXPECT_EQ(written, c.expectWritten);
+        from += written;
+    }
+    ASSERT_TRUE(WriteAll(job.bytes.substr(from)));
+    ASSERT_TRUE(table->pfnEndDocPort(hPort));
+    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes + JOB_END);
+}
+
 TEST_F(Pipeline, JobOfSeveralPagesIsFramedAndHeldAtPageBoundaries) {
     fake.SetIdentity("SN12345678901234", "1.23ABCD");  // 16 and 8 characters
     // UpdatePrinterProperties: busy, then ready. The first data write: no room, too
