@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
+
 #include "Ardavel/Memory.h"
 
 namespace {
@@ -95,14 +97,21 @@ void PooledVersusSystem(benchmark::State& state) {
         benchmark::Counter(systemNs > 0 ? pooledNs / systemNs : 0, benchmark::Counter::kAvgThreads);
 }
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's processor time in nanoseconds, in the process and in the
+// system on its behalf (fresh pages included): what other programs on a loaded
+// machine do meanwhile does not count.
+double ThreadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 // `blocks.size()` blocks allocated, each written once, then all released in
-// `order`; the time it took in nanoseconds.
+// `order`; the thread's processor time it took in nanoseconds.
 template <typename Allocator>
 double RunLive(Allocator& allocator, size_t bytes, std::vector<void*>& blocks,
                const std::vector<uint32_t>& order) {
-    auto start = Clock::now();
+    double start = ThreadNs();
     for (void*& p : blocks) {
         p = allocator.allocate(bytes);
         *static_cast<volatile char*>(p) = 1;
@@ -110,7 +119,7 @@ double RunLive(Allocator& allocator, size_t bytes, std::vector<void*>& blocks,
     benchmark::DoNotOptimize(blocks.data());
     for (uint32_t i : order) allocator.release(blocks[i]);
     benchmark::ClobberMemory();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    return ThreadNs() - start;
 }
 
 double Median(std::vector<double> values) {
@@ -121,7 +130,7 @@ double Median(std::vector<double> values) {
 
 // Many blocks live at once (arguments: block size, live blocks, release order: 0
 // in the order they came, 1 shuffled). The two sides take turns going first, and
-// the medians of their times per iteration are compared, which a loaded machine
+// the medians of their processor times per iteration are compared, which a loaded machine
 // disturbs less than sums. The counters give each side's time per block, which
 // stays flat as the live blocks grow when every call takes constant time.
 void PooledVersusSystemLive(benchmark::State& state) {

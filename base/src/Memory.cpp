@@ -4,31 +4,125 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <unordered_set>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "Ardavel/Library.h"
 #include "win32/debug.h"
 #include "win32/text.h"
 
 // Aligned blocks given back and kept for reuse, as a heap keeps freed blocks
-// on its free lists instead of handing their pages back at once.
+// on its free lists instead of handing their pages back at once: a pool whose
+// nodes come and go by the hundred then pays for fresh pages once, not every
+// time (a fresh page costs more than everything else a node's units go through).
+// The first few megabytes are kept as they are; beyond them the system may take
+// the pages back whenever it needs memory, and a block whose pages it took comes
+// back zero-filled, at the price of fresh pages. When a block would exceed the
+// limit, the blocks kept longest go back to the heap first, whatever their shape.
 struct _Memory::_Spares {
     struct Block {
-        void* pointer = nullptr;
+        void* pointer;
+        uint64_t age;  // when it was kept
+    };
+    struct Shape {
         size_t alignment = 0;
         size_t size = 0;
+        std::deque<Block> blocks;  // the latest kept at the back
     };
-    // Enough for a node of each of several threads' working sets, and no more
-    // than a few megabytes.
-    static constexpr size_t most = 8;
-    static constexpr size_t mostBytes = size_t(4) << 20;
+    static constexpr size_t shapes = 16;
+    static constexpr size_t hotBytes = size_t(16) << 20;
+    static constexpr size_t mostBytes = size_t(256) << 20;
     std::mutex lock;
-    Block blocks[most];
-    size_t count = 0;
+    Shape shape[shapes];
     size_t bytes = 0;
+    uint64_t clock = 0;
+
+    // Under `lock`: the blocks of this shape, or null when every place holds
+    // another shape.
+    Shape* find(size_t alignment, size_t size, bool make) {
+        for (Shape& s : shape) {
+            if (s.alignment == alignment && s.size == size) return &s;
+        }
+        if (!make) return nullptr;
+        for (Shape& s : shape) {
+            if (!s.blocks.empty()) continue;
+            s.alignment = alignment;
+            s.size = size;
+            return &s;
+        }
+        return nullptr;
+    }
+
+    // Under `lock`: the shape of the block kept longest, which the caller takes
+    // out of the spares, or null.
+    Shape* oldest() {
+        Shape* found = nullptr;
+        for (Shape& s : shape) {
+            if (!s.blocks.empty() && (!found || s.blocks.front().age < found->blocks.front().age)) {
+                found = &s;
+            }
+        }
+        return found;
+    }
 };
+
+namespace {
+
+size_t PageSize() {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// Aligned blocks this large come straight from the system's pages, as the C
+// heap's own large blocks do: they then never set off the heap's housekeeping of
+// the small blocks around them, nor stay in its middle when they go.
+constexpr size_t pagedLeast = size_t(64) << 10;
+
+void* AllocateAligned(size_t alignment, size_t size) {
+    if (size < pagedLeast) {
+        void* block = nullptr;
+        return posix_memalign(&block, alignment, size ? size : 1) == 0 ? block : nullptr;
+    }
+    size_t page = PageSize();
+    size_t length = (size + page - 1) & ~(page - 1);
+    size_t extra = alignment > page ? alignment - page : 0;
+    void* mapped =
+        mmap(nullptr, length + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    // The pages before the aligned address and after the block go back at once.
+    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t aligned = (start + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    uintptr_t end = start + length + extra;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void ReleaseAligned(void* block, size_t size) {
+    if (size < pagedLeast) {
+        std::free(block);
+    } else {
+        size_t page = PageSize();
+        munmap(block, (size + page - 1) & ~(page - 1));
+    }
+}
+
+// Lets the system take back the whole pages of a kept block when it needs them.
+// Nothing of the heap's own lies there: its records of a block are outside it.
+void Forgo(void* block, size_t size) {
+    uintptr_t page = PageSize();
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_FREE);
+}
+
+}  // namespace
 
 // The process heap is the C heap here; the handle only names it.
 _Memory::_Memory()
@@ -51,7 +145,9 @@ _Memory& _Memory::operator=(const _Memory& other) {
 
 _Memory::~_Memory() {
     if (!spares) return;
-    for (size_t i = 0; i < spares->count; ++i) std::free(spares->blocks[i].pointer);
+    for (_Spares::Shape& shape : spares->shape) {
+        for (const _Spares::Block& block : shape.blocks) ReleaseAligned(block.pointer, shape.size);
+    }
     delete spares;
 }
 
@@ -68,18 +164,15 @@ void* _Memory::heapAllocateAligned(size_t alignment, size_t byteCount) {
     __atomic_fetch_add(&allocationCount, 1, __ATOMIC_RELAXED);
     if (spares) {
         std::lock_guard<std::mutex> guard(spares->lock);
-        for (size_t i = spares->count; i-- > 0;) {
-            _Spares::Block& spare = spares->blocks[i];
-            if (spare.alignment != alignment || spare.size != byteCount) continue;
-            void* block = spare.pointer;
-            spares->bytes -= spare.size;
-            spare = spares->blocks[--spares->count];
+        _Spares::Shape* shape = spares->find(alignment, byteCount, false);
+        if (shape && !shape->blocks.empty()) {
+            void* block = shape->blocks.back().pointer;
+            shape->blocks.pop_back();
+            spares->bytes -= byteCount;
             return block;
         }
     }
-    void* block = nullptr;
-    if (posix_memalign(&block, alignment, byteCount ? byteCount : 1) != 0) return nullptr;
-    return block;
+    return AllocateAligned(alignment, byteCount);
 }
 
 void _Memory::heapUnallocate(void* pointer) {
@@ -91,15 +184,41 @@ void _Memory::heapUnallocate(void* pointer) {
 void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount) {
     if (!pointer) return;
     __atomic_fetch_add(&unallocationCount, 1, __ATOMIC_RELAXED);
-    if (spares) {
-        std::lock_guard<std::mutex> guard(spares->lock);
-        if (spares->count < _Spares::most && spares->bytes + byteCount <= _Spares::mostBytes) {
-            spares->bytes += byteCount;
-            spares->blocks[spares->count++] = {pointer, alignment, byteCount};
-            return;
-        }
+    if (!spares || byteCount > _Spares::mostBytes) {
+        ReleaseAligned(pointer, byteCount);
+        return;
     }
-    std::free(pointer);
+    bool kept = false, hot = false;
+    for (;;) {
+        void* evicted = nullptr;
+        size_t evictedSize = 0;
+        {
+            std::lock_guard<std::mutex> guard(spares->lock);
+            if (spares->bytes + byteCount > _Spares::mostBytes) {
+                _Spares::Shape* shape = spares->oldest();
+                evicted = shape->blocks.front().pointer;
+                evictedSize = shape->size;
+                shape->blocks.pop_front();
+                spares->bytes -= evictedSize;
+            } else if (_Spares::Shape* shape = spares->find(alignment, byteCount, true)) {
+                try {
+                    shape->blocks.push_back({pointer, spares->clock++});
+                    kept = true;
+                    hot = spares->bytes < _Spares::hotBytes;
+                    spares->bytes += byteCount;
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        }
+        // The heap's own work is done outside the lock.
+        if (!evicted) break;
+        ReleaseAligned(evicted, evictedSize);
+    }
+    if (!kept) {
+        ReleaseAligned(pointer, byteCount);
+    } else if (!hot) {
+        Forgo(pointer, byteCount);
+    }
 }
 
 namespace {
@@ -112,14 +231,13 @@ void NodeReleaseAligned(void* p, size_t alignment, size_t n) {
     if (_Memory* m = ProcessMemory()) {
         m->heapUnallocateAligned(p, alignment, n);
     } else {
-        std::free(p);
+        ReleaseAligned(p, n);
     }
 }
 
 void* NodeAllocateAligned(size_t alignment, size_t n) {
     if (_Memory* m = ProcessMemory()) return m->heapAllocateAligned(alignment, n);
-    void* block = nullptr;
-    return posix_memalign(&block, alignment, n) == 0 ? block : nullptr;
+    return AllocateAligned(alignment, n);
 }
 
 size_t PowerOfTwoAtLeast(size_t n) {
@@ -144,10 +262,22 @@ DWORD Read(const DWORD& counter) { return __atomic_load_n(&counter, __ATOMIC_REL
 constexpr DWORD cacheLimit = 512;
 constexpr DWORD cacheBytes = 0x40000;
 constexpr DWORD cacheLeast = 8;
-// A cached unit's address carries in its low bits which of the cache's slots
-// counts its node: 0 for the first node, 1 to `heldSlots` for later ones.
+// A cached unit is its header's address, with in its low bits which of the
+// cache's slots counts its node (0 for the first node, 1 to `heldSlots` for later
+// ones) and in its top bits the unit's index, above the 48 bits of any node's
+// address (the node table takes no node above them).
 constexpr uintptr_t tagMask = 7;
 constexpr size_t heldSlots = 7;
+constexpr unsigned indexShift = 48;
+
+uintptr_t CacheEntry(const void* part, size_t index, uintptr_t tag) {
+    return reinterpret_cast<uintptr_t>(part) | tag | (uintptr_t(index) << indexShift);
+}
+size_t EntryIndex(uintptr_t entry) { return size_t(entry >> indexShift); }
+_MemoryBlock::_MemoryPart* EntryPart(uintptr_t entry) {
+    return reinterpret_cast<_MemoryBlock::_MemoryPart*>(entry & ((uintptr_t(1) << indexShift) - 1) &
+                                                        ~tagMask);
+}
 
 DWORD CacheCapacityFor(WORD unitSize, DWORD unitCount) {
     DWORD capacity = std::min({cacheLimit, unitCount, cacheBytes / std::max<DWORD>(unitSize, 1)});
@@ -668,8 +798,10 @@ _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
     node->next = nullptr;
     node->freeCount = 0;
     node->reserved = 0;
+    // The part headers are written as the units go out, on the line that the
+    // caller is about to use: a pass over the whole node would bring every line
+    // of it in once more, long before most units are used.
     fillStack(node);
-    fillData(node);
     insert(node);
     changeFree(node, unitCount);
     return node;
@@ -687,6 +819,7 @@ void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
     WORD index = getStack(node)[node->freeCount];
     _MemoryPart* part = getPart(node, index);
     MarkOut(table->at(node).states, index);
+    *part = {index, unitSize, 0};
     void* pointer = memoryPartToPointer(part);
     if (zeroFill) std::memset(pointer, 0, unitSize);
     Bump(allocationCount);
@@ -729,9 +862,8 @@ bool _MemoryBlock::refill(_UnitCache* cache) {
         // leave in the order the node would hand them out.
         const WORD* stack = getStack(node) + (node->freeCount - units);
         uintptr_t* into = cache->units + cache->count;
-        for (DWORD i = 0; i < units; ++i) {
-            into[i] = reinterpret_cast<uintptr_t>(getPart(node, stack[i])) | tag;
-        }
+        for (DWORD i = 0; i < units; ++i)
+            into[i] = CacheEntry(getPart(node, stack[i]), stack[i], tag);
         changeFree(node, node->freeCount - units);
         cache->count += units;
         if (tag) cache->held[tag - 1].count += units;
@@ -748,8 +880,7 @@ void _MemoryBlock::giveBack(_UnitCache* cache, DWORD units) {
         uintptr_t entry = cache->units[i];
         uintptr_t tag = entry & tagMask;
         _MemoryNode* node = tag ? cache->held[tag - 1].node : first;
-        uintptr_t offset = (entry - tag) - reinterpret_cast<uintptr_t>(node) - headSize();
-        getStack(node)[node->freeCount] = static_cast<WORD>(unitAt(offset));
+        getStack(node)[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
         changeFree(node, node->freeCount + 1);
         if (tag) {
             --cache->held[tag - 1].count;
@@ -780,8 +911,7 @@ void _MemoryBlock::giveBackNode(_UnitCache* cache, uintptr_t tag) {
             cache->units[kept++] = entry;
             continue;
         }
-        uintptr_t offset = (entry - tag) - reinterpret_cast<uintptr_t>(node) - headSize();
-        getStack(node)[node->freeCount] = static_cast<WORD>(unitAt(offset));
+        getStack(node)[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
         changeFree(node, node->freeCount + 1);
     }
     cache->count = kept;
@@ -835,7 +965,7 @@ inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
     // The unit is neither out nor free yet, so its node stays while the oldest
     // units go back.
     if (cache->count == cacheCapacity) giveBackHalf(cache);
-    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
+    cache->units[cache->count++] = CacheEntry(part, index, tag);
     Bump(cache->unallocations);
     if (tag) {
         _UnitCache::Held& held = cache->held[tag - 1];
@@ -863,15 +993,14 @@ bool _MemoryBlock::keepInCache(_MemoryNode* node, _MemoryPart* part) {
     uintptr_t tag = heldSlot(cache, node);
     if (!tag) return false;
     BYTE* states = cache->held[tag - 1].states;
-    if (!TakeBack(states, unitAt(reinterpret_cast<uintptr_t>(part) -
-                                 reinterpret_cast<uintptr_t>(node) - headSize()))) {
-        return true;
-    }
+    size_t index =
+        unitAt(reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(node) - headSize());
+    if (!TakeBack(states, index)) return true;
     if (cache->count == cacheCapacity) giveBack(cache, cacheCapacity / 2);
     // The slot may have been emptied by that; it names the node again.
     cache->held[tag - 1].node = node;
     cache->held[tag - 1].states = states;
-    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
+    cache->units[cache->count++] = CacheEntry(part, index, tag);
     ++cache->held[tag - 1].count;
     Bump(cache->unallocations);
     if (node->freeCount + cache->held[tag - 1].count == unitCount) giveBackNode(cache, tag);
@@ -884,16 +1013,16 @@ inline void* _MemoryBlock::takeCached(bool zeroFill) {
     if (!cache || !cache->count) return nullptr;
     uintptr_t entry = cache->units[--cache->count];
     uintptr_t tag = entry & tagMask;
-    auto* part = reinterpret_cast<_MemoryPart*>(entry - tag);
-    _MemoryNode* node = first;
+    _MemoryPart* part = EntryPart(entry);
+    size_t index = EntryIndex(entry);
     BYTE* states = firstStates;
     if (tag) {
         _UnitCache::Held& held = cache->held[tag - 1];
         --held.count;
-        node = held.node;
         states = held.states;
     }
-    MarkOut(states, unitAt(entry - tag - reinterpret_cast<uintptr_t>(node) - headSize()));
+    MarkOut(states, index);
+    *part = {WORD(index), unitSize, 0};
     Bump(cache->allocations);
     void* pointer = memoryPartToPointer(part);
     if (zeroFill) std::memset(pointer, 0, unitSize);
@@ -917,7 +1046,7 @@ inline bool _MemoryBlock::releaseHeld(_MemoryPart* part, uintptr_t base, uint64_
     size_t index = unitAt(offset);
     if (index >= unitCount || index * partSize() != offset) return false;
     if (!TakeBack(states, index)) return true;
-    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
+    cache->units[cache->count++] = CacheEntry(part, index, tag);
     Bump(cache->unallocations);
     if (tag) {
         DWORD held = ++cache->held[tag - 1].count;

@@ -31,9 +31,11 @@ public:
     // A null pointer is not counted.
     void heapUnallocate(void* pointer);
     // Gives back a block from `heapAllocateAligned` of this alignment and size;
-    // counted as `heapUnallocate` counts. The heap keeps the last few such blocks
-    // for the next aligned request of the same shape, so that a pool's node that
-    // comes and goes costs no fresh pages.
+    // counted as `heapUnallocate` counts. The heap keeps such blocks, up to a few
+    // hundred megabytes, for the next aligned request of the same shape, so that
+    // pool nodes that come and go cost no fresh pages; past the first megabytes
+    // the system may take their pages back when it needs them. Blocks of 64 KB and
+    // more are pages of their own, apart from the heap's small blocks.
     void heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount);
     LONG heapAllocationCount() const { return __atomic_load_n(&allocationCount, __ATOMIC_RELAXED); }
     LONG heapUnallocationCount() const {
