@@ -23,7 +23,8 @@
 // The first few megabytes are kept as they are; beyond them the system may take
 // the pages back whenever it needs memory, and a block whose pages it took comes
 // back zero-filled, at the price of fresh pages. When a block would exceed the
-// limit, the blocks kept longest go back to the heap first, whatever their shape.
+// limit, the blocks of other shapes kept longest go back to the heap first, so
+// that the shapes in use now are the ones kept.
 struct _Memory::_Spares {
     struct Block {
         void* pointer;
@@ -58,14 +59,15 @@ struct _Memory::_Spares {
         return nullptr;
     }
 
-    // Under `lock`: the shape of the block kept longest, which the caller takes
-    // out of the spares, or null.
-    Shape* oldest() {
+    // Under `lock`: the shape of the block kept longest among the shapes other
+    // than this one, which the caller takes out of the spares, or null. Blocks
+    // of the shape being given back are not traded for each other: each such
+    // trade would cost the system's work twice over and save none.
+    Shape* oldestOther(size_t alignment, size_t size) {
         Shape* found = nullptr;
         for (Shape& s : shape) {
-            if (!s.blocks.empty() && (!found || s.blocks.front().age < found->blocks.front().age)) {
-                found = &s;
-            }
+            if (s.blocks.empty() || (s.alignment == alignment && s.size == size)) continue;
+            if (!found || s.blocks.front().age < found->blocks.front().age) found = &s;
         }
         return found;
     }
@@ -195,7 +197,8 @@ void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byte
         {
             std::lock_guard<std::mutex> guard(spares->lock);
             if (spares->bytes + byteCount > _Spares::mostBytes) {
-                _Spares::Shape* shape = spares->oldest();
+                _Spares::Shape* shape = spares->oldestOther(alignment, byteCount);
+                if (!shape) break;
                 evicted = shape->blocks.front().pointer;
                 evictedSize = shape->size;
                 shape->blocks.pop_front();
@@ -293,8 +296,9 @@ void SetFree(_MemoryBlock::_MemoryNode* node, DWORD value) {
     __atomic_store_n(&node->freeCount, value, __ATOMIC_RELAXED);
 }
 
-// Whether a unit is out is kept apart from the units, a byte each in an array of
-// the node's: a release checks and clears its unit's byte without touching the
+// Whether a unit is out is kept apart from the units, a byte each in an array
+// right after the node, in the same heap block (the node's own areas and size
+// are as ever): a release checks and clears its unit's byte without touching the
 // block itself, which is often long out of the processor's caches by then, and
 // the bytes of the units released one after another lie side by side. Only the
 // release that finds the unit out takes it back, whichever thread or path it
@@ -470,13 +474,14 @@ public:
     }
 
     // A node of which this thread caches units (the first node of a pool, or a
-    // later one that its cache counts in slot `tag`), with the key and the place
-    // of its pool: the release path finds its way there without a search. Only a
-    // hint: the pool trusts the address only while its cache holds units there.
+    // later one that its cache counts in slot `tag`), with the cache and the node
+    // table of its manager: the release path goes straight there. Only a hint:
+    // the pool trusts the address only while the cache holds units there. A
+    // cache is forgotten here before it is deleted.
     struct Recent {
         uintptr_t base = 0;
-        uint64_t key = 0;
-        size_t pool = 0;
+        const void* owner = nullptr;
+        Cache* cache = nullptr;
         uintptr_t tag = 0;
     };
     static constexpr size_t recentCount = 16;
@@ -562,6 +567,7 @@ private:
             current = nullptr;
             ended = true;
             for (Cache*& slot : slots) slot = nullptr;
+            for (Recent& hint : recent) hint = {};
             if (!thread) return;
             while (Cache* cache = thread->all) {
                 thread->all = cache->nextInThread;
@@ -596,6 +602,9 @@ private:
             for (Cache*& slot : slots) {
                 if (slot == cache) slot = nullptr;
             }
+            for (Recent& hint : recent) {
+                if (hint.cache == cache) hint = {};
+            }
             delete cache;
         }
     }
@@ -625,10 +634,20 @@ size_t _MemoryBlock::nodeSizeFor(WORD unitSize, DWORD unitCount) {
     return sizeof(_MemoryNode) + count * (size_t(unitSize) + sizeof(_MemoryPart)) + 2 * count;
 }
 
+namespace {
+
+// The heap block of a node: the node, then a byte for each unit.
+size_t BlockSizeFor(WORD unitSize, DWORD unitCount) {
+    return _MemoryBlock::nodeSizeFor(unitSize, unitCount) +
+           (unitCount > 0x10000 ? 0x10000 : unitCount);
+}
+
+}  // namespace
+
 _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount)
     : unitSize(unitSize),
       unitCount(unitCount > 0x10000 ? 0x10000 : unitCount),
-      alignment(PowerOfTwoAtLeast(nodeSizeFor(unitSize, unitCount))),
+      alignment(PowerOfTwoAtLeast(BlockSizeFor(unitSize, unitCount))),
       partReciprocal(~uint64_t(0) / partSize() + 1) {}
 
 _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* table, BYTE poolIndex,
@@ -786,15 +805,14 @@ _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
     if (!table && !(table = ownTable = new (std::nothrow) _MemoryNodeTable(alignment))) {
         return nullptr;
     }
-    auto* node = static_cast<_MemoryNode*>(NodeAllocateAligned(alignment, nodeSize()));
+    auto* node = static_cast<_MemoryNode*>(NodeAllocateAligned(alignment, blockSize()));
     if (!node) return nullptr;
-    // Apart from the node: it is the heap block of the node's size alone.
-    auto* states = static_cast<BYTE*>(std::calloc(unitCount ? unitCount : 1, 1));
-    if (!states || !table->insert(reinterpret_cast<uintptr_t>(node), poolIndex, states)) {
-        std::free(states);
-        NodeReleaseAligned(node, alignment, nodeSize());
+    BYTE* states = reinterpret_cast<BYTE*>(node) + nodeSize();
+    if (!table->insert(reinterpret_cast<uintptr_t>(node), poolIndex, states)) {
+        NodeReleaseAligned(node, alignment, blockSize());
         return nullptr;
     }
+    std::memset(states, 0, unitCount);
     node->next = nullptr;
     node->freeCount = 0;
     node->reserved = 0;
@@ -808,10 +826,8 @@ _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
 }
 
 void _MemoryBlock::destroyNode(_MemoryNode* node) {
-    BYTE* states = table->at(node).states;
     table->erase(reinterpret_cast<uintptr_t>(node));
-    NodeReleaseAligned(node, alignment, nodeSize());
-    std::free(states);
+    NodeReleaseAligned(node, alignment, blockSize());
 }
 
 void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
@@ -839,7 +855,7 @@ uintptr_t _MemoryBlock::heldSlot(_UnitCache* cache, _MemoryNode* node) {
     cache->held[tag - 1].node = node;
     cache->held[tag - 1].states = table->at(node).states;
     auto base = reinterpret_cast<uintptr_t>(node);
-    _MemoryUnitCaches::RecentFor(base) = {base, cacheKey, poolIndex, tag};
+    _MemoryUnitCaches::RecentFor(base) = {base, table, cache, tag};
     return tag;
 }
 
@@ -975,7 +991,7 @@ inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
         ++held.count;
         if (FreeOf(node) + held.count == unitCount) giveBackIfFree(cache, tag);
     } else {
-        _MemoryUnitCaches::RecentFor(base) = {base, cacheKey, poolIndex, 0};
+        _MemoryUnitCaches::RecentFor(base) = {base, table, cache, 0};
     }
     return true;
 }
@@ -1029,11 +1045,9 @@ inline void* _MemoryBlock::takeCached(bool zeroFill) {
     return pointer;
 }
 
-inline bool _MemoryBlock::releaseHeld(_MemoryPart* part, uintptr_t base, uint64_t key,
+inline bool _MemoryBlock::releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
                                       uintptr_t tag) {
-    if (key != cacheKey) return false;
-    _UnitCache* cache = _MemoryUnitCaches::Find(key);
-    if (!cache || cache->count == cacheCapacity) return false;
+    if (cache->count == cacheCapacity) return false;
     BYTE* states = firstStates;
     if (tag) {
         const _UnitCache::Held& held = cache->held[tag - 1];
@@ -1173,8 +1187,7 @@ namespace {
 size_t NodeAlignment(DWORD capacity) {
     size_t largest = 0;
     for (int shift = 4; shift <= 10; ++shift) {
-        largest =
-            std::max(largest, _MemoryBlock::nodeSizeFor(WORD(1u << shift), capacity >> shift));
+        largest = std::max(largest, BlockSizeFor(WORD(1u << shift), capacity >> shift));
     }
     return PowerOfTwoAtLeast(largest);
 }
@@ -1258,9 +1271,9 @@ void _MemoryManager::fastUnallocate(void* pointer) {
     uintptr_t base = reinterpret_cast<uintptr_t>(part) & ~uintptr_t(nodeAlignment - 1);
     // The nodes whose units this thread caches are known without the table.
     const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base);
-    if (hint.base == base && hint.pool < 7 &&
-        pools[hint.pool]->releaseHeld(part, base, hint.key, hint.tag)) {
-        return;
+    if (hint.base == base && hint.owner == nodeTable) {
+        _MemoryBlock* pool = hint.cache->pool;
+        if (pool && pool->releaseHeld(hint.cache, part, base, hint.tag)) return;
     }
     releaseSlow(part, base);
 }

@@ -154,6 +154,8 @@ protected:
     size_t dataSize() const { return size_t(unitCount) * partSize(); }
     size_t stackSize() const { return 2 * size_t(unitCount); }
     size_t nodeSize() const { return headSize() + dataSize() + stackSize(); }
+    // The node's heap block: the node and, after it, whether each unit is out.
+    size_t blockSize() const { return nodeSize() + unitCount; }
     _MemoryPart* getPart(_MemoryNode* node, DWORD index) const {
         return reinterpret_cast<_MemoryPart*>(reinterpret_cast<BYTE*>(node) + headSize() +
                                               size_t(index) * partSize());
@@ -194,7 +196,8 @@ private:
     // `tag`) into it, when neither needs anything else; null or false otherwise,
     // before anything changed.
     ARDAVEL_LOCAL void* takeCached(bool zeroFill);
-    ARDAVEL_LOCAL bool releaseHeld(_MemoryPart* part, uintptr_t base, uint64_t key, uintptr_t tag);
+    ARDAVEL_LOCAL bool releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
+                                   uintptr_t tag);
     // The later node in slot `tag` back to the heap if every unit of it is back.
     ARDAVEL_LOCAL __attribute__((noinline)) void giveBackIfFree(_UnitCache* cache, uintptr_t tag);
     // `allocate` itself, which the manager calls directly.
