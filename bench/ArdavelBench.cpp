@@ -1,12 +1,21 @@
 // The pooled memory manager against the system allocator, for the small blocks
 // it exists for: a batch of blocks of one size allocated, each written once, and
-// then released, in one thread and in several threads sharing the allocator.
-// Both sides do exactly the same work around the allocator calls.
+// then released, in one thread and in several threads sharing the allocator; and
+// hundreds of thousands of blocks of one size live at once, where a pool that
+// searched its nodes would show it. Both sides do exactly the same work around
+// the allocator calls. The rows that compare the two print `ratio`, the pools'
+// time over the system allocator's (below 1 when the pools are faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
+#include <random>
 #include <vector>
+
+#include <time.h>
 
 #include "Ardavel/Memory.h"
 
@@ -60,9 +69,8 @@ void SystemBatch(benchmark::State& state) { Batch<System>(state); }
 // other order.
 void PooledBatchReverse(benchmark::State& state) { Batch<Pooled, true>(state); }
 
-// Both allocators in turn on the same thread and the same batch, timed apart:
-// `speedup` is the system allocator's time over the pools' time (above 1 when the
-// pools are faster), averaged over the threads.
+// Both allocators in turn on the same thread and the same batch, timed apart;
+// the counters are averaged over the threads.
 void PooledVersusSystem(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Pooled pooled;
@@ -85,8 +93,84 @@ void PooledVersusSystem(benchmark::State& state) {
         benchmark::Counter(pooledNs / iterations, benchmark::Counter::kAvgThreads);
     state.counters["system_ns"] =
         benchmark::Counter(systemNs / iterations, benchmark::Counter::kAvgThreads);
-    state.counters["speedup"] =
-        benchmark::Counter(pooledNs > 0 ? systemNs / pooledNs : 0, benchmark::Counter::kAvgThreads);
+    state.counters["ratio"] =
+        benchmark::Counter(systemNs > 0 ? pooledNs / systemNs : 0, benchmark::Counter::kAvgThreads);
+}
+
+// The calling thread's processor time in nanoseconds, in the process and in the
+// system on its behalf (fresh pages included): what other programs on a loaded
+// machine do meanwhile does not count.
+double ThreadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// `blocks.size()` blocks allocated, each written once, then all released in
+// `order`; the thread's processor time it took in nanoseconds.
+template <typename Allocator>
+double RunLive(Allocator& allocator, size_t bytes, std::vector<void*>& blocks,
+               const std::vector<uint32_t>& order) {
+    double start = ThreadNs();
+    for (void*& p : blocks) {
+        p = allocator.allocate(bytes);
+        *static_cast<volatile char*>(p) = 1;
+    }
+    benchmark::DoNotOptimize(blocks.data());
+    for (uint32_t i : order) allocator.release(blocks[i]);
+    benchmark::ClobberMemory();
+    return ThreadNs() - start;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Many blocks live at once (arguments: block size, live blocks, release order: 0
+// in the order they came, 1 shuffled). The two sides take turns going first, and
+// the medians of their processor times per iteration are compared, which a loaded machine
+// disturbs less than sums. The counters give each side's time per block, which
+// stays flat as the live blocks grow when every call takes constant time.
+void PooledVersusSystemLive(benchmark::State& state) {
+    Pooled pooled;
+    System system;
+    size_t bytes = size_t(state.range(0));
+    size_t live = size_t(state.range(1));
+    std::vector<void*> blocks(live);
+    std::vector<uint32_t> order(live);
+    std::iota(order.begin(), order.end(), 0u);
+    if (state.range(2)) std::shuffle(order.begin(), order.end(), std::mt19937(18));
+    std::vector<double> pooledNs, systemNs;
+    for (auto _ : state) {
+        if (pooledNs.size() % 2 == 0) {
+            pooledNs.push_back(RunLive(pooled, bytes, blocks, order));
+            systemNs.push_back(RunLive(system, bytes, blocks, order));
+        } else {
+            systemNs.push_back(RunLive(system, bytes, blocks, order));
+            pooledNs.push_back(RunLive(pooled, bytes, blocks, order));
+        }
+    }
+    double pooledMedian = Median(pooledNs), systemMedian = Median(systemNs);
+    state.counters["pool_ns_block"] = pooledMedian / double(live);
+    state.counters["system_ns_block"] = systemMedian / double(live);
+    state.counters["ratio"] = systemMedian > 0 ? pooledMedian / systemMedian : 0;
+    state.SetItemsProcessed(state.iterations() * int64_t(live) * 2);
+}
+
+// CI runs each row once (SUITE_BENCH_ONCE set); otherwise the live rows take a
+// fixed number of turns, which the command line cannot change, so that a
+// million-block row runs more than once or twice.
+bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
+
+void LiveRows(benchmark::internal::Benchmark* b) {
+    for (int order = 0; order <= 1; ++order) {
+        for (int64_t bytes = 16; bytes <= 1024; bytes *= 2) {
+            for (int64_t live : {250000, 500000, 1000000}) b->Args({bytes, live, order});
+        }
+    }
+    b->Unit(benchmark::kMillisecond)->Iterations(Once() ? 1 : 10);
 }
 
 }  // namespace
@@ -110,5 +194,6 @@ BENCHMARK(SystemBatch)
     ->Threads(4)
     ->Threads(8)
     ->UseRealTime();
-BENCHMARK(PooledVersusSystem)->RangeMultiplier(4)->Range(16, 1024);
+BENCHMARK(PooledVersusSystem)->RangeMultiplier(2)->Range(16, 1024);
 BENCHMARK(PooledVersusSystem)->Arg(16)->Arg(256)->Arg(1024)->Threads(8)->UseRealTime();
+BENCHMARK(PooledVersusSystemLive)->Apply(LiveRows);

@@ -4,31 +4,127 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <unordered_set>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "Ardavel/Library.h"
 #include "win32/debug.h"
 #include "win32/text.h"
 
 // Aligned blocks given back and kept for reuse, as a heap keeps freed blocks
-// on its free lists instead of handing their pages back at once.
+// on its free lists instead of handing their pages back at once: a pool whose
+// nodes come and go by the hundred then pays for fresh pages once, not every
+// time (a fresh page costs more than everything else a node's units go through).
+// The first few megabytes are kept as they are; beyond them the system may take
+// the pages back whenever it needs memory, and a block whose pages it took comes
+// back zero-filled, at the price of fresh pages. When a block would exceed the
+// limit, the blocks of other shapes kept longest go back to the heap first, so
+// that the shapes in use now are the ones kept.
 struct _Memory::_Spares {
     struct Block {
-        void* pointer = nullptr;
+        void* pointer;
+        uint64_t age;  // when it was kept
+    };
+    struct Shape {
         size_t alignment = 0;
         size_t size = 0;
+        std::deque<Block> blocks;  // the latest kept at the back
     };
-    // Enough for a node of each of several threads' working sets, and no more
-    // than a few megabytes.
-    static constexpr size_t most = 8;
-    static constexpr size_t mostBytes = size_t(4) << 20;
+    static constexpr size_t shapes = 16;
+    static constexpr size_t hotBytes = size_t(16) << 20;
+    static constexpr size_t mostBytes = size_t(256) << 20;
     std::mutex lock;
-    Block blocks[most];
-    size_t count = 0;
+    Shape shape[shapes];
     size_t bytes = 0;
+    uint64_t clock = 0;
+
+    // Under `lock`: the blocks of this shape, or null when every place holds
+    // another shape.
+    Shape* find(size_t alignment, size_t size, bool make) {
+        for (Shape& s : shape) {
+            if (s.alignment == alignment && s.size == size) return &s;
+        }
+        if (!make) return nullptr;
+        for (Shape& s : shape) {
+            if (!s.blocks.empty()) continue;
+            s.alignment = alignment;
+            s.size = size;
+            return &s;
+        }
+        return nullptr;
+    }
+
+    // Under `lock`: the shape of the block kept longest among the shapes other
+    // than this one, which the caller takes out of the spares, or null. Blocks
+    // of the shape being given back are not traded for each other: each such
+    // trade would cost the system's work twice over and save none.
+    Shape* oldestOther(size_t alignment, size_t size) {
+        Shape* found = nullptr;
+        for (Shape& s : shape) {
+            if (s.blocks.empty() || (s.alignment == alignment && s.size == size)) continue;
+            if (!found || s.blocks.front().age < found->blocks.front().age) found = &s;
+        }
+        return found;
+    }
 };
+
+namespace {
+
+size_t PageSize() {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// Aligned blocks this large come straight from the system's pages, as the C
+// heap's own large blocks do: they then never set off the heap's housekeeping of
+// the small blocks around them, nor stay in its middle when they go.
+constexpr size_t pagedLeast = size_t(64) << 10;
+
+void* AllocateAligned(size_t alignment, size_t size) {
+    if (size < pagedLeast) {
+        void* block = nullptr;
+        return posix_memalign(&block, alignment, size ? size : 1) == 0 ? block : nullptr;
+    }
+    size_t page = PageSize();
+    size_t length = (size + page - 1) & ~(page - 1);
+    size_t extra = alignment > page ? alignment - page : 0;
+    void* mapped =
+        mmap(nullptr, length + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    // The pages before the aligned address and after the block go back at once.
+    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t aligned = (start + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    uintptr_t end = start + length + extra;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void ReleaseAligned(void* block, size_t size) {
+    if (size < pagedLeast) {
+        std::free(block);
+    } else {
+        size_t page = PageSize();
+        munmap(block, (size + page - 1) & ~(page - 1));
+    }
+}
+
+// Lets the system take back the whole pages of a kept block when it needs them.
+// Nothing of the heap's own lies there: its records of a block are outside it.
+void Forgo(void* block, size_t size) {
+    uintptr_t page = PageSize();
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_FREE);
+}
+
+}  // namespace
 
 // The process heap is the C heap here; the handle only names it.
 _Memory::_Memory()
@@ -51,7 +147,9 @@ _Memory& _Memory::operator=(const _Memory& other) {
 
 _Memory::~_Memory() {
     if (!spares) return;
-    for (size_t i = 0; i < spares->count; ++i) std::free(spares->blocks[i].pointer);
+    for (_Spares::Shape& shape : spares->shape) {
+        for (const _Spares::Block& block : shape.blocks) ReleaseAligned(block.pointer, shape.size);
+    }
     delete spares;
 }
 
@@ -68,18 +166,15 @@ void* _Memory::heapAllocateAligned(size_t alignment, size_t byteCount) {
     __atomic_fetch_add(&allocationCount, 1, __ATOMIC_RELAXED);
     if (spares) {
         std::lock_guard<std::mutex> guard(spares->lock);
-        for (size_t i = spares->count; i-- > 0;) {
-            _Spares::Block& spare = spares->blocks[i];
-            if (spare.alignment != alignment || spare.size != byteCount) continue;
-            void* block = spare.pointer;
-            spares->bytes -= spare.size;
-            spare = spares->blocks[--spares->count];
+        _Spares::Shape* shape = spares->find(alignment, byteCount, false);
+        if (shape && !shape->blocks.empty()) {
+            void* block = shape->blocks.back().pointer;
+            shape->blocks.pop_back();
+            spares->bytes -= byteCount;
             return block;
         }
     }
-    void* block = nullptr;
-    if (posix_memalign(&block, alignment, byteCount ? byteCount : 1) != 0) return nullptr;
-    return block;
+    return AllocateAligned(alignment, byteCount);
 }
 
 void _Memory::heapUnallocate(void* pointer) {
@@ -91,15 +186,42 @@ void _Memory::heapUnallocate(void* pointer) {
 void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount) {
     if (!pointer) return;
     __atomic_fetch_add(&unallocationCount, 1, __ATOMIC_RELAXED);
-    if (spares) {
-        std::lock_guard<std::mutex> guard(spares->lock);
-        if (spares->count < _Spares::most && spares->bytes + byteCount <= _Spares::mostBytes) {
-            spares->bytes += byteCount;
-            spares->blocks[spares->count++] = {pointer, alignment, byteCount};
-            return;
-        }
+    if (!spares || byteCount > _Spares::mostBytes) {
+        ReleaseAligned(pointer, byteCount);
+        return;
     }
-    std::free(pointer);
+    bool kept = false, hot = false;
+    for (;;) {
+        void* evicted = nullptr;
+        size_t evictedSize = 0;
+        {
+            std::lock_guard<std::mutex> guard(spares->lock);
+            if (spares->bytes + byteCount > _Spares::mostBytes) {
+                _Spares::Shape* shape = spares->oldestOther(alignment, byteCount);
+                if (!shape) break;
+                evicted = shape->blocks.front().pointer;
+                evictedSize = shape->size;
+                shape->blocks.pop_front();
+                spares->bytes -= evictedSize;
+            } else if (_Spares::Shape* shape = spares->find(alignment, byteCount, true)) {
+                try {
+                    shape->blocks.push_back({pointer, spares->clock++});
+                    kept = true;
+                    hot = spares->bytes < _Spares::hotBytes;
+                    spares->bytes += byteCount;
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        }
+        // The heap's own work is done outside the lock.
+        if (!evicted) break;
+        ReleaseAligned(evicted, evictedSize);
+    }
+    if (!kept) {
+        ReleaseAligned(pointer, byteCount);
+    } else if (!hot) {
+        Forgo(pointer, byteCount);
+    }
 }
 
 namespace {
@@ -108,31 +230,17 @@ namespace {
 // gone (after unload, or in a reset): the same heap, without counting.
 _Memory* ProcessMemory() { return globalProcessMemory; }
 
-void* NodeAllocate(size_t n) {
-    if (_Memory* m = ProcessMemory()) return m->heapAllocate(n, true);
-    return std::calloc(1, n);
-}
-
-void NodeRelease(void* p) {
-    if (_Memory* m = ProcessMemory()) {
-        m->heapUnallocate(p);
-    } else {
-        std::free(p);
-    }
-}
-
 void NodeReleaseAligned(void* p, size_t alignment, size_t n) {
     if (_Memory* m = ProcessMemory()) {
         m->heapUnallocateAligned(p, alignment, n);
     } else {
-        std::free(p);
+        ReleaseAligned(p, n);
     }
 }
 
 void* NodeAllocateAligned(size_t alignment, size_t n) {
     if (_Memory* m = ProcessMemory()) return m->heapAllocateAligned(alignment, n);
-    void* block = nullptr;
-    return posix_memalign(&block, alignment, n) == 0 ? block : nullptr;
+    return AllocateAligned(alignment, n);
 }
 
 size_t PowerOfTwoAtLeast(size_t n) {
@@ -157,10 +265,22 @@ DWORD Read(const DWORD& counter) { return __atomic_load_n(&counter, __ATOMIC_REL
 constexpr DWORD cacheLimit = 512;
 constexpr DWORD cacheBytes = 0x40000;
 constexpr DWORD cacheLeast = 8;
-// A cached unit's address carries in its low bits which of the cache's slots
-// counts its node: 0 for the first node, 1 to `heldSlots` for later ones.
+// A cached unit is its header's address, with in its low bits which of the
+// cache's slots counts its node (0 for the first node, 1 to `heldSlots` for later
+// ones) and in its top bits the unit's index, above the 48 bits of any node's
+// address (the node table takes no node above them).
 constexpr uintptr_t tagMask = 7;
 constexpr size_t heldSlots = 7;
+constexpr unsigned indexShift = 48;
+
+uintptr_t CacheEntry(const void* part, size_t index, uintptr_t tag) {
+    return reinterpret_cast<uintptr_t>(part) | tag | (uintptr_t(index) << indexShift);
+}
+size_t EntryIndex(uintptr_t entry) { return size_t(entry >> indexShift); }
+_MemoryBlock::_MemoryPart* EntryPart(uintptr_t entry) {
+    return reinterpret_cast<_MemoryBlock::_MemoryPart*>(entry & ((uintptr_t(1) << indexShift) - 1) &
+                                                        ~tagMask);
+}
 
 DWORD CacheCapacityFor(WORD unitSize, DWORD unitCount) {
     DWORD capacity = std::min({cacheLimit, unitCount, cacheBytes / std::max<DWORD>(unitSize, 1)});
@@ -176,80 +296,134 @@ void SetFree(_MemoryBlock::_MemoryNode* node, DWORD value) {
     __atomic_store_n(&node->freeCount, value, __ATOMIC_RELAXED);
 }
 
+// Whether a unit is out is kept apart from the units, a byte each in an array
+// right after the node, in the same heap block (the node's own areas and size
+// are as ever): a release checks and clears its unit's byte without touching the
+// block itself, which is often long out of the processor's caches by then, and
+// the bytes of the units released one after another lie side by side. Only the
+// release that finds the unit out takes it back, whichever thread or path it
+// comes through.
+void MarkOut(BYTE* states, size_t index) {
+    __atomic_store_n(&states[index], BYTE(1), __ATOMIC_RELAXED);
+}
+bool TakeBack(BYTE* states, size_t index) {
+    BYTE out = 1;
+    return __atomic_compare_exchange_n(&states[index], &out, BYTE(0), false, __ATOMIC_ACQ_REL,
+                                       __ATOMIC_RELAXED);
+}
+
 }  // namespace
 
-// The nodes of a manager's pools by address: an open-addressing table whose
-// entries are a node's address with its pool's index (plus 1) in the low bits.
+// The nodes of a manager's pools (or of one pool of its own) by address: a radix
+// tree over the address divided by the nodes' alignment, three levels deep, so a
+// lookup costs three loads however many nodes there are. The levels are made as
+// addresses are first used and kept until the table goes, so a lookup without a
+// lock never meets freed memory. An entry holds its node's address with the pool's
+// index (plus 1) in the low bits, and the node's links in its pool's lists.
 // Readers look up without a lock (a release needs no lock but its pool's); the
 // pools change entries under the table's lock while they hold their own, so a
-// pool that re-reads its entry under its own lock sees the truth.
+// pool that re-reads its entry under its own lock sees the truth. A node's links
+// are touched only by its pool, under the pool's lock.
 class _MemoryNodeTable {
 public:
-    static constexpr size_t slots = 8192;
-    static constexpr uintptr_t empty = 0;
-    static constexpr uintptr_t gone = 1;  // a removed entry that a search passes over
+    using Node = _MemoryBlock::_MemoryNode;
+    struct Entry {
+        uintptr_t node;  // read and written atomically
+        Node* previous;  // in the pool's chain
+        // In the pool's list of nodes with free units.
+        Node* nextOpen;
+        Node* previousOpen;
+        bool open;
+        // Whether each unit is out, a byte a unit.
+        BYTE* states;
+    };
 
-    explicit _MemoryNodeTable(size_t alignment) : alignment(alignment) {}
+    explicit _MemoryNodeTable(size_t alignment) {
+        shift = unsigned(__builtin_ctzll(alignment));
+        unsigned keyBits = shift < addressBits ? addressBits - shift : 1;
+        leafBits = std::min(keyBits, 11u);
+        midBits = (keyBits - leafBits) / 2;
+        topBits = keyBits - leafBits - midBits;
+        // Zero pages until an address range is first used.
+        top = static_cast<Entry***>(std::calloc(size_t(1) << topBits, sizeof(Entry**)));
+    }
+    ~_MemoryNodeTable() {
+        if (!top) return;
+        for (size_t i = 0; i < (size_t(1) << topBits); ++i) {
+            if (!top[i]) continue;
+            for (size_t j = 0; j < (size_t(1) << midBits); ++j) std::free(top[i][j]);
+            std::free(top[i]);
+        }
+        std::free(top);
+    }
+    _MemoryNodeTable(const _MemoryNodeTable&) = delete;
+    _MemoryNodeTable& operator=(const _MemoryNodeTable&) = delete;
 
     // The pool index of the node at `base`, or -1.
     int find(uintptr_t base) const {
-        for (size_t i = 0, at = home(base); i < slots; ++i, at = (at + 1) & (slots - 1)) {
-            uintptr_t entry = entries[at].load(std::memory_order_acquire);
-            if (entry == empty) return -1;
-            if ((entry & ~tagMask) == base) return int(entry & tagMask) - 1;
-        }
-        return -1;
+        const Entry* entry = slot(base);
+        if (!entry) return -1;
+        uintptr_t value = __atomic_load_n(&entry->node, __ATOMIC_ACQUIRE);
+        return (value & ~tagMask) == base ? int(value & tagMask) - 1 : -1;
     }
 
-    // False when the table is full: the pool then has no node to give.
-    bool insert(uintptr_t base, BYTE pool) {
+    // The entry of a node in the table; the caller knows it is there.
+    Entry& at(const Node* node) const { return *slot(reinterpret_cast<uintptr_t>(node)); }
+
+    // False when no entry can be had: the pool then has no node to give.
+    bool insert(uintptr_t base, BYTE pool, BYTE* states) {
         std::lock_guard<std::mutex> guard(lock);
-        if (live >= slots / 2) return false;
-        for (size_t i = 0, at = home(base); i < slots; ++i, at = (at + 1) & (slots - 1)) {
-            uintptr_t entry = entries[at].load(std::memory_order_relaxed);
-            if (entry == empty || entry == gone) {
-                entries[at].store(base | (uintptr_t(pool) + 1), std::memory_order_release);
-                ++live;
-                return true;
-            }
+        uintptr_t key = base >> shift;
+        if (!top || key >> (topBits + midBits + leafBits)) return false;
+        Entry**& mid = top[key >> (leafBits + midBits)];
+        if (!mid) {
+            auto* made = static_cast<Entry**>(std::calloc(size_t(1) << midBits, sizeof(Entry*)));
+            if (!made) return false;
+            __atomic_store_n(&mid, made, __ATOMIC_RELEASE);
         }
-        return false;
+        Entry*& leaf = mid[(key >> leafBits) & ((size_t(1) << midBits) - 1)];
+        if (!leaf) {
+            auto* made = static_cast<Entry*>(std::calloc(size_t(1) << leafBits, sizeof(Entry)));
+            if (!made) return false;
+            __atomic_store_n(&leaf, made, __ATOMIC_RELEASE);
+        }
+        Entry& entry = leaf[key & ((size_t(1) << leafBits) - 1)];
+        entry.previous = entry.nextOpen = entry.previousOpen = nullptr;
+        entry.open = false;
+        entry.states = states;
+        __atomic_store_n(&entry.node, base | (uintptr_t(pool) + 1), __ATOMIC_RELEASE);
+        return true;
     }
 
     void erase(uintptr_t base) {
         std::lock_guard<std::mutex> guard(lock);
-        for (size_t i = 0, at = home(base); i < slots; ++i, at = (at + 1) & (slots - 1)) {
-            uintptr_t entry = entries[at].load(std::memory_order_relaxed);
-            if (entry == empty) return;
-            if ((entry & ~tagMask) != base) continue;
-            --live;
-            // An entry followed by an empty slot ends every search that reaches it,
-            // so it, and the removed entries just before it, can be empty again.
-            if (entries[(at + 1) & (slots - 1)].load(std::memory_order_relaxed) != empty) {
-                entries[at].store(gone, std::memory_order_release);
-                return;
-            }
-            for (size_t n = 0; n < slots; ++n) {
-                entries[at].store(empty, std::memory_order_release);
-                at = (at - 1) & (slots - 1);
-                if (entries[at].load(std::memory_order_relaxed) != gone) break;
-            }
-            return;
+        Entry* entry = slot(base);
+        if (entry && (__atomic_load_n(&entry->node, __ATOMIC_RELAXED) & ~tagMask) == base) {
+            __atomic_store_n(&entry->node, uintptr_t(0), __ATOMIC_RELEASE);
         }
     }
 
 private:
     static constexpr uintptr_t tagMask = 7;
+    // User space addresses fit in 48 bits; a node above them is refused.
+    static constexpr unsigned addressBits = 48;
 
-    size_t home(uintptr_t base) const {
-        uint64_t key = uint64_t(base / alignment) * 0x9E3779B97F4A7C15ull;
-        return size_t(key >> 51) & (slots - 1);
+    Entry* slot(uintptr_t base) const {
+        uintptr_t key = base >> shift;
+        if (!top || key >> (topBits + midBits + leafBits)) return nullptr;
+        Entry** mid = __atomic_load_n(&top[key >> (leafBits + midBits)], __ATOMIC_ACQUIRE);
+        if (!mid) return nullptr;
+        Entry* leaf = __atomic_load_n(&mid[(key >> leafBits) & ((size_t(1) << midBits) - 1)],
+                                      __ATOMIC_ACQUIRE);
+        return leaf ? &leaf[key & ((size_t(1) << leafBits) - 1)] : nullptr;
     }
 
-    size_t alignment;
-    std::atomic<uintptr_t> entries[slots] = {};
+    unsigned shift = 0;
+    unsigned leafBits = 0;
+    unsigned midBits = 0;
+    unsigned topBits = 0;
+    Entry*** top = nullptr;
     std::mutex lock;
-    size_t live = 0;
 };
 
 // One thread's free units of one pool. Only its thread touches the units and the
@@ -259,6 +433,7 @@ struct alignas(64) _MemoryBlock::_UnitCache {
     struct Held {
         _MemoryNode* node = nullptr;
         DWORD count = 0;  // while above 0, the node cannot go back to the heap
+        BYTE* states = nullptr;
     };
     uint64_t key = 0;
     _MemoryBlock* pool = nullptr;  // null once the pool is gone
@@ -298,13 +473,16 @@ public:
         return cache && cache->key == key ? cache : nullptr;
     }
 
-    // A later node of which this thread has cached units, with the key and the
-    // place of its pool: spares the release path a search of the node table. Only
-    // a hint: the pool trusts the address only while its cache holds units there.
+    // A node of which this thread caches units (the first node of a pool, or a
+    // later one that its cache counts in slot `tag`), with the cache and the node
+    // table of its manager: the release path goes straight there. Only a hint:
+    // the pool trusts the address only while the cache holds units there. A
+    // cache is forgotten here before it is deleted.
     struct Recent {
         uintptr_t base = 0;
-        uint64_t key = 0;
-        size_t pool = 0;
+        const void* owner = nullptr;
+        Cache* cache = nullptr;
+        uintptr_t tag = 0;
     };
     static constexpr size_t recentCount = 16;
 
@@ -389,6 +567,7 @@ private:
             current = nullptr;
             ended = true;
             for (Cache*& slot : slots) slot = nullptr;
+            for (Recent& hint : recent) hint = {};
             if (!thread) return;
             while (Cache* cache = thread->all) {
                 thread->all = cache->nextInThread;
@@ -423,6 +602,9 @@ private:
             for (Cache*& slot : slots) {
                 if (slot == cache) slot = nullptr;
             }
+            for (Recent& hint : recent) {
+                if (hint.cache == cache) hint = {};
+            }
             delete cache;
         }
     }
@@ -452,9 +634,20 @@ size_t _MemoryBlock::nodeSizeFor(WORD unitSize, DWORD unitCount) {
     return sizeof(_MemoryNode) + count * (size_t(unitSize) + sizeof(_MemoryPart)) + 2 * count;
 }
 
+namespace {
+
+// The heap block of a node: the node, then a byte for each unit.
+size_t BlockSizeFor(WORD unitSize, DWORD unitCount) {
+    return _MemoryBlock::nodeSizeFor(unitSize, unitCount) +
+           (unitCount > 0x10000 ? 0x10000 : unitCount);
+}
+
+}  // namespace
+
 _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount)
     : unitSize(unitSize),
       unitCount(unitCount > 0x10000 ? 0x10000 : unitCount),
+      alignment(PowerOfTwoAtLeast(BlockSizeFor(unitSize, unitCount))),
       partReciprocal(~uint64_t(0) / partSize() + 1) {}
 
 _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* table, BYTE poolIndex,
@@ -473,6 +666,7 @@ _MemoryBlock::~_MemoryBlock() {
         _MemoryUnitCaches::Detach(this);
     }
     if (first) freeChain();
+    delete ownTable;
 }
 
 DWORD _MemoryBlock::get_allocationCount() const {
@@ -494,51 +688,102 @@ DWORD _MemoryBlock::get_unallocationCount() const {
 }
 
 void _MemoryBlock::setFirst(_MemoryNode* node) {
+    firstStates = node ? table->at(node).states : nullptr;
     __atomic_store_n(&first, node, __ATOMIC_RELEASE);
     if (firstAddress) {
         __atomic_store_n(firstAddress, reinterpret_cast<uintptr_t>(node), __ATOMIC_RELEASE);
     }
 }
 
-_MemoryBlock::_MemoryNode* _MemoryBlock::getLastNode() const {
-    _MemoryNode* node = first;
-    while (node && node->next) node = node->next;
-    return node;
+_MemoryBlock::_MemoryNode* _MemoryBlock::nodeAt(uintptr_t base) const {
+    if (!table || table->find(base) != int(poolIndex)) return nullptr;
+    return reinterpret_cast<_MemoryNode*>(base);
 }
+
+_MemoryBlock::_MemoryNode* _MemoryBlock::getLastNode() const { return last; }
 
 _MemoryBlock::_MemoryNode* _MemoryBlock::getPreviousNode(_MemoryNode* node) const {
-    for (_MemoryNode* n = first; n; n = n->next) {
-        if (n->next == node) return n;
-    }
-    return nullptr;
+    if (!node || nodeAt(reinterpret_cast<uintptr_t>(node)) != node) return nullptr;
+    return table->at(node).previous;
 }
 
+// The chain links both ways through the table, whose entry each of its nodes has.
 void _MemoryBlock::insert(_MemoryNode* node) {
     if (!node) return;
     node->next = nullptr;
-    if (_MemoryNode* last = getLastNode()) {
+    table->at(node).previous = last;
+    if (last) {
         last->next = node;
     } else {
         setFirst(node);
     }
+    last = node;
 }
 
 void _MemoryBlock::insertAfter(_MemoryNode* node, _MemoryNode* newNode) {
     if (!node || !newNode) return;
     newNode->next = node->next;
+    table->at(newNode).previous = node;
+    if (node->next) {
+        table->at(node->next).previous = newNode;
+    } else {
+        last = newNode;
+    }
     node->next = newNode;
 }
 
 void _MemoryBlock::remove(_MemoryNode* node) {
-    if (!node) return;
+    if (!node || nodeAt(reinterpret_cast<uintptr_t>(node)) != node) return;
+    _MemoryNodeTable::Entry& entry = table->at(node);
     if (node == first) {
         setFirst(node->next);
-    } else if (_MemoryNode* previous = getPreviousNode(node)) {
-        previous->next = node->next;
+    } else if (entry.previous) {
+        entry.previous->next = node->next;
     } else {
         return;
     }
+    if (node->next) {
+        table->at(node->next).previous = entry.previous;
+    } else {
+        last = entry.previous;
+    }
     node->next = nullptr;
+    entry.previous = nullptr;
+    unlinkOpen(node);
+}
+
+void _MemoryBlock::unlinkOpen(_MemoryNode* node) {
+    _MemoryNodeTable::Entry& entry = table->at(node);
+    if (!entry.open) return;
+    if (entry.previousOpen) {
+        table->at(entry.previousOpen).nextOpen = entry.nextOpen;
+    } else {
+        openNodes = entry.nextOpen;
+    }
+    if (entry.nextOpen) table->at(entry.nextOpen).previousOpen = entry.previousOpen;
+    entry.nextOpen = entry.previousOpen = nullptr;
+    entry.open = false;
+}
+
+void _MemoryBlock::changeFree(_MemoryNode* node, DWORD freeCount) {
+    DWORD before = node->freeCount;
+    SetFree(node, freeCount);
+    if (before != 0 && freeCount == 0) {
+        unlinkOpen(node);
+    } else if (before == 0 && freeCount != 0) {
+        // The node that has just had a unit back is the one in the caches now.
+        _MemoryNodeTable::Entry& entry = table->at(node);
+        entry.open = true;
+        entry.previousOpen = nullptr;
+        entry.nextOpen = openNodes;
+        if (openNodes) table->at(openNodes).previousOpen = node;
+        openNodes = node;
+    }
+}
+
+_MemoryBlock::_MemoryNode* _MemoryBlock::openNode() const {
+    // The first node, which stays for the pool's lifetime, is filled first.
+    return first && first->freeCount ? first : openNodes;
 }
 
 void _MemoryBlock::fillData(_MemoryNode* node) {
@@ -557,36 +802,40 @@ void _MemoryBlock::fillStack(_MemoryNode* node) {
 }
 
 _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
-    auto* node = static_cast<_MemoryNode*>(table ? NodeAllocateAligned(alignment, nodeSize())
-                                                 : NodeAllocate(nodeSize()));
-    if (!node) return nullptr;
-    if (table && !table->insert(reinterpret_cast<uintptr_t>(node), poolIndex)) {
-        NodeRelease(node);
+    if (!table && !(table = ownTable = new (std::nothrow) _MemoryNodeTable(alignment))) {
         return nullptr;
     }
+    auto* node = static_cast<_MemoryNode*>(NodeAllocateAligned(alignment, blockSize()));
+    if (!node) return nullptr;
+    BYTE* states = reinterpret_cast<BYTE*>(node) + nodeSize();
+    if (!table->insert(reinterpret_cast<uintptr_t>(node), poolIndex, states)) {
+        NodeReleaseAligned(node, alignment, blockSize());
+        return nullptr;
+    }
+    std::memset(states, 0, unitCount);
     node->next = nullptr;
-    node->freeCount = unitCount;
+    node->freeCount = 0;
     node->reserved = 0;
+    // The part headers are written as the units go out, on the line that the
+    // caller is about to use: a pass over the whole node would bring every line
+    // of it in once more, long before most units are used.
     fillStack(node);
-    fillData(node);
     insert(node);
+    changeFree(node, unitCount);
     return node;
 }
 
 void _MemoryBlock::destroyNode(_MemoryNode* node) {
-    if (table) {
-        table->erase(reinterpret_cast<uintptr_t>(node));
-        NodeReleaseAligned(node, alignment, nodeSize());
-    } else {
-        NodeRelease(node);
-    }
+    table->erase(reinterpret_cast<uintptr_t>(node));
+    NodeReleaseAligned(node, alignment, blockSize());
 }
 
 void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
-    SetFree(node, node->freeCount - 1);
+    changeFree(node, node->freeCount - 1);
     WORD index = getStack(node)[node->freeCount];
     _MemoryPart* part = getPart(node, index);
-    __atomic_store_n(&part->word, unitInUse, __ATOMIC_RELAXED);
+    MarkOut(table->at(node).states, index);
+    *part = {index, unitSize, 0};
     void* pointer = memoryPartToPointer(part);
     if (zeroFill) std::memset(pointer, 0, unitSize);
     Bump(allocationCount);
@@ -604,8 +853,9 @@ uintptr_t _MemoryBlock::heldSlot(_UnitCache* cache, _MemoryNode* node) {
     }
     if (!tag) return 0;
     cache->held[tag - 1].node = node;
+    cache->held[tag - 1].states = table->at(node).states;
     auto base = reinterpret_cast<uintptr_t>(node);
-    _MemoryUnitCaches::RecentFor(base) = {base, cacheKey, poolIndex};
+    _MemoryUnitCaches::RecentFor(base) = {base, table, cache, tag};
     return tag;
 }
 
@@ -614,29 +864,26 @@ bool _MemoryBlock::refill(_UnitCache* cache) {
     if (!first && !createNode()) return false;
     DWORD wanted = std::min(cacheCapacity / 2, cacheCapacity - cache->count);
     DWORD taken = 0;
-    bool anyFree = false;
-    for (int round = 0; round < 2 && taken == 0; ++round) {
-        // Nothing free anywhere: a new node, which goes at the end of the chain.
-        // Free units that this cache has no slot for are left to the locked path.
-        if (round == 1 && (anyFree || !createNode())) break;
-        for (_MemoryNode* node = first; node && taken < wanted; node = node->next) {
-            if (node->freeCount == 0) continue;
-            anyFree = true;
-            uintptr_t tag = node == first ? 0 : heldSlot(cache, node);
-            if (node != first && tag == 0) continue;
-            DWORD units = std::min(wanted - taken, node->freeCount);
-            // The top of the node's stack becomes the top of the cache, so units
-            // leave in the order the node would hand them out.
-            const WORD* stack = getStack(node) + (node->freeCount - units);
-            uintptr_t* into = cache->units + cache->count;
-            for (DWORD i = 0; i < units; ++i) {
-                into[i] = reinterpret_cast<uintptr_t>(getPart(node, stack[i])) | tag;
-            }
-            SetFree(node, node->freeCount - units);
-            cache->count += units;
-            if (tag) cache->held[tag - 1].count += units;
-            taken += units;
-        }
+    // Nothing free anywhere: a new node, which goes at the end of the chain.
+    if (!openNode() && !createNode()) return false;
+    // The nodes with free units, as long as this cache has a slot to count them:
+    // a few nodes at most, however many the pool has. Free units that this cache
+    // has no slot for are left to the locked path.
+    while (_MemoryNode* node = openNode()) {
+        if (taken == wanted) break;
+        uintptr_t tag = node == first ? 0 : heldSlot(cache, node);
+        if (node != first && tag == 0) break;
+        DWORD units = std::min(wanted - taken, node->freeCount);
+        // The top of the node's stack becomes the top of the cache, so units
+        // leave in the order the node would hand them out.
+        const WORD* stack = getStack(node) + (node->freeCount - units);
+        uintptr_t* into = cache->units + cache->count;
+        for (DWORD i = 0; i < units; ++i)
+            into[i] = CacheEntry(getPart(node, stack[i]), stack[i], tag);
+        changeFree(node, node->freeCount - units);
+        cache->count += units;
+        if (tag) cache->held[tag - 1].count += units;
+        taken += units;
     }
     return taken != 0;
 }
@@ -649,9 +896,8 @@ void _MemoryBlock::giveBack(_UnitCache* cache, DWORD units) {
         uintptr_t entry = cache->units[i];
         uintptr_t tag = entry & tagMask;
         _MemoryNode* node = tag ? cache->held[tag - 1].node : first;
-        uintptr_t offset = (entry - tag) - reinterpret_cast<uintptr_t>(node) - headSize();
-        getStack(node)[node->freeCount] = static_cast<WORD>(unitAt(offset));
-        SetFree(node, node->freeCount + 1);
+        getStack(node)[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
+        changeFree(node, node->freeCount + 1);
         if (tag) {
             --cache->held[tag - 1].count;
             touched |= 1u << (tag - 1);
@@ -681,9 +927,8 @@ void _MemoryBlock::giveBackNode(_UnitCache* cache, uintptr_t tag) {
             cache->units[kept++] = entry;
             continue;
         }
-        uintptr_t offset = (entry - tag) - reinterpret_cast<uintptr_t>(node) - headSize();
-        getStack(node)[node->freeCount] = static_cast<WORD>(unitAt(offset));
-        SetFree(node, node->freeCount + 1);
+        getStack(node)[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
+        changeFree(node, node->freeCount + 1);
     }
     cache->count = kept;
     held.count = 0;
@@ -713,6 +958,7 @@ inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
     if (!node) return false;
     _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
     uintptr_t tag = 0;
+    BYTE* states = firstStates;
     if (base != reinterpret_cast<uintptr_t>(node)) {
         // A later node is known to be alive only while this cache holds some of
         // its units; otherwise the locked path looks it up again.
@@ -722,40 +968,39 @@ inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
             ++tag;
         }
         if (tag == heldSlots) return false;
+        states = cache->held[tag].states;
         node = cache->held[tag++].node;
     }
-    // The address is checked against its node before its header is read.
-    // Anything but a unit's own header there is left to the locked path, which
-    // refuses it.
+    // Anything but a unit's own header is left to the locked path, which refuses it.
     size_t offset =
         reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(node) - headSize();
     size_t index = unitAt(offset);
     if (index >= unitCount || index * partSize() != offset) return false;
     if (!cache && !(cache = _MemoryUnitCaches::Attach(this))) return false;
-    // Only the release that finds the unit out takes it back, whichever thread
-    // or path it comes through.
-    DWORD out = unitInUse;
-    if (!__atomic_compare_exchange_n(&part->word, &out, 0, false, __ATOMIC_ACQ_REL,
-                                     __ATOMIC_RELAXED)) {
-        return true;
-    }
+    if (!TakeBack(states, index)) return true;
     // The unit is neither out nor free yet, so its node stays while the oldest
     // units go back.
     if (cache->count == cacheCapacity) giveBackHalf(cache);
-    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
+    cache->units[cache->count++] = CacheEntry(part, index, tag);
     Bump(cache->unallocations);
     if (tag) {
         _UnitCache::Held& held = cache->held[tag - 1];
         // The slot may have been emptied by the give-back; it names the node again.
         held.node = node;
+        held.states = states;
         ++held.count;
-        // The node's other units are all free: this thread alone keeps it.
-        if (FreeOf(node) + held.count == unitCount) {
-            Lock lock(protect);
-            if (node->freeCount + held.count == unitCount) giveBackNode(cache, tag);
-        }
+        if (FreeOf(node) + held.count == unitCount) giveBackIfFree(cache, tag);
+    } else {
+        _MemoryUnitCaches::RecentFor(base) = {base, table, cache, 0};
     }
     return true;
+}
+
+void _MemoryBlock::giveBackIfFree(_UnitCache* cache, uintptr_t tag) {
+    // The node's other units are all free: this thread alone keeps it.
+    Lock lock(protect);
+    _MemoryNode* node = cache->held[tag - 1].node;
+    if (node->freeCount + cache->held[tag - 1].count == unitCount) giveBackNode(cache, tag);
 }
 
 bool _MemoryBlock::keepInCache(_MemoryNode* node, _MemoryPart* part) {
@@ -763,15 +1008,15 @@ bool _MemoryBlock::keepInCache(_MemoryNode* node, _MemoryPart* part) {
     if (!cache || node == first) return false;
     uintptr_t tag = heldSlot(cache, node);
     if (!tag) return false;
-    DWORD out = unitInUse;
-    if (!__atomic_compare_exchange_n(&part->word, &out, 0, false, __ATOMIC_ACQ_REL,
-                                     __ATOMIC_RELAXED)) {
-        return true;
-    }
+    BYTE* states = cache->held[tag - 1].states;
+    size_t index =
+        unitAt(reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(node) - headSize());
+    if (!TakeBack(states, index)) return true;
     if (cache->count == cacheCapacity) giveBack(cache, cacheCapacity / 2);
     // The slot may have been emptied by that; it names the node again.
     cache->held[tag - 1].node = node;
-    cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part) | tag;
+    cache->held[tag - 1].states = states;
+    cache->units[cache->count++] = CacheEntry(part, index, tag);
     ++cache->held[tag - 1].count;
     Bump(cache->unallocations);
     if (node->freeCount + cache->held[tag - 1].count == unitCount) giveBackNode(cache, tag);
@@ -784,27 +1029,44 @@ inline void* _MemoryBlock::takeCached(bool zeroFill) {
     if (!cache || !cache->count) return nullptr;
     uintptr_t entry = cache->units[--cache->count];
     uintptr_t tag = entry & tagMask;
-    if (tag) --cache->held[tag - 1].count;
-    auto* part = reinterpret_cast<_MemoryPart*>(entry - tag);
-    __atomic_store_n(&part->word, unitInUse, __ATOMIC_RELAXED);
+    _MemoryPart* part = EntryPart(entry);
+    size_t index = EntryIndex(entry);
+    BYTE* states = firstStates;
+    if (tag) {
+        _UnitCache::Held& held = cache->held[tag - 1];
+        --held.count;
+        states = held.states;
+    }
+    MarkOut(states, index);
+    *part = {WORD(index), unitSize, 0};
     Bump(cache->allocations);
     void* pointer = memoryPartToPointer(part);
     if (zeroFill) std::memset(pointer, 0, unitSize);
     return pointer;
 }
 
-inline bool _MemoryBlock::releaseCached(_MemoryPart* part, uintptr_t base) {
-    if (!cacheCapacity) return false;
-    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
-    if (!cache || cache->count == cacheCapacity) return false;
+inline bool _MemoryBlock::releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
+                                      uintptr_t tag) {
+    if (cache->count == cacheCapacity) return false;
+    BYTE* states = firstStates;
+    if (tag) {
+        const _UnitCache::Held& held = cache->held[tag - 1];
+        if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
+        states = held.states;
+    } else if (__atomic_load_n(reinterpret_cast<uintptr_t*>(&first), __ATOMIC_ACQUIRE) != base) {
+        return false;
+    }
     size_t offset = reinterpret_cast<uintptr_t>(part) - base - headSize();
     size_t index = unitAt(offset);
     if (index >= unitCount || index * partSize() != offset) return false;
-    DWORD out = unitInUse;
-    if (__atomic_compare_exchange_n(&part->word, &out, 0, false, __ATOMIC_ACQ_REL,
-                                    __ATOMIC_RELAXED)) {
-        cache->units[cache->count++] = reinterpret_cast<uintptr_t>(part);
-        Bump(cache->unallocations);
+    if (!TakeBack(states, index)) return true;
+    cache->units[cache->count++] = CacheEntry(part, index, tag);
+    Bump(cache->unallocations);
+    if (tag) {
+        DWORD held = ++cache->held[tag - 1].count;
+        if (FreeOf(reinterpret_cast<_MemoryNode*>(base)) + held == unitCount) {
+            giveBackIfFree(cache, tag);
+        }
     }
     return true;
 }
@@ -828,40 +1090,33 @@ void* _MemoryBlock::allocate(bool zeroFill) { return take(zeroFill); }
 void* _MemoryBlock::takeLocked(bool zeroFill) {
     if (unitCount == 0) return nullptr;
     Lock lock(protect);
-    for (_MemoryNode* node = first; node; node = node->next) {
-        if (!isFull(node)) return createPointer(node, zeroFill);
-    }
-    _MemoryNode* node = createNode();
+    _MemoryNode* node = openNode();
+    if (!node) node = createNode();
     return node ? createPointer(node, zeroFill) : nullptr;
 }
 
 _MemoryBlock::_MemoryNode* _MemoryBlock::findNode(const _MemoryPart* part) const {
     auto address = reinterpret_cast<uintptr_t>(part);
-    for (_MemoryNode* node = first; node; node = node->next) {
-        uintptr_t begin = reinterpret_cast<uintptr_t>(node) + headSize();
-        if (address >= begin && address < begin + dataSize()) {
-            // Only a unit's own header counts; an address inside a unit is refused.
-            return (address - begin) % partSize() == 0 ? node : nullptr;
-        }
-    }
-    return nullptr;
+    _MemoryNode* node = nodeAt(address & ~uintptr_t(alignment - 1));
+    if (!node) return nullptr;
+    uintptr_t begin = reinterpret_cast<uintptr_t>(node) + headSize();
+    // The rest of the aligned span is not the node's: another block may lie there.
+    if (address < begin || address >= begin + dataSize()) return nullptr;
+    // Only a unit's own header counts; an address inside a unit is refused.
+    return (address - begin) % partSize() == 0 ? node : nullptr;
 }
 
 void _MemoryBlock::destroyPart(_MemoryNode* node, _MemoryPart* part) {
     // A unit that is not out (released twice) is not pushed again, so it can
     // never be handed out twice.
     if (node->freeCount >= unitCount) return;
-    DWORD out = unitInUse;
-    if (!__atomic_compare_exchange_n(&part->word, &out, 0, false, __ATOMIC_ACQ_REL,
-                                     __ATOMIC_RELAXED)) {
-        return;
-    }
     // The index comes from the address, not from the header, which the caller may
     // have overwritten.
     size_t index =
         (reinterpret_cast<BYTE*>(part) - reinterpret_cast<BYTE*>(node) - headSize()) / partSize();
+    if (!TakeBack(table->at(node).states, index)) return;
     getStack(node)[node->freeCount] = static_cast<WORD>(index);
-    SetFree(node, node->freeCount + 1);
+    changeFree(node, node->freeCount + 1);
     Bump(unallocationCount);
     if (isEmpty(node) && node != first) {
         remove(node);
@@ -871,8 +1126,8 @@ void _MemoryBlock::destroyPart(_MemoryNode* node, _MemoryPart* part) {
 
 bool _MemoryBlock::unallocatePart(_MemoryPart* part) {
     if (!part) return false;
-    uintptr_t base = alignment ? reinterpret_cast<uintptr_t>(part) & ~uintptr_t(alignment - 1) : 0;
-    if (base && releaseToCache(part, base)) return true;
+    uintptr_t base = reinterpret_cast<uintptr_t>(part) & ~uintptr_t(alignment - 1);
+    if (releaseToCache(part, base)) return true;
     Lock lock(protect);
     _MemoryNode* node = findNode(part);
     if (!node) return false;
@@ -883,7 +1138,7 @@ bool _MemoryBlock::unallocatePart(_MemoryPart* part) {
 bool _MemoryBlock::unallocateInNode(_MemoryPart* part, uintptr_t base) {
     Lock lock(protect);
     // The node may have gone back to the heap since the table was read.
-    if (!table || table->find(base) != int(poolIndex)) return false;
+    if (!nodeAt(base)) return false;
     uintptr_t address = reinterpret_cast<uintptr_t>(part);
     uintptr_t begin = base + headSize();
     // The rest of the aligned span is not the node's: another block may lie there.
@@ -907,6 +1162,7 @@ void _MemoryBlock::freeChain() {
         destroyNode(first);
         setFirst(next);
     }
+    last = openNodes = nullptr;
 }
 
 void _MemoryBlock::traceConsole() const {
@@ -931,8 +1187,7 @@ namespace {
 size_t NodeAlignment(DWORD capacity) {
     size_t largest = 0;
     for (int shift = 4; shift <= 10; ++shift) {
-        largest =
-            std::max(largest, _MemoryBlock::nodeSizeFor(WORD(1u << shift), capacity >> shift));
+        largest = std::max(largest, BlockSizeFor(WORD(1u << shift), capacity >> shift));
     }
     return PowerOfTwoAtLeast(largest);
 }
@@ -1014,29 +1269,23 @@ void _MemoryManager::fastUnallocate(void* pointer) {
     // a unit released twice may lie in a node that has since gone back to the
     // heap, and a foreign pointer has no header at all.
     uintptr_t base = reinterpret_cast<uintptr_t>(part) & ~uintptr_t(nodeAlignment - 1);
-    // The first nodes, which hold most units, are known without the table.
-    for (size_t i = 0; i < 7; ++i) {
-        if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) == base) {
-            if (pools[i]->releaseCached(part, base)) return;
-            break;
-        }
+    // The nodes whose units this thread caches are known without the table.
+    const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base);
+    if (hint.base == base && hint.owner == nodeTable) {
+        _MemoryBlock* pool = hint.cache->pool;
+        if (pool && pool->releaseHeld(hint.cache, part, base, hint.tag)) return;
     }
     releaseSlow(part, base);
 }
 
 void _MemoryManager::releaseSlow(_MemoryBlock::_MemoryPart* part, uintptr_t base) {
+    // So are the first nodes, which hold most units.
     for (size_t i = 0; i < 7; ++i) {
         if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) == base) {
             if (pools[i]->releaseToCache(part, base)) return;
             releaseLocked(part, base);
             return;
         }
-    }
-    // So are the later nodes whose units this thread caches.
-    const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base);
-    if (hint.base == base && hint.pool < 7 && pools[hint.pool]->cacheKey == hint.key &&
-        pools[hint.pool]->releaseToCache(part, base)) {
-        return;
     }
     releaseLocked(part, base);
 }

@@ -31,9 +31,11 @@ public:
     // A null pointer is not counted.
     void heapUnallocate(void* pointer);
     // Gives back a block from `heapAllocateAligned` of this alignment and size;
-    // counted as `heapUnallocate` counts. The heap keeps the last few such blocks
-    // for the next aligned request of the same shape, so that a pool's node that
-    // comes and goes costs no fresh pages.
+    // counted as `heapUnallocate` counts. The heap keeps such blocks, up to a few
+    // hundred megabytes, for the next aligned request of the same shape, so that
+    // pool nodes that come and go cost no fresh pages; past the first megabytes
+    // the system may take their pages back when it needs them. Blocks of 64 KB and
+    // more are pages of their own, apart from the heap's small blocks.
     void heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount);
     LONG heapAllocationCount() const { return __atomic_load_n(&allocationCount, __ATOMIC_RELAXED); }
     LONG heapUnallocationCount() const {
@@ -63,6 +65,12 @@ class _MemoryUnitCaches;
 // a 16-byte head, the units (each behind an 8-byte part header) and a stack of the
 // free units' indices, so a unit is found in constant time within a node.
 //
+// Every call takes constant time however many nodes the pool has: the nodes lie at
+// multiples of a power of two at least their size, and a table by address (the
+// manager's, or the pool's own) finds a unit's node and keeps each node's place in
+// two lists, the chain (which links both ways there) and the nodes that have free
+// units, from which an allocation takes the first node's units first.
+//
 // A manager's pool with enough units per node also keeps, for each thread that
 // uses it, a cache of free units, so that most allocations and releases take no
 // lock. The cache is filled from and given back to the nodes in batches, and
@@ -81,7 +89,7 @@ public:
     struct _MemoryPart {
         WORD index;  // the unit's place in its node; 0 for a large block
         WORD unit;   // the pool's unit size, or 0xFFFF for a block straight from the heap
-        DWORD word;  // a large block's requested size; in a pool, whether the unit is out
+        DWORD word;  // a large block's requested size; 0 in a pool
     };
     static_assert(sizeof(_MemoryPart) == 8);
 
@@ -94,15 +102,14 @@ public:
     static_assert(sizeof(_MemoryNode) == 16 || sizeof(void*) != 8);
 
     static constexpr WORD largeUnit = 0xFFFF;
-    // Marks a pool unit that is handed out, so that a second release is refused.
-    static constexpr DWORD unitInUse = 0x55534544;
 
     // A unit count of 0 makes a pool that hands nothing out; more than 65536 units
     // (the reach of a 16-bit index) are cut to 65536.
     _MemoryBlock(WORD unitSize, DWORD unitCount);
     // A pool of a manager: its nodes lie at multiples of `alignment` and are
     // entered in the manager's node table under `poolIndex`, so that a release
-    // finds its pool and node from the address alone.
+    // finds its pool and node from the address alone. (A pool of its own keeps
+    // a table of its own.)
     _MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* table, BYTE poolIndex,
                  size_t alignment);
     ~_MemoryBlock() override;
@@ -147,6 +154,8 @@ protected:
     size_t dataSize() const { return size_t(unitCount) * partSize(); }
     size_t stackSize() const { return 2 * size_t(unitCount); }
     size_t nodeSize() const { return headSize() + dataSize() + stackSize(); }
+    // The node's heap block: the node and, after it, whether each unit is out.
+    size_t blockSize() const { return nodeSize() + unitCount; }
     _MemoryPart* getPart(_MemoryNode* node, DWORD index) const {
         return reinterpret_cast<_MemoryPart*>(reinterpret_cast<BYTE*>(node) + headSize() +
                                               size_t(index) * partSize());
@@ -182,11 +191,15 @@ private:
     // first node, or a later one of which the thread's cache holds units (which
     // keeps it alive). False when the locked path must decide.
     ARDAVEL_LOCAL bool releaseToCache(_MemoryPart* part, uintptr_t base);
-    // The manager's fast paths: a unit from the thread's cache, or one of the
-    // first node into it, when neither needs anything else; null or false
-    // otherwise, before anything changed.
+    // The manager's fast paths: a unit from the thread's cache, or one of a node
+    // that the cache counts (the first node, tag 0, or the later node in slot
+    // `tag`) into it, when neither needs anything else; null or false otherwise,
+    // before anything changed.
     ARDAVEL_LOCAL void* takeCached(bool zeroFill);
-    ARDAVEL_LOCAL bool releaseCached(_MemoryPart* part, uintptr_t base);
+    ARDAVEL_LOCAL bool releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
+                                   uintptr_t tag);
+    // The later node in slot `tag` back to the heap if every unit of it is back.
+    ARDAVEL_LOCAL __attribute__((noinline)) void giveBackIfFree(_UnitCache* cache, uintptr_t tag);
     // `allocate` itself, which the manager calls directly.
     ARDAVEL_LOCAL void* take(bool zeroFill);
     ARDAVEL_LOCAL void* takeLocked(bool zeroFill);
@@ -214,6 +227,15 @@ private:
     // Under `protect`: a released unit of a later node into the caller's cache
     // instead of the node, so that the node's next releases need no lock.
     ARDAVEL_LOCAL bool keepInCache(_MemoryNode* node, _MemoryPart* part);
+    // Under `protect`: the node's free count, which also moves the node into or
+    // out of the list of nodes with free units.
+    ARDAVEL_LOCAL void changeFree(_MemoryNode* node, DWORD freeCount);
+    ARDAVEL_LOCAL void unlinkOpen(_MemoryNode* node);
+    // Under `protect`: the node that the next unit comes from, or null when every
+    // node is full.
+    ARDAVEL_LOCAL _MemoryNode* openNode() const;
+    // The node of this pool at `base`, or null.
+    ARDAVEL_LOCAL _MemoryNode* nodeAt(uintptr_t base) const;
 
     DWORD allocationCount = 0;
     _MemoryNode* first = nullptr;
@@ -223,13 +245,21 @@ private:
     // Guards the chain; never held while waiting for anything but the heap.
     // On a line of its own: the fast paths read the fields around it.
     alignas(64) mutable std::mutex protect;
+    // The manager's table, or the pool's own (made with its first node).
     _MemoryNodeTable* table = nullptr;
+    _MemoryNodeTable* ownTable = nullptr;
     BYTE poolIndex = 0;
     size_t alignment = 0;
+    // Under `protect`: the end of the chain, and the latest node to have free
+    // units again, the head of their list.
+    _MemoryNode* last = nullptr;
+    _MemoryNode* openNodes = nullptr;
     // The fields of the fast paths start the next line, away from the lock's.
     alignas(64) DWORD cacheCapacity = 0;
     // The manager's copy of `first`, or null.
     uintptr_t* firstAddress = nullptr;
+    // Which units of the first node are out (see the node table).
+    BYTE* firstStates = nullptr;
     // 2^64 / partSize() rounded up: exact for any offset within a node.
     uint64_t partReciprocal;
     // Names this pool's caches in every thread; never reused, unlike an address.
