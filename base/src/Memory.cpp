@@ -302,14 +302,22 @@ void SetFree(_MemoryBlock::_MemoryNode* node, DWORD value) {
 // block itself, which is often long out of the processor's caches by then, and
 // the bytes of the units released one after another lie side by side. Only the
 // release that finds the unit out takes it back, whichever thread or path it
-// comes through.
-void MarkOut(BYTE* states, size_t index) {
-    __atomic_store_n(&states[index], BYTE(1), __ATOMIC_RELAXED);
+// comes through. A unit that has never gone out since its node was made is
+// fresh: its part header is written as it first goes out, on the line that the
+// caller is about to use (a pass over the whole node would bring every line of
+// it in once more, long before most units are used).
+enum : BYTE { unitFresh = 0, unitOut = 1, unitBack = 2 };
+
+void MarkOut(_MemoryBlock::_MemoryPart* part, BYTE* states, size_t index, WORD unitSize) {
+    if (__atomic_load_n(&states[index], __ATOMIC_RELAXED) == unitFresh) {
+        *part = {WORD(index), unitSize, 0};
+    }
+    __atomic_store_n(&states[index], BYTE(unitOut), __ATOMIC_RELAXED);
 }
 bool TakeBack(BYTE* states, size_t index) {
-    BYTE out = 1;
-    return __atomic_compare_exchange_n(&states[index], &out, BYTE(0), false, __ATOMIC_ACQ_REL,
-                                       __ATOMIC_RELAXED);
+    BYTE out = unitOut;
+    return __atomic_compare_exchange_n(&states[index], &out, BYTE(unitBack), false,
+                                       __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
 }
 
 }  // namespace
@@ -816,9 +824,7 @@ _MemoryBlock::_MemoryNode* _MemoryBlock::createNode() {
     node->next = nullptr;
     node->freeCount = 0;
     node->reserved = 0;
-    // The part headers are written as the units go out, on the line that the
-    // caller is about to use: a pass over the whole node would bring every line
-    // of it in once more, long before most units are used.
+    // The part headers are written as the units first go out (see MarkOut).
     fillStack(node);
     insert(node);
     changeFree(node, unitCount);
@@ -834,8 +840,7 @@ void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
     changeFree(node, node->freeCount - 1);
     WORD index = getStack(node)[node->freeCount];
     _MemoryPart* part = getPart(node, index);
-    MarkOut(table->at(node).states, index);
-    *part = {index, unitSize, 0};
+    MarkOut(part, table->at(node).states, index, unitSize);
     void* pointer = memoryPartToPointer(part);
     if (zeroFill) std::memset(pointer, 0, unitSize);
     Bump(allocationCount);
@@ -891,15 +896,20 @@ bool _MemoryBlock::refill(_UnitCache* cache) {
 void _MemoryBlock::giveBack(_UnitCache* cache, DWORD units) {
     if (!first) return;
     unsigned touched = 0;
-    // The oldest units go back; the recent ones stay on top of the cache.
-    for (DWORD i = 0; i < units; ++i) {
-        uintptr_t entry = cache->units[i];
-        uintptr_t tag = entry & tagMask;
+    // The oldest units go back; the recent ones stay on top of the cache. The
+    // units of one node come in runs, each counted into its node at once.
+    for (DWORD i = 0; i < units;) {
+        uintptr_t tag = cache->units[i] & tagMask;
         _MemoryNode* node = tag ? cache->held[tag - 1].node : first;
-        getStack(node)[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
-        changeFree(node, node->freeCount + 1);
+        WORD* stack = getStack(node);
+        DWORD freeCount = node->freeCount;
+        DWORD start = i;
+        for (; i < units && (cache->units[i] & tagMask) == tag; ++i) {
+            stack[freeCount++] = static_cast<WORD>(EntryIndex(cache->units[i]));
+        }
+        changeFree(node, freeCount);
         if (tag) {
-            --cache->held[tag - 1].count;
+            cache->held[tag - 1].count -= i - start;
             touched |= 1u << (tag - 1);
         }
     }
@@ -1037,8 +1047,7 @@ inline void* _MemoryBlock::takeCached(bool zeroFill) {
         --held.count;
         states = held.states;
     }
-    MarkOut(states, index);
-    *part = {WORD(index), unitSize, 0};
+    MarkOut(part, states, index, unitSize);
     Bump(cache->allocations);
     void* pointer = memoryPartToPointer(part);
     if (zeroFill) std::memset(pointer, 0, unitSize);
@@ -1269,7 +1278,17 @@ void _MemoryManager::fastUnallocate(void* pointer) {
     // a unit released twice may lie in a node that has since gone back to the
     // heap, and a foreign pointer has no header at all.
     uintptr_t base = reinterpret_cast<uintptr_t>(part) & ~uintptr_t(nodeAlignment - 1);
-    // The nodes whose units this thread caches are known without the table.
+    // The first nodes, which hold most units, and the later nodes whose units this
+    // thread caches are known without the table.
+    for (size_t i = 0; i < 7; ++i) {
+        if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) != base) continue;
+        _MemoryBlock* pool = pools[i];
+        _MemoryBlock::_UnitCache* cache =
+            pool->cacheCapacity ? _MemoryUnitCaches::Find(pool->cacheKey) : nullptr;
+        if (cache && pool->releaseHeld(cache, part, base, 0)) return;
+        releaseSlow(part, base);
+        return;
+    }
     const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base);
     if (hint.base == base && hint.owner == nodeTable) {
         _MemoryBlock* pool = hint.cache->pool;
@@ -1279,7 +1298,6 @@ void _MemoryManager::fastUnallocate(void* pointer) {
 }
 
 void _MemoryManager::releaseSlow(_MemoryBlock::_MemoryPart* part, uintptr_t base) {
-    // So are the first nodes, which hold most units.
     for (size_t i = 0; i < 7; ++i) {
         if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) == base) {
             if (pools[i]->releaseToCache(part, base)) return;

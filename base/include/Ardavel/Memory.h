@@ -258,7 +258,7 @@ private:
     alignas(64) DWORD cacheCapacity = 0;
     // The manager's copy of `first`, or null.
     uintptr_t* firstAddress = nullptr;
-    // Which units of the first node are out (see the node table).
+    // Which units of the first node are out: the bytes after the node.
     BYTE* firstStates = nullptr;
     // 2^64 / partSize() rounded up: exact for any offset within a node.
     uint64_t partReciprocal;
