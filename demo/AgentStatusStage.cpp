@@ -190,21 +190,39 @@ const char* Outcome(DWORD result) {
     }
 }
 
+// What became of a job spooled while the agent watches.
+struct RealJob {
+    DWORD job = 0;                     // 0: not spooled
+    DWORD result = ERROR_GEN_FAILURE;  // the runner's answer
+    bool seen = false;                 // its status window showed a printing pass
+};
+
+// Spools a two-page job on the printer and waits until the status window shows a
+// printing pass, runs whilePrinting (told whether it was seen), then waits for the
+// job's end.
+RealJob RunARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const char* name,
+                    const std::function<void(bool seen)>& whilePrinting) {
+    RealJob run;
+    std::thread spooler;
+    std::atomic<bool> done = false;
+    run.job = StartARealJob(printer, name, &spooler, &run.result, &done);
+    if (!run.job) return run;
+    run.seen = WaitUntilPrinting(control, done);
+    whilePrinting(run.seen);
+    spooler.join();
+    printer.SetPageTime(emu::PrinterConfig{}.pageTimeMs);
+    return run;
+}
+
 // A job spooled on the printer while the agent watches it: its status window is
 // shown as soon as a printing pass reports progress. False when the job did not
 // print or no pass was seen.
 bool WatchARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const char* name) {
     std::printf("\n  a two-page job is spooled on %s:\n", name);
-    std::thread spooler;
-    DWORD result = ERROR_GEN_FAILURE;
-    std::atomic<bool> done = false;
-    DWORD job = StartARealJob(printer, name, &spooler, &result, &done);
-    if (!job) return false;
-    bool seen = WaitUntilPrinting(control, done);
-    spooler.join();
-    printer.SetPageTime(emu::PrinterConfig{}.pageTimeMs);
-    std::printf("    job %u: %s\n", static_cast<unsigned>(job), Outcome(result));
-    return seen && result == ERROR_SUCCESS;
+    RealJob run = RunARealJob(control, printer, name, [](bool) {});
+    if (!run.job) return false;
+    std::printf("    job %u: %s\n", static_cast<unsigned>(run.job), Outcome(run.result));
+    return run.seen && run.result == ERROR_SUCCESS;
 }
 
 // Cancel pressed in the status window while the language monitor prints a job:
@@ -214,17 +232,14 @@ bool WatchARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const ch
 bool CancelARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const char* name) {
     std::printf("\n  another two-page job is spooled on %s, and cancelled:\n", name);
     const emu::PrinterCounters before = printer.Counters();
-    std::thread spooler;
-    DWORD result = ERROR_GEN_FAILURE;
-    std::atomic<bool> done = false;
-    DWORD job = StartARealJob(printer, name, &spooler, &result, &done);
-    if (!job) return false;
-    bool seen = WaitUntilPrinting(control, done);
-    const uint32_t printerJob = printer.JobCount();
-    BOOL pressed =
-        seen && plat::PressDialogButton(control->GetStatusWindow()->GetSafeHwnd(), IDCANCEL);
-    spooler.join();
-    printer.SetPageTime(emu::PrinterConfig{}.pageTimeMs);
+    uint32_t printerJob = 0;
+    BOOL pressed = FALSE;
+    RealJob run = RunARealJob(control, printer, name, [&](bool seen) {
+        printerJob = printer.JobCount();
+        pressed =
+            seen && plat::PressDialogButton(control->GetStatusWindow()->GetSafeHwnd(), IDCANCEL);
+    });
+    if (!run.job) return false;
     std::optional<emu::JobLog> log = printer.Job(printerJob);
     const uint32_t inJob = log ? log->cancelRequests : 0;
     const uint32_t outside = printer.Counters().lanCancels - before.lanCancels;
@@ -232,9 +247,9 @@ bool CancelARealJob(CDeviceControl* control, emu::PhotoPrinter& printer, const c
         "  Cancel pressed while the language monitor prints it: the printer took %u cancel "
         "request(s) within the job, %u outside it\n",
         static_cast<unsigned>(inJob), static_cast<unsigned>(outside));
-    std::printf("    job %u: %s, %u of 2 pages printed\n", static_cast<unsigned>(job),
-                Outcome(result), log ? static_cast<unsigned>(log->pagesPrinted) : 0u);
-    return pressed && result == ERROR_PRINT_CANCELLED && inJob == 1 && outside == 0;
+    std::printf("    job %u: %s, %u of 2 pages printed\n", static_cast<unsigned>(run.job),
+                Outcome(run.result), log ? static_cast<unsigned>(log->pagesPrinted) : 0u);
+    return pressed && run.result == ERROR_PRINT_CANCELLED && inJob == 1 && outside == 0;
 }
 
 void DumpTree(CTreeCtrl& tree, HTREEITEM item, int depth) {

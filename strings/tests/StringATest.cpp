@@ -319,6 +319,17 @@ TEST(CStringA, TrimLeftAndTrimRight) {
     }
 }
 
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+// Few and thousands of occurrences, replaced by longer, shorter and empty text.
 TEST(CStringA, Replace) {
     struct Case {
         std::string text;
@@ -336,12 +347,23 @@ TEST(CStringA, Replace) {
         {"xyz", "xyz", "longer", 1, "longer"},
         {"", "a", "b", 0, ""},
         {std::string(200, 'a'), "a", "bb", 200, std::string(400, 'b')},
+        {Repeat("ab-", 5000), "ab", "xyz", 5000, Repeat("xyz-", 5000)},
+        {Repeat("ab-", 5000), "ab", "q", 5000, Repeat("q-", 5000)},
+        {Repeat("ab-", 5000), "ab-", "", 5000, ""},
+        {Repeat("ab-", 5000) + "a", "b-a", "+", 5000, "a" + Repeat("+", 5000)},
+        {"aaaaa", "aa", "b", 2, "bba"},
+        {"abababa", "aba", "X", 2, "XbX"},
+        {Repeat("a", 1001), "aa", "aaa", 500, Repeat("a", 1501)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text + " " + c.oldText);
+        SCOPED_TRACE(c.text.substr(0, 20) + " " + c.oldText + " -> " + c.newText);
         CStringA s(c.text.c_str());
         EXPECT_EQ(s.Replace(c.oldText, c.newText), c.count);
         EXPECT_EQ(std::string(s), c.result);
+        EXPECT_EQ(s.StrLen(), c.result.size());
+        // Growth takes exactly the blocks the result needs.
+        EXPECT_EQ(s.GetCapacity(), std::max<DWORD>(CStringA(c.text.c_str()).GetCapacity(),
+                                                   DWORD((c.result.size() / 256 + 1) * 256)));
     }
 
     CStringA own("abc");
@@ -355,45 +377,8 @@ TEST(CStringA, Replace) {
     EXPECT_STREQ(s, "abc");
 }
 
-namespace {
-
-std::string Repeat(const std::string& piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
-}  // namespace
-
-// Thousands of occurrences, replaced by longer, shorter and empty text, and a new
-// text that lies in the string's own buffer, which the replacement overwrites.
-TEST(CStringA, ReplaceManyAndOverlappingOccurrences) {
-    struct Case {
-        std::string text;
-        const char* oldText;
-        const char* newText;
-        int count;
-        std::string result;
-    } cases[] = {
-        {Repeat("ab-", 5000), "ab", "xyz", 5000, Repeat("xyz-", 5000)},
-        {Repeat("ab-", 5000), "ab", "q", 5000, Repeat("q-", 5000)},
-        {Repeat("ab-", 5000), "ab-", "", 5000, ""},
-        {Repeat("ab-", 5000) + "a", "b-a", "+", 5000, "a" + Repeat("+", 5000)},
-        {"aaaaa", "aa", "b", 2, "bba"},
-        {"abababa", "aba", "X", 2, "XbX"},
-        {Repeat("a", 1001), "aa", "aaa", 500, Repeat("a", 1501)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.oldText) + " -> " + c.newText);
-        CStringA s(c.text.c_str());
-        EXPECT_EQ(s.Replace(c.oldText, c.newText), c.count);
-        EXPECT_EQ(std::string(s), c.result);
-        EXPECT_EQ(s.StrLen(), c.result.size());
-        // Growth takes exactly the blocks the result needs.
-        EXPECT_EQ(s.GetCapacity(), std::max<DWORD>(CStringA(c.text.c_str()).GetCapacity(),
-                                                   DWORD((c.result.size() / 256 + 1) * 256)));
-    }
-
+// A new text that lies in the string's own buffer, which the replacement overwrites.
+TEST(CStringA, ReplaceWithNewTextFromItsOwnBuffer) {
     CStringA longer("a-b");
     EXPECT_EQ(longer.Replace("-", longer), 1);
     EXPECT_STREQ(longer, "aa-bb");

@@ -8,6 +8,7 @@
 
 #include "machine/Spooler.h"
 #include "machine/Unicode.h"
+#include "ErrorText.h"
 
 namespace tool {
 namespace {
@@ -15,15 +16,6 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-
-std::string ErrorText(DWORD code) {
-    char text[512] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-    return "error " + std::to_string(code) + (s.empty() ? "" : ": " + s);
-}
 
 int Failed(const std::string& what, DWORD code) {
     std::fprintf(stderr, "machine-root: %s (%s)\n", what.c_str(), ErrorText(code).c_str());

@@ -19,8 +19,11 @@
 #include "usbprint.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
+#include "ErrorText.h"
 
 namespace {
+
+using tool::ErrorText;
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
@@ -81,16 +84,6 @@ int NeedRoot() {
 int FailedSettings() {
     std::fprintf(stderr, "machine-root: cannot write %s/machine.conf\n", plat::RootPath().c_str());
     return kFailed;
-}
-
-// "error N: text", with the system's text of the code when it has one.
-std::string ErrorText(DWORD code) {
-    char text[512] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-    return "error " + std::to_string(code) + (s.empty() ? "" : ": " + s);
 }
 
 int Failed(const std::string& what, LONG code) {

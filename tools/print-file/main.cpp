@@ -26,8 +26,11 @@
 #include "machine/Root.h"
 #include "machine/Spooler.h"
 #include "machine/Unicode.h"
+#include "ErrorText.h"
 
 namespace {
+
+using tool::ErrorText;
 
 // Exit codes.
 constexpr int kPrinted = 0;
@@ -67,15 +70,6 @@ int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "print-file: %s\n", problem);
     std::fputs(kUsageText, stderr);
     return kUsage;
-}
-
-std::string ErrorText(DWORD code) {
-    char text[512] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-    return "error " + std::to_string(code) + (s.empty() ? "" : ": " + s);
 }
 
 int CannotSpool(const std::string& what, DWORD code) {

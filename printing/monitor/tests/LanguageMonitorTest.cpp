@@ -66,6 +66,33 @@ bool BetweenPagesAt(const JobStream& job, size_t offset) {
 
 class Pipeline : public testing::Test {
 protected:
+    // The second page meets a printer that no longer gives its status: nothing of
+    // it is written, the record says the printer is unreachable, and the job still
+    // ends. wantError is the last error WritePort leaves (0: not looked at).
+    void ExpectUnreachableMidJob(StatusReply reply, DWORD wantError) {
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(StartDoc());
+        const JobStream job = MakeJob({20, 20});
+        const size_t page1 = job.changes[1].first;
+        ASSERT_TRUE(WriteAll(job.bytes.substr(0, page1)));
+        fake.SetSpoolerDefault(reply);
+        fake.SetThreadReply(reply);
+        DWORD written = 5;
+        std::string rest = job.bytes.substr(page1);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(rest.data()),
+                                        static_cast<DWORD>(rest.size()), &written));
+        if (wantError) {
+            EXPECT_EQ(GetLastError(), wantError);
+        }
+        EXPECT_EQ(written, 0u);
+        DeviceStatusRecord shared = {};
+        ASSERT_TRUE(ReadShared(shared));
+        EXPECT_EQ(shared.VqStatus, VQ_STATUS_CONNECTION_LOST);
+        EXPECT_TRUE(table->pfnEndDocPort(hPort));
+        EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes.substr(0, page1) + JOB_END);
+    }
+
     static void SetUpTestSuite() {
         plat::SetClockSpeed(1000);
         MONITOR_INFO_2W monitor{const_cast<LPWSTR>(u"Photo Language Monitor"), nullptr,
@@ -552,50 +579,13 @@ TEST_F(Pipeline, PrinterThatFailsMidJobIsPublishedUnreachable) {
 }
 
 TEST_F(Pipeline, PrinterThatFallsSilentMidJobIsPublishedUnreachable) {
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(StartDoc());
-    const JobStream job = MakeJob({20, 20});
-    const size_t page1 = job.changes[1].first;
-    ASSERT_TRUE(WriteAll(job.bytes.substr(0, page1)));
-    StatusReply silent{VQ_READY, 0, 1u << 20, StatusReply::Silent};
-    fake.SetSpoolerDefault(silent);
-    fake.SetThreadReply(silent);
-    DWORD written = 5;
-    std::string rest = job.bytes.substr(page1);
-    EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(rest.data()),
-                                    static_cast<DWORD>(rest.size()), &written));
-    EXPECT_EQ(written, 0u);
-    DeviceStatusRecord shared = {};
-    ASSERT_TRUE(ReadShared(shared));
-    EXPECT_EQ(shared.VqStatus, VQ_STATUS_CONNECTION_LOST);
-    EXPECT_TRUE(table->pfnEndDocPort(hPort));
-    // Nothing of the second page reached the printer.
-    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes.substr(0, page1) + JOB_END);
+    ExpectUnreachableMidJob({VQ_READY, 0, 1u << 20, StatusReply::Silent}, 0);
 }
 
+// Framed replies that hold no status: the spooler is told the printer cannot be
+// read, not that it asks to wait.
 TEST_F(Pipeline, PrinterThatAnswersGarbageMidJobIsPublishedUnreachable) {
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(StartDoc());
-    const JobStream job = MakeJob({20, 20});
-    const size_t page1 = job.changes[1].first;
-    ASSERT_TRUE(WriteAll(job.bytes.substr(0, page1)));
-    // Framed replies that hold no status: the spooler is told the printer cannot
-    // be read, not that it asks to wait.
-    StatusReply garbage{VQ_READY, 0, 1u << 20, StatusReply::NoKey};
-    fake.SetSpoolerDefault(garbage);
-    fake.SetThreadReply(garbage);
-    DWORD written = 5;
-    std::string rest = job.bytes.substr(page1);
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(rest.data()),
-                                    static_cast<DWORD>(rest.size()), &written));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
-    EXPECT_EQ(written, 0u);
-    DeviceStatusRecord shared = {};
-    ASSERT_TRUE(ReadShared(shared));
-    EXPECT_EQ(shared.VqStatus, VQ_STATUS_CONNECTION_LOST);
-    EXPECT_TRUE(table->pfnEndDocPort(hPort));
-    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes.substr(0, page1) + JOB_END);
+    ExpectUnreachableMidJob({VQ_READY, 0, 1u << 20, StatusReply::NoKey}, ERROR_INVALID_DATA);
 }
 
 TEST_F(Pipeline, PrinterThatNeverGetsReadyOrRoomEndsAfterItsBudget) {
