@@ -10,6 +10,8 @@
 #include <afxwin.h>
 #include <shellapi.h>
 
+#include "BasewerkApi.h"
+
 template <class T>
 class TLinkedClassIterator;
 
@@ -74,7 +76,7 @@ private:
     TLinkedClass<T>* m_pPos;
 };
 
-class CTaskBarApplet : public TLinkedClass<CTaskBarApplet> {
+class BASEWERK_API CTaskBarApplet : public TLinkedClass<CTaskBarApplet> {
 public:
     // The standard form, or the agent's: there the hidden window's class has the
     // agent's name, the loop is the plain GetMessage loop, and the menu is left to
