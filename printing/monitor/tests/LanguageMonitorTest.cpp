@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,26 @@ TEST_F(Pipeline, HoldPausesOnlyAfterThePrinterReportedNoRoom) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "-->Waiting 1000 ms\n"), c.pauses);
     }
     ASSERT_TRUE(table->pfnEndDocPort(hPort));
+}
+
+// The end of a job does not wait out the job thread's running poll interval: with
+// the clock slowed so far that the interval would last for weeks, the thread still
+// makes its final poll, finds the printer ready and lets the job end.
+TEST_F(Pipeline, JobThreadAskedToStopPollsAtOnce) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(StartDoc());
+    const int before = JobThreadStatuses();
+    std::future<BOOL> ended;
+    // Restored before the end is waited for, should it not have come.
+    struct RestoreSpeed {
+        ~RestoreSpeed() { plat::SetClockSpeed(1000); }
+    } restore;
+    plat::SetClockSpeed(1e-6);
+    ended = std::async(std::launch::async, [this] { return table->pfnEndDocPort(hPort); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(ended.get());
+    EXPECT_GE(JobThreadStatuses() - before, 1);
+    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + JOB_END);
 }
 
 TEST_F(Pipeline, SpoolerPrinterStatusFollowsTheTable) {
