@@ -6,9 +6,16 @@
 //
 // Each iteration runs both sides, in turns (direct first in one iteration, the job
 // path first in the next), so that a machine that is busier for a while weighs on
-// both alike. The counters give each side's median time and the ratio job path /
-// direct write: its median over the iterations and the worst iteration's. A table
-// of the same is printed on standard output.
+// both alike. Both sides are timed until the printer finished the job (the moment
+// it noted, not when a waiter woke); the spooler's own work after that (the job
+// taken off the queue, its spool file deleted) is done before the next side starts,
+// and shown apart as the time until the runner returned. The counters give each side's median time
+// and the ratio job path / direct write: its median over the iterations and the worst iteration's.
+// A table of the same is printed on standard output.
+//
+// Two rounds of both sides run untimed first: the first jobs of a size also pay for
+// the system's first use of that much memory (the spool file's pages), which later
+// jobs do not.
 //
 // The language monitor's job-start wait for a ready printer lasts a second of the
 // machine's clock; --clock-speed (default 1000) runs that clock faster so the
@@ -72,6 +79,13 @@ void Setup() {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Waits for the printer's next job to finish; when it did, in real time.
+Clock::time_point NextJobFinished() {
+    Bench& b = TheBench();
+    if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
+    return b.printer->Job(b.jobs)->finishedAt;
+}
+
 // The job as a program would send it to the printer itself.
 double DirectWrite(const std::string& job) {
     Bench& b = TheBench();
@@ -88,18 +102,21 @@ double DirectWrite(const std::string& job) {
         sent += static_cast<size_t>(n);
     }
     close(fd);
-    if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
-    return Ms(Clock::now() - start);
+    return Ms(NextJobFinished() - start);
 }
 
+struct PathTimes {
+    double printed = 0;   // until the printer reported the job finished
+    double returned = 0;  // until the runner returned, its work after the job done
+};
+
 // The document spooled through a printer handle and printed by the runner.
-double JobPath(const std::string& document) {
-    Bench& b = TheBench();
+PathTimes JobPath(const std::string& document) {
     auto start = Clock::now();
     DWORD job = demo::SpoolJob(u"Glimora 500", u"benchmark", document.data(), document.size());
     if (!job || plat::spool::PrintJob(job) != ERROR_SUCCESS) std::abort();
-    if (!b.printer->WaitForJobFinished(++b.jobs, 60s)) std::abort();
-    return Ms(Clock::now() - start);
+    auto returned = Clock::now();
+    return {Ms(NextJobFinished() - start), Ms(returned - start)};
 }
 
 double Median(std::vector<double> v) {
@@ -113,19 +130,22 @@ void JobPathAgainstDirect(benchmark::State& state) {
     int pages = static_cast<int>(state.range(0));
     std::string document = demo::RenderDocument(pages, kBytesPerPage);
     std::string job = kJobHeader + document + kEndOfJob;
-    // Both sides once untimed: the monitor is loaded, the queue made, the caches warm.
-    DirectWrite(job);
-    JobPath(document);
-    std::vector<double> direct, path, ratios;
+    // Both sides untimed: the monitor is loaded, the queue made, the caches warm.
+    for (int round = 0; round < 2; ++round) {
+        DirectWrite(job);
+        JobPath(document);
+    }
+    std::vector<double> direct, path, ratios, returned;
     for (auto _ : state) {
         bool directFirst = direct.size() % 2 == 0;
-        double d = 0, p = 0;
+        double d = 0;
         if (directFirst) d = DirectWrite(job);
-        p = JobPath(document);
+        PathTimes p = JobPath(document);
         if (!directFirst) d = DirectWrite(job);
         direct.push_back(d);
-        path.push_back(p);
-        ratios.push_back(p / d);
+        path.push_back(p.printed);
+        returned.push_back(p.returned);
+        ratios.push_back(p.printed / d);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * document.size()));
     double ratio = Median(ratios), worst = *std::max_element(ratios.begin(), ratios.end());
@@ -135,9 +155,10 @@ void JobPathAgainstDirect(benchmark::State& state) {
     state.counters["worst"] = worst;
     std::printf("job path / direct write, %d MiB, %zu iterations each (ms):\n", pages,
                 direct.size());
-    std::printf("  %4s %9s %9s %7s\n", "#", "direct", "job path", "ratio");
+    std::printf("  %4s %9s %9s %7s %15s\n", "#", "direct", "job path", "ratio", "runner returned");
     for (size_t i = 0; i < direct.size(); ++i)
-        std::printf("  %4zu %9.2f %9.2f %7.3f\n", i + 1, direct[i], path[i], ratios[i]);
+        std::printf("  %4zu %9.2f %9.2f %7.3f %15.2f\n", i + 1, direct[i], path[i], ratios[i],
+                    returned[i]);
     std::printf("  median ratio %.3f, worst %.3f\n", ratio, worst);
 }
 

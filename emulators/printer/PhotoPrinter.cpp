@@ -760,6 +760,7 @@ void PhotoPrinter::CheckFinished(size_t job) {
     if (state.log.finished) return;
     if ((state.log.endOfJob || state.log.aborted) && state.queued == 0) {
         state.log.finished = true;
+        state.log.finishedAt = std::chrono::steady_clock::now();
         changed_.notify_all();
     }
 }

@@ -94,6 +94,9 @@ struct JobLog {
     bool finished = false;   // ended or aborted, and every ended page printed or dropped
     std::string raw;         // the bytes from the job header's UEL to the closing UEL
     bool rawTruncated = false;
+    // When it finished, in real time: what a benchmark times a job to, without the
+    // delay of a waiter's wake-up.
+    std::chrono::steady_clock::time_point finishedAt{};
 };
 
 struct PrinterCounters {

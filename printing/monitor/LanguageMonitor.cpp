@@ -295,6 +295,9 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
         MonitorTrace(_T("-->ulSize = %d\n"), 0);
         DWORD accepted = 0;
         int polls = 0;
+        // The printer is asked at once; only a printer that reported no room at all
+        // is given a pause before it is asked again.
+        bool noRoom = false;
         while (m_bRun && accepted < cbBuf) {
             if (IsJobCancelled()) {
                 SetLastError(ERROR_PRINT_CANCELLED);
@@ -308,7 +311,7 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
                 return TRUE;
             }
             ++polls;
-            if (accepted == 0) {
+            if (noRoom) {
                 MonitorTrace(_T("-->Waiting 1000 ms\n"));
                 Sleep(HOLD_PAUSE);
             }
@@ -320,6 +323,7 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
             if (ok) {
                 Notify(m_HoldRecord);
                 accepted = m_HoldRecord.VqFlowControl;
+                noRoom = accepted == 0;
                 continue;
             }
             MonitorTrace(_T("-->Can't get status\n"));

@@ -106,6 +106,9 @@ private:
     // owns the status mutex, StartDocPort tells that it has finished.
     HANDLE m_hThreadReady = nullptr;
     HANDLE m_hHandOver = nullptr;
+    // Set once when the thread is asked to stop, so that its first poll after the
+    // request comes at once instead of at the end of the running poll interval.
+    HANDLE m_hStopRequest = nullptr;
     // The last record read into the hold's buffer, so that an unreachable record
     // keeps what the printer said before.
     DeviceStatusRecord m_HoldRecord = {};

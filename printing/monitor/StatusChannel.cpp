@@ -45,8 +45,9 @@ BOOL CLanguageMonitor::StartJobThread(CPrinterPort* pPort) {
     m_PollInterval = JOB_POLL_INTERVAL;
     m_hThreadReady = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hHandOver = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_hStopRequest = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     auto* pArgument = new ThreadArgument{this, pPort};
-    if (m_hThreadReady != nullptr && m_hHandOver != nullptr) {
+    if (m_hThreadReady != nullptr && m_hHandOver != nullptr && m_hStopRequest != nullptr) {
         m_hThread = CreateThread(nullptr, 0, ThreadProc, pArgument, 0, &m_ThreadId);
     }
     if (m_hThread == nullptr) {
@@ -67,14 +68,17 @@ void CLanguageMonitor::StopJobThread() {
     m_bRun = false;
     m_PollInterval = STOP_POLL_INTERVAL;
     if (m_hThread != nullptr) {
+        SetEvent(m_hStopRequest);
         WaitForSingleObject(m_hThread, INFINITE);
         CloseHandle(m_hThread);
         m_hThread = nullptr;
     }
     if (m_hThreadReady != nullptr) CloseHandle(m_hThreadReady);
     if (m_hHandOver != nullptr) CloseHandle(m_hHandOver);
+    if (m_hStopRequest != nullptr) CloseHandle(m_hStopRequest);
     m_hThreadReady = nullptr;
     m_hHandOver = nullptr;
+    m_hStopRequest = nullptr;
 }
 
 DWORD WINAPI CLanguageMonitor::ThreadProc(LPVOID pArgument) {
@@ -99,7 +103,8 @@ void CLanguageMonitor::RunJobThread(CPrinterPort* pPort) {
     FormatMonitorName(SharedCancelEvent, pPort->GetName(), szName, SHARED_NAME_SIZE);
     MonitorTrace(_T("Event name : %s"), szName);
     HANDLE hCancel = CreatePortEvent(SharedCancelEvent, pPort->GetName());
-    HANDLE events[2] = {hResume, hCancel};
+    // The stop request last: the agent's requests come first when both are set.
+    HANDLE events[3] = {hResume, hCancel, m_hStopRequest};
     const bool bEvents = hResume != nullptr && hCancel != nullptr;
 
     // A request left from before this job is not for it.
@@ -110,10 +115,15 @@ void CLanguageMonitor::RunJobThread(CPrinterPort* pPort) {
         DWORD interval = m_PollInterval;
         DWORD result = WAIT_TIMEOUT;
         if (bEvents) {
-            result = WaitForMultipleObjects(2, events, FALSE, interval);
+            result = WaitForMultipleObjects(3, events, FALSE, interval);
         } else {
-            Sleep(interval);  // without the events only the polls remain
+            // Without the agent's events only the polls remain.
+            result = WaitForSingleObject(m_hStopRequest, interval);
+            if (result == WAIT_OBJECT_0) result = WAIT_OBJECT_0 + 2;
         }
+        // The request to stop brings the next poll forward; it is the poll of a
+        // time-out in every other way.
+        if (result == WAIT_OBJECT_0 + 2) result = WAIT_TIMEOUT;
         if (result == WAIT_OBJECT_0) {
             MonitorTrace(_T("CLanguageMonitor::ThreadProc ==> RESUME_EVENT"));
             GetAccess();

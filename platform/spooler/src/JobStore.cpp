@@ -49,6 +49,11 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // A commit is not flushed to the disk: the queue stays whole after a crash of
+        // the machine, and a job's data file is not flushed either, so a row that
+        // outlived the machine's crash would gain nothing by it. Flushing every status
+        // change of a job cost about a millisecond each, several times a job.
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db_,
                      "CREATE TABLE IF NOT EXISTS jobs ("
                      " id INTEGER PRIMARY KEY AUTOINCREMENT,"

@@ -158,9 +158,14 @@ BOOL GetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE buffer, DWORD cbB
     if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
     auto job = PrinterJob(*h, jobId);
     if (!job) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD error = ERROR_SUCCESS;
-    auto p = LoadPrinter(h->printer, ERROR_INVALID_PARAMETER, &error);
-    if (!p) return Fail(error);
+    // Level 1 holds nothing of the printer's settings, and a language monitor asks
+    // for it at every page: the printer's record is read for level 2 alone.
+    std::optional<PrinterRecord> p = PrinterRecord{};
+    if (level == 2) {
+        DWORD error = ERROR_SUCCESS;
+        p = LoadPrinter(h->printer, ERROR_INVALID_PARAMETER, &error);
+        if (!p) return Fail(error);
+    }
     DWORD returned = 0;
     return PackJobs<Ch>({{*job, *p}}, level, buffer, cbBuf, needed, &returned);
 }

@@ -22,6 +22,7 @@
 
 #include "CancelSignal.h"
 #include "SpoolCore.h"
+#include "SpoolFile.h"
 #include "machine/Clock.h"
 #include "plat/Paths.h"
 #include "plat/ServiceSession.h"
@@ -206,10 +207,6 @@ uint64_t TransmissionRetryMs(std::u16string_view monitor, std::u16string_view po
     return static_cast<uint64_t>(seconds) * 1000;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-
 enum class WriteEnd { Done, Cancelled, Stopped, Failed };
 
 // Offers the spool file to the port in chunks. A write that takes nothing is
@@ -220,10 +217,9 @@ enum class WriteEnd { Done, Cancelled, Stopped, Failed };
 // shows the error, and fails once the monitor has reported no answer for the
 // port's transmission-retry time. `stop` ends the job only between offers,
 // `interrupt` before any write.
-WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
+WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, SpoolFile& data,
                   const RunnerOptions& options, uint64_t retryMs, const std::atomic<bool>* stop,
                   const std::atomic<bool>* interrupt, DWORD* error) {
-    std::vector<BYTE> buffer(std::max<DWORD>(options.chunkBytes, 1));
     // The queue is asked whether the job was cancelled only when some job of the
     // root was, not before every chunk.
     CancelWatch cancels;
@@ -231,22 +227,20 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, FILE* data,
     Offer shown = Offer::Taking;
     uint64_t silentSince = 0;  // when the monitor first said the printer did not answer
     for (;;) {
-        size_t n = fread(buffer.data(), 1, buffer.size(), data);
-        if (n == 0) {
-            if (ferror(data)) {
-                *error = ERROR_READ_FAULT;
-                return WriteEnd::Failed;
-            }
-            return WriteEnd::Done;
+        BYTE* chunk = nullptr;
+        size_t n = 0;
+        if (!data.Next(options.chunkBytes, &chunk, &n)) {
+            *error = ERROR_READ_FAULT;
+            return WriteEnd::Failed;
         }
+        if (n == 0) return WriteEnd::Done;
         size_t offset = 0;
         while (offset < n) {
             if (cancels.Moved() && Cancelled(jobId)) return WriteEnd::Cancelled;
             if (Raised(interrupt)) return WriteEnd::Stopped;
             DWORD written = 0;
             SetLastError(ERROR_SUCCESS);
-            BOOL ok =
-                calls.write(h, buffer.data() + offset, static_cast<DWORD>(n - offset), &written);
+            BOOL ok = calls.write(h, chunk + offset, static_cast<DWORD>(n - offset), &written);
             DWORD lastError = ok ? GetLastError() : LastErrorOr(ERROR_GEN_FAILURE);
             written = std::min<DWORD>(written, static_cast<DWORD>(n - offset));
             offset += written;
@@ -291,8 +285,8 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     std::u16string lmName = LanguageMonitorOf(printer->driver);
     if (!lmName.empty() && !(lm = GetLanguageMonitor(lmName))) return ERROR_UNKNOWN_PRINT_MONITOR;
 
-    std::unique_ptr<FILE, FileCloser> data(fopen(JobDataPath(job.id).c_str(), "rb"));
-    if (!data) return ERROR_FILE_NOT_FOUND;
+    SpoolFile data;
+    if (!data.Open(JobDataPath(job.id))) return ERROR_FILE_NOT_FOUND;
 
     std::u16string port = printer->port, printerName = printer->name;
     std::u16string document = job.document, datatype = job.datatype;
@@ -330,8 +324,8 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     if (!calls.startDoc(h, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc))) {
         error = LastErrorOr(ERROR_NOT_READY);
     } else {
-        end = WriteJob(job.id, h, calls, data.get(), GetRunnerOptions(), retryMs, stop, interrupt,
-                       &error);
+        end =
+            WriteJob(job.id, h, calls, data, GetRunnerOptions(), retryMs, stop, interrupt, &error);
         SetLastError(ERROR_SUCCESS);
         if (!calls.endDoc(h) && end == WriteEnd::Done) {
             end = WriteEnd::Failed;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Monvale.h"
 #include "TestSupport.h"
 #include "machine/Clock.h"
+#include "machine/DebugSink.h"
 #include "machine/Spooler.h"
 #include "machine/Unicode.h"
 
@@ -389,6 +392,58 @@ TEST_F(Pipeline, JobOfSeveralPagesIsFramedAndHeldAtPageBoundaries) {
     EXPECT_TRUE(table->pfnClosePort(hPort));
     hPort = nullptr;
     EXPECT_TRUE(fake.Closed());
+}
+
+// A held write asks the printer at once; the pause before asking again follows
+// only a report of no room at all, never one of some room.
+TEST_F(Pipeline, HoldPausesOnlyAfterThePrinterReportedNoRoom) {
+    const StatusReply none{VQ_PRINTING, 0, 0};
+    const StatusReply little{VQ_PRINTING, 0, 2};
+    struct Case {
+        const char* name;
+        std::vector<StatusReply> replies;  // before the default reply, which has room
+        int statuses;
+        int pauses;
+    };
+    const Case cases[] = {
+        {"room at once", {}, 1, 0},
+        {"no room, then room", {none}, 2, 1},
+        {"no room, some room, no room, then room", {none, little, none}, 4, 2},
+    };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(StartDoc());
+    const JobStream job = MakeJob({20});  // ends between pages: each write is held
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.ScriptSpooler(c.replies);
+        const int before = fake.Count(FakePrinter::Status, true);
+        plat::DebugCapture capture;
+        ASSERT_TRUE(WriteAll(job.bytes));
+        EXPECT_EQ(fake.Count(FakePrinter::Status, true) - before, c.statuses);
+        const auto lines = capture.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "-->Waiting 1000 ms\n"), c.pauses);
+    }
+    ASSERT_TRUE(table->pfnEndDocPort(hPort));
+}
+
+// The end of a job does not wait out the job thread's running poll interval: with
+// the clock slowed so far that the interval would last for weeks, the thread still
+// makes its final poll, finds the printer ready and lets the job end.
+TEST_F(Pipeline, JobThreadAskedToStopPollsAtOnce) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(StartDoc());
+    const int before = JobThreadStatuses();
+    std::future<BOOL> ended;
+    // Restored before the end is waited for, should it not have come.
+    struct RestoreSpeed {
+        ~RestoreSpeed() { plat::SetClockSpeed(1000); }
+    } restore;
+    plat::SetClockSpeed(1e-6);
+    ended = std::async(std::launch::async, [this] { return table->pfnEndDocPort(hPort); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(ended.get());
+    EXPECT_GE(JobThreadStatuses() - before, 1);
+    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + JOB_END);
 }
 
 TEST_F(Pipeline, SpoolerPrinterStatusFollowsTheTable) {
