@@ -33,4 +33,8 @@
 #if !defined(WIN32_LEAN_AND_MEAN) && !defined(PLATFORM_HOST_SOCKETS)
 #include "win32/winsock.h"
 #endif
+// COM comes with windows.h too, unless lean.
+#ifndef WIN32_LEAN_AND_MEAN
+#include "objbase.h"
+#endif
 #include "win32/resources.h"
