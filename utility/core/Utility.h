@@ -6,6 +6,7 @@
 
 #include <afx.h>
 #include <afxwin.h>
+#include <objbase.h>
 
 #include "BasewerkApi.h"
 
@@ -127,6 +128,10 @@ public:
     static CString BoolToStr(bool value);
     static CString BoolToStr(int value);
     static bool StrToBool(LPCTSTR text);
+    // The 38-character registry form, in braces with upper-case digits.
+    static CString GUIDToStr(GUID guid);
+    // A new random identifier (all zero when none could be made).
+    static GUID CreateGUID();
 
     // ---- characters, bits and padding
     static TCHAR Chr(int n);

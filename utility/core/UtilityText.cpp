@@ -206,6 +206,18 @@ bool CUtility::StrToBool(LPCTSTR text) {
     return text && CString(text).CompareNoCase(_T("TRUE")) == 0;
 }
 
+CString CUtility::GUIDToStr(GUID guid) {
+    OLECHAR text[40] = {};
+    if (!::StringFromGUID2(guid, text, 40)) return CString();
+    return CString(CStringW(text));
+}
+
+GUID CUtility::CreateGUID() {
+    GUID guid{};
+    if (FAILED(::CoCreateGuid(&guid))) guid = GUID{};
+    return guid;
+}
+
 // ---- characters, bits and padding ----------------------------------------------
 
 TCHAR CUtility::Chr(int n) { return static_cast<TCHAR>(static_cast<signed char>(n & 0xFF)); }

@@ -380,3 +380,18 @@ TEST(UtilityLanguages, NamesCodesAndLocales) {
                     {_T(""), 2057}})
         EXPECT_EQ(CUtility::GetLCIDFromLanguage(row.name), row.lcid) << Show(row.name);
 }
+
+TEST(UtilityTexts, Identifiers) {
+    GUID known{0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    EXPECT_EQ(CUtility::GUIDToStr(known), _T("{12345678-9ABC-DEF0-0123-456789ABCDEF}"));
+    GUID a = CUtility::CreateGUID();
+    GUID b = CUtility::CreateGUID();
+    EXPECT_NE(memcmp(&a, &b, sizeof a), 0);
+    CString text = CUtility::GUIDToStr(a);
+    EXPECT_EQ(text.GetLength(), 38);
+    EXPECT_EQ(text[0], _T('{'));
+    EXPECT_EQ(text[37], _T('}'));
+    EXPECT_EQ(text[15], _T('4'));  // a random identifier of version 4
+    CString upper(text);
+    EXPECT_EQ(upper.MakeUpper(), text);
+}
