@@ -8,6 +8,8 @@
 #include "win32/text.h"
 #include "win32/time.h"
 #include "win32/files.h"
+#include "win32/profile.h"
+#include "win32/path_parts.h"
 #include "win32/sync.h"
 #include "win32/process.h"
 #include "win32/module.h"
@@ -30,5 +32,9 @@
 // and include win32/winsock.h themselves where they want it.
 #if !defined(WIN32_LEAN_AND_MEAN) && !defined(PLATFORM_HOST_SOCKETS)
 #include "win32/winsock.h"
+#endif
+// COM comes with windows.h too, unless lean.
+#ifndef WIN32_LEAN_AND_MEAN
+#include "objbase.h"
 #endif
 #include "win32/resources.h"

@@ -1,0 +1,59 @@
+// COM start-up (a count per thread) and GUIDs.
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "objbase.h"
+#include "plat/Errno.h"
+#include "win32/errors.h"
+
+namespace {
+
+thread_local unsigned t_initialized = 0;
+
+// Fills the buffer from the kernel's random source.
+bool RandomBytes(void* buffer, size_t size) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        ssize_t got = getrandom(out, size, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        out += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+HRESULT WINAPI CoInitialize(LPVOID) { return t_initialized++ == 0 ? S_OK : S_FALSE; }
+
+void WINAPI CoUninitialize(void) {
+    if (t_initialized > 0) --t_initialized;
+}
+
+HRESULT WINAPI CoCreateGuid(GUID* pguid) {
+    if (!pguid) return E_INVALIDARG;
+    GUID guid;
+    if (!RandomBytes(&guid, sizeof guid)) return HRESULT_FROM_WIN32(plat::ErrnoToWin32(errno));
+    guid.Data3 = static_cast<WORD>((guid.Data3 & 0x0FFF) | 0x4000);
+    guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
+    *pguid = guid;
+    return S_OK;
+}
+
+int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
+    constexpr int kChars = 39;  // 38 and the terminator
+    if (!lpsz || cchMax < kChars) return 0;
+    char text[kChars + 1];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(rguid.Data1), unsigned(rguid.Data2), unsigned(rguid.Data3),
+                  unsigned(rguid.Data4[0]), unsigned(rguid.Data4[1]), unsigned(rguid.Data4[2]),
+                  unsigned(rguid.Data4[3]), unsigned(rguid.Data4[4]), unsigned(rguid.Data4[5]),
+                  unsigned(rguid.Data4[6]), unsigned(rguid.Data4[7]));
+    for (int i = 0; i < kChars; ++i) lpsz[i] = static_cast<OLECHAR>(text[i]);
+    return kChars;
+}
