@@ -1,0 +1,205 @@
+// CUtility: Basewerk's static helpers (text and number conversions, enumeration
+// names, the archive byte forms every binary file of the library uses, files,
+// folders and product identity, dates, the trace line). Nothing creates an object
+// of it. Texts take the build's width; a null text gives each helper's default.
+#pragma once
+
+#include <afx.h>
+#include <afxwin.h>
+
+#include "BasewerkApi.h"
+
+// Control looks, stored in configuration files by name.
+enum TControlStyle {
+    csStandard = 0,
+    csBmp = 1,
+    csWinXP = 2,
+    csFlash = 3,
+    csAnim = 4,
+    csWinXPEx = 5,
+    csAlpha = 6,
+};
+
+enum TTextAlign {
+    taLeft = 0,
+    taCenter = 1,
+    taRight = 2,
+};
+
+enum TMenuOption {
+    moStandard = 0,
+    moCheckBox = 1,
+    moChecked = 2,
+};
+
+enum TMenuType {
+    mtString = 0,
+    mtSeparator = 1,
+};
+
+enum TVirtualCtrlType {
+    vctUnknown = 0,
+    vctImage = 1,
+    vctAnim = 2,
+};
+
+// A date-time as six plain numbers, year first (also its archive form).
+struct _DateInts {
+    int year;  // four digits
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+};
+
+class BASEWERK_API CUtility : public CObject {
+public:
+    // ---- archive byte forms (little-endian). A load from a storing archive gives
+    // 0, false or an empty text and reads nothing; a store to a loading archive
+    // writes nothing. End of file inside a number raises the framework's archive
+    // exception; a string cut short by the end of the file is read as far as it goes.
+    static void ArStoreInt(CArchive& ar, int value);
+    static int ArLoadInt(CArchive& ar);
+    static void ArStoreByte(CArchive& ar, BYTE value);
+    static BYTE ArLoadByte(CArchive& ar);
+    static void ArStoreBool(CArchive& ar, bool value);
+    static bool ArLoadBool(CArchive& ar);
+    // A 4-byte byte count, then the text in the ANSI code page.
+    static void ArStoreString(CArchive& ar, LPCTSTR text);
+    static CString ArLoadString(CArchive& ar);
+    // A 4-byte count of UTF-16 units, then the units (UTF-16LE).
+    static void ArStoreStringUnicode(CArchive& ar, LPCTSTR text);
+    static CString ArLoadStringUnicode(CArchive& ar);
+    static void ArStoreStringStandard(CArchive& ar, LPCTSTR text);
+    static CString ArLoadStringStandard(CArchive& ar);
+
+    // ---- numbers and texts
+    static CString IntToStr(int value);
+    static int StrToInteger(LPCTSTR text);
+    static int StrToInteger(const CString* text);
+    static CString IntToBin(int value);
+    // The low 8 bits in upper-case hexadecimal, at least width digits.
+    static CString IntToHex(int value, int width);
+    // "0x" and exactly 8 upper-case digits.
+    static CString DWordToHex(DWORD value);
+    static int HexValue(TCHAR ch);
+    static DWORD HexToDWord(LPCTSTR text);
+    static int HexToInt(LPCTSTR text);
+    static bool IsDecimalString(LPCTSTR text);
+    static bool IsHexString(LPCTSTR text);
+    static TCHAR IA5ToChar(LPCTSTR text);
+    static WCHAR IA5ToWChar(LPCTSTR text);
+    static CString IA5ToStr(LPCTSTR text);
+    static CString HexToStr(LPCTSTR text);
+    static CString IA5ToWStr(LPCTSTR text);
+    static CString StrToIA5(LPCTSTR text);
+    static CString StrToHex(LPCTSTR text);
+    static CString BoolToStr(bool value);
+    static CString BoolToStr(int value);
+    static bool StrToBool(LPCTSTR text);
+
+    // ---- characters, bits and padding
+    static TCHAR Chr(int n);
+    static int Ord(TCHAR ch);
+    static TCHAR CarriageReturn();
+    static TCHAR LineFeed();
+    static bool TestBit(int bit, int value);
+    static bool ContainsFlag(int value, int flags);
+    static bool ContainsOneOfFlags(int value, int flags);
+    static CString WhiteString(LPCTSTR text, TCHAR fill, int width);
+    static CString LeadingZero(LPCTSTR text, int width);
+
+    // ---- enumeration names: readers ignore case, writers give the exact name
+    static TControlStyle ControlStyle(LPCTSTR name);
+    static CString ControlStyleString(int value);
+    static TTextAlign TextAlign(LPCTSTR name);
+    static CString TextAlignString(int value);
+    static TMenuOption MenuOption(LPCTSTR name);
+    static CString MenuOptionString(int value);
+    static TMenuType MenuType(LPCTSTR name);
+    static CString MenuTypeString(int value);
+    static TVirtualCtrlType VirtualControlType(LPCTSTR name);
+    static CString VirtualControlTypeString(int value);
+
+    // ---- other text helpers
+    // New zero-terminated copies (delete[] by the caller); the text must not be null.
+    static WCHAR* StrToUnicode(LPCTSTR text);
+    static char* StrToMBCS(LPCTSTR text);
+    // The file name of a library in the width of this build: the wide build puts
+    // "U" before the extension, the 8-bit build gives the path as it is.
+    static CString MultiCompilLibrary(LPCTSTR path);
+    static CString CreateMutexNameFromFile(CString name);
+    // The running program's product identifier, "_" and the name: the per-product
+    // name of kernel objects.
+    static CString AddPrefixToStr(LPCTSTR name);
+    static CString AddPrefixToStr(const CString& name);
+    static bool IsUsbSymbolicLink(const CString& name);
+    // The text cut at its end and followed by "..." so that it fits width logical
+    // units of the device context (at least its first character is kept).
+    static CString MakeShortString(CDC* pDC, LPCTSTR text, int width);
+
+    // ---- modules, folders and product identity (Windows paths, "\" separated)
+    static CString GetModuleFileNameW(HMODULE module = nullptr);
+    static CString GetModulePath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetModuleName(HMODULE module = nullptr);
+    static CString GetWindowsDirectoryW();
+    static CString GetCfgPath(LPCTSTR file = nullptr, HMODULE module = nullptr,
+                              bool create = false);
+    static CString GetCfgComPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetCfgProductPath(LPCTSTR file = nullptr, HMODULE module = nullptr,
+                                     bool common = false);
+    static CString GetCfgProductPathEx(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDataPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDataComPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDataProductPath(LPCTSTR file = nullptr, HMODULE module = nullptr,
+                                      bool common = false);
+    static CString GetDataProductPathEx(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    // The keys "NAME" and "FRENDLYNAME" of "Product.id" ("Com" when missing).
+    static CString GetProductID(HMODULE module = nullptr);
+    static CString GetProductName(HMODULE module = nullptr);
+
+    // ---- path parts (the path must not be null)
+    static CString FileDrive(LPCTSTR path);
+    static CString FileDir(LPCTSTR path);
+    static CString FilePath(LPCTSTR path);
+    static CString FileName(LPCTSTR path);
+    static CString FileExt(LPCTSTR path);
+    static CString FileFullName(LPCTSTR path);
+
+    // ---- files and folders
+    static bool FileExists(LPCTSTR path);
+    static bool DirectoryExists(LPCTSTR path);
+    static bool CreateDir(LPCTSTR path);
+    // Full paths matching the mask in the folder and, depth first, its subfolders;
+    // null when the folder does not exist. The caller deletes the array.
+    static CStringArray* FindFile(CString directory, CString mask);
+
+    // ---- whole-file texts
+    // The bytes from the current position, each widened to one character, up to
+    // the first zero byte.
+    static CString LoadStringFromFile(CFile* file);
+    static CString LoadStringFromFile(LPCTSTR path);
+    // The text in the ANSI code page with its terminating zero byte.
+    static bool SaveStringToFile(LPCTSTR path, LPCTSTR text);
+    static bool SaveBufferToFile(LPCTSTR path, const BYTE* bytes, int size);
+
+    // ---- dates and times
+    // Seconds on a calendar of 50-day months and 600-day years from 1970.
+    static int DateToInt(const COleDateTime* date);
+    static int DateToInt(const CTime* date);
+    static COleDateTime IntToDate(int value);
+    static void DateToInts(const CTime* date, _DateInts& ints);
+    static void DateToInts(const COleDateTime* date, _DateInts& ints);
+    static void IntsToDate(const _DateInts& ints, CTime* date);
+    static void IntsToDate(const _DateInts& ints, COleDateTime* date);
+    static CString TickToStr(DWORD milliseconds);
+
+    // ---- trace
+    // One log line: an optional date and time stamp, " : ", the text and CR LF.
+    static CString Trace(LPCTSTR text, bool date, bool time);
+
+private:
+    // Keeps the class abstract: it is only a scope for the helpers.
+    virtual void NoInstance() = 0;
+};
