@@ -70,8 +70,6 @@ public:
     void EnableLocalize() { m_bLocalize = true; }
     void DisableLocalize() { m_bLocalize = false; }
 
-    static CString GetLocalizeName(TLocalizeLanguage language);
-    static TLocalizeLanguage GetLocalizeCode(LPCTSTR name);
 
 protected:
     void _Localize(LPCTSTR name);
