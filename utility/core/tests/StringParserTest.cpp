@@ -101,7 +101,7 @@ TEST(StringParser, CharacterSets) {
                     {_T("[c-a]"), _T("")},
                     {_T("[a-a,q]"), _T("a")},
                     {_T("[\\--\\.]"), _T("-.")},
-                    {_T("[\\,-\\.]"), _T("")},  // the list splits at every comma,
+                    {_T("[\\,-\\.]"), _T("")},  // the list splits at every comma
                     {_T("[a-b]\\,x"), _T("abx")},
                     {_T("[a-b,a-b]"), _T("abab")},
                     {_T(""), _T("")}}) {
