@@ -210,6 +210,14 @@ void CCustomObject::_Localize(LPCTSTR name) {
     m_bLocalize = true;
 }
 
+CString CCustomObject::GetLocalizeName(TLocalizeLanguage language) {
+    return CUtility::GetLocalizeName(language);
+}
+
+TLocalizeLanguage CCustomObject::GetLocalizeCode(LPCTSTR name) {
+    return CUtility::GetLocalizeCode(name);
+}
+
 void CCustomObject::DebugTrace(LPCTSTR format, LPCTSTR argument) {
     if (!CUtility::FileExists(_T("C:\\DEBUG"))) return;
     CString line;

@@ -393,6 +393,17 @@ TEST_F(ObjectModel, DeepCopyAndEquality) {
     static_assert(!std::is_copy_constructible_v<CRecordList>);
 }
 
+TEST_F(ObjectModel, LanguageNamesAndCodes) {
+    EXPECT_EQ(CCustomObject::GetLocalizeCode(_T("english")), 5);
+    EXPECT_EQ(CCustomObject::GetLocalizeCode(_T("Klingon")), 24);
+    EXPECT_EQ(CCustomObject::GetLocalizeName(static_cast<TLocalizeLanguage>(-1)),
+              CString(_T("Default")));
+    EXPECT_EQ(CCustomObject::GetLocalizeName(static_cast<TLocalizeLanguage>(25)),
+              CString(_T("Default")));
+    EXPECT_EQ(CCustomObject::GetLocalizeName(static_cast<TLocalizeLanguage>(8)),
+              CString(_T("German")));
+}
+
 TEST_F(ObjectModel, CreatesObjectsByClassName) {
     std::unique_ptr<CObject> record(CRuntimeClassEx::CreateObject(_T("CRecord")));
     ASSERT_TRUE(record);
