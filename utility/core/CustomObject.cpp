@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "DatUtility.h"
 #include "Dictionary.h"
 
 IMPLEMENT_DYNAMIC(CCustomObject, CObject)
@@ -125,16 +124,8 @@ bool CCustomObject::LoadFromFile(LPCTSTR path, bool fromArchive) {
         file.Close();
         return true;
     }
-    CString datFile;
-    CString member;
-    if (!CDatUtility::Split(path, datFile, member) || !CUtility::FileExists(datFile)) return false;
-    CDatFile archiveFile;
-    if (!archiveFile.Open(datFile, CFile::modeRead | CFile::shareDenyNone)) return false;
-    if (!archiveFile.Select(member)) return false;
-    CArchive ar(&archiveFile, CArchive::load, kArchiveBuffer);
-    Serialize(ar);
-    ar.Close();
-    return true;
+    // Array-file members are read once the array files are part of the library.
+    return false;
 }
 
 bool CCustomObject::SaveToFile(LPCTSTR path) {
@@ -152,7 +143,7 @@ bool CCustomObject::SaveToFile(LPCTSTR path) {
 
 bool CCustomObject::LoadFromXMLFile(LPCTSTR path, bool fromArchive) {
     if (!path) return false;
-    const bool exists = fromArchive ? CDatUtility::FileExists(path) : CUtility::FileExists(path);
+    const bool exists = !fromArchive && CUtility::FileExists(path);
     if (!exists) return false;
     Document d;
     if (!d.doc) return false;

@@ -70,6 +70,7 @@ public:
     void EnableLocalize() { m_bLocalize = true; }
     void DisableLocalize() { m_bLocalize = false; }
 
+    // Outside 0..24: "Default"; an unknown name: 24.
     static CString GetLocalizeName(TLocalizeLanguage language);
     static TLocalizeLanguage GetLocalizeCode(LPCTSTR name);
 

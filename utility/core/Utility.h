@@ -43,6 +43,35 @@ enum TVirtualCtrlType {
     vctAnim = 2,
 };
 
+// The languages the library is localised in; their names are stored in files.
+enum TLocalizeLanguage {
+    llChineseS = 0,
+    llChineseT = 1,
+    llCzech = 2,
+    llDanish = 3,
+    llDutch = 4,
+    llEnglish = 5,
+    llFinnish = 6,
+    llFrench = 7,
+    llGerman = 8,
+    llHungarian = 9,
+    llItalian = 10,
+    llNorwegian = 11,
+    llPolish = 12,
+    llPortuguese = 13,
+    llRomanian = 14,
+    llRussian = 15,
+    llSlovak = 16,
+    llSpanish = 17,
+    llSwedish = 18,
+    llCroatian = 19,
+    llGreek = 20,
+    llTurkish = 21,
+    llSlovene = 22,
+    llKorean = 23,
+    llDefault = 24,
+};
+
 // A date-time as six plain numbers, year first (also its archive form).
 struct _DateInts {
     int year;  // four digits
@@ -194,6 +223,14 @@ public:
     static void IntsToDate(const _DateInts& ints, CTime* date);
     static void IntsToDate(const _DateInts& ints, COleDateTime* date);
     static CString TickToStr(DWORD milliseconds);
+
+    // ---- languages
+    // The language's name ("Default" for a value outside the table).
+    static CString GetLocalizeName(TLocalizeLanguage language);
+    // The language of that name, ignoring case; llDefault when none.
+    static TLocalizeLanguage GetLocalizeCode(LPCTSTR name);
+    // The locale identifier of the language of exactly that name; 2057 when none.
+    static DWORD GetLCIDFromLanguage(const CString& name);
 
     // ---- trace
     // One log line: an optional date and time stamp, " : ", the text and CR LF.

@@ -12,7 +12,7 @@ class CXMLTransformAbstract;
 
 class BASEWERK_API CXMLDocumentAbstract {
 public:
-    enum XMLKernel {
+    enum XMLKernel : int {
         XML_KERNEL_OWN = 0,    // the library's own parser and writer
         XML_KERNEL_MSXML = 1,  // the COM document, with XPath and XSLT
         XML_KERNEL_BASE = 2    // the base library's parser and writer

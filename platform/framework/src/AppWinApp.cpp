@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "AppProfileIni.h"
 #include "framework/App.h"
 #include "framework/Exceptions.h"
 #include "framework/Module.h"
+#include "plat/IniFile.h"
 #include "plat/MessageQueue.h"
 #include "machine/Unicode.h"
 
@@ -84,6 +84,8 @@ std::vector<CString> SplitCommandLine(LPCTSTR line) {
 }
 
 std::string Ansi(LPCTSTR text) { return std::string(CStringA(CString(text ? text : _T("")))); }
+
+std::u16string Wide(const CString& text) { return std::u16string(CStringW(text).GetString()); }
 
 }  // namespace
 
@@ -326,33 +328,8 @@ UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault
     }
     if (!m_pszProfileName) SetCurrentHandles();
     std::optional<std::string> text =
-        afx_detail::IniRead(ProfilePath(), Ansi(lpszSection), Ansi(lpszEntry));
-    if (!text) return static_cast<UINT>(nDefault);
-    // As an INI file's integers read: decimal or 0x hexadecimal digits up to the
-    // first other character; a negative number reads as 0.
-    const char* p = text->c_str();
-    if (*p == '-') return 0;
-    if (*p == '+') ++p;
-    UINT base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2;
-    }
-    UINT value = 0;
-    for (;; ++p) {
-        UINT digit;
-        if (*p >= '0' && *p <= '9') {
-            digit = static_cast<UINT>(*p - '0');
-        } else if (base == 16 && *p >= 'a' && *p <= 'f') {
-            digit = static_cast<UINT>(*p - 'a' + 10);
-        } else if (base == 16 && *p >= 'A' && *p <= 'F') {
-            digit = static_cast<UINT>(*p - 'A' + 10);
-        } else {
-            break;
-        }
-        value = value * base + digit;
-    }
-    return value;
+        plat::IniRead(Wide(ProfilePath()), Ansi(lpszSection), Ansi(lpszEntry));
+    return text ? plat::IniNumber(*text) : static_cast<UINT>(nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
@@ -398,7 +375,7 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     }
     if (!m_pszProfileName) SetCurrentHandles();
     std::optional<std::string> text =
-        afx_detail::IniRead(ProfilePath(), Ansi(lpszSection), Ansi(lpszEntry));
+        plat::IniRead(Wide(ProfilePath()), Ansi(lpszSection), Ansi(lpszEntry));
     if (!text) return fallback;
     return CString(CStringA(text->c_str()));
 }
@@ -428,8 +405,10 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
     }
     if (!m_pszProfileName) SetCurrentHandles();
     std::string entry = Ansi(lpszEntry), value = Ansi(lpszValue);
-    return afx_detail::IniWrite(ProfilePath(), Ansi(lpszSection), lpszEntry ? &entry : nullptr,
-                                lpszValue ? &value : nullptr);
+    return plat::IniWrite(Wide(ProfilePath()), Ansi(lpszSection), lpszEntry ? &entry : nullptr,
+                          lpszValue ? &value : nullptr)
+               ? TRUE
+               : FALSE;
 }
 
 CString CWinApp::ProfilePath() const {

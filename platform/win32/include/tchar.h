@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "win32/path_parts.h"
 #include "win32/text.h"
 
 #ifdef UNICODE
@@ -68,6 +69,8 @@ typedef int _TINT;
 #define _vstprintf _vswprintf_win
 #define _sctprintf _scwprintf
 #define _vsctprintf _vscwprintf
+#define _tsplitpath _wsplitpath
+#define _tmakepath _wmakepath
 
 #ifdef __cplusplus
 inline WCHAR* _tcsinc(const WCHAR* p) { return const_cast<WCHAR*>(p + 1); }
@@ -119,6 +122,8 @@ typedef int _TINT;
 #define _vstprintf _vsprintf_win
 #define _sctprintf _scprintf
 #define _vsctprintf _vscprintf
+#define _tsplitpath _splitpath
+#define _tmakepath _makepath
 #define _stscanf sscanf
 
 #ifdef __cplusplus

@@ -8,6 +8,8 @@
 #include "win32/text.h"
 #include "win32/time.h"
 #include "win32/files.h"
+#include "win32/profile.h"
+#include "win32/path_parts.h"
 #include "win32/sync.h"
 #include "win32/process.h"
 #include "win32/module.h"

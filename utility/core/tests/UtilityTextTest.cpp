@@ -347,3 +347,36 @@ TEST(UtilityTexts, ShortStringsFitTheColumn) {
               CString(_T('x'), 10) + _T("..."));
     EXPECT_EQ(CUtility::MakeShortString(&dc, longText, 8 * 600), longText);
 }
+
+TEST(UtilityLanguages, NamesCodesAndLocales) {
+    const LPCTSTR names[] = {
+        _T("ChineseS"), _T("ChineseT"),  _T("Czech"),   _T("Danish"),     _T("Dutch"),
+        _T("English"),  _T("Finnish"),   _T("French"),  _T("German"),     _T("Hungarian"),
+        _T("Italian"),  _T("Norwegian"), _T("Polish"),  _T("Portuguese"), _T("Romanian"),
+        _T("Russian"),  _T("Slovak"),    _T("Spanish"), _T("Swedish"),    _T("Croatian"),
+        _T("Greek"),    _T("Turkish"),   _T("Slovene"), _T("Korean"),     _T("Default")};
+    for (int i = 0; i < 25; ++i) {
+        auto language = static_cast<TLocalizeLanguage>(i);
+        EXPECT_EQ(CUtility::GetLocalizeName(language), names[i]);
+        EXPECT_EQ(CUtility::GetLocalizeCode(names[i]), language);
+        CString upper(names[i]);
+        EXPECT_EQ(CUtility::GetLocalizeCode(upper.MakeUpper()), language);
+    }
+    EXPECT_EQ(CUtility::GetLocalizeName(static_cast<TLocalizeLanguage>(25)), _T("Default"));
+    EXPECT_EQ(CUtility::GetLocalizeName(static_cast<TLocalizeLanguage>(-1)), _T("Default"));
+    EXPECT_EQ(CUtility::GetLocalizeCode(_T("Klingon")), llDefault);
+    EXPECT_EQ(CUtility::GetLocalizeCode(nullptr), llDefault);
+
+    struct Row {
+        LPCTSTR name;
+        DWORD lcid;
+    };
+    for (Row row : {Row{_T("French"), 1036},
+                    {_T("french"), 2057},
+                    {_T("ChineseS"), 2052},
+                    {_T("Spanish"), 3082},
+                    {_T("Korean"), 1042},
+                    {_T("Default"), 2057},
+                    {_T(""), 2057}})
+        EXPECT_EQ(CUtility::GetLCIDFromLanguage(row.name), row.lcid) << Show(row.name);
+}
