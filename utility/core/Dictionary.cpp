@@ -95,7 +95,16 @@ void CDictionaryItem::SetValue(LPCTSTR text) { *m_value = Text(text); }
 
 CDictionary::CDictionary() = default;
 
-CDictionary::CDictionary(CArchive& ar) { Serialize(ar); }
+// The destructor does not run for an object whose constructor fails, so the
+// items read before a damaged part of the archive are deleted here.
+CDictionary::CDictionary(CArchive& ar) {
+    try {
+        Serialize(ar);
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
 
 CDictionary::~CDictionary() { Clear(); }
 

@@ -79,6 +79,10 @@ TEST(WIDTH_SUITE(DictionaryArchive), BuildsItemsAndDictionariesFromArchives) {
                             EXPECT_TEXT(Listing(loaded), _T("a=1|bc="));
                         }),
               0);
+    // A dictionary built from a damaged archive raises, and leaves nothing behind.
+    EXPECT_NE(LoadBytes(Bytes(kTwoItems.begin(), kTwoItems.begin() + 14),
+                        [](CArchive& ar) { CDictionary loaded(ar); }),
+              0);
 }
 
 struct DamagedCase {
