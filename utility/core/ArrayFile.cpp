@@ -9,6 +9,7 @@
 
 #include "Dictionary.h"
 #include "Utility.h"
+#include "XMLNodeAbstract.h"
 
 // ---- CArrayFileItem
 
@@ -61,6 +62,30 @@ void CArrayFileItem::Serialize(CArchive& ar) {
         m_bCrypted = CUtility::ArLoadBool(ar);
         m_bPacked = CUtility::ArLoadBool(ar);
     }
+}
+
+bool CArrayFileItem::LoadFromXML(CXMLNodeAbstract* element) {
+    if (element == nullptr || !element->ContainsAttribute(_T("Class"), _GetClassName()))
+        return false;
+    m_FileName = element->ReadString(_T("FileName"), _T("!Untitled!"));
+    m_Path = element->ReadString(_T("Path"), _T("!Untitled!"));
+    m_Target = static_cast<TFileRecordTarget>(element->ReadInteger(_T("Target"), FRT_NONE));
+    m_bCrypted = element->ReadBool(_T("Crypted"), false);
+    m_bPacked = element->ReadBool(_T("Packed"), false);
+    m_Version = element->ReadInteger(_T("Version"), 16777216);
+    return true;
+}
+
+CXMLNodeAbstract* CArrayFileItem::SaveToXML(CXMLNodeAbstract* parent) {
+    CXMLNodeAbstract* element = CElement::SaveToXML(parent);
+    if (element == nullptr) return nullptr;
+    element->WriteString(_T("FileName"), m_FileName);
+    element->WriteString(_T("Path"), m_Path);
+    element->WriteInteger(_T("Target"), m_Target);
+    element->WriteBool(_T("Crypted"), m_bCrypted);
+    element->WriteBool(_T("Packed"), m_bPacked);
+    element->WriteInteger(_T("Version"), m_Version);
+    return element;
 }
 
 CString CArrayFileItem::GetTargetStr(TFileRecordTarget target) {
@@ -192,6 +217,24 @@ ULONGLONG CArrayFile::GetSize() const {
     if (offset >= fileLength) return 0;
     return std::min<ULONGLONG>(static_cast<ULONGLONG>(item->GetSize()), fileLength - offset);
 }
+
+void CArrayFile::Add(LPCTSTR path) {
+    if (path == nullptr || !CUtility::FileExists(path)) return;
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status)) return;
+    CString text(path);
+    int separator = std::max(text.ReverseFind(_T('\\')), text.ReverseFind(_T('/')));
+    auto item = std::make_unique<CArrayFileItem>();
+    item->SetFileName(text.Mid(separator + 1));
+    item->SetPath(text.Left(separator + 1));
+    item->SetSize(static_cast<int>(status.m_size));
+    m_Directory.Add(item.get());
+    item.release();
+}
+
+bool CArrayFile::LoadTemplate(LPCTSTR path) { return m_Directory.LoadFromXMLFile(path, false); }
+
+void CArrayFile::SaveTemplate(LPCTSTR path) { m_Directory.SaveToXMLFile(path); }
 
 bool CArrayFile::Select(int index) {
     if (m_Directory.GetCount() == 0 || index < 0 || index >= m_Directory.GetCount()) return false;

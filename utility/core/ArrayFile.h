@@ -5,6 +5,8 @@
 
 #include <afx.h>
 
+#include <memory>
+
 #include "BasewerkApi.h"
 #include "Container.h"
 #include "Element.h"
@@ -37,6 +39,11 @@ public:
     // The member record: file name, size, offset, version, reserved, target and
     // the encrypted and packed flags (the base part is not stored).
     void Serialize(CArchive& ar) override;
+    // The template form: the element with "Class" and the children "FileName",
+    // "Path", "Target", "Crypted", "Packed" and "Version"; an element of another
+    // class is refused.
+    bool LoadFromXML(CXMLNodeAbstract* element) override;
+    CXMLNodeAbstract* SaveToXML(CXMLNodeAbstract* parent) override;
 
     CString GetFileName() const { return m_FileName; }
     void SetFileName(LPCTSTR name) { m_FileName = name != nullptr ? name : _T(""); }
@@ -108,6 +115,12 @@ public:
     // Opens the array file and reads its directory; FALSE (the file closed) when
     // it cannot be opened or holds no directory. The first member is selected.
     BOOL Open(LPCTSTR path, UINT openFlags, CFileException* error = nullptr) override;
+
+    // Appends a member for an existing file: its name, its folder and its length.
+    void Add(LPCTSTR path);
+    // The directory as XML, the template of an array file.
+    bool LoadTemplate(LPCTSTR path);
+    void SaveTemplate(LPCTSTR path);
 
     // Selects a member and seeks to its first byte; false for -1, an index past
     // the last, an empty directory or a member whose place lies outside the file.

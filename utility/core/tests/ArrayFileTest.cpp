@@ -10,6 +10,7 @@
 #include "CollectionsTestSupport.h"
 #include "DatUtility.h"
 #include "Dictionary.h"
+#include "XMLDocumentAbstract.h"
 
 namespace {
 
@@ -128,6 +129,57 @@ TEST_F(WIDTH_SUITE(ArrayFile), NamesTargets) {
     EXPECT_EQ(fresh.GetSize(), -1);
     CArrayFileItem copy(fresh);
     EXPECT_EQ(copy.GetVersion(), 16777216);
+}
+
+TEST_F(WIDTH_SUITE(ArrayFile), KeepsItsTemplateAsXML) {
+    // Through the library's own XML parser and writer; the kernel is put back.
+    struct Kernel0 {
+        CXMLDocumentAbstract::XMLKernel kept = CXMLDocumentAbstract::GetXMLKernel();
+        Kernel0() { CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN); }
+        ~Kernel0() { CXMLDocumentAbstract::SetXMLKernel(kept); }
+    } kernel;
+    const LPCTSTR xml = _T("c:\\template.xml");
+    CArrayFile builder;
+    builder.Add(kPath);
+    builder.Add(_T("c:\\missing.txt"));
+    ASSERT_EQ(builder.GetDirectory().GetCount(), 1);
+    CArrayFileItem* added = builder.GetDirectory().GetItem(0);
+    EXPECT_TEXT(added->GetFileName(), _T("a.dat"));
+    EXPECT_TEXT(added->GetPath(), _T("c:\\"));
+    EXPECT_EQ(added->GetSize(), kDirectoryLength + 30);
+    added->SetTarget(FRT_SOUNDS);
+    added->SetPacked(true);
+    builder.SaveTemplate(xml);
+
+    CArrayFile loaded;
+    ASSERT_TRUE(loaded.LoadTemplate(xml));
+    ASSERT_EQ(loaded.GetDirectory().GetCount(), 1);
+    CArrayFileItem* item = loaded.GetDirectory().GetItem(0);
+    EXPECT_TEXT(item->GetFileName(), _T("a.dat"));
+    EXPECT_TEXT(item->GetPath(), _T("c:\\"));
+    EXPECT_EQ(item->GetTarget(), FRT_SOUNDS);
+    EXPECT_TRUE(item->GetPacked());
+    EXPECT_FALSE(item->GetCrypted());
+    EXPECT_EQ(item->GetVersion(), 16777216);
+    EXPECT_EQ(item->GetSize(), -1);  // sizes and offsets are not part of the template
+
+    // An item element of another class is refused; missing children read as
+    // their defaults.
+    const std::string other =
+        "<ArrayFileItem Class=\"Other\"><FileName>x.txt</FileName></ArrayFileItem>";
+    WriteBytes(xml, Bytes(other.begin(), other.end()));
+    CArrayFileItem refused;
+    EXPECT_FALSE(refused.LoadFromXMLFile(xml));
+    EXPECT_TEXT(refused.GetFileName(), _T("!Untitled!"));
+    const std::string own =
+        "<ArrayFileItem Class=\"ArrayFileItem\"><FileName>x.txt</FileName></ArrayFileItem>";
+    WriteBytes(xml, Bytes(own.begin(), own.end()));
+    CArrayFileItem taken;
+    EXPECT_TRUE(taken.LoadFromXMLFile(xml));
+    EXPECT_TEXT(taken.GetFileName(), _T("x.txt"));
+    EXPECT_TEXT(taken.GetPath(), _T("!Untitled!"));
+    EXPECT_EQ(taken.GetVersion(), 16777216);
+    ::DeleteFile(xml);
 }
 
 struct SplitCase {
