@@ -5,8 +5,6 @@
 
 #include <afx.h>
 
-#include <memory>
-
 #include "BasewerkApi.h"
 #include "Container.h"
 #include "Element.h"

@@ -4,6 +4,7 @@
 #include <tchar.h>
 
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "BitField.h"
@@ -15,6 +16,15 @@
 #include "QuadListEx.h"
 
 namespace {
+
+// Containers own what they hold: none is copied member by member, which would
+// leave two owners of one list.
+static_assert(!std::is_copy_constructible_v<CDictionary> &&
+              !std::is_copy_assignable_v<CDictionary>);
+static_assert(!std::is_copy_constructible_v<CDictionaryArray>);
+static_assert(!std::is_copy_constructible_v<CQuadListEx>);
+static_assert(!std::is_copy_constructible_v<CCallBackArrayEx>);
+static_assert(!std::is_copy_constructible_v<CFifo>);
 
 TEST(WIDTH_SUITE(Fifo), QueuesPointersFirstInFirstOut) {
     int a = 0, b = 0;
