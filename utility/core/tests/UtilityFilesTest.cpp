@@ -213,3 +213,55 @@ TEST(UtilityFiles, WholeFileTexts) {
     EXPECT_EQ(ReadHost(_T("C:\\s\\out.txt")), (Bytes{9, 8}));  // untouched
     EXPECT_FALSE(CUtility::SaveBufferToFile(nullptr, bytes, 3));
 }
+
+TEST(UtilityProduct, IdentityFromProductId) {
+    const CString folder = CUtility::GetModulePath();
+    // Without the file every key reads "Com".
+    EXPECT_EQ(CUtility::GetProductID(), _T("Com"));
+    EXPECT_EQ(CUtility::GetProductName(), _T("Com"));
+    EXPECT_EQ(CUtility::AddPrefixToStr(_T("M")), _T("Com_M"));
+    EXPECT_EQ(CUtility::GetCfgProductPath(_T("x.xml")), folder + _T("Cfg\\Com\\x.xml"));
+    EXPECT_TRUE(CUtility::DirectoryExists(folder + _T("Cfg\\Com")));
+
+    // The file is found whatever the case of its name, and read on every call.
+    const std::string ini = "[PRODUCT]\r\nNAME=P1\r\nFRENDLYNAME=Photo One\r\n";
+    std::filesystem::path file = Host(folder + _T("Cfg\\product.ID"));
+    WriteHost(folder + _T("Cfg\\product.ID"), Bytes(ini.begin(), ini.end()));
+    EXPECT_EQ(CUtility::GetProductID(), _T("P1"));
+    EXPECT_EQ(CUtility::GetProductName(), _T("Photo One"));
+    EXPECT_EQ(CUtility::AddPrefixToStr(_T("M")), _T("P1_M"));
+    EXPECT_EQ(CUtility::AddPrefixToStr(CString(_T("Mutex"))), _T("P1_Mutex"));
+    EXPECT_EQ(CUtility::GetCfgProductPath(_T("x.xml")), folder + _T("Cfg\\P1\\x.xml"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host(folder + _T("Cfg\\P1"))));
+    EXPECT_EQ(CUtility::GetCfgProductPath(nullptr, nullptr, true), folder + _T("Cfg\\COM\\"));
+    EXPECT_EQ(CUtility::GetDataProductPath(_T("d")), folder + _T("Data\\P1\\d"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host(folder + _T("Data\\P1"))));
+    EXPECT_EQ(CUtility::GetDataProductPath(_T("d"), nullptr, true), folder + _T("Data\\COM\\d"));
+
+    const std::string other = "[PRODUCT]\r\nNAME=P2\r\n";
+    WriteHost(folder + _T("Cfg\\product.ID"), Bytes(other.begin(), other.end()));
+    EXPECT_EQ(CUtility::GetProductID(), _T("P2"));
+    EXPECT_EQ(CUtility::GetProductName(), _T("Com"));  // a missing key
+}
+
+TEST(UtilityProduct, ProductFileOrTheCommonOne) {
+    const CString folder = CUtility::GetModulePath();
+    const std::string ini = "[PRODUCT]\r\nNAME=P1\r\n";
+    WriteHost(folder + _T("Cfg\\Product.id"), Bytes(ini.begin(), ini.end()));
+    WriteHost(folder + _T("Cfg\\COM\\common.xml"), {1});
+    WriteHost(folder + _T("Cfg\\P1\\own.xml"), {1});
+    WriteHost(folder + _T("Cfg\\COM\\own.xml"), {1});
+    WriteHost(folder + _T("Data\\COM\\d.bin"), {1});
+
+    struct Row {
+        CString path;
+        LPCTSTR expected;
+    };
+    for (const Row& row : {
+             Row{CUtility::GetCfgProductPathEx(_T("common.xml")), _T("Cfg\\COM\\common.xml")},
+             Row{CUtility::GetCfgProductPathEx(_T("own.xml")), _T("Cfg\\P1\\own.xml")},
+             Row{CUtility::GetCfgProductPathEx(_T("none.xml")), _T("Cfg\\COM\\none.xml")},
+             Row{CUtility::GetDataProductPathEx(_T("d.bin")), _T("Data\\COM\\d.bin")},
+         })
+        EXPECT_EQ(row.path, folder + row.expected);
+}
