@@ -22,10 +22,11 @@ quiet() {
 
 # The platform layer as a plain g++ build of the suite: the targets link its library.
 quiet cmake -S "$root" -B "$out/suite" -G Ninja -DSUITE_SANITIZE=OFF
-quiet cmake --build "$out/suite" --target platform
+quiet cmake --build "$out/suite" --target platform framework
 
 quiet env CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out/fuzz" -G Ninja \
-  -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so"
+  -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so" \
+  -DFRAMEWORK_LIBRARY="$out/suite/bin/libframework.so"
 quiet cmake --build "$out/fuzz"
 
 # A machine root of the run's own, so nothing touches the user's.
@@ -34,7 +35,7 @@ trap 'rm -rf "$machine"' EXIT
 export PLATFORM_ROOT="$machine"
 
 status=0
-for target in ardavel_xml; do
+for target in ardavel_xml basewerk_xml basewerk_container; do
   # New inputs go to a working corpus; the checked-in seeds stay as they are.
   work="$out/corpus/$target"
   mkdir -p "$work" "$out/artifacts/$target"
