@@ -343,6 +343,7 @@ TEST_F(ObjectModel, LoadsFromArrayFileMembers) {
         "Value='9'/></RecordList>";
     const Bytes file =
         ArrayFile({{"list.bin", kListForm}, {"list.xml", Bytes(xml.begin(), xml.end())}});
+    ASSERT_TRUE(plat::MakeOwnerFolder(plat::RootPath() + "/c"));
     std::ofstream(plat::RootPath() + "/c/lists.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 
