@@ -36,7 +36,7 @@ trap 'rm -rf "$machine"' EXIT
 export PLATFORM_ROOT="$machine"
 
 status=0
-for target in ardavel_xml dictionary_archive; do
+for target in ardavel_xml dictionary_archive basewerk_xml basewerk_container; do
   # New inputs go to a working corpus; the checked-in seeds stay as they are.
   work="$out/corpus/$target"
   mkdir -p "$work" "$out/artifacts/$target"

@@ -14,7 +14,9 @@ ULONGLONG BytesLeft(CArchive& ar) {
     ar.Flush();
     CFile* file = ar.GetFile();
     const ULONGLONG length = file->GetLength();
-    const ULONGLONG position = file->GetPosition();
+    // Seek rather than GetPosition: a file over one member of an array file
+    // positions within that member.
+    const ULONGLONG position = file->Seek(0, CFile::current);
     return length > position ? length - position : 0;
 }
 

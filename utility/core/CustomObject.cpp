@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "ArrayFile.h"
+#include "DatUtility.h"
 #include "Dictionary.h"
 
 IMPLEMENT_DYNAMIC(CCustomObject, CObject)
@@ -124,8 +126,18 @@ bool CCustomObject::LoadFromFile(LPCTSTR path, bool fromArchive) {
         file.Close();
         return true;
     }
-    // Array-file members are read once the array files are part of the library.
-    return false;
+    CString arrayFile;
+    CString member;
+    if (!CDatUtility::Split(path, arrayFile, member) || !CUtility::FileExists(arrayFile))
+        return false;
+    CDatFile file;
+    if (!file.Open(arrayFile, CFile::modeRead | CFile::shareDenyNone)) return false;
+    if (!file.Select(member)) return false;
+    CArchive ar(&file, CArchive::load, kArchiveBuffer);
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+    return true;
 }
 
 bool CCustomObject::SaveToFile(LPCTSTR path) {
@@ -143,7 +155,7 @@ bool CCustomObject::SaveToFile(LPCTSTR path) {
 
 bool CCustomObject::LoadFromXMLFile(LPCTSTR path, bool fromArchive) {
     if (!path) return false;
-    const bool exists = !fromArchive && CUtility::FileExists(path);
+    const bool exists = fromArchive ? CDatUtility::FileExists(path) : CUtility::FileExists(path);
     if (!exists) return false;
     Document d;
     if (!d.doc) return false;

@@ -1,8 +1,9 @@
 #include "XMLAbstract.h"
 
-#include <tracelor.h>
+#include <Tracelor.h>
 
 void CXMLAbstract::XMLTrace(LPCTSTR text) {
-    CStringW line(text ? text : _T(""));
-    TracePrintfW("Basewerk", L"%s", line.GetString());
+    // As plain text: the caller's text is never taken as a format.
+    const CStringW line(text ? text : _T(""));
+    TracePrintfW("Basewerk", u"%s", line.GetString());
 }

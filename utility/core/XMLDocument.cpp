@@ -1,5 +1,6 @@
 #include "XMLDocument.h"
 
+#include "DatUtility.h"
 #include "Dictionary.h"
 #include "Utility.h"
 
@@ -33,8 +34,8 @@ void CXMLDocument::LoadFromBinary(const unsigned char*, unsigned long) {}
 
 void CXMLDocument::LoadFromFile(LPCTSTR path, bool fromArchive) {
     m_FileName = path ? path : _T("");
-    // Array-file members are read once the array files are part of the library.
-    const CString text = fromArchive ? CString() : CUtility::LoadStringFromFile(path);
+    const CString text =
+        fromArchive ? CDatUtility::LoadStringFromFile(path) : CUtility::LoadStringFromFile(path);
     LoadFromString(text);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Container.h"
+#include "DatUtility.h"
 #include "EvaluatorFile.h"
 #include "RuntimeClassEx.h"
 #include "XMLDocument.h"
@@ -317,6 +318,48 @@ TEST_F(ObjectModel, ArchiveFiles) {
     EXPECT_FALSE(loaded.LoadFromFile(_T("c:\\missing.bin")));
     EXPECT_FALSE(list.SaveToFile(_T("c:\\no such folder\\list.bin")));
     EXPECT_EQ(loaded.GetCount(), 2);
+}
+
+// An array file of two members, each given whole: its directory (class name,
+// count, then per member name, size, offset, version, reserved, target, encrypted
+// and packed), then the members' bytes.
+Bytes ArrayFile(const std::vector<std::pair<const char*, Bytes>>& members) {
+    size_t directory = 4 + 18 + 4;
+    for (const auto& m : members) directory += 4 + strlen(m.first) + 7 * 4;
+    Bytes bytes = Concat({Text("ArrayFileContainer"), Int(uint32_t(members.size()))});
+    size_t offset = directory;
+    for (const auto& m : members) {
+        bytes = Concat({bytes, Text(m.first), Int(uint32_t(m.second.size())), Int(uint32_t(offset)),
+                        Int(16777216), Int(0), Int(0), Int(0), Int(0)});
+        offset += m.second.size();
+    }
+    for (const auto& m : members) bytes = Concat({bytes, m.second});
+    return bytes;
+}
+
+TEST_F(ObjectModel, LoadsFromArrayFileMembers) {
+    const std::string xml =
+        "<RecordList Class='RecordList' Count='1'><Record Class='Record' "
+        "Value='9'/></RecordList>";
+    const Bytes file =
+        ArrayFile({{"list.bin", kListForm}, {"list.xml", Bytes(xml.begin(), xml.end())}});
+    ASSERT_TRUE(plat::MakeOwnerFolder(plat::RootPath() + "/c"));
+    std::ofstream(plat::RootPath() + "/c/lists.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+
+    CRecordList loaded;
+    EXPECT_TRUE(loaded.LoadFromFile(
+        CDatUtility::CreateFileName(_T("c:\\lists.dat"), _T("list.bin")), true));
+    EXPECT_TRUE(loaded.IsEqual(&list));
+    EXPECT_TRUE(loaded.LoadFromXMLFile(
+        CDatUtility::CreateFileName(_T("c:\\lists.dat"), _T("list.xml")), true));
+    ASSERT_EQ(loaded.GetCount(), 1);
+    EXPECT_EQ(loaded.Record(0)->m_nValue, 9);
+    EXPECT_FALSE(
+        loaded.LoadFromFile(CDatUtility::CreateFileName(_T("c:\\lists.dat"), _T("none")), true));
+    EXPECT_FALSE(loaded.LoadFromXMLFile(
+        CDatUtility::CreateFileName(_T("c:\\none.dat"), _T("list.xml")), true));
+    EXPECT_EQ(loaded.GetCount(), 1);
 }
 
 TEST_F(ObjectModel, ElementsLoadOnlyWhenLocalized) {
