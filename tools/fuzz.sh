@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time
-# (FUZZ_SECONDS, 60 by default). Exits non-zero when a target finds a crash, a leak or a
-# broken promise; the input that did it is left in the build folder.
+# (FUZZ_SECONDS, 45 by default, so that four targets share three minutes). Exits
+# non-zero when a target finds a crash, a leak or a broken promise; the input that
+# did it is left in the build folder.
 #   FUZZ_SECONDS   seconds per target
 #   FUZZ_BUILD_DIR where to build (default: build-fuzz in the repository)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-45}
 
 mkdir -p "$out"
 # Runs a build step quietly, showing its output only when it fails.
@@ -22,10 +23,11 @@ quiet() {
 
 # The platform layer as a plain g++ build of the suite: the targets link its library.
 quiet cmake -S "$root" -B "$out/suite" -G Ninja -DSUITE_SANITIZE=OFF
-quiet cmake --build "$out/suite" --target platform
+quiet cmake --build "$out/suite" --target platform framework
 
 quiet env CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out/fuzz" -G Ninja \
-  -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so"
+  -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so" \
+  -DFRAMEWORK_LIBRARY="$out/suite/bin/libframework.so"
 quiet cmake --build "$out/fuzz"
 
 # A machine root of the run's own, so nothing touches the user's.
@@ -34,7 +36,7 @@ trap 'rm -rf "$machine"' EXIT
 export PLATFORM_ROOT="$machine"
 
 status=0
-for target in ardavel_xml; do
+for target in ardavel_xml dictionary_archive basewerk_xml basewerk_container; do
   # New inputs go to a working corpus; the checked-in seeds stay as they are.
   work="$out/corpus/$target"
   mkdir -p "$work" "$out/artifacts/$target"

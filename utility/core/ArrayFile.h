@@ -1,0 +1,161 @@
+// Array files: several files packed into one, a directory of members followed by
+// the members' bytes. Opened on an array file, CArrayFile is a framework file
+// whose content is the selected member.
+#pragma once
+
+#include <afx.h>
+
+#include "BasewerkApi.h"
+#include "Container.h"
+#include "Element.h"
+
+// What a member is for.
+enum TFileRecordTarget {
+    FRT_NONE = 0,
+    FRT_RESOURCES = 1,
+    FRT_SOUNDS = 2,
+    FRT_DATA = 3,
+    FRT_TEXTURES = 4,
+    FRT_BITMAPS = 5,
+    FRT_PACKAGES = 6,
+    FRT_COLORS = 7,
+    FRT_PALETTES = 8,
+    FRT_ANIMS = 9,
+    FRT_TEMPLATES = 10,
+};
+
+// One member's directory record.
+class BASEWERK_API CArrayFileItem : public CElement {
+    DECLARE_DYNCREATE(CArrayFileItem)
+
+public:
+    CArrayFileItem();
+    CArrayFileItem(const CArrayFileItem& source);
+    CArrayFileItem& operator=(const CArrayFileItem&) = delete;
+    ~CArrayFileItem() override;
+
+    // The member record: file name, size, offset, version, reserved, target and
+    // the encrypted and packed flags (the base part is not stored).
+    void Serialize(CArchive& ar) override;
+    // The template form: the element with "Class" and the children "FileName",
+    // "Path", "Target", "Crypted", "Packed" and "Version"; an element of another
+    // class is refused.
+    bool LoadFromXML(CXMLNodeAbstract* element) override;
+    CXMLNodeAbstract* SaveToXML(CXMLNodeAbstract* parent) override;
+
+    CString GetFileName() const { return m_FileName; }
+    void SetFileName(LPCTSTR name) { m_FileName = name != nullptr ? name : _T(""); }
+    CString GetPath() const { return m_Path; }
+    void SetPath(LPCTSTR path) { m_Path = path != nullptr ? path : _T(""); }
+    int GetOffset() const { return m_Offset; }
+    void SetOffset(int offset) { m_Offset = offset; }
+    int GetSize() const { return m_Size; }
+    void SetSize(int size) { m_Size = size; }
+    int GetVersion() const { return m_Version; }
+    void SetVersion(int version) { m_Version = version; }
+    TFileRecordTarget GetTarget() const { return m_Target; }
+    void SetTarget(TFileRecordTarget target) { m_Target = target; }
+    bool GetCrypted() const { return m_bCrypted; }
+    void SetCrypted(bool crypted) { m_bCrypted = crypted; }
+    bool GetPacked() const { return m_bPacked; }
+    void SetPacked(bool packed) { m_bPacked = packed; }
+
+    // "Resources", "Sounds", ...; empty for 0 and unknown values.
+    static CString GetTargetStr(TFileRecordTarget target);
+
+private:
+    CString m_FileName;
+    CString m_Path;
+    int m_Offset;
+    int m_Size;
+    int m_Version;
+    int m_Reserved;
+    TFileRecordTarget m_Target;
+    bool m_bCrypted;
+    bool m_bPacked;
+};
+
+// The directory: one CArrayFileItem per member, in member order.
+class BASEWERK_API CArrayFileContainer : public CContainer {
+    DECLARE_DYNCREATE(CArrayFileContainer)
+
+public:
+    CArrayFileContainer();
+    ~CArrayFileContainer() override;
+
+    // The index of the first member of that file name, ignoring case; -1 when
+    // none or for null.
+    int _FileExists(LPCTSTR name);
+    bool FileExists(LPCTSTR name);
+    // Adds (file name, size) of each member matching "*.ext", "name.*" or
+    // "*name.ext*"; true when the dictionary holds anything afterwards.
+    bool FileSearch(LPCTSTR pattern, CDictionary* found);
+
+    CArrayFileItem* GetItem(int index) const;
+
+protected:
+    CCustomObject* CreateCustomObject() override;
+};
+
+class BASEWERK_API CArrayFile : public CFile {
+public:
+    // An empty directory, on no file or on an open handle.
+    CArrayFile();
+    explicit CArrayFile(HANDLE hFile);
+    // Opens the array file and reads its directory: the framework's file
+    // exception when it cannot be opened, its archive exception when it is not an
+    // array file. The first member is selected.
+    CArrayFile(LPCTSTR path, UINT openFlags);
+    CArrayFile(const CArrayFile&) = delete;
+    CArrayFile& operator=(const CArrayFile&) = delete;
+    ~CArrayFile() override;
+
+    // Opens the array file and reads its directory; FALSE (the file closed) when
+    // it cannot be opened or holds no directory. The first member is selected.
+    BOOL Open(LPCTSTR path, UINT openFlags, CFileException* error = nullptr) override;
+
+    // Appends a member for an existing file: its name, its folder and its length.
+    void Add(LPCTSTR path);
+    // The directory as XML, the template of an array file.
+    bool LoadTemplate(LPCTSTR path);
+    void SaveTemplate(LPCTSTR path);
+
+    // Selects a member and seeks to its first byte; false for -1, an index past
+    // the last, an empty directory or a member whose place lies outside the file.
+    bool Select(int index);
+    // The first member of that file name, ignoring case.
+    bool Select(LPCTSTR name);
+
+    CArrayFileContainer& GetDirectory() { return m_Directory; }
+
+    // The selected member's size: the length every user of the file sees.
+    ULONGLONG GetLength() const override;
+    // Positions within the selected member.
+    ULONGLONG Seek(LONGLONG offset, UINT from) override;
+    UINT Read(void* buffer, UINT count) override;
+    void Write(const void* buffer, UINT count) override;
+    void SetLength(ULONGLONG length) override;
+    void Abort() override;
+    void Flush() override;
+    void Close() override;
+    CFile* Duplicate() const override;
+
+protected:
+    CArrayFileItem* GetCurrent() const;
+    // The selected member's size, never more than the bytes the file holds from
+    // the member's first byte on; 0 without a member.
+    ULONGLONG GetSize() const;
+
+private:
+    void ReadDirectory();
+    LONGLONG CurrentOffset() const;
+
+    int m_Index = 0;
+    CArrayFileContainer m_Directory;
+};
+
+// The same class under a second name.
+class BASEWERK_API CDatFile : public CArrayFile {
+public:
+    using CArrayFile::CArrayFile;
+};

@@ -1,0 +1,32 @@
+#include "XMLDocumentAbstract.h"
+
+#include "XMLDocument.h"
+#include "XMLNodeAbstract.h"
+
+// The process starts on the COM kernel, as the suite's programs expect.
+CXMLDocumentAbstract::XMLKernel CXMLDocumentAbstract::s_XMLKernel =
+    CXMLDocumentAbstract::XML_KERNEL_MSXML;
+
+CXMLDocumentAbstract* CXMLDocumentAbstract::CreateDoc(CXMLNodeAbstract** documentNode) {
+    if (documentNode) *documentNode = nullptr;
+    switch (s_XMLKernel) {
+        case XML_KERNEL_OWN: {
+            auto* document = new CXMLDocument();
+            if (documentNode) *documentNode = document->GetDocumentNode();
+            return document;
+        }
+        default:
+            // A kernel that this build does not carry makes no document: every
+            // caller treats that as a failed load.
+            return nullptr;
+    }
+}
+
+CXMLTransformAbstract* CXMLDocumentAbstract::CreateXSLT() { return nullptr; }
+
+bool CXMLDocumentAbstract::RootExist() {
+    CXMLNodeAbstract* root = Root();
+    if (!root) return false;
+    root->Release();
+    return true;
+}

@@ -1,0 +1,248 @@
+// Kernel 0, the library's own parser and writer: what it reads from a text and
+// the bytes it writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "Dictionary.h"
+#include "Utility.h"
+#include "XMLDocument.h"
+#include "XMLParser.h"
+#include "machine/Root.h"
+
+namespace {
+
+const CString kDeclaration = _T("<?xml version='1.0' encoding='iso-8859-1' standalone='yes'?>\r\n");
+
+// First in the program: it checks the kernel the process starts with.
+TEST(KernelChoice, AKernelNotBuiltInMakesNoDocument) {
+    const CXMLDocumentAbstract::XMLKernel kept = CXMLDocumentAbstract::GetXMLKernel();
+    EXPECT_EQ(kept, CXMLDocumentAbstract::XML_KERNEL_MSXML);  // the value the process starts with
+    for (int kernel : {1, 2, 7}) {
+        CXMLDocumentAbstract::SetXMLKernel(static_cast<CXMLDocumentAbstract::XMLKernel>(kernel));
+        CXMLNodeAbstract* node = reinterpret_cast<CXMLNodeAbstract*>(1);
+        EXPECT_EQ(CXMLDocumentAbstract::CreateDoc(&node), nullptr) << kernel;
+        EXPECT_EQ(node, nullptr);
+        EXPECT_EQ(CXMLDocumentAbstract::CreateXSLT(), nullptr);
+    }
+    CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
+    CXMLNodeAbstract* node = nullptr;
+    std::unique_ptr<CXMLDocumentAbstract> doc(CXMLDocumentAbstract::CreateDoc(&node));
+    ASSERT_TRUE(doc);
+    EXPECT_NE(node, nullptr);
+    EXPECT_FALSE(doc->RootExist());
+    CXMLDocumentAbstract::SetXMLKernel(kept);
+}
+
+class Kernel0 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
+    }
+    CXMLNode* Root() { return static_cast<CXMLNode*>(doc.Root()); }
+    CXMLDocument doc;
+};
+
+TEST_F(Kernel0, ReadsElementsAttributesValuesAndEmptyElements) {
+    doc.LoadFromString(_T("<a x='1' y='2'><b>t&amp;u</b><c/></a>"));
+    CXMLNode* a = Root();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetNodeName(), CString(_T("a")));
+    EXPECT_EQ(a->GetNodeType(), XML_NODE_ELEMENT);
+    EXPECT_EQ(a->AttributeCount(), 2);
+    EXPECT_EQ(a->GetAttribute(_T("X")), CString(_T("1")));
+    EXPECT_EQ(a->GetAttribute(1), CString(_T("y")));
+    ASSERT_EQ(a->NodeCount(), 2);
+    CXMLNode* b = a->GetNode(0);
+    EXPECT_EQ(b->GetNodeType(), XML_NODE_TEXT);
+    EXPECT_EQ(b->GetText(), CString(_T("t&u")));
+    EXPECT_EQ(b->NodeValue(), CString(_T("t&amp;u")));
+    CXMLNode* c = a->GetNode(1);
+    EXPECT_EQ(c->GetNodeName(), CString(_T("c")));
+    EXPECT_EQ(c->GetNodeType(), XML_NODE_ELEMENT);
+    EXPECT_FALSE(c->HasChildNodes());
+}
+
+TEST_F(Kernel0, ParsesTable) {
+    const struct {
+        LPCTSTR text;
+        LPCTSTR written;  // the root as the writer gives it; null: no root
+    } cases[] = {
+        // An unclosed child ends with its parent's end tag, and loading ends.
+        {_T("<a><b></a>"), _T("<a>\r\n  <b>\r\n  </b>\r\n</a>")},
+        // Leading processing instructions are skipped.
+        {_T("<?xml version='1.0'?><?pi x?><r k='v'/>"), _T("<r k='v'>\r\n</r>")},
+        // A ">" inside a value cuts the marker there.
+        {_T("<r k='a>b'/>"), _T("<r k='a'>\r\n</r>")},
+        {_T("<r><![CDATA[x<y>]]><!--c--></r>"),
+         _T("<r>\r\n  <![CDATA[x<y>]]>\r\n  <!--c-->\r\n</r>")},
+        // The text between child elements is not kept.
+        {_T("<r>t<x/>u</r>"), _T("<r>\r\n  <x>\r\n  </x>\r\n</r>")},
+        // An element that is never closed ends where the text ends.
+        {_T("<r><x>v</x>"), _T("<r>\r\n  <x>v</x>\r\n</r>")},
+        {_T("no markers"), nullptr},
+        {_T(""), nullptr},
+        {_T("<unclosed"), nullptr},
+    };
+    for (const auto& c : cases) {
+        doc.LoadFromString(c.text);
+        CXMLNode* root = Root();
+        if (!c.written) {
+            EXPECT_EQ(root, nullptr) << CStringA(c.text);
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << CStringA(c.text);
+        EXPECT_EQ(root->XMLString(), CString(c.written)) << CStringA(c.text);
+    }
+}
+
+TEST_F(Kernel0, ACommentBeforeTheRootIsTheOnlyTopLevelNode) {
+    doc.LoadFromString(_T("<?xml version='1.0'?>\r\n<!-- note -->\r\n<root a='1'/>"));
+    CXMLNode* top = Root();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetNodeType(), XML_NODE_COMMENT);
+    EXPECT_EQ(top->GetText(), CString(_T(" note ")));
+    EXPECT_EQ(static_cast<CXMLNode*>(doc.GetDocumentNode())->GetCount(), 1);
+}
+
+TEST_F(Kernel0, DeepNestingFailsTheLoadInsteadOfTheStack) {
+    CString deep;
+    for (int i = 0; i < 100000; ++i) deep += _T("<a>");
+    doc.LoadFromString(deep);
+    EXPECT_EQ(Root(), nullptr);
+
+    CString allowed;
+    for (int i = 0; i <= CXMLDocument::kMaxDepth; ++i) allowed += _T("<a>");
+    doc.LoadFromString(allowed);
+    EXPECT_NE(Root(), nullptr);
+}
+
+TEST_F(Kernel0, WritesTheDeclarationAndTheFirstElement) {
+    CXMLNodeAbstract* top = doc.GetDocumentNode();
+    CXMLNodeAbstract* root = top->AddNode(_T("root"));
+    root->AddAttribute(_T("k"), _T("a'b"));
+    root->AddNode(_T("empty"))->Release();
+    root->AddValue(_T("v"), _T("x<y"))->Release();
+    root->AddComment(_T(" c "))->Release();
+    root->Release();
+    const CString body =
+        _T("<root k='a&apos;b'>\r\n")
+        _T("  <empty>\r\n  </empty>\r\n")
+        _T("  <v>x&lt;y</v>\r\n")
+        _T("  <!-- c -->\r\n")
+        _T("</root>");
+    EXPECT_EQ(top->XMLString(), kDeclaration + body);
+    doc.SetFormatHeader(false);
+    EXPECT_EQ(top->XMLString(), body);
+    doc.SetFormatHeader(true);
+    doc.SetStyleSheet(_T("Show.XSL"));
+    EXPECT_EQ(top->XMLString(),
+              kDeclaration + _T("<?xml-stylesheet type='text/xsl' href='show.xsl'?>\r\n") + body);
+}
+
+TEST_F(Kernel0, ARootOfTextOnlyIsWrittenAsTheDeclarationAlone) {
+    doc.GetDocumentNode()->AddValue(_T("v"), _T("t"))->Release();
+    EXPECT_EQ(doc.GetDocumentNode()->XMLString(), kDeclaration);
+}
+
+TEST_F(Kernel0, SavedFileBytesAndTheEmptyChildThatComesBackAsAValue) {
+    CXMLNodeAbstract* root = doc.GetDocumentNode()->AddNode(_T("r"));
+    root->AddNode(_T("e"))->Release();
+    root->Release();
+    doc.SaveToFile(_T("c:\\kernel0.xml"));
+
+    std::ifstream in(plat::RootPath() + "/c/kernel0.xml", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string expected =
+        "<?xml version='1.0' encoding='iso-8859-1' standalone='yes'?>\r\n"
+        "<r>\r\n  <e>\r\n  </e>\r\n</r>";
+    EXPECT_EQ(bytes, expected + std::string(1, '\0'));
+
+    CXMLDocument again;
+    again.LoadFromFile(_T("c:\\kernel0.xml"), false);
+    auto* e = static_cast<CXMLNode*>(again.Root())->GetNode(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetNodeType(), XML_NODE_TEXT);
+    EXPECT_EQ(e->GetText(), CString(_T("\r\n  ")));
+}
+
+TEST_F(Kernel0, SetTextEscapesAValueElement) {
+    CXMLNode* v = static_cast<CXMLNode*>(doc.GetDocumentNode()->AddValue(_T("v"), _T("")));
+    v->SetText(_T("x<y"));
+    EXPECT_EQ(v->NodeValue(), CString(_T("x&lt;y")));
+    EXPECT_EQ(v->GetText(), CString(_T("x<y")));
+    EXPECT_EQ(v->XMLString(), CString(_T("<v>x&lt;y</v>")));
+    EXPECT_TRUE(v->IsValue(_T("X&LT;Y")));
+}
+
+TEST_F(Kernel0, ReplacingAnAttributeKeepsItsPlace) {
+    CXMLNodeAbstract* r = doc.GetDocumentNode()->AddNode(_T("r"));
+    EXPECT_EQ(r->AddAttribute(_T("a"), _T("1")), 0);
+    EXPECT_EQ(r->AddAttribute(_T("b"), _T("2")), 1);
+    EXPECT_EQ(r->AddAttribute(_T("A"), _T("<3>")), 0);
+    EXPECT_EQ(r->GetAttribute(0), CString(_T("a")));
+    EXPECT_EQ(r->GetAttribute(_T("a")), CString(_T("<3>")));
+    EXPECT_TRUE(r->ContainsAttribute(_T("a"), _T("&LT;3&gt;")));
+    CDictionary all;
+    EXPECT_TRUE(r->GetAttributes(&all));
+    EXPECT_EQ(all.GetItem(0)->GetValue(), CString(_T("<3>")));
+    r->Release();
+}
+
+TEST_F(Kernel0, FindsChildrenByNameAndAttributes) {
+    doc.LoadFromString(_T("<r><i k='1'/><x/><i k='2'/><I K='2'/></r>"));
+    CXMLNode* r = Root();
+    CDictionary filter;
+    filter.Add(_T("k"), _T("2"));
+    EXPECT_EQ(r->FindNode(_T("i"), nullptr), 0);
+    EXPECT_EQ(r->FindNode(_T("i"), &filter), 2);
+    EXPECT_EQ(r->FindNodeEx(1, _T("i"), &filter), 3);
+    EXPECT_FALSE(r->NodeExists(_T("y"), nullptr));
+    int n = 1;
+    EXPECT_NE(r->SearchNodeEx(n, _T("I")), nullptr);
+    EXPECT_EQ(n, 2);
+    n = 5;
+    EXPECT_EQ(r->SearchNodeEx(n, _T("i")), nullptr);
+    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(r->IsNode(_T("R")));
+}
+
+TEST(Kernel0Parser, ClassifiesMarkers) {
+    EXPECT_TRUE(CXMLParser::IsProperty(_T("<?xml?>")));
+    EXPECT_FALSE(CXMLParser::IsProperty(_T("<a>")));
+    EXPECT_TRUE(CXMLParser::IsStartingAndEnding(_T("<a/>")));
+    EXPECT_FALSE(CXMLParser::IsStarting(_T("</a>")));
+    EXPECT_TRUE(CXMLParser::IsEnding(_T("/a")));
+    EXPECT_EQ(CXMLParser::StringEnding(_T("/a")), CString(_T("a")));
+    EXPECT_EQ(CXMLParser::StringProperty(_T("?pi?")), CString(_T("pi")));
+    EXPECT_EQ(CXMLParser::Line(_T("x")), CString(_T("x\r\n")));
+    CString name;
+    CDictionary attributes;
+    EXPECT_TRUE(CXMLParser::Broke(_T("<tag a='1' c='x=y' b=\"two\">"), name, &attributes));
+    EXPECT_EQ(name, CString(_T("tag")));
+    ASSERT_EQ(attributes.GetCount(), 3);
+    EXPECT_EQ(attributes.GetItem(1)->GetKey(), CString(_T("c")));
+    EXPECT_EQ(attributes.GetItem(1)->GetValue(), CString(_T("x=y")));
+    EXPECT_EQ(attributes.GetItem(2)->GetValue(), CString(_T("two")));
+    EXPECT_FALSE(CXMLParser::Broke(nullptr, name, &attributes));
+}
+
+TEST(Kernel0Parser, MarkersRunToTheirEnd) {
+    CXMLParser parser;
+    parser.Assign(_T("ab<x><![CDATA[>]]><y"));
+    int pos = 0;
+    CString marker;
+    EXPECT_EQ(parser.GetNextMarker(pos, marker), 2);
+    EXPECT_EQ(marker, CString(_T("<x>")));
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(parser.GetNextMarker(pos, marker), 5);
+    EXPECT_EQ(marker, CString(_T("<![CDATA[>]]>")));
+    const int before = pos;
+    EXPECT_EQ(parser.GetNextMarker(pos, marker), -1);
+    EXPECT_EQ(pos, before);
+}
+
+}  // namespace
