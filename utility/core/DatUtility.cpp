@@ -4,7 +4,6 @@
 #include <tchar.h>
 
 #include <optional>
-#include <vector>
 
 #include "ArrayFile.h"
 #include "Dictionary.h"
@@ -83,19 +82,14 @@ CString CDatUtility::LoadStringFromFile(LPCTSTR name) {
     return LoadStringFromFile(arrayFile, member);
 }
 
-// The member's bytes, as many as the file's own length (the selected member's
-// size) from its first byte, are taken apart first: a text read straight from
-// the array file would run on into the members that follow.
+// The member's text: the text of a file is read for the file's own length, which
+// for a selected member is the member's size.
 CString CDatUtility::LoadStringFromFile(LPCTSTR arrayFile, LPCTSTR member) {
     if (member == nullptr) return CString();
     return WithArrayFile(arrayFile,
                          [member](CDatFile& file) {
                              if (!file.Select(member)) return CString();
-                             std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-                             if (bytes.empty()) return CString();
-                             UINT got = file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-                             CMemFile memory(bytes.data(), got);
-                             return CUtility::LoadStringFromFile(&memory);
+                             return CUtility::LoadStringFromFile(&file);
                          })
         .value_or(CString());
 }

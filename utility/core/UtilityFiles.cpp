@@ -196,17 +196,23 @@ CStringArray* CUtility::FindFile(CString directory, CString mask) {
 
 CString CUtility::LoadStringFromFile(CFile* file) {
     if (!file) return CString();
-    // Each byte becomes the character of the same value, up to the first zero byte.
+    // The file's length in bytes from where it stands, so a member of an array
+    // file gives its own bytes and not those of the members after it. Each byte
+    // becomes the character of the same value, up to the first zero byte.
     CString text;
     BYTE chunk[16 * 1024];
-    for (;;) {
-        UINT got = file->Read(chunk, sizeof chunk);
+    ULONGLONG left = file->GetLength();
+    while (left) {
+        UINT want = static_cast<UINT>(left < sizeof chunk ? left : sizeof chunk);
+        UINT got = file->Read(chunk, want);
         for (UINT i = 0; i < got; ++i) {
             if (!chunk[i]) return text;
             text.AppendChar(static_cast<TCHAR>(chunk[i]));
         }
-        if (got < sizeof chunk) return text;
+        if (got < want) break;
+        left -= got;
     }
+    return text;
 }
 
 CString CUtility::LoadStringFromFile(LPCTSTR path) {
