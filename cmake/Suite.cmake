@@ -16,6 +16,18 @@ function(suite_shared_library target)
   add_library(${target} SHARED ${ARGN})
   suite_hidden_visibility(${target})
   suite_warnings(${target})
+  suite_library_entry(${target})
+endfunction()
+
+# Gives a library the platform's entry object, so that it attaches (DllMain and
+# the framework's library start-up) once its static objects are made, also when a
+# program links it. Linked objects come before link items, so the entry object,
+# the first link item, follows every object of the library: its constructor runs
+# after theirs. (Objects a static archive linked later would add would come after
+# it; no library links one.)
+function(suite_library_entry target)
+  target_link_libraries(${target} PRIVATE $<TARGET_OBJECTS:platform_library_entry>)
+  add_dependencies(${target} platform_library_entry)
 endfunction()
 
 function(suite_hidden_visibility target)
@@ -164,6 +176,7 @@ function(suite_deliverable name)
       add_executable(${target} ${D_MAIN})
     else()
       add_library(${target} SHARED ${D_MAIN})
+      suite_library_entry(${target})
     endif()
     suite_hidden_visibility(${target})
     suite_warnings(${target})

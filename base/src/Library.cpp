@@ -1,10 +1,11 @@
 // The library's start-up and unload, in one order, from one place.
 //
 // Programs here link Ardavel when they are built, so the loader maps it before
-// main and no attach entry runs; a program may also load it by name, and then
-// the platform loader calls DllMain. Both roads count as holders: the ELF
-// constructor below takes one for the mapping, DllMain one per attach. The first
-// holder runs the start-up, the last the unload, so the traces appear once.
+// main; the platform attaches it then (DllMain), or when a program that does not
+// link it loads it by name. Both the mapping and the attach count as holders:
+// the ELF constructor below takes one for the mapping, DllMain one per attach.
+// The first holder runs the start-up, the last the unload, so the traces appear
+// once.
 #include "Ardavel/Library.h"
 
 #include <mutex>

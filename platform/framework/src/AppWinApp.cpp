@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AppLibrary.h"
 #include "framework/App.h"
 #include "framework/Exceptions.h"
 #include "framework/Module.h"
@@ -18,7 +19,10 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 namespace {
 
-std::atomic<CWinApp*> g_app{nullptr};
+// The application slot of a module state, read and written from any thread.
+std::atomic_ref<CWinApp*> AppSlot(AFX_MODULE_STATE* state) {
+    return std::atomic_ref<CWinApp*>(state->m_pCurrentWinApp);
+}
 
 // The members' strings are the C run-time's, so that a program may replace them.
 LPTSTR Duplicate(LPCTSTR text) {
@@ -92,7 +96,7 @@ std::u16string Wide(const CString& text) { return std::u16string(CStringW(text).
 // For AfxGetThread: the application object is the CWinThread of the thread that
 // runs it.
 CWinThread* AfxAppForThread() {
-    CWinApp* app = g_app.load();
+    CWinApp* app = AfxGetApp();
     return app && app->m_nThreadID == GetCurrentThreadId() ? app : nullptr;
 }
 
@@ -158,7 +162,7 @@ void CCommandLineInfo::ParseLast(BOOL bLast) {
 
 // ---- CWinApp -----------------------------------------------------------------------
 
-CWinApp::CWinApp(LPCTSTR lpszAppName)
+CWinApp::CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState)
     : m_pszAppName(Duplicate(lpszAppName)),
       m_pszExeName(nullptr),
       m_pszProfileName(nullptr),
@@ -166,17 +170,20 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
       m_pszHelpFilePath(nullptr),
       m_hInstance(nullptr),
       m_lpCmdLine(nullptr),
-      m_nCmdShow(0) {
+      m_nCmdShow(0),
+      m_pModuleState(pModuleState ? pModuleState : AfxGetAppModuleState()) {
     m_bAutoDelete = FALSE;
     m_hThread = ::GetCurrentThread();
     m_nThreadID = ::GetCurrentThreadId();
     CWinApp* none = nullptr;
-    g_app.compare_exchange_strong(none, this);
+    if (AppSlot(m_pModuleState).compare_exchange_strong(none, this) && m_pModuleState->m_bDLL)
+        afx::AddLibraryApp(this, m_pModuleState);
 }
 
 CWinApp::~CWinApp() {
     CWinApp* self = this;
-    g_app.compare_exchange_strong(self, nullptr);
+    if (AppSlot(m_pModuleState).compare_exchange_strong(self, nullptr) && m_pModuleState->m_bDLL)
+        afx::RemoveLibraryApp(this);
     for (LPCTSTR* member :
          {&m_pszAppName, &m_pszExeName, &m_pszProfileName, &m_pszRegistryKey, &m_pszHelpFilePath}) {
         std::free(const_cast<LPTSTR>(*member));
@@ -425,15 +432,15 @@ CString CWinApp::ProfilePath() const {
 
 // ---- the application's start -------------------------------------------------------
 
-CWinApp* AFXAPI AfxGetApp() { return g_app.load(); }
+CWinApp* AFXAPI AfxGetApp() { return AppSlot(AfxGetModuleState()).load(); }
 
 LPCTSTR AFXAPI AfxGetAppName() {
-    CWinApp* app = g_app.load();
+    CWinApp* app = AfxGetApp();
     return app ? app->m_pszAppName : nullptr;
 }
 
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow) {
-    CWinApp* app = g_app.load();
+    CWinApp* app = AfxGetApp();
     if (!app) return FALSE;
     app->m_hInstance = hInstance;
     app->m_lpCmdLine = lpCmdLine;
@@ -452,7 +459,7 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCm
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine,
                       int nCmdShow) {
     if (!AfxWinInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow)) return -1;
-    CWinApp* app = g_app.load();
+    CWinApp* app = AfxGetApp();
     if (!app->InitApplication()) return -1;
     if (!app->InitInstance()) return app->ExitInstance();
     return app->Run();

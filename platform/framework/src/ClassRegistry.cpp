@@ -1,63 +1,67 @@
-// Per-module class lists. A module is told apart by the base address of its
-// image, found from the address of the class record itself, so a library's
-// classes land in its own list even while its constructors run (before
-// LoadLibrary has returned a handle for it).
+// Per-module class lists. A module is told apart by the image that holds the
+// class's registration object, so a library's classes land in its own list even
+// while its constructors run (before LoadLibrary has returned a handle for it).
+// Each list is linked through the records' m_pNextClass, newest first.
 #include "ClassRegistry.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/auxv.h>
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace afx {
 namespace {
 
 struct ModuleClasses {
-    const void* base;
-    std::vector<CRuntimeClass*> classes;
+    HMODULE module;
+    CRuntimeClass* head;
 };
 
-struct Registry {
-    std::mutex lock;
-    std::vector<ModuleClasses> modules;  // in load order
-};
-
-// Never destroyed: libraries unregister their classes from their own
-// destructors, which may run after this library's at process exit.
-Registry& TheRegistry() {
-    static Registry* registry = new Registry;
-    return *registry;
+// In load order. Never destroyed: libraries unregister their classes from their
+// own destructors, which may run after this library's at process exit.
+std::vector<ModuleClasses>& Modules() {
+    static std::vector<ModuleClasses>* modules = new std::vector<ModuleClasses>;
+    return *modules;
 }
 
-const void* ModuleBaseOf(const void* address) {
+// The module (its loader handle) whose image holds the address.
+HMODULE ModuleOf(const void* address) {
     Dl_info info{};
-    if (dladdr(address, &info) && info.dli_fbase) return info.dli_fbase;
-    return nullptr;
+    link_map* map = nullptr;
+    if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return nullptr;
+    return reinterpret_cast<HMODULE>(map);
 }
 
 }  // namespace
 
-void RegisterClass(CRuntimeClass* pClass) {
-    const void* base = ModuleBaseOf(pClass);
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto it = std::find_if(r.modules.begin(), r.modules.end(),
-                           [base](const ModuleClasses& m) { return m.base == base; });
-    if (it == r.modules.end()) it = r.modules.insert(r.modules.end(), ModuleClasses{base, {}});
-    it->classes.push_back(pClass);
+std::recursive_mutex& GlobalsLock() {
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+void RegisterClass(CRuntimeClass* pClass, const void* registrant) {
+    HMODULE module = ModuleOf(registrant);
+    std::lock_guard<std::recursive_mutex> guard(GlobalsLock());
+    std::vector<ModuleClasses>& modules = Modules();
+    auto it = std::find_if(modules.begin(), modules.end(),
+                           [module](const ModuleClasses& m) { return m.module == module; });
+    if (it == modules.end()) it = modules.insert(modules.end(), ModuleClasses{module, nullptr});
+    pClass->m_pNextClass = it->head;
+    it->head = pClass;
 }
 
 void UnregisterClass(CRuntimeClass* pClass) {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    for (auto it = r.modules.begin(); it != r.modules.end(); ++it) {
-        auto& list = it->classes;
-        list.erase(std::remove(list.begin(), list.end(), pClass), list.end());
-        if (list.empty()) {
-            r.modules.erase(it);
+    std::lock_guard<std::recursive_mutex> guard(GlobalsLock());
+    std::vector<ModuleClasses>& modules = Modules();
+    for (auto it = modules.begin(); it != modules.end(); ++it) {
+        for (CRuntimeClass** link = &it->head; *link; link = &(*link)->m_pNextClass) {
+            if (*link != pClass) continue;
+            *link = pClass->m_pNextClass;
+            pClass->m_pNextClass = nullptr;
+            if (!it->head) modules.erase(it);
             return;
         }
     }
@@ -65,18 +69,25 @@ void UnregisterClass(CRuntimeClass* pClass) {
 
 CRuntimeClass* FindRegisteredClass(LPCSTR name) {
     // The program's own program headers lie inside its image.
-    static const void* program = ModuleBaseOf(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
+    static const HMODULE program = ModuleOf(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
+    std::lock_guard<std::recursive_mutex> guard(GlobalsLock());
     CRuntimeClass* found = nullptr;
-    for (const ModuleClasses& m : r.modules) {
-        for (CRuntimeClass* c : m.classes) {
+    for (const ModuleClasses& m : Modules()) {
+        for (CRuntimeClass* c = m.head; c; c = c->m_pNextClass) {
             if (std::strcmp(c->m_lpszClassName, name) != 0) continue;
-            if (m.base == program) return c;
+            if (m.module == program) return c;
             if (!found) found = c;
         }
     }
     return found;
+}
+
+CRuntimeClass* FirstClassOf(HMODULE module) {
+    if (!module) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(GlobalsLock());
+    for (const ModuleClasses& m : Modules())
+        if (m.module == module) return m.head;
+    return nullptr;
 }
 
 }  // namespace afx

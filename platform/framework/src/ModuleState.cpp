@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "ModuleStateLookup.h"
 #include "framework/Module.h"
 #include "plat/StringResources.h"
@@ -20,10 +21,7 @@ namespace {
 thread_local AFX_MODULE_STATE* t_current = nullptr;
 
 // Guards every chain of extension libraries and the set of them all.
-std::recursive_mutex& ChainLock() {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    return *lock;
-}
+std::recursive_mutex& ChainLock() { return afx::GlobalsLock(); }
 std::set<CDynLinkLibrary*>& AllLibraries() {
     static std::set<CDynLinkLibrary*>* all = new std::set<CDynLinkLibrary*>;
     return *all;
@@ -47,6 +45,7 @@ AFX_MODULE_STATE* AFXAPI AfxGetAppModuleState() {
     static AFX_MODULE_STATE* app = [] {
         auto* state = new AFX_MODULE_STATE;
         state->m_hCurrentInstanceHandle = GetModuleHandleW(nullptr);
+        state->m_classList = CRuntimeClassList(state->m_hCurrentInstanceHandle);
         return state;
     }();
     return app;
@@ -72,9 +71,16 @@ AFX_MODULE_STATE* AFXAPI AfxInitStaticModuleState(AFX_MODULE_STATE* pState) {
     HMODULE module = GetModuleHandleW(reinterpret_cast<LPCWSTR>(path.c_str()));
     if (!module) return AfxGetAppModuleState();
     pState->m_hCurrentInstanceHandle = module;
+    pState->m_classList = CRuntimeClassList(module);
     pState->m_bDLL = TRUE;
     return pState;
 }
+
+void AFXAPI AfxLockGlobals(int) { afx::GlobalsLock().lock(); }
+
+void AFXAPI AfxUnlockGlobals(int) { afx::GlobalsLock().unlock(); }
+
+CRuntimeClass* CRuntimeClassList::GetHead() const { return afx::FirstClassOf(m_hModule); }
 
 bool AfxLookUpStringResource(UINT nID, std::u16string* text) {
     AFX_MODULE_STATE* state = AfxGetModuleState();
@@ -119,7 +125,7 @@ CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem)
 }
 
 CDynLinkLibrary::CDynLinkLibrary(HINSTANCE hModule, HINSTANCE hResource)
-    : m_hModule(hModule), m_hResource(hResource), m_bSystem(FALSE) {
+    : m_hModule(hModule), m_hResource(hResource), m_bSystem(FALSE), m_classList(hModule) {
     std::lock_guard<std::recursive_mutex> guard(ChainLock());
     m_pModuleState = AfxGetModuleState();
     m_pNextDLL = m_pModuleState->m_pFirstDLL;

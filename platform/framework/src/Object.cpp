@@ -61,7 +61,7 @@ CObject* PASCAL CRuntimeClass::CreateObject(LPCWSTR lpszClassName) {
 }
 
 AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* pNewClass) : m_pClass(pNewClass) {
-    afx::RegisterClass(pNewClass);
+    afx::RegisterClass(pNewClass, this);
 }
 
 AFX_CLASSINIT::~AFX_CLASSINIT() { afx::UnregisterClass(m_pClass); }

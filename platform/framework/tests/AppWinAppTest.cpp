@@ -101,6 +101,31 @@ int RunApp(LPTSTR cmdLine = g_emptyLine) {
 
 }  // namespace
 
+// The library this program links, with an application object of its own.
+extern "C" CWinApp* FwAppObject();
+extern "C" int FwAppStarts();
+extern "C" CWinApp* FwAppSeenInOwnState();
+extern "C" CWinApp* FwAppSeenInCallersState();
+
+TEST(WIDTH_SUITE(WinApp), LinkedLibrarysApplicationKeepsToItsLibrarysState) {
+    // Made before the program's own (the library loads first), yet not the program's.
+    CWinApp* library = FwAppObject();
+    ASSERT_NE(nullptr, library);
+    EXPECT_NE(static_cast<CWinApp*>(&theApp), library);
+    EXPECT_EQ(&theApp, AfxGetApp());
+    EXPECT_EQ(&theApp, FwAppSeenInCallersState());
+    EXPECT_EQ(library, FwAppSeenInOwnState());
+    // Started as the program loaded it, with the library as its module.
+#ifdef UNICODE
+    EXPECT_EQ(GetModuleHandleA("fwtest_appU.dll"), library->m_hInstance);
+#else
+    EXPECT_EQ(GetModuleHandleA("fwtest_app.dll"), library->m_hInstance);
+#endif
+    EXPECT_EQ(1, FwAppStarts());
+    RunApp();
+    EXPECT_EQ(1, FwAppStarts()) << "the program's start leaves the library's alone";
+}
+
 TEST(WIDTH_SUITE(WinApp), IsTheProgramsApplicationAndMainThread) {
     theApp.Reset();
     EXPECT_EQ(&theApp, AfxGetApp());

@@ -1,12 +1,17 @@
 // Module states: a library's own state (AfxGetStaticModuleState) switched to with
-// AFX_MANAGE_STATE, and extension libraries whose strings join the search.
+// AFX_MANAGE_STATE, extension libraries whose strings and classes join the search,
+// each module's class list, and a library's application object in its own state.
 #include <afx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Width.h"
 
+#include "machine/DebugSink.h"
 #include "plat/StringResources.h"
 
 namespace {
@@ -174,4 +179,116 @@ TEST_F(WIDTH_SUITE(ModuleState), ExtensionLibrariesAttachToTheCurrentState) {
     EXPECT_FALSE(module.bInitialized);
     EXPECT_EQ(library->m_pFirstDLL, nullptr);
     EXPECT_EQ(LoadOwn(kExtensionOnly), _T("<none>"));
+}
+
+// A class of the program itself.
+class CProgramRecord : public CObject {
+    DECLARE_DYNAMIC(CProgramRecord)
+};
+IMPLEMENT_DYNAMIC(CProgramRecord, CObject)
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The two searches of a class look-up by name in one module state, each under
+// the class-list lock: the state's own classes, then those of its extension
+// libraries, in chain order.
+Names OwnClasses(AFX_MODULE_STATE* state) {
+    Names names;
+    AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
+    for (CRuntimeClass* c = state->m_classList; c; c = c->m_pNextClass)
+        names.push_back(c->m_lpszClassName);
+    AfxUnlockGlobals(CRIT_RUNTIMECLASSLIST);
+    return names;
+}
+
+Names ExtensionClasses(AFX_MODULE_STATE* state) {
+    Names names;
+    AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
+    for (CDynLinkLibrary* lib = state->m_pFirstDLL; lib; lib = lib->m_pNextDLL)
+        for (CRuntimeClass* c = lib->m_classList.GetHead(); c; c = c->m_pNextClass)
+            names.push_back(c->m_lpszClassName);
+    AfxUnlockGlobals(CRIT_RUNTIMECLASSLIST);
+    return names;
+}
+
+bool Has(const Names& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The library with an application object of its own, loaded by name.
+class WIDTH_SUITE(LibraryApp) : public testing::Test {
+protected:
+    void SetUp() override {
+        module_ = LoadLibraryA("fwtest_app" FWTEST_SUFFIX ".dll");
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override {
+        if (module_) FreeLibrary(module_);
+    }
+    template <class Result>
+    Result Call(const char* name) {
+        auto fn = Proc<Result (*)()>(module_, name);
+        EXPECT_NE(fn, nullptr) << name;
+        return fn ? fn() : Result();
+    }
+
+    HMODULE module_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WIDTH_SUITE(LibraryApp), EachStateListsItsOwnModulesClasses) {
+    Names program = OwnClasses(AfxGetAppModuleState());
+    EXPECT_TRUE(Has(program, "CProgramRecord"));
+    EXPECT_FALSE(Has(program, "CLibraryRecord"));
+    EXPECT_FALSE(Has(program, "CObject")) << "the framework's own classes are its own";
+    AFX_MODULE_STATE* library = Call<AFX_MODULE_STATE*>("FwAppOwnState");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(OwnClasses(library), Names{"CLibraryRecord"});
+    EXPECT_TRUE(ExtensionClasses(library).empty());
+    // The list also reads as a list of its own.
+    AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
+    EXPECT_FALSE(library->m_classList.IsEmpty());
+    EXPECT_EQ(library->m_classList.GetHead()->m_pNextClass, nullptr);
+    AfxUnlockGlobals(CRIT_RUNTIMECLASSLIST);
+}
+
+TEST_F(WIDTH_SUITE(LibraryApp), ExtensionLibraryClassesFollowTheChain) {
+    AFX_MODULE_STATE* program = AfxGetAppModuleState();
+    EXPECT_FALSE(Has(ExtensionClasses(program), "CExtensionRecord"));
+    HMODULE extension = LoadLibraryA("fwtest_extension" FWTEST_SUFFIX ".dll");
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(ExtensionClasses(program), Names{"CExtensionRecord"});
+    EXPECT_FALSE(Has(OwnClasses(program), "CExtensionRecord"));
+    // Attached to the program's state only.
+    EXPECT_TRUE(ExtensionClasses(Call<AFX_MODULE_STATE*>("FwAppOwnState")).empty());
+    ASSERT_TRUE(FreeLibrary(extension));
+    EXPECT_TRUE(ExtensionClasses(program).empty());
+}
+
+TEST_F(WIDTH_SUITE(LibraryApp), ApplicationStartsInItsLibrarysStateAndEndsWithIt) {
+    CWinApp* app = Call<CWinApp*>("FwAppObject");
+    AFX_MODULE_STATE* library = Call<AFX_MODULE_STATE*>("FwAppOwnState");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(Call<int>("FwAppStarts"), 1);
+    EXPECT_EQ(Call<AFX_MODULE_STATE*>("FwAppStateAtStart"), library);
+    EXPECT_EQ(Call<CWinApp*>("FwAppAtStart"), app);
+    EXPECT_EQ(library->m_pCurrentWinApp, app);
+    EXPECT_EQ(app->m_hInstance, module_);
+    EXPECT_EQ(CString(app->m_pszExeName), _T("fwtest_app") _T(FWTEST_SUFFIX));
+    EXPECT_EQ(CString(app->m_pszAppName), _T("Library Application"));
+    EXPECT_EQ(app->m_nCmdShow, 0);
+
+    // Never the program's: the program here has no application object at all.
+    EXPECT_EQ(AfxGetApp(), nullptr);
+    EXPECT_EQ(Call<CWinApp*>("FwAppSeenInCallersState"), nullptr);
+    EXPECT_EQ(Call<CWinApp*>("FwAppSeenInOwnState"), app);
+
+    // It ends when the library detaches, still in its own state.
+    plat::DebugCapture capture;
+    ASSERT_TRUE(FreeLibrary(module_));
+    module_ = nullptr;
+    EXPECT_EQ(capture.Text(), "library application ends in its own state\n");
 }

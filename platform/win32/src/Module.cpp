@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "ModuleTable.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
 #include "plat/Paths.h"
@@ -20,20 +20,6 @@
 #include "win32/module.h"
 
 namespace {
-
-struct LoadedModule {
-    int count = 0;
-};
-
-struct Modules {
-    std::recursive_mutex lock;  // attach entries may load further libraries
-    std::map<void*, LoadedModule> loaded;
-};
-
-Modules& TheModules() {
-    static Modules* modules = new Modules;
-    return *modules;
-}
 
 std::string ProgramPath() {
     char buf[4096];
@@ -107,26 +93,20 @@ HMODULE Load(const std::string& name) {
         return nullptr;
     }
     std::string path = ResolveLibrary(name);
-    Modules& m = TheModules();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    std::lock_guard<std::recursive_mutex> guard(plat::modules::Lock());
+    plat::modules::LoadScope scope;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    LoadedModule& mod = m.loaded[handle];
-    if (mod.count++ == 0) {
-        auto entry = reinterpret_cast<PDLL_ENTRY>(dlsym(handle, "DllMain"));
-        HINSTANCE self = reinterpret_cast<HINSTANCE>(handle);
-        if (entry && !entry(self, DLL_PROCESS_ATTACH, nullptr)) {
-            entry(self, DLL_PROCESS_DETACH, nullptr);
-            m.loaded.erase(handle);
-            dlclose(handle);
-            SetLastError(ERROR_DLL_INIT_FAILED);
-            return nullptr;
-        }
+    HMODULE module = reinterpret_cast<HMODULE>(handle);
+    if (!plat::modules::AddReference(module, scope)) {
+        dlclose(handle);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
     }
-    return reinterpret_cast<HMODULE>(handle);
+    return module;
 }
 
 std::string HostPathOf(HMODULE module) {
@@ -155,12 +135,6 @@ std::u16string WindowsPathOf(const std::string& host) {
     }
     std::string folder = plat::GetSetting("programfolder", "C:\\Program Files\\Photo Suite");
     return plat::Utf8ToUtf16(folder + "\\" + file);
-}
-
-bool IsLoadedHandle(HMODULE module) {
-    Modules& m = TheModules();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    return m.loaded.count(module) != 0;
 }
 
 template <class Char>
@@ -212,15 +186,8 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) { return LoadLibraryA(
 HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return LoadLibraryW(name); }
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
-    Modules& m = TheModules();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    auto it = m.loaded.find(module);
-    if (it == m.loaded.end()) return plat::FailWith(ERROR_INVALID_HANDLE);
-    if (--it->second.count == 0) {
-        auto entry = reinterpret_cast<PDLL_ENTRY>(dlsym(module, "DllMain"));
-        if (entry) entry(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_DETACH, nullptr);
-        m.loaded.erase(it);
-    }
+    std::lock_guard<std::recursive_mutex> guard(plat::modules::Lock());
+    if (!plat::modules::DropReference(module)) return plat::FailWith(ERROR_INVALID_HANDLE);
     dlclose(module);
     return TRUE;
 }
@@ -234,17 +201,24 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    void* handle = module ? static_cast<void*>(module) : dlopen(nullptr, RTLD_NOW);
-    if (module && !IsLoadedHandle(module)) {
-        // A module we did not load (GetModuleHandle of a linked library) is fine too.
+    void* handle = module;
+    bool own = false;  // a handle of our own, closed again
+    if (!module) {
+        handle = dlopen(nullptr, RTLD_NOW);
+        own = true;
+    } else if (!plat::modules::IsLoaded(module)) {
+        // A module we did not load (GetModuleHandle of a linked library, the handle
+        // a linked library's DllMain was given) is fine too.
         link_map* map = nullptr;
-        if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0) {
+        if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 ||
+            !(handle = plat::modules::SearchHandle(module))) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
+        own = true;
     }
     void* symbol = dlsym(handle, name);
-    if (!module) dlclose(handle);
+    if (own) dlclose(handle);
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;

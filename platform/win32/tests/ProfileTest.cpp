@@ -253,6 +253,21 @@ TEST_F(Profile, BareNamesLiveInTheWindowsFolder) {
     EXPECT_EQ("[S]\r\nK=win\r\n", files_test::ReadText(InWindows(u"win.ini")));
 }
 
+TEST_F(Profile, OversizedFileIsReadUpToTheLimitAndNeverRewritten) {
+    // Over 4 MiB is no settings file: reads stop at the limit, and a write that
+    // would cut the file short is refused.
+    std::string text = "[Head]\r\nKey=first\r\n";
+    text.resize(4u * 1024 * 1024 + 1, ';');
+    text += "\r\n[Tail]\r\nKey=beyond\r\n";
+    WriteFileText(u"huge.ini", text);
+    EXPECT_EQ("first", GetA("Head", "Key", "", 16, "huge.ini").text);
+    EXPECT_EQ("none", GetA("Tail", "Key", "none", 16, "huge.ini").text);
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA("Head", "Key", "second", "huge.ini"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_TOO_LARGE), GetLastError());
+    EXPECT_EQ(text.size(), files_test::ReadText(InWindows(u"huge.ini")).size());
+}
+
 TEST_F(Profile, WriteArgumentChecks) {
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "K", "V", "args.ini"));

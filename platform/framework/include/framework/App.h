@@ -1,6 +1,7 @@
 // Threads and the application: CWinThread (worker and user-interface threads with
-// their message loop), AfxBeginThread, CWinApp (the one application object of a
-// program, its command line and its profile settings) and AfxWinMain, which runs it.
+// their message loop), AfxBeginThread, CWinApp (the application object of a
+// program or of a library, its command line and its profile settings) and
+// AfxWinMain, which runs the program's.
 //
 // A user-interface thread's message loop runs over the layer's per-thread queue:
 // messages posted to the thread go to the thread's message map (ON_THREAD_MESSAGE),
@@ -15,6 +16,7 @@
 #pragma once
 
 #include "framework/AfxDef.h"
+#include "framework/ModuleState.h"
 #include "framework/Object.h"
 #include "framework/String.h"
 #include "win32/messages.h"
@@ -146,13 +148,27 @@ protected:
 
 // ---- the application ----------------------------------------------------------------
 
+// The application object of the module whose code constructs it, kept in that
+// module's state (AFX_MODULE_STATE::m_pCurrentWinApp):
+//   - the program's: AfxGetApp() answers it in the program's state (outside any
+//     library's AFX_MANAGE_STATE), and AfxWinMain runs it;
+//   - a library's (a static object of the library): AfxGetApp() answers it inside
+//     the library's own state only. It starts when the library attaches, in the
+//     library's state: m_hInstance becomes the library's module, the names come from
+//     the library's file (SetCurrentHandles), then InitInstance runs (FALSE fails
+//     the attach, after ExitInstance); ExitInstance runs when the library detaches.
+//     See win32/module.h for when a library attaches.
+// A module has one application object; a second one is a program error.
 class AFX_API CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
-    // Registers the program's one application object (a second one is a program
-    // error). lpszAppName null: the name comes from the string resource
-    // AFX_IDS_APP_TITLE when there is one, else from the program's file name.
-    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    // lpszAppName null: the name comes from the string resource AFX_IDS_APP_TITLE
+    // when there is one, else from the module's file name. Inline and hidden, so
+    // that each module finds its own state.
+    __attribute__((visibility("hidden"))) explicit CWinApp(LPCTSTR lpszAppName = nullptr)
+        : CWinApp(lpszAppName, AfxGetStaticModuleState()) {}
+    // The application object of the given module state.
+    CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState);
     ~CWinApp() override;
 
     virtual BOOL InitApplication();
@@ -197,8 +213,12 @@ public:
 private:
     // The INI file's path: a bare file name is in the Windows folder.
     CString ProfilePath() const;
+
+    AFX_MODULE_STATE* m_pModuleState;  // whose application this is
 };
 
+// The application object of the current module state (null when it has none), and
+// its name.
 AFX_API CWinApp* AFXAPI AfxGetApp();
 AFX_API LPCTSTR AFXAPI AfxGetAppName();
 // Fills the application object's start-up members (instance, command line, show

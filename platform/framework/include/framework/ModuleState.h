@@ -1,16 +1,42 @@
 // The state the framework keeps for each module (the program and every library
 // that uses the framework), the thread's current module state, and extension
-// libraries whose resources join the search of the module that loads them.
+// libraries whose resources and classes join the search of the module that loads
+// them.
 //
-// Resource look-ups (AfxGetResourceHandle, CString::LoadString) answer the
-// thread's current module state: the program's until a library's exported
-// function switches to its own with AFX_MANAGE_STATE(AfxGetStaticModuleState()).
+// Resource look-ups (AfxGetResourceHandle, CString::LoadString), the application
+// object (AfxGetApp) and the class list answer the thread's current module state:
+// the program's until a library's exported function switches to its own with
+// AFX_MANAGE_STATE(AfxGetStaticModuleState()).
 #pragma once
 
 #include "framework/AfxDef.h"
 #include "framework/Object.h"
 
 class CDynLinkLibrary;
+class CWinApp;
+
+// The framework's global locks. The class lists and the chains of extension
+// libraries share one lock, which a thread may take more than once.
+#define CRIT_RUNTIMECLASSLIST 0
+#define CRIT_DYNLINKLIST 1
+AFX_API void AFXAPI AfxLockGlobals(int nLockType);
+AFX_API void AFXAPI AfxUnlockGlobals(int nLockType);
+
+// The run-time classes of one module (the program or a library; IMPLEMENT_DYNAMIC
+// and its siblings register them while the module loads), newest first, linked
+// through CRuntimeClass::m_pNextClass:
+//     AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
+//     for (CRuntimeClass* p = state->m_classList; p; p = p->m_pNextClass) ...
+//     AfxUnlockGlobals(CRIT_RUNTIMECLASSLIST);
+class AFX_API CRuntimeClassList {
+public:
+    explicit CRuntimeClassList(HMODULE hModule = nullptr) : m_hModule(hModule) {}
+    CRuntimeClass* GetHead() const;
+    BOOL IsEmpty() const { return GetHead() == nullptr; }
+    operator CRuntimeClass*() const { return GetHead(); }
+
+    HMODULE m_hModule;  // whose classes
+};
 
 struct AFX_API AFX_MODULE_STATE {
     AFX_MODULE_STATE() = default;
@@ -25,8 +51,14 @@ struct AFX_API AFX_MODULE_STATE {
     // TRUE for a library's state, FALSE for the program's.
     BOOL m_bDLL = FALSE;
     // The extension libraries attached to this module (CDynLinkLibrary), newest
-    // first; guarded by the framework.
+    // first; read under AfxLockGlobals(CRIT_DYNLINKLIST).
     CDynLinkLibrary* m_pFirstDLL = nullptr;
+    // The module's own run-time classes (an extension library's are in its
+    // CDynLinkLibrary's list).
+    CRuntimeClassList m_classList;
+    // The module's application object: the program's, or a library's own (see
+    // CWinApp in framework/App.h); null when it has none.
+    CWinApp* m_pCurrentWinApp = nullptr;
 };
 
 // The calling thread's current module state: the program's unless a scope of
@@ -84,8 +116,9 @@ AFX_API BOOL AFXAPI AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE 
 AFX_API void AFXAPI AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll = FALSE);
 
 // Attaches an extension library to the current module state: string look-ups of
-// that module search the library's resources after the module's own. Created
-// with new in the library's DllMain; AfxTermExtensionModule deletes it.
+// that module search the library's resources after the module's own, and its
+// classes are reached through the chain. Created with new in the library's
+// DllMain; AfxTermExtensionModule deletes it.
 class AFX_API CDynLinkLibrary : public CObject {
     DECLARE_DYNAMIC(CDynLinkLibrary)
 public:
@@ -97,6 +130,8 @@ public:
     HMODULE m_hResource;
     BOOL m_bSystem;
     CDynLinkLibrary* m_pNextDLL = nullptr;
+    // The extension library's run-time classes.
+    CRuntimeClassList m_classList;
 
 private:
     AFX_MODULE_STATE* m_pModuleState = nullptr;  // whose chain holds it

@@ -20,6 +20,10 @@ struct AFX_API CRuntimeClass {
     UINT m_wSchema;  // 0xFFFF: not serialisable
     CObject*(PASCAL* m_pfnCreateObject)();
     CRuntimeClass* m_pBaseClass;
+    // The next class in its module's list (see CRuntimeClassList in
+    // framework/ModuleState.h), kept by the framework: read it under
+    // AfxLockGlobals(CRIT_RUNTIMECLASSLIST).
+    mutable CRuntimeClass* m_pNextClass = nullptr;
 
     // A new object of this class, or null when the class has no dynamic creation
     // (or memory ran out).
@@ -30,7 +34,8 @@ struct AFX_API CRuntimeClass {
     // The class registered under this exact (case-sensitive) name in any loaded
     // module, or null. Should two modules register one name, the program's own
     // class wins, then the module loaded first. Each framework build (narrow,
-    // wide) keeps its own lists.
+    // wide) keeps its own lists. (The classes of one module state and of its
+    // extension libraries: framework/ModuleState.h.)
     static CRuntimeClass* PASCAL FromName(LPCSTR lpszClassName);
     static CRuntimeClass* PASCAL FromName(LPCWSTR lpszClassName);
     static CObject* PASCAL CreateObject(LPCSTR lpszClassName);

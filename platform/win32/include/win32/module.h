@@ -8,9 +8,13 @@
 //
 // A library may export the attach entry
 //     extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID)
-// which runs with DLL_PROCESS_ATTACH when LoadLibrary first loads it (FALSE fails
-// the load with ERROR_DLL_INIT_FAILED) and with DLL_PROCESS_DETACH when the last
-// FreeLibrary unloads it.
+// which runs with DLL_PROCESS_ATTACH once the library is loaded and its static
+// objects are made, and with DLL_PROCESS_DETACH when it is unloaded, before its
+// static objects are destroyed. A library the suite builds (see cmake/Suite.cmake)
+// and a program links attaches while the program loads and detaches when the
+// program ends; LoadLibrary of it adds a reference and runs nothing. Otherwise the
+// library attaches when LoadLibrary first loads it (FALSE fails the load with
+// ERROR_DLL_INIT_FAILED, after the detach) and detaches with the last FreeLibrary.
 #pragma once
 
 #include "win32/types.h"
