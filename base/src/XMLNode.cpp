@@ -1,11 +1,14 @@
 #include "Ardavel/XMLNode.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Ardavel/XMLDocument.h"
+#include "NodeArena.h"
 #include "XMLUtf8Out.h"
 
 namespace {
@@ -271,6 +274,44 @@ DOM::_XMLNode* DOM::_XMLNamedNodeMap::setNodeNamed(const WCHAR* name, const WCHA
     if (node) node->set_nodeValue(value);
     return node;
 }
+
+// ---------------------------------------------------------------- node memory
+
+// Every node has a word in front of it naming the arena it came from, or null for the heap.
+namespace {
+
+constexpr size_t kOwnerBytes = sizeof(ardavel::NodeArena*);
+
+ardavel::NodeArena*& OwnerOf(void* node) {
+    return *reinterpret_cast<ardavel::NodeArena**>(static_cast<char*>(node) - kOwnerBytes);
+}
+
+}  // namespace
+
+void* DOM::_XMLNode::operator new(std::size_t bytes) {
+    void* block = std::malloc(kOwnerBytes + bytes);
+    if (!block) throw std::bad_alloc();
+    void* node = static_cast<char*>(block) + kOwnerBytes;
+    OwnerOf(node) = nullptr;
+    return node;
+}
+
+void* DOM::_XMLNode::operator new(std::size_t bytes, ardavel::NodeArena& arena) {
+    void* node = static_cast<char*>(arena.allocate(kOwnerBytes + bytes)) + kOwnerBytes;
+    OwnerOf(node) = &arena;
+    return node;
+}
+
+void DOM::_XMLNode::operator delete(void* node) {
+    if (!node) return;
+    if (ardavel::NodeArena* arena = OwnerOf(node))
+        arena->release();
+    else
+        std::free(static_cast<char*>(node) - kOwnerBytes);
+}
+
+// Only when a constructor throws; none does.
+void DOM::_XMLNode::operator delete(void* node, ardavel::NodeArena&) { operator delete(node); }
 
 // ---------------------------------------------------------------- leaf kinds
 

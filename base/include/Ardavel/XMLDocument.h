@@ -60,6 +60,9 @@ public:
 
     // Replaces the document's top-level nodes with the ones parsed from the text.
     bool loadFromString(const WCHAR* text, _WideString& error);
+    // The same, taking the text: the nodes read their names and values in it where they
+    // stand, so the text is not copied; it goes with the last of them.
+    bool loadFromString(_WideString&& text, _WideString& error);
     bool loadFromFile(const WCHAR* path, _WideString& error);
     bool saveToString(_WideString& text, _WideString& error) const;
     bool saveToFile(const WCHAR* path, _WideString& error) const;
@@ -120,12 +123,11 @@ public:
 private:
     // Takes ownership of a top-level node.
     void addChildNode(_XMLNode* node);
-    // A text and its tag and text tokens.
+    // A load's text, its arena and its tokens.
     struct Tokens;
-    // Parses the tokens from `index` into nodes under `parent` (the document when null) and
-    // answers how many nodes it added; `index` ends on the end tag that closed `parent`, or
-    // past the last token.
-    DWORD parse(const Tokens& tokens, DWORD& index, _XMLElement* parent);
+    // Parses the tokens into nodes under `parent` (the document when null) and answers how
+    // many nodes it added; it stops after the end tag that closed `parent`, or at the end.
+    DWORD parse(Tokens& tokens, _XMLElement* parent);
     bool setProcessingInstructionAttribute(const WCHAR* name, const WCHAR* value);
 
     _Container* childNodes;
