@@ -1,5 +1,7 @@
 // The document's load and save: tokens to nodes, text to tokens, the declaration's
 // pseudo-attributes.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -120,32 +122,42 @@ WCHAR NumericReference(const WCHAR* r, int n) {
     return value < 0xFFFF ? WCHAR(value) : 0;
 }
 
-// Moves units towards the front of the text: the target never lies after the source.
-WCHAR* MoveDown(const WCHAR* first, const WCHAR* last, WCHAR* to) {
-    const size_t n = size_t(last - first);
-    if (to != first && n) std::memmove(to, first, n * sizeof(WCHAR));
-    return to + n;
-}
-
 // A text or value of the document, decoded where it stands: its numeric character
 // references decoded, now that the markup around it is known. Other "&...;" spans are
 // dropped, as the library's unescaping drops them, and so is a reference that names no
-// unit (NumericReference). Decoding never lengthens a text. Answers the decoded length.
-int DecodeInPlace(WCHAR* const p, int n) {
-    const WCHAR* const last = p + n;
-    const WCHAR* amp = FindUnitIn(p, last, u'&');
-    if (amp == last) return n;
-    WCHAR* at = p;
-    const WCHAR* kept = p;
-    for (; amp != last; amp = FindUnitIn(amp, last, u'&')) {
-        const WCHAR* end = FindUnitIn(amp + 1, last, u';');
-        if (end == last) break;
-        at = MoveDown(kept, amp, at);
-        if (const WCHAR unit = NumericReference(amp, int(end - amp + 1))) *at++ = unit;
-        kept = amp = end + 1;
+// unit (NumericReference). Decoding never lengthens a text, so the units move towards its
+// front, eight at a time between references: each block is read before any write reaches
+// it. Answers the decoded length.
+int DecodeInPlace(WCHAR* const p, const int n) {
+    const __m128i amp = _mm_set1_epi16(short(u'&'));
+    int at = 0;  // where the next decoded unit goes
+    int i = 0;   // the next unit to read
+    for (;;) {
+        // Up to the next "&", eight units at a time.
+        for (; i + 8 <= n; i += 8, at += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, amp)));
+            if (hits) {
+                const int k = std::countr_zero(hits) / 2;
+                if (at != i) std::memmove(p + at, p + i, size_t(k) * sizeof(WCHAR));
+                i += k;
+                at += k;
+                break;
+            }
+            if (at != i) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), units);
+        }
+        while (i < n && p[i] != u'&') p[at++] = p[i++];
+        if (i >= n) return at;
+        // A "&" without a ";" after it ends the decoding: the rest stays as it stands.
+        const WCHAR* end = FindUnitIn(p + i + 1, p + n, u';');
+        if (end == p + n) {
+            while (i < n) p[at++] = p[i++];
+            return at;
+        }
+        const int next = int(end - p) + 1;
+        if (const WCHAR unit = NumericReference(p + i, next - i)) p[at++] = unit;
+        i = next;
     }
-    at = MoveDown(kept, last, at);
-    return int(at - p);
 }
 
 // Names, comments and CDATA sections are written as they stand, so only the references
