@@ -16,9 +16,7 @@ namespace {
 constexpr size_t kFirstBlockMin = size_t(2) << 10;
 constexpr size_t kFirstBlockMax = size_t(64) << 10;
 constexpr size_t kBlockMax = size_t(4) << 20;
-constexpr size_t kAlign = 8;
-
-constexpr size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+constexpr size_t RoundUp(size_t n) { return (n + 15) & ~size_t(15); }
 
 }  // namespace
 
@@ -44,15 +42,6 @@ void NodeArena::grow(size_t atLeast) {
     cursor = static_cast<char*>(memory) + header;
     limit = static_cast<char*>(memory) + bytes;
     nextBlockBytes = std::min(nextBlockBytes * 2, kBlockMax);
-}
-
-void* NodeArena::allocate(size_t bytes) {
-    const size_t n = RoundUp(bytes);
-    if (size_t(limit - cursor) < n) grow(n);
-    void* node = cursor;
-    cursor += n;
-    ++made;
-    return node;
 }
 
 void NodeArena::finish() {

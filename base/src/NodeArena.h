@@ -28,7 +28,14 @@ public:
 
     // `bytes` of memory for one node, aligned for it; throws std::bad_alloc as `new`
     // does. The parse's thread only, before `finish`.
-    void* allocate(size_t bytes);
+    void* allocate(size_t bytes) {
+        const size_t n = (bytes + alignment - 1) & ~(alignment - 1);
+        if (size_t(limit - cursor) < n) grow(n);
+        void* node = cursor;
+        cursor += n;
+        ++made;
+        return node;
+    }
     // The parse is over: from now on the arena lives as long as its nodes do.
     void finish();
     // One of its nodes is gone.
@@ -42,6 +49,8 @@ private:
     // The parse's own hold: far above any count of nodes, so that nodes given back during
     // the parse never bring the count to zero.
     static constexpr int64_t parseHold = int64_t(1) << 62;
+    // Nodes hold pointers and 16-bit units.
+    static constexpr size_t alignment = 8;
 
     struct Block {
         Block* next;
