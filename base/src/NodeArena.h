@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Ardavel/WideString.h"
 
@@ -25,6 +26,27 @@ public:
     WCHAR* units() { return writable; }
     // How many of them may be read: the text's length and its terminating zero.
     size_t readableUnits() const { return writable ? size_t(text.get_length()) + 1 : 0; }
+
+    // Every node has a word in front of it naming the arena it came from, or null for a
+    // node of the heap.
+    static constexpr size_t ownerBytes = sizeof(NodeArena*);
+    static NodeArena*& ownerOf(void* node) {
+        return *reinterpret_cast<NodeArena**>(static_cast<char*>(node) - ownerBytes);
+    }
+
+    // A new node of this arena, its owner word written; throws std::bad_alloc as `new`
+    // does. The parse's thread only, before `finish`.
+    template <class Node>
+    Node* make() {
+        void* node = static_cast<char*>(allocate(ownerBytes + sizeof(Node))) + ownerBytes;
+        ownerOf(node) = this;
+        try {
+            return ::new (node) Node;
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
 
     // `bytes` of memory for one node, aligned for it; throws std::bad_alloc as `new`
     // does. The parse's thread only, before `finish`.

@@ -18,10 +18,23 @@ public:
     // Makes `s` read the `n` units at `units` without a copy; `units[n]` must be zero. The
     // caller keeps them, unchanged, for as long as `s` (or a string moved from it) lives.
     // `n` of 0 gives the empty text.
-    static void borrow(_WideString& s, const WCHAR* units, int n);
+    static void borrow(_WideString& s, const WCHAR* units, int n) {
+        // A string without units holds no buffer of its own (the empty text is one buffer
+        // for all): there is nothing to release. The parser's new nodes are such strings.
+        if (n > 0 && units && s.length == 0) {
+            s.data = const_cast<WCHAR*>(units);
+            s.length = n;
+            s.size = -int((size_t(n) + 1) * sizeof(WCHAR));
+            return;
+        }
+        borrowReplacing(s, units, n);
+    }
     // The units of `s` for a write in place, copied first when they are shared or
     // borrowed. Only for a string of at least one unit.
     static WCHAR* writable(_WideString& s);
+
+private:
+    static void borrowReplacing(_WideString& s, const WCHAR* units, int n);
 };
 
 }  // namespace ardavel

@@ -105,7 +105,7 @@ _WideString ardavel::SharedText::share(const _WideString& text) {
     return result;
 }
 
-void ardavel::SharedText::borrow(_WideString& s, const WCHAR* units, int n) {
+void ardavel::SharedText::borrowReplacing(_WideString& s, const WCHAR* units, int n) {
     if (n <= 0 || !units) {
         s.assign(nullptr, 0);
         return;

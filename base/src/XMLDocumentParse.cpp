@@ -139,7 +139,8 @@ int DecodeInPlace(WCHAR* const p, const int n) {
             const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, amp)));
             if (hits) {
                 const int k = std::countr_zero(hits) / 2;
-                if (at != i) std::memmove(p + at, p + i, size_t(k) * sizeof(WCHAR));
+                if (at != i)
+                    for (int j = 0; j < k; ++j) p[at + j] = p[i + j];
                 i += k;
                 at += k;
                 break;
@@ -295,7 +296,7 @@ void TraceAttributes(ardavel::TraceLines& trace, const TagReader& tag) {
 // A node of the load, from its arena.
 template <class Kind>
 Kind* Made(ardavel::NodeArena& arena, Document* document, DOM::_XMLNode* parent) {
-    auto* node = new (arena) Kind;
+    auto* node = arena.make<Kind>();
     node->set_documentNode(document);
     node->set_parentNode(parent);
     return node;

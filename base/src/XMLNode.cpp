@@ -277,14 +277,12 @@ DOM::_XMLNode* DOM::_XMLNamedNodeMap::setNodeNamed(const WCHAR* name, const WCHA
 
 // ---------------------------------------------------------------- node memory
 
-// Every node has a word in front of it naming the arena it came from, or null for the heap.
+// Every node has a word in front of it naming the arena it came from (NodeArena.h).
 namespace {
 
-constexpr size_t kOwnerBytes = sizeof(ardavel::NodeArena*);
+constexpr size_t kOwnerBytes = ardavel::NodeArena::ownerBytes;
 
-ardavel::NodeArena*& OwnerOf(void* node) {
-    return *reinterpret_cast<ardavel::NodeArena**>(static_cast<char*>(node) - kOwnerBytes);
-}
+ardavel::NodeArena*& OwnerOf(void* node) { return ardavel::NodeArena::ownerOf(node); }
 
 }  // namespace
 
@@ -296,12 +294,6 @@ void* DOM::_XMLNode::operator new(std::size_t bytes) {
     return node;
 }
 
-void* DOM::_XMLNode::operator new(std::size_t bytes, ardavel::NodeArena& arena) {
-    void* node = static_cast<char*>(arena.allocate(kOwnerBytes + bytes)) + kOwnerBytes;
-    OwnerOf(node) = &arena;
-    return node;
-}
-
 void DOM::_XMLNode::operator delete(void* node) {
     if (!node) return;
     if (ardavel::NodeArena* arena = OwnerOf(node))
@@ -309,9 +301,6 @@ void DOM::_XMLNode::operator delete(void* node) {
     else
         std::free(static_cast<char*>(node) - kOwnerBytes);
 }
-
-// Only when a constructor throws; none does.
-void DOM::_XMLNode::operator delete(void* node, ardavel::NodeArena&) { operator delete(node); }
 
 // ---------------------------------------------------------------- leaf kinds
 

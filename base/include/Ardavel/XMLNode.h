@@ -14,10 +14,6 @@
 #include "Ardavel/DOM.h"
 #include "Ardavel/XMLNamedNodeMap.h"
 
-namespace ardavel {
-class NodeArena;
-}
-
 class ARDAVEL_API DOM::_XMLNode : public _Object {
 public:
     explicit _XMLNode(NodeType type) : nodeType(type) {}
@@ -29,9 +25,7 @@ public:
     // A node comes from the heap, or from the arena of the load that made it, which it
     // keeps until it goes; either way `delete` gives it back.
     static void* operator new(std::size_t bytes);
-    static void* operator new(std::size_t bytes, ardavel::NodeArena& arena);
     static void operator delete(void* node);
-    static void operator delete(void* node, ardavel::NodeArena& arena);
 
     // The node's text at the indentation depth (levels of the document's `lineSpace`).
     virtual _WideString toString(int depth) const = 0;
