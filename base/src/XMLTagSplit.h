@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "win32/types.h"
@@ -23,6 +24,17 @@ struct TagAttributeSpan {
     TagSpan raw;
 };
 
+namespace detail {
+
+// The units that end, quote or split a word of a tag.
+inline constexpr auto wordUnits = [] {
+    std::array<bool, 0x80> table{};
+    for (char c : {' ', '\t', '"', '\'', '='}) table[size_t(c)] = true;
+    return table;
+}();
+
+}  // namespace detail
+
 // Calls `take(word, equals)` for each word of the text (to its first zero unit) as the
 // quote-aware word splitter cuts them: blanks and tabs separate words, except inside a word
 // that holds exactly one quote so far. `equals` is the index in the word of its first "=",
@@ -41,6 +53,8 @@ inline void ForEachWord(const WCHAR* p, int n, bool zeroFree, Take&& take) {
         for (;;) {
             for (; pos < n; ++pos) {
                 const WCHAR c = p[pos];
+                // Most units are none of the five that matter: one look-up passes them.
+                if (c >= 0x80 || !detail::wordUnits[c]) continue;
                 if (c == u' ' || c == u'\t') break;
                 quotes += c == u'"' || c == u'\'';
                 if (c == u'=' && equals < 0) equals = pos - start;
