@@ -8,6 +8,11 @@
 // been cut into tags, so that an encoded "<" or quote stays text; the parse keeps its own
 // stack, so nesting depth is bounded only by the input; the parser's traces show a bounded
 // prefix of each token.
+//
+// The nodes of a load come from large blocks of that load, not a heap block each, and read
+// their names and values where they stand in the document's own copy of the text; the
+// blocks and the text go when the last of those nodes does. Nodes made through the
+// creation functions come from the heap; either kind goes with `delete`.
 #pragma once
 
 #include <string>
