@@ -32,6 +32,7 @@ set(ARDAVEL_SOURCES
   src/WideStringParser.cpp
   # The XML object model: the node kinds, the attribute lists and the document
   src/DOM.cpp
+  src/NodeArena.cpp
   src/XMLNode.cpp
   src/XMLDocument.cpp
   # The document's charsets, file loads and saves, and its parser

@@ -20,6 +20,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Ardavel/XMLDocument.h"
 
@@ -170,13 +171,15 @@ const std::string& Input(Shape shape, size_t bytes) {
 
 // ---- each library's load and save ----
 
+// The decoded text is handed to the document, as a caller that has no more use for it
+// does: the nodes read their names and values in it, as pugixml's read its buffer.
 std::unique_ptr<DOM::_XMLDocument> ArdavelLoad(const std::string& input) {
     auto document = std::make_unique<DOM::_XMLDocument>();
     _WideString error, text;
     DOM::XMLCharset charset;
     if (!DOM::_XMLDocument::loadStringFromBinary(input.data(), DWORD(input.size()), error, charset,
                                                  text) ||
-        !document->loadFromString(text, error))
+        !document->loadFromString(std::move(text), error))
         std::abort();
     return document;
 }

@@ -4,6 +4,8 @@
 
 #include "Ardavel/WideStringParser.h"
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -337,14 +339,18 @@ _StringUtility::StringUtilError _StringUtility::convertUTF8StringToWideString(
             const size_t room = count < capacity ? size_t(capacity - count) : 0;
             const size_t stop = d + std::min(length - d, room);
             const size_t from = d;
-            // Eight bytes at a time while none has its high bit set.
-            while (d + 8 <= stop) {
-                uint64_t block;
-                std::memcpy(&block, bytes + d, sizeof block);
-                if (block & 0x8080808080808080ull) break;
-                for (size_t k = 0; k < 8; ++k) units[count + k] = bytes[d + k];
-                d += 8;
-                count += 8;
+            // Sixteen bytes at a time while none has its high bit set, each widened by
+            // interleaving it with zeros.
+            const __m128i zero = _mm_setzero_si128();
+            while (d + 16 <= stop) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + d));
+                if (_mm_movemask_epi8(block)) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(units + count),
+                                 _mm_unpacklo_epi8(block, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(units + count + 8),
+                                 _mm_unpackhi_epi8(block, zero));
+                d += 16;
+                count += 16;
             }
             while (d < stop && bytes[d] < 0x80) units[count++] = bytes[d++];
             if (d > from) continue;

@@ -54,8 +54,12 @@ WCHAR* NewBuffer(size_t units) {
 // against the length, which is 0.
 WCHAR sharedEmpty[1] = {0};
 
-void FreeBuffer(WCHAR* buffer) {
-    if (!buffer || buffer == sharedEmpty) return;
+// A string whose size is negative reads units it does not hold (SharedText::borrow): there
+// is no head in front of them and nothing to release.
+bool Borrowed(int size) { return size < 0; }
+
+void FreeBuffer(WCHAR* buffer, int size) {
+    if (!buffer || buffer == sharedEmpty || Borrowed(size)) return;
     BufferHead* head = HeadOf(buffer);
     // A sole holder is alone with the count: nobody else can add to it.
     if (head->holders.load(std::memory_order_acquire) != 1 &&
@@ -69,8 +73,9 @@ void FreeBuffer(WCHAR* buffer) {
     }
 }
 
-bool IsShared(const WCHAR* buffer) {
-    return buffer && buffer != sharedEmpty &&
+bool IsShared(const WCHAR* buffer, int size) {
+    if (!buffer || buffer == sharedEmpty) return false;
+    return Borrowed(size) ||
            HeadOf(const_cast<WCHAR*>(buffer))->holders.load(std::memory_order_acquire) != 1;
 }
 
@@ -83,27 +88,43 @@ std::u16string Widen(const char* text) {
 }  // namespace
 
 void _WideString::own() {
-    if (IsShared(data)) assign(data, size_t(length));
+    if (IsShared(data, size)) assign(data, size_t(length));
 }
 
 _WideString ardavel::SharedText::share(const _WideString& text) {
     _WideString result;
-    if (!text.data || text.data == sharedEmpty || text.length == 0) {
+    if (!text.data || text.data == sharedEmpty || text.length == 0 || Borrowed(text.size)) {
         result = text;
         return result;
     }
     HeadOf(text.data)->holders.fetch_add(1, std::memory_order_relaxed);
-    FreeBuffer(result.data);
+    FreeBuffer(result.data, result.size);
     result.data = text.data;
     result.length = text.length;
     result.size = text.size;
     return result;
 }
 
+void ardavel::SharedText::borrowReplacing(_WideString& s, const WCHAR* units, int n) {
+    if (n <= 0 || !units) {
+        s.assign(nullptr, 0);
+        return;
+    }
+    FreeBuffer(s.data, s.size);
+    s.data = const_cast<WCHAR*>(units);
+    s.length = n;
+    s.size = -int((size_t(n) + 1) * sizeof(WCHAR));
+}
+
+WCHAR* ardavel::SharedText::writable(_WideString& s) {
+    s.own();
+    return s.data;
+}
+
 void _WideString::assign(const WCHAR* text, size_t n) {
     if (n > maxUnits) return;
     if (n == 0) {
-        FreeBuffer(data);
+        FreeBuffer(data, size);
         data = sharedEmpty;
         length = 0;
         size = int(sizeof(WCHAR));
@@ -112,7 +133,7 @@ void _WideString::assign(const WCHAR* text, size_t n) {
     WCHAR* buffer = NewBuffer(n + 1);
     if (!buffer) return;
     if (n) std::memcpy(buffer, text, n * sizeof(WCHAR));
-    FreeBuffer(data);
+    FreeBuffer(data, size);
     data = buffer;
     length = int(n);
     size = int((n + 1) * sizeof(WCHAR));
@@ -132,13 +153,13 @@ void _WideString::append(const WCHAR* text, size_t n) {
     if (!buffer) return;
     if (length) std::memcpy(buffer, data, size_t(length) * sizeof(WCHAR));
     std::memcpy(buffer + length, text, n * sizeof(WCHAR));
-    FreeBuffer(data);
+    FreeBuffer(data, size);
     data = buffer;
     length = int(total);
     size = int((total + 1) * sizeof(WCHAR));
 }
 
-_WideString::_WideString() { assign(nullptr, 0); }
+_WideString::_WideString() : data(sharedEmpty), length(0), size(int(sizeof(WCHAR))) {}
 
 _WideString::_WideString(const _WideString& other) { assign(other.data, size_t(other.length)); }
 
@@ -180,7 +201,7 @@ _WideString::~_WideString() { empty(); }
 _WideString _WideString::createStr(const WCHAR* text) { return _WideString(text); }
 
 void _WideString::empty() {
-    FreeBuffer(data);
+    FreeBuffer(data, size);
     data = nullptr;
     length = 0;
     size = 0;
@@ -194,7 +215,7 @@ _WideString& _WideString::operator=(const _WideString& other) {
 
 _WideString& _WideString::operator=(_WideString&& other) noexcept {
     if (&other == this) return *this;
-    FreeBuffer(data);
+    FreeBuffer(data, size);
     data = other.data;
     length = other.length;
     size = other.size;
@@ -256,7 +277,7 @@ WCHAR* _WideString::prepare(int units) {
     if (size_t(units) > maxUnits) return nullptr;
     WCHAR* buffer = NewBuffer(size_t(units) + 1);
     if (!buffer) return nullptr;
-    FreeBuffer(data);
+    FreeBuffer(data, size);
     data = buffer;
     length = units;
     size = int((size_t(units) + 1) * sizeof(WCHAR));

@@ -1,13 +1,17 @@
 // The document's load and save: tokens to nodes, text to tokens, the declaration's
 // pseudo-attributes.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ardavel/XMLDocument.h"
+#include "NodeArena.h"
 #include "SharedText.h"
 #include "TextOps.h"
 #include "XMLDocumentTrace.h"
@@ -29,21 +33,15 @@ _WideString FromUnits(const WCHAR* p, size_t n) {
     return result;
 }
 
-// The document's text and its tokens, which the parse reads in place: the caller's text
-// outlives the parse, so it is not copied.
-struct Source {
-    const WCHAR* text = nullptr;
-    std::vector<ardavel::TokenSpan> tokens;
+// A piece of the document's text that the parse may write: the arena's own copy.
+WCHAR* Writable(TagSpan s) { return const_cast<WCHAR*>(s.p); }
 
-    TagSpan span(const ardavel::TokenSpan& token) const {
-        return {text + token.start, token.length};
-    }
-    // A piece of the text as a string of its own.
-    _WideString piece(TagSpan span) const {
-        if (span.n <= 0) return _WideString();
-        return FromUnits(span.p, size_t(span.n));
-    }
-};
+// `s` reads the first `n` units at `p` in place: the unit after them becomes the zero that
+// ends them. The arena keeps the text as long as the node whose string it is.
+void SetInPlace(_WideString& s, WCHAR* p, int n) {
+    if (n > 0) p[n] = 0;
+    ardavel::SharedText::borrow(s, p, n);
+}
 
 bool StartsWith(TagSpan s, const char16_t* head, int m) {
     if (s.n < m) return false;
@@ -124,63 +122,106 @@ WCHAR NumericReference(const WCHAR* r, int n) {
     return value < 0xFFFF ? WCHAR(value) : 0;
 }
 
-// A text or value of the document: its numeric character references decoded, now that
-// the markup around it is known. Other "&...;" spans are dropped, as the library's
-// unescaping drops them, and so is a reference that names no unit (NumericReference).
-// Decoding never lengthens a text, so the scratch is sized once and written in place.
-_WideString Decoded(const Source& source, TagSpan span, std::u16string& scratch) {
-    const WCHAR* const p = span.p;
-    const WCHAR* const last = p + span.n;
-    const WCHAR* amp = FindUnitIn(p, last, u'&');
-    if (amp == last) return source.piece(span);
-    if (scratch.size() < size_t(span.n)) scratch.resize(size_t(span.n));
-    WCHAR* const out = scratch.data();
-    WCHAR* at = out;
-    const WCHAR* kept = p;
-    for (; amp != last; amp = FindUnitIn(amp, last, u'&')) {
-        const WCHAR* end = FindUnitIn(amp + 1, last, u';');
-        if (end == last) break;
-        at = std::copy(kept, amp, at);
-        if (const WCHAR unit = NumericReference(amp, int(end - amp + 1))) *at++ = unit;
-        kept = amp = end + 1;
+// A text or value of the document, decoded where it stands: its numeric character
+// references decoded, now that the markup around it is known. Other "&...;" spans are
+// dropped, as the library's unescaping drops them, and so is a reference that names no
+// unit (NumericReference). Decoding never lengthens a text, so the units move towards its
+// front, eight at a time between references: each block is read before any write reaches
+// it. Answers the decoded length.
+int DecodeInPlace(WCHAR* const p, const int n) {
+    const __m128i amp = _mm_set1_epi16(short(u'&'));
+    int at = 0;  // where the next decoded unit goes
+    int i = 0;   // the next unit to read
+    for (;;) {
+        // Up to the next "&", eight units at a time.
+        for (; i + 8 <= n; i += 8, at += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, amp)));
+            if (hits) {
+                const int k = std::countr_zero(hits) / 2;
+                if (at != i)
+                    for (int j = 0; j < k; ++j) p[at + j] = p[i + j];
+                i += k;
+                at += k;
+                break;
+            }
+            if (at != i) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), units);
+        }
+        while (i < n && p[i] != u'&') p[at++] = p[i++];
+        if (i >= n) return at;
+        // A "&" without a ";" after it ends the decoding: the rest stays as it stands.
+        const WCHAR* end = FindUnitIn(p + i + 1, p + n, u';');
+        if (end == p + n) {
+            while (i < n) p[at++] = p[i++];
+            return at;
+        }
+        const int next = int(end - p) + 1;
+        if (const WCHAR unit = NumericReference(p + i, next - i)) p[at++] = unit;
+        i = next;
     }
-    at = std::copy(kept, last, at);
-    return FromUnits(out, size_t(at - out));
 }
 
 // Names, comments and CDATA sections are written as they stand, so only the references
 // that a US-ASCII save makes of units above 127 are decoded there; any other "&" stays.
-_WideString DecodedAbove127(const Source& source, TagSpan span) {
-    bool any = false;
-    for (int i = 0; i + 1 < span.n && !any; ++i) any = span.p[i] == u'&' && span.p[i + 1] == u'#';
-    if (!any) return source.piece(span);
-    std::u16string out;
-    out.reserve(size_t(span.n));
+// In place, as DecodeInPlace; answers the decoded length.
+int DecodeAbove127InPlace(WCHAR* const p, const int n) {
+    int i = 0;
+    while (i + 1 < n && !(p[i] == u'&' && p[i + 1] == u'#')) ++i;
+    if (i + 1 >= n) return n;
     // A reference of a 16-bit unit is at most "&#65535;" or "&#xffff;" long; a longer
     // window would only name values that do not fit.
     constexpr int kLongestReference = 12;
-    for (int i = 0; i < span.n;) {
-        if (span.p[i] == u'&' && i + 1 < span.n && span.p[i + 1] == u'#') {
+    int at = i;
+    while (i < n) {
+        if (p[i] == u'&' && i + 1 < n && p[i + 1] == u'#') {
             int end = i + 2;
-            while (end < span.n && end - i < kLongestReference && span.p[end] != u';') ++end;
-            if (end < span.n && span.p[end] == u';') {
+            while (end < n && end - i < kLongestReference && p[end] != u';') ++end;
+            if (end < n && p[end] == u';') {
                 WCHAR reference[kLongestReference + 2] = {};
-                for (int k = i; k <= end; ++k) reference[k - i] = span.p[k];
+                for (int k = i; k <= end; ++k) reference[k - i] = p[k];
                 WCHAR unit = _StringUtility::wideStringCodeToWideChar(reference);
                 if (unit != 0xFFFF && unit > 127) {
-                    out += unit;
+                    p[at++] = unit;
                     i = end + 1;
                     continue;
                 }
             }
         }
-        out += span.p[i++];
+        p[at++] = p[i++];
     }
-    return FromUnits(out.data(), out.size());
+    return at;
 }
 
-// One hash of a name for both tables of the parse: without regard to case, so that the
-// attribute index can use it; the name table compares the units themselves.
+// A value of the document, read in place.
+void SetValue(_WideString& s, TagSpan span) {
+    WCHAR* p = Writable(span);
+    SetInPlace(s, p, span.n > 0 ? DecodeInPlace(p, span.n) : 0);
+}
+
+void SetSection(_WideString& s, TagSpan span) {
+    WCHAR* p = Writable(span);
+    SetInPlace(s, p, span.n > 0 ? DecodeAbove127InPlace(p, span.n) : 0);
+}
+
+bool HasReference(TagSpan span) {
+    for (int i = 0; i + 1 < span.n; ++i)
+        if (span.p[i] == u'&' && span.p[i + 1] == u'#') return true;
+    return false;
+}
+
+// A name as the document wrote it, with the references of units above 127 decoded. The
+// end tags are compared with the name's units as written, so a name with references is
+// decoded in a copy of its own.
+void SetName(_WideString& s, TagSpan span) {
+    if (!HasReference(span)) {
+        SetInPlace(s, Writable(span), span.n);
+        return;
+    }
+    std::u16string units(span.p, size_t(span.n));
+    s = FromUnits(units.data(), size_t(DecodeAbove127InPlace(units.data(), span.n)));
+}
+
+// One hash of a name without regard to case, for the attribute index.
 size_t FoldedHash(TagSpan name) {
     uint64_t h = uint64_t(name.n);
     for (int i = 0; i < name.n; ++i) h = std::rotl(h, 7) ^ ardavel::LowerUnit(name.p[i]);
@@ -191,61 +232,6 @@ size_t FoldedHash(TagSpan name) {
     h ^= h >> 33;
     h *= 0xC4CEB9FE1A85EC53ull;
     return size_t(h ^ (h >> 33));
-}
-
-// The element and attribute names of one load, each kept once: the nodes of one name hold
-// its buffer together. Bounded, so that a document of ever new names costs a string per
-// name, as it would without the table.
-class NameTable {
-public:
-    // `hash` is the name's FoldedHash.
-    _WideString get(TagSpan name, size_t hash) {
-        if (name.n > kLongestName) return FromUnits(name.p, size_t(name.n));
-        size_t i = hash & (slots.size() - 1);
-        for (; slots[i].name; i = (i + 1) & (slots.size() - 1)) {
-            const _WideString& known = *slots[i].name;
-            if (slots[i].hash == hash && SameUnits(name, {known.getData(), known.get_length()}))
-                return ardavel::SharedText::share(known);
-        }
-        _WideString text = FromUnits(name.p, size_t(name.n));
-        if (names.size() >= kMostNames) return text;
-        names.push_back(std::move(text));
-        slots[i] = {hash, &names.back()};
-        // At most half the slots are used, so that a search soon ends at a free one.
-        if (2 * names.size() > slots.size()) grow();
-        return ardavel::SharedText::share(names.back());
-    }
-
-private:
-    static constexpr size_t kMostNames = 1024;
-    static constexpr int kLongestName = 256;
-    struct Slot {
-        size_t hash = 0;
-        const _WideString* name = nullptr;
-    };
-
-    void grow() {
-        std::vector<Slot> old(2 * slots.size());
-        old.swap(slots);
-        for (const Slot& slot : old) {
-            if (!slot.name) continue;
-            size_t i = slot.hash & (slots.size() - 1);
-            while (slots[i].name) i = (i + 1) & (slots.size() - 1);
-            slots[i] = slot;
-        }
-    }
-
-    // Most documents use a few names: the table starts small and doubles.
-    std::vector<Slot> slots = std::vector<Slot>(32);
-    // The strings stay where they were made.
-    std::deque<_WideString> names;
-};
-
-// A name as the document wrote it, with the references of units above 127 decoded.
-_WideString NameOf(const Source& source, TagSpan span, NameTable& names) {
-    for (int i = 0; i + 1 < span.n; ++i)
-        if (span.p[i] == u'&' && span.p[i + 1] == u'#') return DecodedAbove127(source, span);
-    return names.get(span, FoldedHash(span));
 }
 
 // Finds the attributes of one tag by name without regard to case, so that a tag with
@@ -307,13 +293,35 @@ void TraceAttributes(ardavel::TraceLines& trace, const TagReader& tag) {
     }
 }
 
+// A node of the load, from its arena.
+template <class Kind>
+Kind* Made(ardavel::NodeArena& arena, Document* document, DOM::_XMLNode* parent) {
+    auto* node = arena.make<Kind>();
+    node->set_documentNode(document);
+    node->set_parentNode(parent);
+    return node;
+}
+
 }  // namespace
 
-struct DOM::_XMLDocument::Tokens : Source {};
+// The arena of the load, whose text the tokens index, and the tokens one at a time.
+struct DOM::_XMLDocument::Tokens {
+    ardavel::NodeArena& arena;
+    const WCHAR* text;
+    ardavel::TokenCursor cursor;
+    // The first token, taken before the parse to tell a text without any.
+    ardavel::TokenSpan first;
+
+    TagSpan span(const ardavel::TokenSpan& token) const {
+        return {text + token.start, token.length};
+    }
+};
 
 // One loop with a stack of open elements in place of a call per level: a deeply nested
-// document costs memory in proportion to its size, never the thread's stack.
-DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
+// document costs memory in proportion to its size, never the thread's stack. The nodes
+// come from the load's arena and read their names and values in its text, which the loop
+// writes behind the tokenizer: references decoded and zeros after each name and value.
+DWORD Document::parse(Tokens& source, _XMLElement* parent) {
     DWORD added = 0;
     struct Open {
         _XMLElement* element;
@@ -325,10 +333,7 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
     TagReader tag;
     ardavel::TraceLines trace;
     AttributeIndex byName;
-    NameTable names;
-    // The decoded units of the value in hand.
-    std::u16string valueScratch;
-    const DWORD count = DWORD(source.tokens.size());
+    ardavel::NodeArena& arena = source.arena;
 
     auto append = [&](_XMLNode* node, _XMLElement* level) {
         if (level)
@@ -338,18 +343,18 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
         ++added;
     };
     auto makeElement = [&](_XMLElement* level) {
-        _XMLElement* element = createElement(level);
-        element->set_nodeName(NameOf(source, tag.name, names));
+        _XMLElement* element = Made<_XMLElement>(arena, this, level);
         trace.text(u"Name: ", tag.name.p, tag.name.n, u"\r\n");
         TraceAttributes(trace, tag);
-        auto addAttribute = [&](const TagAttributeSpan& a, size_t hash) {
-            _XMLAttribute* attribute = createAttribute(element);
-            attribute->set_nodeName(names.get(a.name, hash));
-            attribute->set_nodeValue(Decoded(source, a.value, valueScratch));
+        SetName(element->nodeName, tag.name);
+        auto addAttribute = [&](const TagAttributeSpan& a) {
+            _XMLAttribute* attribute = Made<_XMLAttribute>(arena, this, element);
+            SetInPlace(attribute->nodeName, Writable(a.name), a.name.n);
+            SetValue(attribute->nodeValue, a.value);
             return element->addAttributeNode(attribute);
         };
         if (tag.attributes.size() == 1) {
-            addAttribute(tag.attributes[0], FoldedHash(tag.attributes[0].name));
+            addAttribute(tag.attributes[0]);
             return element;
         }
         if (tag.attributes.size() > 1) {
@@ -361,18 +366,19 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
         for (const TagAttributeSpan& a : tag.attributes) {
             // The rule of `setAttributeNamed`: a repeated name (without regard to case)
             // keeps its first place and the last value.
-            const size_t hash = FoldedHash(a.name);
-            DOM::_XMLAttribute** slot = byName.find(a.name, hash);
+            DOM::_XMLAttribute** slot = byName.find(a.name, FoldedHash(a.name));
             if (*slot)
-                (*slot)->set_nodeValue(Decoded(source, a.value, valueScratch));
+                SetValue((*slot)->nodeValue, a.value);
             else
-                *slot = addAttribute(a, hash);
+                *slot = addAttribute(a);
         }
         return element;
     };
 
-    for (; index < count; ++index) {
-        const ardavel::TokenSpan& item = source.tokens[index];
+    ardavel::TokenSpan item = source.first;
+    ardavel::TokenSpan before;
+    bool any = false;
+    for (bool more = true; more; before = item, any = true, more = source.cursor.next(item)) {
         if (!item.tag) continue;
         const TagSpan token = source.span(item);
         _XMLElement* level = open.empty() ? parent : open.back().element;
@@ -385,11 +391,11 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
                                           ? TagSpan{parentName.getData(), parentName.get_length()}
                                           : open.back().name;
             if (!SameUnits(Inner(token, 2, 1), levelName)) continue;
-            const ardavel::TokenSpan* before = index > 0 ? &source.tokens[index - 1] : nullptr;
-            if (!level->hasChildNodes() && before && !before->tag && before->length > 0) {
+            if (!level->hasChildNodes() && any && !before.tag && before.length > 0) {
                 trace.line(u"DOMText\r\n");
-                _XMLText* text = createText(level);
-                text->set_nodeValue(Decoded(source, source.span(*before), valueScratch));
+                _XMLText* text = Made<_XMLText>(arena, this, level);
+                // The text's zero goes where the end tag's "<" was, which is read no more.
+                SetValue(text->nodeValue, source.span(before));
                 append(text, level);
             }
             if (open.empty()) return added;
@@ -403,13 +409,13 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
             append(makeElement(level), level);
         } else if (IsCData(token)) {
             trace.line(u"XMLCDATASection\r\n");
-            _XMLCDATASection* section = createCDATASection(level);
-            section->set_nodeValue(DecodedAbove127(source, Inner(token, 9, 3)));
+            _XMLCDATASection* section = Made<_XMLCDATASection>(arena, this, level);
+            SetSection(section->nodeValue, Inner(token, 9, 3));
             append(section, level);
         } else if (IsComment(token)) {
             trace.line(u"XMLComment\r\n");
-            _XMLComment* comment = createComment(level);
-            comment->set_nodeValue(DecodedAbove127(source, Inner(token, 4, 3)));
+            _XMLComment* comment = Made<_XMLComment>(arena, this, level);
+            SetSection(comment->nodeValue, Inner(token, 4, 3));
             append(comment, level);
         } else if (IsDocumentType(token)) {
             trace.line(u"XMLDocumentType\r\n");
@@ -417,11 +423,17 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
             trace.line(u"DOMProcessingInstruction\r\n");
             tag.read(Inner(token, 2, 2));
             TraceAttributes(trace, tag);
-            _XMLProcessingInstruction* instruction = createProcessingInstruction(level);
-            instruction->set_nodeName(DecodedAbove127(source, tag.name));
-            for (const TagAttributeSpan& a : tag.attributes)
-                instruction->setAttribute(source.piece(a.name),
-                                          Decoded(source, a.value, valueScratch), true);
+            _XMLProcessingInstruction* instruction =
+                Made<_XMLProcessingInstruction>(arena, this, level);
+            SetName(instruction->nodeName, tag.name);
+            // The pseudo-attributes are kept in strings of their own, as the setter makes
+            // them.
+            for (const TagAttributeSpan& a : tag.attributes) {
+                _WideString name, value;
+                SetInPlace(name, Writable(a.name), a.name.n);
+                SetValue(value, a.value);
+                instruction->setAttribute(name, value, true);
+            }
             append(instruction, level);
         } else if (IsStartTag(token)) {
             trace.line(u"TAG_STATUS_BEGINNING\r\n");
@@ -436,27 +448,54 @@ DWORD Document::parse(const Tokens& source, DWORD& index, _XMLElement* parent) {
     return added;
 }
 
+namespace {
+
+// Ends the parse's hold on its arena however the parse ends.
+struct ArenaHold {
+    ardavel::NodeArena* arena;
+    ~ArenaHold() { arena->finish(); }
+};
+
+}  // namespace
+
 bool Document::loadFromString(const WCHAR* text, _WideString& error) {
-    set_childNodes(nullptr);
     if (!text) {
+        set_childNodes(nullptr);
         error = u"loadFromString:bad input string";
         return false;
     }
-    Tokens source;
-    source.text = text;
-    ardavel::CutTokensToZero(text, source.tokens);
-    if (source.tokens.empty()) {
+    // The nodes read their names and values in the document's own copy of the text.
+    _WideString copy;
+    const size_t n = std::min<size_t>(ardavel::Length(text), 0x7FFFFFFE);
+    if (WCHAR* units = copy.prepare(int(n)))
+        std::memcpy(units, text, size_t(copy.get_length()) * sizeof(WCHAR));
+    return loadFromString(std::move(copy), error);
+}
+
+bool Document::loadFromString(_WideString&& text, _WideString& error) {
+    set_childNodes(nullptr);
+    if (!text.getData()) {
+        error = u"loadFromString:bad input string";
+        return false;
+    }
+    ArenaHold hold{ardavel::NodeArena::create(std::move(text))};
+    const WCHAR* units = hold.arena->units();
+    Tokens source{*hold.arena,
+                  units,
+                  ardavel::TokenCursor(units ? units : u"", hold.arena->readableUnits()),
+                  {}};
+    if (!units || !source.cursor.next(source.first)) {
         error = u"loadFromString:no nodes";
         return false;
     }
-    DWORD index = 0;
-    return parse(source, index, nullptr) > 0;
+    return parse(source, nullptr) > 0;
 }
 
 bool Document::loadFromFile(const WCHAR* path, _WideString& error) {
     _WideString text;
     if (!loadStringFromFile(path, error, encoding, text)) return false;
-    return loadFromString(text.getData() ? text.getData() : u"", error);
+    if (!text.getData()) return loadFromString(u"", error);
+    return loadFromString(std::move(text), error);
 }
 
 bool Document::saveToString(_WideString& text, _WideString&) const {

@@ -1,11 +1,17 @@
 #include "Ardavel/XMLNode.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Ardavel/XMLDocument.h"
+#include "NodeArena.h"
 #include "XMLUtf8Out.h"
 
 namespace {
@@ -56,14 +62,41 @@ void AppendIndent(Out& out, const Layout& layout, int depth) {
     out += layout.indents[size_t(std::clamp(depth, 0, kMaxIndentDepth))];
 }
 
+// The first unit at or after `i` that markup needs written as a reference: "&", "<", ">",
+// the double quote, and in a value the apostrophe; `n` when there is none. Eight units at
+// a time, as most text holds none of them.
+int NextMarkup(const WCHAR* units, int i, int n, bool value) {
+    const __m128i amp = _mm_set1_epi16(short(u'&'));
+    const __m128i less = _mm_set1_epi16(short(u'<'));
+    const __m128i greater = _mm_set1_epi16(short(u'>'));
+    const __m128i quote = _mm_set1_epi16(short(u'"'));
+    // Outside a value the apostrophe is looked for as a double quote, found already.
+    const __m128i apostrophe = _mm_set1_epi16(short(value ? u'\'' : u'"'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(u, amp), _mm_cmpeq_epi16(u, less)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(u, greater), _mm_cmpeq_epi16(u, quote)),
+                         _mm_cmpeq_epi16(u, apostrophe)));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)))
+            return i + std::countr_zero(mask) / 2;
+    }
+    for (; i < n; ++i) {
+        const WCHAR c = units[i];
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || (value && c == u'\'')) return i;
+    }
+    return n;
+}
+
 // Markup characters become numeric references, which the loader decodes after it has cut
 // the text into tags; a "'" only matters inside a value, where it would count as a quote.
+// The text between them is written in runs.
 template <class Out>
 void AppendEscaped(Out& out, const _WideString& s, bool value) {
     const WCHAR* units = s.getData();
     const int n = units ? s.get_length() : 0;
     int run = 0;  // the start of the units not yet written
-    for (int i = 0; i < n; ++i) {
+    for (int i = NextMarkup(units, 0, n, value); i < n; i = NextMarkup(units, run, n, value)) {
         const char16_t* reference;
         switch (units[i]) {
             case u'&':
@@ -78,12 +111,9 @@ void AppendEscaped(Out& out, const _WideString& s, bool value) {
             case u'"':
                 reference = u"&#x22;";
                 break;
-            case u'\'':
-                if (!value) continue;
+            default:
                 reference = u"&#x27;";
                 break;
-            default:
-                continue;
         }
         out.append(units + run, size_t(i - run));
         out.append(reference, 6);
@@ -270,6 +300,33 @@ DOM::_XMLNode* DOM::_XMLNamedNodeMap::setNodeNamed(const WCHAR* name, const WCHA
     _XMLNode* node = getNodeNamed(name);
     if (node) node->set_nodeValue(value);
     return node;
+}
+
+// ---------------------------------------------------------------- node memory
+
+// Every node has a word in front of it naming the arena it came from (NodeArena.h).
+namespace {
+
+constexpr size_t kOwnerBytes = ardavel::NodeArena::ownerBytes;
+
+ardavel::NodeArena*& OwnerOf(void* node) { return ardavel::NodeArena::ownerOf(node); }
+
+}  // namespace
+
+void* DOM::_XMLNode::operator new(std::size_t bytes) {
+    void* block = std::malloc(kOwnerBytes + bytes);
+    if (!block) throw std::bad_alloc();
+    void* node = static_cast<char*>(block) + kOwnerBytes;
+    OwnerOf(node) = nullptr;
+    return node;
+}
+
+void DOM::_XMLNode::operator delete(void* node) {
+    if (!node) return;
+    if (ardavel::NodeArena* arena = OwnerOf(node))
+        arena->release();
+    else
+        std::free(static_cast<char*>(node) - kOwnerBytes);
 }
 
 // ---------------------------------------------------------------- leaf kinds

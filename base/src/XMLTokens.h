@@ -3,7 +3,10 @@
 // without a string and a token object per piece.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -105,32 +108,63 @@ inline void CutTokens(const WCHAR* p, int n, std::vector<TokenSpan>& tokens,
     }
 }
 
-// As CutTokens, for a text whose end is its first zero unit and whose length is not known:
-// one pass finds the tokens and the end together, each unit read once and none past the
-// zero. No token reaches unit 0x7FFFFFFE, as none does in CutTokens.
-inline void CutTokensToZero(const WCHAR* p, std::vector<TokenSpan>& tokens) {
-    using namespace detail;
-    constexpr size_t most = 0x7FFFFFFE;
-    tokens.clear();
-    size_t position = 0;
-    for (;;) {
+// The tokens of CutTokens, one at a time, for a text whose end is its first zero unit and
+// whose length is not known: one pass finds the tokens and the end together, each unit
+// read once and none past the zero. A text run is answered after the tag that ends it has
+// been found, a tag before anything after it is read: once a tag is answered, the units up
+// to its end may be written while the rest is read. No token reaches unit 0x7FFFFFFE, as
+// none does in CutTokens.
+class TokenCursor {
+public:
+    // `readable`: how many units from `text` on may be read (the zero need not be the
+    // last of them); the scans then go eight units at a time. 0 when not known.
+    explicit TokenCursor(const WCHAR* text, size_t readable = 0) : p(text), readable(readable) {}
+
+    // The next token; false at the end, and from then on.
+    bool next(TokenSpan& token) {
+        if (pending) {
+            pending = false;
+            token = tag;
+            return true;
+        }
+        if (done || !find()) {
+            done = true;
+            return false;
+        }
+        // The text run before the tag comes first, when there is one.
+        if (text.length > 0) {
+            token = text;
+            pending = true;
+        } else {
+            token = tag;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t most = 0x7FFFFFFE;
+
+    // The next tag and the text run before it.
+    bool find() {
+        using namespace detail;
         size_t start = position;
         bool closeBefore = false;
         for (;; ++start) {
+            start = skipNone(start, u'<', u'>');
             const WCHAR c = p[start];
             // "<" and ">" differ in one bit: one test passes over every other unit.
             if ((c | 2) == u'>') {
                 if (c == u'<') break;
                 closeBefore = true;
             } else if (c == 0) {
-                return;
+                return false;
             }
         }
-        if (start >= most) return;
+        if (start >= most) return false;
         // The same ends as CutTokens, each search stopping at the zero; an opening that
         // matches to its last unit holds no zero.
         size_t end;
-        auto find = [&](size_t from, const char16_t* s, size_t m) {
+        auto search = [&](size_t from, const char16_t* s, size_t m) {
             for (size_t i = from; p[i]; ++i) {
                 size_t k = 0;
                 while (k < m && p[i + k] == s[k]) ++k;
@@ -139,23 +173,60 @@ inline void CutTokensToZero(const WCHAR* p, std::vector<TokenSpan>& tokens) {
             return size_t(-1);
         };
         if (start + 8 < most && At(p, int(start), u"<!DOCTYPE", 9)) {
-            end = find(position, u"]>", 2);
+            end = search(position, u"]>", 2);
         } else if (start + 8 < most && At(p, int(start), u"<![CDATA[", 9)) {
-            end = find(position, u"]]>", 3);
+            end = search(position, u"]]>", 3);
         } else {
             end = size_t(-1);
             if (!closeBefore)
-                for (size_t i = start; p[i]; ++i)
+                for (size_t i = start;; ++i) {
+                    i = skipNone(i, u'>', u'>');
+                    if (!p[i]) break;
                     if (p[i] == u'>') {
                         end = i;
                         break;
                     }
+                }
         }
-        if (end == size_t(-1) || end < start || end >= most) return;
-        if (position < start) tokens.push_back({int(position), int(start - position), false});
-        tokens.push_back({int(start), int(end - start + 1), true});
+        if (end == size_t(-1) || end < start || end >= most) return false;
+        text = {int(position), int(start - position), false};
+        tag = {int(start), int(end - start + 1), true};
         position = end + 1;
+        return true;
     }
+
+    // The first index from `i` on whose block of eight readable units holds `a`, `b` or
+    // a zero; `i` itself past the readable units.
+    size_t skipNone(size_t i, WCHAR a, WCHAR b) const {
+        const __m128i wantA = _mm_set1_epi16(short(a));
+        const __m128i wantB = _mm_set1_epi16(short(b));
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 8 <= readable) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB)),
+                _mm_cmpeq_epi16(units, zero));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)))
+                return i + size_t(std::countr_zero(mask)) / 2;
+            i += 8;
+        }
+        return i;
+    }
+
+    const WCHAR* p;
+    size_t readable;
+    size_t position = 0;
+    TokenSpan text;
+    TokenSpan tag;
+    bool pending = false;
+    bool done = false;
+};
+
+// Every token of TokenCursor in one list.
+inline void CutTokensToZero(const WCHAR* p, std::vector<TokenSpan>& tokens) {
+    tokens.clear();
+    TokenCursor cursor(p);
+    for (TokenSpan token; cursor.next(token);) tokens.push_back(token);
 }
 
 }  // namespace ardavel

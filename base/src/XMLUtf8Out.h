@@ -3,6 +3,8 @@
 // built as UTF-16 text first nor copied on its way to the file.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +39,21 @@ public:
             pending = 0;
         }
         while (i < n) {
-            // Markup is mostly ASCII: a run of it is copied four units at a time while
-            // none of them is beyond ASCII or zero.
+            // Markup is mostly ASCII: a run of it is copied eight units at a time, then
+            // four, while none of them is beyond ASCII or zero.
+            const __m128i beyond = _mm_set1_epi16(short(0xFF80));
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 8 <= n) {
+                const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+                const __m128i bad =
+                    _mm_or_si128(_mm_cmpeq_epi16(eight, zero),
+                                 _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(eight, beyond), zero),
+                                               _mm_set1_epi16(-1)));
+                if (_mm_movemask_epi8(bad)) break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(eight, eight));
+                p += 8;
+                i += 8;
+            }
             while (i + 4 <= n) {
                 uint64_t four;
                 std::memcpy(&four, units + i, sizeof four);

@@ -174,6 +174,21 @@ TEST(WideStringTest, SharedBuffersAreCopiedBeforeAnyWriteInPlace) {
         EXPECT_EQ(Text(third), u"aBc");
         _WideString moved(std::move(third));
         EXPECT_EQ(Text(moved), u"aBc");
+
+        // A string that reads units it does not hold: copies and shares get buffers of
+        // their own, a write copies the units first, and nothing releases them.
+        std::u16string held = u"aBc";
+        _WideString borrowed;
+        ardavel::SharedText::borrow(borrowed, held.data(), 3);
+        EXPECT_EQ(borrowed.getData(), held.data());
+        EXPECT_EQ(borrowed.get_size(), 8);
+        const _WideString copied(borrowed), sharedCopy = ardavel::SharedText::share(borrowed);
+        EXPECT_NE(copied.getData(), held.data());
+        EXPECT_NE(sharedCopy.getData(), held.data());
+        edits[i](borrowed);
+        EXPECT_EQ(held, u"aBc");
+        EXPECT_EQ(Text(copied), u"aBc");
+        EXPECT_EQ(Text(sharedCopy), u"aBc");
     }
     // Nothing to share: a copy of the empty text.
     _WideString none;

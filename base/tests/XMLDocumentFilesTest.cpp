@@ -159,6 +159,11 @@ TEST(XMLDocumentTagTest, TheLoadCutsTokensAsTheTagTokenizerDoes) {
         u"<a>>b<c>",
         u"<a>t",
         u"",
+        // Longer than the cursor's blocks of eight units, with hits at every place in one.
+        u"<element attribute=\"value\">a longer run of text</element>\r\n<b/>",
+        u"<x>a run of text with a close > before the next tag<y>",
+        u"<abcdefghijklmnopqrstuvwxyz0123456789 q='1'>",
+        u"<![CDATA[a section longer than a block]]><a>and its text</a>",
     };
     for (const char16_t* text : texts) {
         _WideTagArray expected;
@@ -182,6 +187,19 @@ TEST(XMLDocumentTagTest, TheLoadCutsTokensAsTheTagTokenizerDoes) {
             EXPECT_EQ(toZero[i].length, tokens[i].length);
             EXPECT_EQ(toZero[i].tag, tokens[i].tag);
         }
+        // So does the cursor that knows how far it may read, eight units at a time, in a
+        // buffer of exactly the text and its zero.
+        std::vector<WCHAR> exact(units.begin(), units.end());
+        exact.push_back(0);
+        ardavel::TokenCursor cursor(exact.data(), exact.size());
+        size_t i = 0;
+        for (ardavel::TokenSpan token; cursor.next(token); ++i) {
+            ASSERT_LT(i, tokens.size());
+            EXPECT_EQ(token.start, tokens[i].start);
+            EXPECT_EQ(token.length, tokens[i].length);
+            EXPECT_EQ(token.tag, tokens[i].tag);
+        }
+        EXPECT_EQ(i, tokens.size());
     }
 }
 

@@ -128,26 +128,35 @@ TEST(XMLDocumentParseTest, ReferencesDecodeAsTheLibraryUnescapesThem) {
         SCOPED_TRACE(
             std::string(reference, reference + std::char_traits<char16_t>::length(reference)));
         // Appended piece by piece: at -O3 GCC 12 takes literal + temporary string for an
-        // overlapping copy (a false -Wrestrict).
-        const std::u16string text = std::u16string(u"x").append(reference).append(u"y");
-        _WideString unescaped;
-        ASSERT_TRUE(_StringUtility::convertWideStringToWideString(
-            text.c_str(), unescaped, _StringUtility::STRING_OPERATION_UNESCAPE, 0));
-        // The parse also drops a reference to the unit 0, which would end the text.
-        std::u16string expected = Units(unescaped);
-        std::erase(expected, u'\0');
-        for (const std::u16string& document :
-             {u"<a>" + text + u"</a>", u"<a v=\"" + text + u"\"/>"}) {
-            Document loaded;
-            _WideString error;
-            ASSERT_TRUE(loaded.loadFromString(document.c_str(), error));
-            const DOM::_XMLElement* root = loaded.getRoot();
-            ASSERT_NE(root, nullptr);
-            const DOM::_XMLNode* holder =
-                root->getAttributeCount() ? static_cast<const DOM::_XMLNode*>(root->getAttribute(0))
-                                          : root->firstChild();
-            ASSERT_NE(holder, nullptr);
-            EXPECT_EQ(Units(holder->get_nodeValue()), expected);
+        // overlapping copy (a false -Wrestrict). Twice, after runs of every length around
+        // the decoder's blocks of eight units.
+        for (size_t run : {0, 1, 7, 8, 9, 15, 16, 17}) {
+            const std::u16string text = std::u16string(run, u'r')
+                                            .append(u"x")
+                                            .append(reference)
+                                            .append(std::u16string(run, u's'))
+                                            .append(reference)
+                                            .append(u"y");
+            _WideString unescaped;
+            ASSERT_TRUE(_StringUtility::convertWideStringToWideString(
+                text.c_str(), unescaped, _StringUtility::STRING_OPERATION_UNESCAPE, 0));
+            // The parse also drops a reference to the unit 0, which would end the text.
+            std::u16string expected = Units(unescaped);
+            std::erase(expected, u'\0');
+            for (const std::u16string& document :
+                 {u"<a>" + text + u"</a>", u"<a v=\"" + text + u"\"/>"}) {
+                Document loaded;
+                _WideString error;
+                ASSERT_TRUE(loaded.loadFromString(document.c_str(), error));
+                const DOM::_XMLElement* root = loaded.getRoot();
+                ASSERT_NE(root, nullptr);
+                const DOM::_XMLNode* holder =
+                    root->getAttributeCount()
+                        ? static_cast<const DOM::_XMLNode*>(root->getAttribute(0))
+                        : root->firstChild();
+                ASSERT_NE(holder, nullptr);
+                EXPECT_EQ(Units(holder->get_nodeValue()), expected);
+            }
         }
     }
 }

@@ -104,6 +104,42 @@ TEST(XMLNodeTest, MarkupCharactersInTextAndValuesAreWrittenAsReferences) {
     // Comments and CDATA sections cannot hold references: they are written as they stand.
     EXPECT_EQ(Text(a->addComment(u"a<b&c")->toString(0)), u"<!--a<b&c-->\r\n");
     EXPECT_EQ(Text(a->addCDATASection(u"a<b&c")->toString(0)), u"<![CDATA[a<b&c]]>\r\n");
+
+    // Each character in every place of the writer's blocks of eight units, in both forms
+    // of the output (UTF-16 text and UTF-8 bytes), beside a unit beyond ASCII.
+    // The apostrophe is a reference in values only.
+    struct Escape {
+        char16_t unit;
+        std::u16string inText, inValue;
+    };
+    const Escape escapes[] = {{u'&', u"&#x26;", u"&#x26;"},
+                              {u'<', u"&#x3c;", u"&#x3c;"},
+                              {u'>', u"&#x3e;", u"&#x3e;"},
+                              {u'"', u"&#x22;", u"&#x22;"},
+                              {u'\'', u"'", u"&#x27;"}};
+    for (const auto& [unit, reference, inValue] : escapes) {
+        for (size_t run : {0, 1, 6, 7, 8, 9, 15, 16, 17}) {
+            const std::u16string before(run, u'b'), after(17 - run, u'\u00e9');
+            DOM::_XMLDocument shown;
+            shown.set_lineTermination(u"");
+            DOM::_XMLElement* t = shown.addElement(u"t", u"");
+            t->setAttributeNamed(u"v", (before + unit + after).c_str());
+            t->addText((before + unit + after).c_str());
+            const std::u16string expected = u"<t v=\"" + before + inValue + after + u"\">" +
+                                            before + reference + after + u"</t>";
+            EXPECT_EQ(Text(shown.toString(0)), expected);
+            std::string bytes;
+            for (char16_t c : expected) {
+                if (c < 0x80) {
+                    bytes += char(c);
+                } else {
+                    bytes += char(0xC0 | c >> 6);
+                    bytes += char(0x80 | (c & 0x3F));
+                }
+            }
+            EXPECT_EQ(shown.toUTF8Text(), bytes);
+        }
+    }
 }
 
 TEST(XMLNodeTest, AttributesAreFoundAndSetWithoutRegardToCase) {

@@ -1,6 +1,8 @@
 // `_WideString`: UTF-16 text in an exact-size buffer from `globalProcessMemory`,
 // with searches, pieces, editing, fixed text forms of numbers and truth values,
-// and the markup tests that the tag tokenizer and the XML parsers use.
+// and the markup tests that the tag tokenizer and the XML parsers use. Inside the library
+// a string may also read units it does not hold (the values of a parsed document, which
+// read the document's own text); any write or copy gives it a buffer of its own.
 //
 // Positions and counts are in 16-bit units. Every position and count from a caller
 // is checked: searches outside the text answer -1, pieces outside it are cut to the
@@ -91,7 +93,8 @@ public:
     const WCHAR* arg() const { return data; }
     const WCHAR* get_data() const { return data; }
     int get_length() const { return length; }
-    int get_size() const { return size; }
+    // A borrowed text (kept negative inside, see SharedText.h) answers the size it spans.
+    int get_size() const { return size < 0 ? -size : size; }
     // 0 outside the text.
     WCHAR getAt(int index) const;
     WCHAR getChar(int index) const { return getAt(index); }
@@ -161,7 +164,8 @@ private:
     // The operations both widths share (StringEngine.h).
     template <class Char>
     friend class ardavel::StringEngine;
-    // Hands out strings that share one buffer, for the document's parser (see SharedText.h).
+    // Hands out strings that share one buffer or read units they do not hold, for the
+    // document's parser (see SharedText.h).
     friend class ardavel::SharedText;
 
     // A buffer shared with other strings is copied before it is written in place.

@@ -8,6 +8,11 @@
 // been cut into tags, so that an encoded "<" or quote stays text; the parse keeps its own
 // stack, so nesting depth is bounded only by the input; the parser's traces show a bounded
 // prefix of each token.
+//
+// The nodes of a load come from large blocks of that load, not a heap block each, and read
+// their names and values where they stand in the document's own copy of the text; the
+// blocks and the text go when the last of those nodes does. Nodes made through the
+// creation functions come from the heap; either kind goes with `delete`.
 #pragma once
 
 #include <string>
@@ -60,6 +65,9 @@ public:
 
     // Replaces the document's top-level nodes with the ones parsed from the text.
     bool loadFromString(const WCHAR* text, _WideString& error);
+    // The same, taking the text: the nodes read their names and values in it where they
+    // stand, so the text is not copied; it goes with the last of them.
+    bool loadFromString(_WideString&& text, _WideString& error);
     bool loadFromFile(const WCHAR* path, _WideString& error);
     bool saveToString(_WideString& text, _WideString& error) const;
     bool saveToFile(const WCHAR* path, _WideString& error) const;
@@ -120,12 +128,11 @@ public:
 private:
     // Takes ownership of a top-level node.
     void addChildNode(_XMLNode* node);
-    // A text and its tag and text tokens.
+    // A load's text, its arena and its tokens.
     struct Tokens;
-    // Parses the tokens from `index` into nodes under `parent` (the document when null) and
-    // answers how many nodes it added; `index` ends on the end tag that closed `parent`, or
-    // past the last token.
-    DWORD parse(const Tokens& tokens, DWORD& index, _XMLElement* parent);
+    // Parses the tokens into nodes under `parent` (the document when null) and answers how
+    // many nodes it added; it stops after the end tag that closed `parent`, or at the end.
+    DWORD parse(Tokens& tokens, _XMLElement* parent);
     bool setProcessingInstructionAttribute(const WCHAR* name, const WCHAR* value);
 
     _Container* childNodes;

@@ -9,6 +9,8 @@
 // text into tags. Comments and CDATA sections are written as they stand.
 #pragma once
 
+#include <cstddef>
+
 #include "Ardavel/DOM.h"
 #include "Ardavel/XMLNamedNodeMap.h"
 
@@ -19,6 +21,11 @@ public:
     // A copy would share the children and attributes of the original.
     _XMLNode(const _XMLNode&) = delete;
     _XMLNode& operator=(const _XMLNode&) = delete;
+
+    // A node comes from the heap, or from the arena of the load that made it, which it
+    // keeps until it goes; either way `delete` gives it back.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* node);
 
     // The node's text at the indentation depth (levels of the document's `lineSpace`).
     virtual _WideString toString(int depth) const = 0;
@@ -38,6 +45,9 @@ public:
     void set_documentNode(_XMLDocument* document) { documentNode = document; }
 
 private:
+    // The document's parser sets the names and values of the nodes it makes in place.
+    friend class DOM::_XMLDocument;
+
     _XMLDocument* documentNode = nullptr;
     _XMLNode* parentNode = nullptr;
     _WideString nodeName;
