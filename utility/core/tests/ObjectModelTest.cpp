@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <afxwin.h>
+
 #include "Container.h"
 #include "DatUtility.h"
 #include "EvaluatorFile.h"
@@ -451,14 +453,32 @@ TEST_F(ObjectModel, CreatesObjectsByClassName) {
     std::unique_ptr<CObject> record(CRuntimeClassEx::CreateObject(_T("CRecord")));
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->IsKindOf(RUNTIME_CLASS(CElement)));
-    std::unique_ptr<CObject> element(CRuntimeClassEx::CreateObject(_T("CElement")));
-    ASSERT_TRUE(element);
-    EXPECT_EQ(static_cast<CElement*>(element.get())->_GetClassName(), CString(_T("Element")));
-    EXPECT_EQ(CRuntimeClassEx::FindRuntimeClass(_T("CContainer")), RUNTIME_CLASS(CContainer));
     EXPECT_EQ(CRuntimeClassEx::CreateObject(_T("crecord")), nullptr);
     EXPECT_EQ(CRuntimeClassEx::CreateObject(_T("CCustomObject")), nullptr);
     EXPECT_EQ(CRuntimeClassEx::CreateObject(_T("CNothing")), nullptr);
     EXPECT_EQ(CRuntimeClassEx::FindRuntimeClass(nullptr), nullptr);
+}
+
+// The library's own classes are the library's: the program reaches them by name
+// only once the library is one of its extension libraries.
+TEST_F(ObjectModel, FindsClassesOfTheCurrentStateThenOfItsExtensionLibraries) {
+#ifdef UNICODE
+    HMODULE library = GetModuleHandleA("BasewerkU.dll");
+#else
+    HMODULE library = GetModuleHandleA("Basewerk.dll");
+#endif
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(CRuntimeClassEx::FindRuntimeClass(_T("CContainer")), nullptr);
+
+    auto* extension = new CDynLinkLibrary(library, library);
+    EXPECT_EQ(CRuntimeClassEx::FindRuntimeClass(_T("CContainer")), RUNTIME_CLASS(CContainer));
+    std::unique_ptr<CObject> element(CRuntimeClassEx::CreateObject(_T("CElement")));
+    ASSERT_TRUE(element);
+    EXPECT_EQ(static_cast<CElement*>(element.get())->_GetClassName(), CString(_T("Element")));
+    // The program's own class still comes first.
+    EXPECT_EQ(CRuntimeClassEx::FindRuntimeClass(_T("CRecord")), RUNTIME_CLASS(CRecord));
+    delete extension;
+    EXPECT_EQ(CRuntimeClassEx::FindRuntimeClass(_T("CElement")), nullptr);
 }
 
 }  // namespace
