@@ -36,7 +36,7 @@ bool MakeFolders(const std::u16string& path) {
 }  // namespace
 
 bool RunBasewerkStage() {
-    std::printf("\n== The utility library ==\n");
+    std::printf("\n== Basewerk, the utility library ==\n");
     const std::u16string cfg = ProgramFolder() + u"Cfg\\";
     const std::u16string productFile = cfg + u"Product.id";
     if (cfg.size() <= 4 || !MakeFolders(cfg) ||

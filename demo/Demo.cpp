@@ -96,7 +96,7 @@ int main() {
         bool ok;
     } stages[] = {{"printing", demo::RunPrintStage(printers)},
                   {"tray applet", demo::RunTrayAppletStage()},
-                  {"utility library", demo::RunBasewerkStage()},
+                  {"Basewerk", demo::RunBasewerkStage()},
                   {"agent", false},
                   {"agent at work", false},
                   {"driver pages", false}};

@@ -29,7 +29,7 @@ bool RunOwnProgram(const WCHAR* program, const char* what) {
         std::printf("cannot start the %s: error %u\n", what, static_cast<unsigned>(GetLastError()));
         return false;
     }
-    // The program answers its own prompts from its script, so it ends by itself;
+    // A stage's program answers any prompt from its script, so it ends by itself;
     // one that does not is stopped rather than waited for.
     DWORD exitCode = 1;
     if (WaitForSingleObject(process.hProcess, kProgramWaitMs) != WAIT_OBJECT_0) {
