@@ -7,6 +7,7 @@
 
 #include "AgentStage.h"
 #include "AgentStatusStage.h"
+#include "BasewerkStage.h"
 #include "DriverPagesStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -95,16 +96,17 @@ int main() {
         bool ok;
     } stages[] = {{"printing", demo::RunPrintStage(printers)},
                   {"tray applet", demo::RunTrayAppletStage()},
+                  {"Basewerk", demo::RunBasewerkStage()},
                   {"agent", false},
                   {"agent at work", false},
                   {"driver pages", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
-        stages[2].ok = demo::RunAgentStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
-        stages[3].ok =
+        stages[3].ok = demo::RunAgentStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
+        stages[4].ok =
             demo::RunAgentStatusStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
-        stages[4].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
+        stages[5].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
                                                  printers.usbFirmware);
     }
     bool ok = true;

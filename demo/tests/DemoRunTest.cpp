@@ -21,6 +21,24 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "[ ] &Close",
         "icons left in the notification area: 0",
         "the applet's program exited with 0",
+        // The utility library's own program: the product from the file the stage
+        // wrote, the records' XML and archive forms, both loaded back equal.
+        "product file written: C:\\Program Files\\Photo Suite\\Cfg\\Product.id (NAME=Tessaro)",
+        "product: Tessaro (\"Tessaro Photo Suite\")",
+        "3 printer records saved as XML: "
+        "C:\\Program Files\\Photo Suite\\Data\\Tessaro\\Printers.xml",
+        "<PrinterList Class='PrinterList' Count='3'>",
+        "<Printer Class='Printer' Name='Tessaro 200' Pages='340' Default='TRUE' Id='0'>",
+        "saved as an archive: "
+        "C:\\Program Files\\Photo Suite\\Data\\Tessaro\\Printers.dat, 121 bytes",
+        "0000  0B 00 00 00 50 72 69 6E 74 65 72 4C 69 73 74 03  ....PrinterList.",
+        "0020  00 00 54 65 73 73 61 72 6F 20 32 30 30 54 01 00  ..Tessaro 200T..",
+        "loaded from the XML file: 3 records, equal to the saved ones",
+        "loaded from the archive: 3 records, equal to the saved ones",
+        "Tessaro 200: 340 pages, the default printer",
+        "kernel-object name: Tessaro_Printers",
+        "a mutex of that name made twice: the second finds the first",
+        "the library's program exited with 0",
         // The device tree and the agent's list.
         "USB\\VID_1A5C&PID_002A\\TS200-00012345",
         "Tessaro 200 on USB001 (USB), connected, link \\\\?\\usb#vid_1a5c&pid_002a#ts200-00012345#",

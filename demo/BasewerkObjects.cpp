@@ -1,0 +1,193 @@
+// The utility library at work, run by the demo as a program of its own: it is
+// built on BasewerkU, which stands on the wide framework, while the demo holds the
+// agent's 8-bit one, and one process holds only one of them. A list of printer
+// records goes to an XML file and to an archive file in the product's data folder,
+// comes back from each equal to what was saved, and the product's identity names
+// a kernel object.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Container.h"
+#include "Utility.h"
+#include "XMLDocumentAbstract.h"
+#include "machine/Unicode.h"
+
+namespace {
+
+// The program's application object: the library finds the program's folder, and
+// so Cfg\Product.id, through it.
+CWinApp theApp(_T("suite-demo-basewerk"));
+
+std::string Text(const CString& text) { return plat::Utf16ToUtf8(plat::WideView(text)); }
+
+// One printer as the suite remembers it: its name, the pages it printed and
+// whether it is the default printer.
+class CPrinterRecord : public CElement {
+public:
+    CPrinterRecord() { _SetClassName(_T("Printer")); }
+    CPrinterRecord(LPCTSTR name, int pages, bool isDefault) : CPrinterRecord() {
+        m_Name = name;
+        m_nPages = pages;
+        m_bDefault = isDefault;
+    }
+
+    void Serialize(CArchive& ar) override {
+        CElement::Serialize(ar);
+        if (ar.IsStoring()) {
+            CUtility::ArStoreString(ar, m_Name);
+            CUtility::ArStoreInt(ar, m_nPages);
+            CUtility::ArStoreBool(ar, m_bDefault);
+        } else {
+            m_Name = CUtility::ArLoadString(ar);
+            m_nPages = CUtility::ArLoadInt(ar);
+            m_bDefault = CUtility::ArLoadBool(ar);
+        }
+    }
+    // Records are not localized: their element is told by its "Class" alone.
+    bool LoadFromXML(CXMLNodeAbstract* element) override {
+        if (!element || !element->ContainsAttribute(_T("Class"), _GetClassName())) return false;
+        m_Name = element->GetAttributeString(_T("Name"), _T(""));
+        m_nPages = element->GetAttributeInteger(_T("Pages"), 0);
+        m_bDefault = element->GetAttributeBool(_T("Default"), false);
+        return true;
+    }
+    CXMLNodeAbstract* SaveToXML(CXMLNodeAbstract* parent) override {
+        CXMLNodeAbstract* element = CElement::SaveToXML(parent);
+        if (element) {
+            element->AddAttributeString(_T("Name"), m_Name);
+            element->AddAttributeInteger(_T("Pages"), m_nPages);
+            element->AddAttributeBool(_T("Default"), m_bDefault);
+        }
+        return element;
+    }
+
+    CString m_Name;
+    int m_nPages = 0;
+    bool m_bDefault = false;
+};
+
+class CPrinterList : public CContainer {
+public:
+    CPrinterList() { _SetClassName(_T("PrinterList")); }
+    CPrinterRecord* Printer(int index) const {
+        return static_cast<CPrinterRecord*>(GetCustomObject(index));
+    }
+
+protected:
+    CCustomObject* CreateCustomObject() override { return new CPrinterRecord(); }
+};
+
+// The lines of a text, indented under the stage's, without their carriage returns.
+void PrintLines(const CString& text) {
+    const std::string all = Text(text);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        size_t stop = end > start && all[end - 1] == '\r' ? end - 1 : end;
+        std::printf("    %.*s\n", static_cast<int>(stop - start), all.data() + start);
+        start = end + 1;
+    }
+}
+
+// Sixteen bytes a line: offset, the bytes in hexadecimal, then those that are
+// printable.
+void PrintHex(const std::vector<BYTE>& bytes) {
+    for (size_t row = 0; row < bytes.size(); row += 16) {
+        std::string hex, shown;
+        for (size_t i = row; i < row + 16; ++i) {
+            char cell[4] = "   ";
+            if (i < bytes.size()) {
+                std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
+                shown += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.';
+            }
+            hex += cell;
+        }
+        std::printf("    %04zX  %s %s\n", row, hex.c_str(), shown.c_str());
+    }
+}
+
+std::vector<BYTE> FileBytes(const CString& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return {};
+    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+    if (!bytes.empty()) bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+    return bytes;
+}
+
+// Loads an archive file; false when it cannot be opened or its bytes are refused.
+bool LoadArchive(CPrinterList& list, const CString& path) {
+    try {
+        return list.LoadFromFile(path);
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+}
+
+// Shows a list loaded back and whether it equals the saved one.
+bool ShowLoaded(const char* from, bool loaded, CPrinterList& list, CPrinterList& saved) {
+    const bool equal = loaded && list.IsEqual(&saved);
+    std::printf("  loaded from the %s: %d records, %s\n", from, list.GetCount(),
+                equal ? "equal to the saved ones" : "NOT equal to the saved ones");
+    return equal;
+}
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// A mutex named with the product's prefix, then made again: the second finds the
+// first by its name.
+bool ShowKernelObjectName() {
+    const CString name = CUtility::AddPrefixToStr(_T("Printers"));
+    std::printf("  kernel-object name: %s\n", Text(name).c_str());
+    Handle first(::CreateMutex(nullptr, FALSE, name));
+    Handle second(::CreateMutex(nullptr, FALSE, name));
+    const bool found = first && second && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    std::printf("  a mutex of that name made twice: %s\n",
+                found ? "the second finds the first" : "not found again");
+    return found;
+}
+
+}  // namespace
+
+// 0 when both forms came back equal and the product named the kernel object.
+int main() {
+    CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
+    std::printf("  product: %s (\"%s\")\n", Text(CUtility::GetProductID()).c_str(),
+                Text(CUtility::GetProductName()).c_str());
+
+    CPrinterList saved;
+    saved.Add(new CPrinterRecord(_T("Tessaro 200"), 340, true));
+    saved.Add(new CPrinterRecord(_T("Glimora 500"), 12, false));
+    saved.Add(new CPrinterRecord(_T("Tessaro LAN"), 0, false));
+
+    const CString xmlPath = CUtility::GetDataProductPath(_T("Printers.xml"));
+    saved.SaveToXMLFile(xmlPath);
+    std::printf("  %d printer records saved as XML: %s\n", saved.GetCount(), Text(xmlPath).c_str());
+    PrintLines(CUtility::LoadStringFromFile(xmlPath));
+
+    const CString archivePath = CUtility::GetDataProductPath(_T("Printers.dat"));
+    const bool archived = saved.SaveToFile(archivePath);
+    const std::vector<BYTE> bytes = FileBytes(archivePath);
+    std::printf("  saved as an archive: %s, %zu bytes\n", Text(archivePath).c_str(), bytes.size());
+    PrintHex(bytes);
+
+    CPrinterList fromXml;
+    const bool xmlEqual = ShowLoaded("XML file", fromXml.LoadFromXMLFile(xmlPath), fromXml, saved);
+    CPrinterList fromArchive;
+    const bool archiveEqual = ShowLoaded(
+        "archive", archived && LoadArchive(fromArchive, archivePath), fromArchive, saved);
+    for (int i = 0; i < fromArchive.GetCount(); ++i) {
+        const CPrinterRecord* printer = fromArchive.Printer(i);
+        std::printf("    %s: %d pages%s\n", Text(printer->m_Name).c_str(), printer->m_nPages,
+                    printer->m_bDefault ? ", the default printer" : "");
+    }
+
+    const bool named = ShowKernelObjectName();
+    return xmlEqual && archiveEqual && named ? 0 : 1;
+}

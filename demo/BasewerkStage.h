@@ -1,0 +1,14 @@
+// The utility library's stage: the product's identity written to Cfg\Product.id
+// in the program folder, as set-up leaves it, then a program of the library's
+// UNICODE build that saves a small list of printer records as XML and as an
+// archive, loads both back and compares them, and names a kernel object after the
+// product.
+#pragma once
+
+namespace demo {
+
+// False when the product file could not be written or the program did not show
+// its objects coming back equal.
+bool RunBasewerkStage();
+
+}  // namespace demo
