@@ -8,7 +8,9 @@
 
 #include <afxsock.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -135,16 +137,27 @@ TEST_P(JobConsole, ResumeAndCancelReachTheJobThatTheMonitorPrintsInAnotherProces
     std::string file = plat::RootPath() + "/job.prn";
     std::ofstream(file, std::ios::binary) << demo::RenderDocument(2, 16 * 1024);
 
-    const uint32_t before = printer_->Counters().requests;
+    // The monitor's traces go to the root's debug log, where the test finds them.
+    ASSERT_TRUE(plat::SetSetting("debuglog", "1"));
+    const std::string debugLog = plat::RootPath() + "/debug.log";
+    // Only this job's lines count: the root may hold an earlier test's.
+    const std::streamoff logStart =
+        std::max<std::streamoff>(0, std::ifstream(debugLog, std::ios::ate).tellg());
     int exitCode = -1;
     std::string output;
     Joined printing{std::thread([&] {
         exitCode = plat::testing::RunProgram(
             {plat::testing::BuiltProgram("print-file"), kPrinter, file}, &output);
     })};
-    // The job's first request checks the printer is ready; the next comes a second
-    // later at the earliest, when the job thread already waits on its events.
-    ASSERT_TRUE(printer_->WaitForRequests(before + 2, 60s)) << output;
+    // The agent's requests reach the job thread once it waits on its events: a
+    // request set before the thread has cleared those left from an earlier job
+    // would be lost. Its first poll's trace says it has waited.
+    ASSERT_TRUE(WaitForPrinter([&] {
+        std::ifstream in(debugLog);
+        in.seekg(logStart);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("ThreadProc ==> WAIT_TIMEOUT") != std::string::npos;
+    })) << output;
 
     EXPECT_EQ(device_->OnResume(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_TRUE(WaitForPrinter([&] {
