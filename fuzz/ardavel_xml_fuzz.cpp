@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "../base/src/XMLTagSplit.h"
 #include "../base/src/XMLTokens.h"
 #include "Ardavel/WideStringParser.h"
@@ -20,15 +21,6 @@
 namespace {
 
 using Document = DOM::_XMLDocument;
-
-// A broken promise names itself before the fuzzer records the input.
-#define CHECK(condition)                                                                  \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "broken promise: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                                 \
-        }                                                                                 \
-    } while (0)
 
 std::u16string Units(const _WideString& s) {
     return std::u16string(s.getData() ? s.getData() : u"", size_t(s.get_length()));

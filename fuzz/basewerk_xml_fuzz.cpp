@@ -9,18 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzCheck.h"
 #include "Dictionary.h"
 #include "XMLDocument.h"
 
 namespace {
-
-#define CHECK(condition)                                                                  \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "broken promise: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                                 \
-        }                                                                                 \
-    } while (0)
 
 int Depth(CXMLNode* node) {
     int deepest = 0;

@@ -13,18 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "Dictionary.h"
 
 namespace {
-
-// A broken promise names itself before the fuzzer records the input.
-#define CHECK(condition)                                                                  \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "broken promise: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                                 \
-        }                                                                                 \
-    } while (0)
 
 // Loads the bytes into the dictionary; false when the framework raised.
 bool Load(std::vector<BYTE>& bytes, CDictionary& dictionary, bool unicode) {

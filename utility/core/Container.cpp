@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Dictionary.h"
+#include "XMLNodeRef.h"
 
 IMPLEMENT_DYNCREATE(CContainer, CCustomObject)
 
@@ -19,17 +20,6 @@ ULONGLONG BytesLeft(CArchive& ar) {
     const ULONGLONG position = file->Seek(0, CFile::current);
     return length > position ? length - position : 0;
 }
-
-// Hands the node back when the scope ends.
-struct NodeRef {
-    CXMLNodeAbstract* p;
-    explicit NodeRef(CXMLNodeAbstract* node) : p(node) {}
-    ~NodeRef() {
-        if (p) p->Release();
-    }
-    NodeRef(const NodeRef&) = delete;
-    NodeRef& operator=(const NodeRef&) = delete;
-};
 
 }  // namespace
 
@@ -213,7 +203,7 @@ bool CContainer::LoadFromXML(CXMLNodeAbstract* element) {
     const int available = std::min(count, element->NodeCount());
     for (int i = 0; i < available; ++i) {
         std::unique_ptr<CCustomObject> child(CreateCustomObject());
-        NodeRef node(element->At(i));
+        CXMLNodeRef node(element->At(i));
         if (!child || !node.p || !node.p->HasAttributes()) continue;
         if (node.p->GetAttribute(_T("Class")).Compare(child->_GetClassName()) != 0) continue;
         if (_GetLocalizeEnable()) child->_SetObjectName(node.p->GetNodeName());
@@ -234,7 +224,7 @@ CXMLNodeAbstract* CContainer::SaveToXML(CXMLNodeAbstract* parent) {
         CCustomObject* child = GetCustomObject(i);
         CXMLNodeAbstract* childElement = child ? child->SaveToXML(element) : nullptr;
         if (!childElement) continue;
-        NodeRef appended(element->AddNode(childElement));
+        CXMLNodeRef appended(element->AddNode(childElement));
         if (appended.p && !localized) appended.p->AddAttributeInteger(_T("Id"), i);
     }
     return element;

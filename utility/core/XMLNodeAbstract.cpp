@@ -3,21 +3,7 @@
 #include "Dictionary.h"
 #include "Utility.h"
 #include "XMLDocumentAbstract.h"
-
-namespace {
-
-// Hands the node back when the scope ends, whatever path leaves it.
-struct NodeRef {
-    CXMLNodeAbstract* p;
-    explicit NodeRef(CXMLNodeAbstract* node) : p(node) {}
-    ~NodeRef() {
-        if (p) p->Release();
-    }
-    NodeRef(const NodeRef&) = delete;
-    NodeRef& operator=(const NodeRef&) = delete;
-};
-
-}  // namespace
+#include "XMLNodeRef.h"
 
 CXMLNodeAbstract::CXMLNodeAbstract(CXMLDocumentAbstract* document)
     : m_nDebugValue(-1),
@@ -106,7 +92,7 @@ DWORD CXMLNodeAbstract::GetAttributeDWord(LPCTSTR name, DWORD defaultValue) {
 // ---- typed child elements
 
 void CXMLNodeAbstract::WriteString(LPCTSTR name, LPCTSTR text) {
-    NodeRef child(AddValue(name, text));
+    CXMLNodeRef child(AddValue(name, text));
 }
 
 void CXMLNodeAbstract::WriteBool(LPCTSTR name, bool value) {
@@ -119,28 +105,28 @@ void CXMLNodeAbstract::WriteInteger(LPCTSTR name, int value) {
 
 CString CXMLNodeAbstract::ReadString(LPCTSTR name, LPCTSTR defaultValue) {
     if (!name) return CString(defaultValue);
-    NodeRef child(SearchNode(name));
+    CXMLNodeRef child(SearchNode(name));
     if (!child.p) return CString(defaultValue);
     return child.p->GetText();
 }
 
 bool CXMLNodeAbstract::ReadBool(LPCTSTR name, bool defaultValue) {
     if (!name) return defaultValue;
-    NodeRef child(SearchNode(name));
+    CXMLNodeRef child(SearchNode(name));
     if (!child.p) return defaultValue;
     return CUtility::StrToBool(child.p->GetText());
 }
 
 int CXMLNodeAbstract::ReadInteger(LPCTSTR name, int defaultValue) {
     if (!name) return defaultValue;
-    NodeRef child(SearchNode(name));
+    CXMLNodeRef child(SearchNode(name));
     if (!child.p) return defaultValue;
     return CUtility::StrToInteger(child.p->GetText());
 }
 
 void CXMLNodeAbstract::UpdateString(LPCTSTR name, LPCTSTR text, bool overwrite) {
     if (!name) return;
-    NodeRef child(SearchNode(name));
+    CXMLNodeRef child(SearchNode(name));
     if (!child.p)
         WriteString(name, text);
     else if (overwrite)
@@ -166,7 +152,7 @@ CString CXMLNodeAbstract::selectTextNode(LPCTSTR xpath) {
 int CXMLNodeAbstract::TotalNodeCount() {
     int total = NodeCount();
     for (int i = 0; i < NodeCount(); ++i) {
-        NodeRef child(At(i));
+        CXMLNodeRef child(At(i));
         if (child.p) total += child.p->TotalNodeCount();
     }
     return total;
@@ -275,7 +261,7 @@ CXMLNodeAbstract* CXMLNodeAbstract::DictionaryToXML(CDictionary* dictionary,
     for (int i = 0; i < dictionary->GetCount(); ++i) {
         CXMLNodeAbstract* item = DictionaryItemToXML(dictionary->GetItem(i), element, nullptr);
         if (!item) continue;
-        NodeRef appended(element->AddNode(item));
+        CXMLNodeRef appended(element->AddNode(item));
         if (appended.p) appended.p->AddAttributeInteger(_T("Id"), i);
     }
     return element;
@@ -289,7 +275,7 @@ void CXMLNodeAbstract::XMLToDictionary(CXMLNodeAbstract* node, CDictionary* dict
     // Indices past the real children are not read, whatever "Count" claims.
     for (int i = 0; i < count && i < node->NodeCount(); ++i) {
         auto* item = new CDictionaryItem();
-        NodeRef child(node->At(i));
+        CXMLNodeRef child(node->At(i));
         XMLToDictionaryItem(child.p, item);
         dictionary->Add(item);
     }
