@@ -237,6 +237,13 @@ public:
     // The locale identifier of the language of exactly that name; 2057 when none.
     static DWORD GetLCIDFromLanguage(const CString& name);
 
+    // ---- printers
+    // The user's choice of printer in the print dialog, as a new device-context
+    // object of that printer (ClosePrinter deletes it); null when the user cancels
+    // or no device context could be made.
+    static CDC* OpenPrinter();
+    static void ClosePrinter(CDC* dc);
+
     // ---- trace
     // One log line: an optional date and time stamp, " : ", the text and CR LF.
     static CString Trace(LPCTSTR text, bool date, bool time);

@@ -11,6 +11,7 @@
 #include "plat/Chars.h"
 #include "plat/Errno.h"
 #include "machine/Unicode.h"
+#include "win32/spooler.h"
 #include "win32/errors.h"
 
 namespace plat::gdi {
@@ -187,8 +188,13 @@ bool DestroyDc(HDC hdc, DcType expected) {
     std::lock_guard<std::mutex> guard(Lock());
     DcPtr dc = FindDcLocked(hdc);
     if (!dc) return false;
-    bool memory = dc->type == DcType::Memory || dc->type == DcType::Display;
-    bool wantMemory = expected == DcType::Memory || expected == DcType::Display;
+    // DeleteDC ends the DCs CreateDC and CreateCompatibleDC made, ReleaseDC and
+    // EndPaint the others.
+    auto created = [](DcType t) {
+        return t == DcType::Memory || t == DcType::Display || t == DcType::Printer;
+    };
+    bool memory = created(dc->type);
+    bool wantMemory = created(expected);
     if (memory != wantMemory) return false;
     D().dcs.erase(hdc);
     return true;
@@ -266,11 +272,17 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const void
     auto isDisplayDevice = [](LPCWSTR s) {
         return s && plat::CompareFoldedW(s, u"\\\\.\\DISPLAY1", SIZE_MAX) == 0;
     };
-    if (!isDisplay(pwszDriver) && !isDisplayDevice(pwszDevice)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+    if (isDisplay(pwszDriver) || isDisplayDevice(pwszDevice))
+        return CreateDcFor(nullptr, DcType::Display, nullptr);
+    // A printer the spooler knows by that name: its drawing is recorded like a
+    // screen's.
+    HANDLE printer = nullptr;
+    if (pwszDevice && OpenPrinterW(const_cast<LPWSTR>(pwszDevice), &printer, nullptr)) {
+        ClosePrinter(printer);
+        return CreateDcFor(nullptr, DcType::Printer, nullptr);
     }
-    return CreateDcFor(nullptr, DcType::Display, nullptr);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
 }
 
 HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const void* pdm) {

@@ -133,7 +133,8 @@ std::u16string FaceName(const LOGFONTW& lf);
 
 // ---- Between the DCs and painting -------------------------------------------------
 
-enum class DcType { Window, Paint, Memory, Display };
+// Printer: a DC that CreateDC made for a printer of the spooler.
+enum class DcType { Window, Paint, Memory, Display, Printer };
 HDC CreateDcFor(HWND hwnd, DcType type, const RECT* clip);
 bool DestroyDc(HDC hdc, DcType expected);
 // Window records: BeginPaint starts a paint, EndPaint ends it.
