@@ -1,0 +1,412 @@
+#include "XMLNode3.h"
+
+#include <Tracelor.h>
+
+#include "Dictionary.h"
+#include "XMLDocument3.h"
+#include "XMLNodeRef.h"
+
+namespace {
+
+_bstr_t ToBstr(LPCTSTR text) {
+    const CStringW wide(text ? text : _T(""));
+    return _bstr_t(wide.GetString());
+}
+
+CString FromBstr(const _bstr_t& text) {
+    const WCHAR* chars = static_cast<const WCHAR*>(text);
+    return CString(chars ? chars : u"");
+}
+
+// One COM reference held for a scope.
+template <class T>
+struct ComRef {
+    T* p = nullptr;
+    ComRef() = default;
+    explicit ComRef(T* held) : p(held) {}
+    ~ComRef() {
+        if (p) p->Release();
+    }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+    T* Detach() {
+        T* held = p;
+        p = nullptr;
+        return held;
+    }
+};
+
+TXMLNodeType MapType(MSXML2::DOMNodeType type) {
+    switch (type) {
+        case MSXML2::NODE_ELEMENT:
+            return XML_NODE_ELEMENT;
+        case MSXML2::NODE_ATTRIBUTE:
+            return XML_NODE_ATTRIBUTE;
+        case MSXML2::NODE_TEXT:
+            return XML_NODE_TEXT;
+        case MSXML2::NODE_CDATA_SECTION:
+            return XML_NODE_CDATA;
+        case MSXML2::NODE_PROCESSING_INSTRUCTION:
+            return XML_NODE_PROCESSING_INSTRUCTION;
+        case MSXML2::NODE_COMMENT:
+            return XML_NODE_COMMENT;
+        case MSXML2::NODE_DOCUMENT:
+            return XML_NODE_DOCUMENT;
+        case MSXML2::NODE_DOCUMENT_TYPE:
+            return XML_NODE_DOCUMENT_TYPE;
+        default:
+            return XML_NODE_UNKNOWN;
+    }
+}
+
+CXMLDocument3* Owner(CXMLDocumentAbstract* document) {
+    return dynamic_cast<CXMLDocument3*>(document);
+}
+
+}  // namespace
+
+CXMLNode3::CXMLNode3(CXMLDocumentAbstract* document, TXMLNodeType type)
+    : CXMLNode3(nullptr, document) {
+    if (CXMLDocument3* owner = Owner(document)) m_pNode = owner->NewMSXMLNode(_T(""), type);
+}
+
+CXMLNode3::CXMLNode3(LPCTSTR name, CXMLDocumentAbstract* document, TXMLNodeType type)
+    : CXMLNode3(nullptr, document) {
+    if (CXMLDocument3* owner = Owner(document)) m_pNode = owner->NewMSXMLNode(name, type);
+}
+
+CXMLNode3::CXMLNode3(MSXML2::IXMLDOMNode* node, CXMLDocumentAbstract* document)
+    : CXMLNodeAbstract(document), m_pNode(node) {
+    SetRelease(kKernelTag);
+    SetRefCount(1);
+    SetReleaseComObject(true);
+}
+
+CXMLNode3::~CXMLNode3() {
+    if (m_pNode && GetReleaseComObject()) m_pNode->Release();
+    m_pNode = nullptr;
+}
+
+void CXMLNode3::Free() {
+    // Only the last reference deletes: a reference taken with AddRef stays valid.
+    if (GetReleaseComObject() && GetRefCount() <= 0) delete this;
+}
+
+CXMLNodeAbstract* CXMLNode3::Wrap(MSXML2::IXMLDOMNode* node) {
+    return node ? new CXMLNode3(node, GetDocument()) : nullptr;
+}
+
+MSXML2::IXMLDOMElement* CXMLNode3::Element() {
+    if (!m_pNode) return nullptr;
+    MSXML2::IXMLDOMElement* element = nullptr;
+    if (FAILED(m_pNode->QueryInterface(MSXML2::IID_IXMLDOMElement,
+                                       reinterpret_cast<void**>(&element))))
+        return nullptr;
+    return element;
+}
+
+CXMLNodeAbstract* CXMLNode3::AppendNew(LPCTSTR name, TXMLNodeType type) {
+    CXMLNodeAbstract* child = CreateNode(name, type);
+    return child ? AddNode(child) : nullptr;
+}
+
+// ---- attributes
+
+int CXMLNode3::AddAttribute(LPCTSTR name, LPCTSTR value) {
+    if (!name || !value) return -1;
+    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    if (!element) return 0;
+    if (FAILED(element->setAttribute(ToBstr(name), _variant_t(ToBstr(value))))) {
+        XMLComTrace(_T("setAttribute()"));
+        return 1;
+    }
+    return 0;
+}
+
+int CXMLNode3::AttributeCount() {
+    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    if (!element) return 0;
+    ComRef<MSXML2::IXMLDOMNamedNodeMap> attributes;
+    if (FAILED(element->get_attributes(&attributes)) || !attributes) {
+        XMLComTrace(_T("get_attributes"));
+        return 0;
+    }
+    long length = 0;
+    if (FAILED(attributes->get_length(&length))) {
+        XMLComTrace(_T("get_length"));
+        return 0;
+    }
+    return static_cast<int>(length);
+}
+
+bool CXMLNode3::ContainsAttribute(LPCTSTR name, LPCTSTR value) {
+    if (!name || !value) return false;
+    return GetAttribute(name).CompareNoCase(value) == 0;
+}
+
+bool CXMLNode3::ContainsAttribute(LPCTSTR name) { return !GetAttribute(name).IsEmpty(); }
+
+CString CXMLNode3::GetAttribute(LPCTSTR name) {
+    if (!name) return CString();
+    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    if (!element) return CString();
+    ComRef<MSXML2::IXMLDOMNamedNodeMap> attributes;
+    if (FAILED(element->get_attributes(&attributes)) || !attributes) return CString();
+    ComRef<MSXML2::IXMLDOMNode> attribute;
+    if (FAILED(attributes->getNamedItem(ToBstr(name), &attribute)) || !attribute) return CString();
+    _variant_t value;
+    if (FAILED(attribute->get_nodeValue(&value))) return CString();
+    return FromBstr(_bstr_t(value));
+}
+
+CString CXMLNode3::GetAttribute(int index) {
+    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    if (!element || index < 0) return CString();
+    ComRef<MSXML2::IXMLDOMNamedNodeMap> attributes;
+    if (FAILED(element->get_attributes(&attributes)) || !attributes) return CString();
+    ComRef<MSXML2::IXMLDOMNode> attribute;
+    if (FAILED(attributes->get_item(index, &attribute)) || !attribute) return CString();
+    _bstr_t name;
+    if (FAILED(attribute->get_nodeName(name.GetAddress()))) return CString();
+    return FromBstr(name);
+}
+
+bool CXMLNode3::GetAttributes(CDictionary* attributes) {
+    if (!attributes) return false;
+    attributes->RemoveAll();
+    const int count = AttributeCount();
+    for (int i = 0; i < count; ++i) {
+        const CString name = GetAttribute(i);
+        attributes->Add(name, GetAttribute(name));
+    }
+    return attributes->GetCount() > 0;
+}
+
+bool CXMLNode3::HasAttributes() { return AttributeCount() > 0; }
+
+// ---- children
+
+CXMLNodeAbstract* CXMLNode3::AddCDATA(LPCTSTR text) {
+    CXMLNodeAbstract* child = AppendNew(_T(""), XML_NODE_CDATA);
+    if (child) child->SetText(text);
+    return child;
+}
+
+CXMLNodeAbstract* CXMLNode3::AddComment(LPCTSTR text) {
+    CXMLNodeAbstract* child = AppendNew(_T(""), XML_NODE_COMMENT);
+    if (child) child->SetText(text);
+    return child;
+}
+
+CXMLNodeAbstract* CXMLNode3::AddNode(LPCTSTR name) { return AppendNew(name, XML_NODE_ELEMENT); }
+
+CXMLNodeAbstract* CXMLNode3::AddNode(CXMLNodeAbstract* node) {
+    if (!node) return nullptr;
+    if (node->GetRelease() != kKernelTag) return node;
+    node->SetDebugValue(GetDebugValue());
+    auto* child = static_cast<CXMLNode3*>(node);
+    if (!m_pNode) {
+        XMLComTrace(_T("AddNode [m_pNode = NULL]"));
+        return node;
+    }
+    if (child->m_pNode) {
+        ComRef<MSXML2::IXMLDOMNode> appended;
+        m_pNode->appendChild(child->m_pNode, &appended);
+    }
+    return node;
+}
+
+CXMLNodeAbstract* CXMLNode3::AddProcessingInstruction() {
+    return AppendNew(_T("xml"), XML_NODE_PROCESSING_INSTRUCTION);
+}
+
+CXMLNodeAbstract* CXMLNode3::AddValue(LPCTSTR name, LPCTSTR text) {
+    if (!name || !text) return nullptr;
+    CXMLNodeAbstract* child = CreateNode(name, XML_NODE_ELEMENT);
+    if (!child) return nullptr;
+    child->SetText(text);
+    return AddNode(child);
+}
+
+CXMLNodeAbstract* CXMLNode3::At(int index) {
+    if (!m_pNode || index < 0 || !HasChildNodes()) return nullptr;
+    ComRef<MSXML2::IXMLDOMNodeList> children;
+    if (FAILED(m_pNode->get_childNodes(&children)) || !children) return nullptr;
+    MSXML2::IXMLDOMNode* child = nullptr;
+    if (FAILED(children->get_item(index, &child))) return nullptr;
+    return Wrap(child);
+}
+
+bool CXMLNode3::HasChildNodes() {
+    if (!m_pNode) return false;
+    VARIANT_BOOL has = VARIANT_FALSE;
+    return SUCCEEDED(m_pNode->hasChildNodes(&has)) && has != VARIANT_FALSE;
+}
+
+int CXMLNode3::NodeCount() {
+    if (!m_pNode) return 0;
+    ComRef<MSXML2::IXMLDOMNodeList> children;
+    if (FAILED(m_pNode->get_childNodes(&children)) || !children) return 0;
+    long length = 0;
+    if (FAILED(children->get_length(&length))) return 0;
+    return static_cast<int>(length);
+}
+
+CString CXMLNode3::NodeValue() {
+    if (!m_pNode) return CString();
+    _variant_t value;
+    if (FAILED(m_pNode->get_nodeValue(&value)) || value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return CString();
+    return FromBstr(_bstr_t(value));
+}
+
+CXMLNodeAbstract* CXMLNode3::SearchNode(int n, LPCTSTR name) {
+    int position = n;
+    return SearchNodeEx(position, name);
+}
+
+CXMLNodeAbstract* CXMLNode3::SearchNode(LPCTSTR name) { return SearchNode(0, name); }
+
+CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
+    if (!m_pNode || !name) {
+        n = -1;
+        return nullptr;
+    }
+    ComRef<MSXML2::IXMLDOMNodeList> children;
+    long length = 0;
+    if (FAILED(m_pNode->get_childNodes(&children)) || !children ||
+        FAILED(children->get_length(&length))) {
+        n = -1;
+        return nullptr;
+    }
+    int matches = 0;
+    for (long i = 0; i < length; ++i) {
+        ComRef<MSXML2::IXMLDOMNode> child;
+        _bstr_t childName;
+        if (FAILED(children->get_item(i, &child)) || !child ||
+            FAILED(child->get_nodeName(childName.GetAddress()))) {
+            n = -1;
+            return nullptr;
+        }
+        if (FromBstr(childName).CompareNoCase(name) != 0) continue;
+        if (matches++ == n) return Wrap(child.Detach());
+    }
+    n = -1;
+    return nullptr;
+}
+
+// ---- texts
+
+CString CXMLNode3::XMLString() {
+    if (!m_pNode) return CString();
+    _bstr_t xml;
+    if (FAILED(m_pNode->get_xml(xml.GetAddress()))) {
+        XMLComTrace(_T("get_xml()"));
+        return CString();
+    }
+    return FromBstr(xml);
+}
+
+CString CXMLNode3::GetNodeName() {
+    if (!m_pNode) return CString();
+    _bstr_t name;
+    if (FAILED(m_pNode->get_nodeName(name.GetAddress()))) {
+        XMLComTrace(_T("get_nodeName()"));
+        return CString();
+    }
+    return FromBstr(name);
+}
+
+TXMLNodeType CXMLNode3::GetNodeType() {
+    if (!m_pNode) return XML_NODE_UNKNOWN;
+    MSXML2::DOMNodeType type = MSXML2::NODE_INVALID;
+    if (FAILED(m_pNode->get_nodeType(&type))) {
+        XMLComTrace(_T("get_nodeType"));
+        return XML_NODE_UNKNOWN;
+    }
+    return MapType(type);
+}
+
+CString CXMLNode3::GetText() {
+    if (!m_pNode) return CString();
+    _bstr_t text;
+    if (FAILED(m_pNode->get_text(text.GetAddress()))) return CString();
+    return FromBstr(text);
+}
+
+CString CXMLNode3::GetXml() {
+    if (!m_pNode) return CString();
+    _bstr_t xml;
+    if (FAILED(m_pNode->get_xml(xml.GetAddress()))) return CString();
+    return FromBstr(xml);
+}
+
+void CXMLNode3::SetNodeName(LPCTSTR) {}
+
+void CXMLNode3::SetNodeType(TXMLNodeType) {}
+
+void CXMLNode3::SetText(LPCTSTR text) {
+    if (!text || !m_pNode) return;
+    if (FAILED(m_pNode->put_text(ToBstr(text)))) XMLComTrace(_T("put_text"));
+}
+
+// ---- XPath and XSLT
+
+bool CXMLNode3::selectNodes(LPCTSTR xpath, CArray<CXMLNodeAbstract*, CXMLNodeAbstract*>* nodes) {
+    const CStringW expression(xpath ? xpath : _T(""));
+    ComRef<MSXML2::IXMLDOMNodeList> selected;
+    if (!m_pNode || !xpath || FAILED(m_pNode->selectNodes(ToBstr(xpath), &selected)) || !selected) {
+        TracePrintfW("Basewerk", u"CXMLNode3::selectNodes : Wrong XSL expression : %s",
+                     expression.GetString());
+        return false;
+    }
+    long length = 0;
+    selected->get_length(&length);
+    for (long i = 0; i < length; ++i) {
+        MSXML2::IXMLDOMNode* item = nullptr;
+        if (FAILED(selected->get_item(i, &item)) || !item) {
+            DebugPrintfW("Basewerk", u"%s",
+                         u"CXMLNode3::selectNodes : a bug was detected, see source code");
+            continue;
+        }
+        CXMLNodeAbstract* wrapper = Wrap(item);
+        if (nodes)
+            nodes->Add(wrapper);
+        else
+            wrapper->Release();
+    }
+    return true;
+}
+
+CXMLNodeAbstract* CXMLNode3::selectSingleNode(LPCTSTR xpath) {
+    MSXML2::IXMLDOMNode* selected = nullptr;
+    if (!m_pNode || !xpath || FAILED(m_pNode->selectSingleNode(ToBstr(xpath), &selected)) ||
+        !selected) {
+        const CStringW expression(xpath ? xpath : _T(""));
+        TracePrintfW("Basewerk", u"CXMLNode3::selectSingleNode : Wrong XSL expression : %s",
+                     expression.GetString());
+        return nullptr;
+    }
+    return Wrap(selected);
+}
+
+bool CXMLNode3::transformNode(CXMLDocumentAbstract* styleSheet, CString* result) {
+    if (!styleSheet || !m_pNode) return false;
+    CXMLNodeRef root(styleSheet->Root());
+    auto* sheet = dynamic_cast<CXMLNode3*>(root.p);
+    if (!sheet || !sheet->m_pNode) return false;
+    _bstr_t output;
+    if (FAILED(m_pNode->transformNode(sheet->m_pNode, output.GetAddress()))) return false;
+    if (result) *result = FromBstr(output);
+    return true;
+}
+
+bool CXMLNode3::SetSelectionNamespaces(LPCTSTR namespaces) {
+    CXMLDocument3* owner = Owner(GetDocument());
+    if (!owner || !owner->GetMSXMLDocRaw()) return false;
+    return SUCCEEDED(owner->GetMSXMLDocRaw()->setProperty(_bstr_t(u"SelectionNamespaces"),
+                                                          _variant_t(ToBstr(namespaces))));
+}
