@@ -23,3 +23,64 @@ WINBASEAPI HRESULT WINAPI CoCreateGuid(GUID* pguid);
 // its terminator; the result is the count of characters written with the
 // terminator (39), or 0 when cchMax is smaller (nothing is written then).
 WINBASEAPI int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+
+// ---- Objects and classes ---------------------------------------------------
+
+typedef GUID IID;
+typedef GUID CLSID;
+typedef IID* LPIID;
+typedef CLSID* LPCLSID;
+#ifdef __cplusplus
+typedef const IID& REFIID;
+typedef const CLSID& REFCLSID;
+#endif
+
+#define CLSCTX_INPROC_SERVER 0x1
+#define CLSCTX_INPROC_HANDLER 0x2
+#define CLSCTX_LOCAL_SERVER 0x4
+#define CLSCTX_REMOTE_SERVER 0x10
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_ALL (CLSCTX_INPROC_HANDLER | CLSCTX_SERVER)
+
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
+#define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
+
+#ifdef __cplusplus
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           __builtin_memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
+}
+#define IsEqualIID(a, b) IsEqualGUID(a, b)
+#define IsEqualCLSID(a, b) IsEqualGUID(a, b)
+inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
+
+// The root of every object interface: reference counted, asked for its other
+// interfaces by IID. Objects delete themselves when the count reaches zero.
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+typedef IUnknown* LPUNKNOWN;
+
+extern "C" PLATFORM_API const IID IID_IUnknown;  // {00000000-0000-0000-C000-000000000046}
+
+// The class of a ProgID known to this machine; CO_E_CLASSSTRING for an unknown one
+// (the *pclsid is then zeroed). Classes the machine root marks as not installed
+// (see com/Msxml.h) are unknown too.
+WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID pclsid);
+// A new object of the class asked for the interface riid: REGDB_E_CLASSNOTREG for a
+// class this machine does not have (or a context without in-process server),
+// CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE (and *ppv null) when
+// the object has no such interface, E_POINTER for a null ppv.
+WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                                           REFIID riid, LPVOID* ppv);
+// Puts an object into its running state: in-process objects run from the start,
+// so S_OK for any object, E_INVALIDARG for null.
+WINBASEAPI HRESULT WINAPI OleRun(LPUNKNOWN pUnknown);
+#endif

@@ -171,6 +171,10 @@ WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // that this machine root did not start is reported as 0.
 WINBASEAPI HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 WINBASEAPI __attribute__((noreturn)) void WINAPI ExitProcess(UINT uExitCode);
+// Ends the process at once after a fatal fault: the line "FatalExit(<code>)" on the
+// debugger output, then the process exits with exitCode (no clean-up of the program's
+// own, as with ExitProcess).
+WINBASEAPI __attribute__((noreturn)) void WINAPI FatalExit(int ExitCode);
 WINBASEAPI DWORD WINAPI GetCurrentProcessId(void);
 // The pseudo handle (HANDLE)-1.
 WINBASEAPI HANDLE WINAPI GetCurrentProcess(void);
