@@ -5,7 +5,7 @@
 
 #include <afx.h>
 #include <comdef.h>
-#include <msxml2.h>
+#include <msxml4.h>
 
 #include "BasewerkApi.h"
 

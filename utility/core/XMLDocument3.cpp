@@ -57,21 +57,20 @@ CXMLDocument3::CXMLDocument3() : CXMLNode3(static_cast<MSXML2::IXMLDOMNode*>(nul
     }
     m_pDoc->put_preserveWhiteSpace(VARIANT_TRUE);
     // The document's own node: no reference of its own, never deleted by Release.
-    SetPrivateComNode(m_pDoc);
+    SetPrivateComNode(m_pDoc.GetInterfacePtr());
     SetReleaseComObject(false);
     SetRefCount(-1);
 }
 
 CXMLDocument3::~CXMLDocument3() {
     SetPrivateComNode(nullptr);
-    if (m_pDoc) m_pDoc->Release();
     m_pDoc = nullptr;
     DoneATL();
 }
 
 MSXML2::IXMLDOMDocument2* CXMLDocument3::GetMSXMLDoc() {
     if (m_pDoc) m_pDoc->AddRef();
-    return m_pDoc;
+    return m_pDoc.GetInterfacePtr();
 }
 
 MSXML2::IXMLDOMAttribute* CXMLDocument3::CreateAttribute(LPCTSTR name) {
@@ -151,13 +150,12 @@ CXMLNodeAbstract* CXMLDocument3::_CreateNode(LPCTSTR name, TXMLNodeType type) {
 }
 
 void CXMLDocument3::TraceParseError(LPCTSTR path) {
-    MSXML2::IXMLDOMParseError* error = nullptr;
+    MSXML2::IXMLDOMParseErrorPtr error;
     long line = 0, position = 0, code = 0;
     if (SUCCEEDED(m_pDoc->get_parseError(&error)) && error) {
         error->get_line(&line);
         error->get_linepos(&position);
         error->get_errorCode(&code);
-        error->Release();
     }
     CString text;
     if (path)

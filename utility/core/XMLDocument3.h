@@ -35,7 +35,7 @@ public:
     // The DOM document with a reference added for the caller.
     MSXML2::IXMLDOMDocument2* GetMSXMLDoc();
     // The DOM document without a reference, for the kernel's own classes.
-    MSXML2::IXMLDOMDocument2* GetMSXMLDocRaw() const { return m_pDoc; }
+    MSXML2::IXMLDOMDocument2* GetMSXMLDocRaw() const { return m_pDoc.GetInterfacePtr(); }
     // A new MSXML node of the kind (one reference), or null: what _CreateNode wraps.
     MSXML2::IXMLDOMNode* NewMSXMLNode(LPCTSTR name, TXMLNodeType type);
 
@@ -48,5 +48,5 @@ private:
     void TraceParseError(LPCTSTR path);
     void LoadText(const CStringW& text);
 
-    MSXML2::IXMLDOMDocument2* m_pDoc = nullptr;
+    MSXML2::IXMLDOMDocument2Ptr m_pDoc;
 };

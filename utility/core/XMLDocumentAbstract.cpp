@@ -1,7 +1,9 @@
 #include "XMLDocumentAbstract.h"
 
 #include "XMLDocument.h"
+#include "XMLDocument3.h"
 #include "XMLNodeAbstract.h"
+#include "XMLTransform3.h"
 
 // The process starts on the COM kernel, as the suite's programs expect.
 CXMLDocumentAbstract::XMLKernel CXMLDocumentAbstract::s_XMLKernel =
@@ -15,6 +17,11 @@ CXMLDocumentAbstract* CXMLDocumentAbstract::CreateDoc(CXMLNodeAbstract** documen
             if (documentNode) *documentNode = document->GetDocumentNode();
             return document;
         }
+        case XML_KERNEL_MSXML: {
+            auto* document = new CXMLDocument3();
+            if (documentNode) *documentNode = document;
+            return document;
+        }
         default:
             // A kernel that this build does not carry makes no document: every
             // caller treats that as a failed load.
@@ -22,7 +29,10 @@ CXMLDocumentAbstract* CXMLDocumentAbstract::CreateDoc(CXMLNodeAbstract** documen
     }
 }
 
-CXMLTransformAbstract* CXMLDocumentAbstract::CreateXSLT() { return nullptr; }
+CXMLTransformAbstract* CXMLDocumentAbstract::CreateXSLT() {
+    // Only the COM kernel evaluates XSLT.
+    return s_XMLKernel == XML_KERNEL_MSXML ? new CXMLTransform3() : nullptr;
+}
 
 bool CXMLDocumentAbstract::RootExist() {
     CXMLNodeAbstract* root = Root();

@@ -18,27 +18,6 @@ CString FromBstr(const _bstr_t& text) {
     return CString(chars ? chars : u"");
 }
 
-// One COM reference held for a scope.
-template <class T>
-struct ComRef {
-    T* p = nullptr;
-    ComRef() = default;
-    explicit ComRef(T* held) : p(held) {}
-    ~ComRef() {
-        if (p) p->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-    T* Detach() {
-        T* held = p;
-        p = nullptr;
-        return held;
-    }
-};
-
 TXMLNodeType MapType(MSXML2::DOMNodeType type) {
     switch (type) {
         case MSXML2::NODE_ELEMENT:
@@ -117,7 +96,7 @@ CXMLNodeAbstract* CXMLNode3::AppendNew(LPCTSTR name, TXMLNodeType type) {
 
 int CXMLNode3::AddAttribute(LPCTSTR name, LPCTSTR value) {
     if (!name || !value) return -1;
-    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    MSXML2::IXMLDOMElementPtr element(Element(), false);
     if (!element) return 0;
     if (FAILED(element->setAttribute(ToBstr(name), _variant_t(ToBstr(value))))) {
         XMLComTrace(_T("setAttribute()"));
@@ -127,9 +106,9 @@ int CXMLNode3::AddAttribute(LPCTSTR name, LPCTSTR value) {
 }
 
 int CXMLNode3::AttributeCount() {
-    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    MSXML2::IXMLDOMElementPtr element(Element(), false);
     if (!element) return 0;
-    ComRef<MSXML2::IXMLDOMNamedNodeMap> attributes;
+    MSXML2::IXMLDOMNamedNodeMapPtr attributes;
     if (FAILED(element->get_attributes(&attributes)) || !attributes) {
         XMLComTrace(_T("get_attributes"));
         return 0;
@@ -151,11 +130,11 @@ bool CXMLNode3::ContainsAttribute(LPCTSTR name) { return !GetAttribute(name).IsE
 
 CString CXMLNode3::GetAttribute(LPCTSTR name) {
     if (!name) return CString();
-    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    MSXML2::IXMLDOMElementPtr element(Element(), false);
     if (!element) return CString();
-    ComRef<MSXML2::IXMLDOMNamedNodeMap> attributes;
+    MSXML2::IXMLDOMNamedNodeMapPtr attributes;
     if (FAILED(element->get_attributes(&attributes)) || !attributes) return CString();
-    ComRef<MSXML2::IXMLDOMNode> attribute;
+    MSXML2::IXMLDOMNodePtr attribute;
     if (FAILED(attributes->getNamedItem(ToBstr(name), &attribute)) || !attribute) return CString();
     _variant_t value;
     if (FAILED(attribute->get_nodeValue(&value))) return CString();
@@ -163,11 +142,11 @@ CString CXMLNode3::GetAttribute(LPCTSTR name) {
 }
 
 CString CXMLNode3::GetAttribute(int index) {
-    ComRef<MSXML2::IXMLDOMElement> element(Element());
+    MSXML2::IXMLDOMElementPtr element(Element(), false);
     if (!element || index < 0) return CString();
-    ComRef<MSXML2::IXMLDOMNamedNodeMap> attributes;
+    MSXML2::IXMLDOMNamedNodeMapPtr attributes;
     if (FAILED(element->get_attributes(&attributes)) || !attributes) return CString();
-    ComRef<MSXML2::IXMLDOMNode> attribute;
+    MSXML2::IXMLDOMNodePtr attribute;
     if (FAILED(attributes->get_item(index, &attribute)) || !attribute) return CString();
     _bstr_t name;
     if (FAILED(attribute->get_nodeName(name.GetAddress()))) return CString();
@@ -176,7 +155,7 @@ CString CXMLNode3::GetAttribute(int index) {
 
 bool CXMLNode3::GetAttributes(CDictionary* attributes) {
     if (!attributes) return false;
-    attributes->RemoveAll();
+    attributes->Clear();
     const int count = AttributeCount();
     for (int i = 0; i < count; ++i) {
         const CString name = GetAttribute(i);
@@ -213,7 +192,7 @@ CXMLNodeAbstract* CXMLNode3::AddNode(CXMLNodeAbstract* node) {
         return node;
     }
     if (child->m_pNode) {
-        ComRef<MSXML2::IXMLDOMNode> appended;
+        MSXML2::IXMLDOMNodePtr appended;
         m_pNode->appendChild(child->m_pNode, &appended);
     }
     return node;
@@ -233,7 +212,7 @@ CXMLNodeAbstract* CXMLNode3::AddValue(LPCTSTR name, LPCTSTR text) {
 
 CXMLNodeAbstract* CXMLNode3::At(int index) {
     if (!m_pNode || index < 0 || !HasChildNodes()) return nullptr;
-    ComRef<MSXML2::IXMLDOMNodeList> children;
+    MSXML2::IXMLDOMNodeListPtr children;
     if (FAILED(m_pNode->get_childNodes(&children)) || !children) return nullptr;
     MSXML2::IXMLDOMNode* child = nullptr;
     if (FAILED(children->get_item(index, &child))) return nullptr;
@@ -248,7 +227,7 @@ bool CXMLNode3::HasChildNodes() {
 
 int CXMLNode3::NodeCount() {
     if (!m_pNode) return 0;
-    ComRef<MSXML2::IXMLDOMNodeList> children;
+    MSXML2::IXMLDOMNodeListPtr children;
     if (FAILED(m_pNode->get_childNodes(&children)) || !children) return 0;
     long length = 0;
     if (FAILED(children->get_length(&length))) return 0;
@@ -275,7 +254,7 @@ CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
         n = -1;
         return nullptr;
     }
-    ComRef<MSXML2::IXMLDOMNodeList> children;
+    MSXML2::IXMLDOMNodeListPtr children;
     long length = 0;
     if (FAILED(m_pNode->get_childNodes(&children)) || !children ||
         FAILED(children->get_length(&length))) {
@@ -284,7 +263,7 @@ CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
     }
     int matches = 0;
     for (long i = 0; i < length; ++i) {
-        ComRef<MSXML2::IXMLDOMNode> child;
+        MSXML2::IXMLDOMNodePtr child;
         _bstr_t childName;
         if (FAILED(children->get_item(i, &child)) || !child ||
             FAILED(child->get_nodeName(childName.GetAddress()))) {
@@ -357,7 +336,7 @@ void CXMLNode3::SetText(LPCTSTR text) {
 
 bool CXMLNode3::selectNodes(LPCTSTR xpath, CArray<CXMLNodeAbstract*, CXMLNodeAbstract*>* nodes) {
     const CStringW expression(xpath ? xpath : _T(""));
-    ComRef<MSXML2::IXMLDOMNodeList> selected;
+    MSXML2::IXMLDOMNodeListPtr selected;
     if (!m_pNode || !xpath || FAILED(m_pNode->selectNodes(ToBstr(xpath), &selected)) || !selected) {
         TracePrintfW("Basewerk", u"CXMLNode3::selectNodes : Wrong XSL expression : %s",
                      expression.GetString());

@@ -11,12 +11,6 @@ _bstr_t ToBstr(LPCTSTR text) {
     return _bstr_t(wide.GetString());
 }
 
-template <class T>
-void ReleaseOf(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
 void Trace(const char16_t* text) { TracePrintfW("Basewerk", u"%s", text); }
 
 void Error(const char16_t* text) { ErrorPrintfW("Basewerk", u"%s", text); }
@@ -31,9 +25,9 @@ MSXML2::IXMLDOMDocument2* DocumentOf(CXMLDocumentAbstract* document) {
 CXMLTransform3::~CXMLTransform3() { _Uninitialize(); }
 
 void CXMLTransform3::_Uninitialize() {
-    ReleaseOf(m_pProcessor);
-    ReleaseOf(m_pTemplate);
-    ReleaseOf(m_pStyleSheet);
+    m_pProcessor = nullptr;
+    m_pTemplate = nullptr;
+    m_pStyleSheet = nullptr;
 }
 
 void CXMLTransform3::SetInputDoc(CXMLDocumentAbstract* document) {
@@ -56,7 +50,7 @@ bool CXMLTransform3::LoadStyleSheetFromFile(LPCTSTR path) {
         Error(u"Failed creating the stylesheet");
         return false;
     }
-    m_pStyleSheet = static_cast<MSXML2::IXMLDOMDocument2*>(made);
+    m_pStyleSheet.Attach(static_cast<MSXML2::IXMLDOMDocument2*>(made));
     bool ready = false;
     if (FAILED(m_pStyleSheet->put_async(VARIANT_FALSE))) {
         Trace(u"Failed : m_pStyleSheet->put_async");
@@ -71,7 +65,7 @@ bool CXMLTransform3::LoadStyleSheetFromFile(LPCTSTR path) {
                    !made) {
             Trace(u"Failed creating XSL Template");
         } else {
-            m_pTemplate = static_cast<MSXML2::IXSLTemplate*>(made);
+            m_pTemplate.Attach(static_cast<MSXML2::IXSLTemplate*>(made));
             if (FAILED(m_pTemplate->putref_stylesheet(m_pStyleSheet)))
                 Trace(u"Failed associating XSL Template with stylesheet");
             else if (FAILED(m_pTemplate->createProcessor(&m_pProcessor)) || !m_pProcessor)

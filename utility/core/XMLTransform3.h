@@ -27,9 +27,9 @@ private:
     // Releases processor, template and style sheet.
     void _Uninitialize();
 
-    MSXML2::IXMLDOMDocument2* m_pStyleSheet = nullptr;
+    MSXML2::IXMLDOMDocument2Ptr m_pStyleSheet;
     MSXML2::IXMLDOMDocument2* m_pInputDoc = nullptr;   // borrowed
     MSXML2::IXMLDOMDocument2* m_pOutputDoc = nullptr;  // borrowed
-    MSXML2::IXSLTemplate* m_pTemplate = nullptr;
-    MSXML2::IXSLProcessor* m_pProcessor = nullptr;
+    MSXML2::IXSLTemplatePtr m_pTemplate;
+    MSXML2::IXSLProcessorPtr m_pProcessor;
 };
