@@ -313,7 +313,9 @@ TEST_F(Kernel1, AnExternalEntityIsNotFetched) {
               "<?xml version='1.0'?><!DOCTYPE r [<!ENTITY e SYSTEM 'secret.txt'>]><r>[&e;]</r>");
     doc.LoadFromFile(_T("c:\\entity.xml"), false);
     CXMLNodeRef root(doc.Root());
-    if (root.p) EXPECT_EQ(root.p->GetText().Find(_T("SECRET")), -1);
+    if (root.p) {
+        EXPECT_EQ(root.p->GetText().Find(_T("SECRET")), -1);
+    }
     EXPECT_EQ(doc.XMLString().Find(_T("SECRET")), -1);
 }
 

@@ -10,7 +10,21 @@
 
 namespace {
 
-const CXMLDocumentAbstract::XMLKernel kKernels[] = {CXMLDocumentAbstract::XML_KERNEL_OWN};
+const CXMLDocumentAbstract::XMLKernel kKernels[] = {CXMLDocumentAbstract::XML_KERNEL_OWN,
+                                                    CXMLDocumentAbstract::XML_KERNEL_MSXML};
+
+// Where the kernels' node interfaces differ, as each kernel reads the same nodes.
+struct KernelDifferences {
+    CXMLDocumentAbstract::XMLKernel kernel;
+    LPCTSTR searchByIndex;      // SearchNode(1, "n") over the children x, n=1, n=2
+    LPCTSTR attributeAtIndex;   // GetAttribute(1) over a='1' b='2'
+    int attributesAfterRead;    // items after GetAttributes into a dictionary of one item
+    bool emptyAttributeCounts;  // ContainsAttribute of an attribute with an empty value
+};
+const KernelDifferences kDifferences[] = {
+    {CXMLDocumentAbstract::XML_KERNEL_OWN, _T("2"), _T("b"), 2, true},
+    {CXMLDocumentAbstract::XML_KERNEL_MSXML, _T("2"), _T("b"), 2, false},
+};
 
 // A document of the kernel under test with one root element "r".
 class TypedHelpers : public ::testing::TestWithParam<CXMLDocumentAbstract::XMLKernel> {
@@ -199,6 +213,36 @@ TEST_P(TypedHelpers, FindTheNthChildOfAName) {
     EXPECT_EQ(second->GetText(), CString(_T("2")));
     second->Release();
     EXPECT_EQ(root->SearchNode(2, _T("n")), nullptr);
+}
+
+TEST_P(TypedHelpers, DifferencesBetweenKernels) {
+    const KernelDifferences* expected = nullptr;
+    for (const auto& d : kDifferences)
+        if (d.kernel == GetParam()) expected = &d;
+    ASSERT_NE(expected, nullptr) << "a kernel in kKernels needs its row in kDifferences";
+
+    root->AddNode(_T("x"))->Release();
+    root->WriteInteger(_T("n"), 1);
+    root->WriteInteger(_T("n"), 2);
+    CXMLNodeAbstract* found = root->SearchNode(1, _T("n"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetText(), CString(expected->searchByIndex));
+    found->Release();
+
+    CXMLNodeAbstract* element = root->AddNode(_T("e"));
+    element->AddAttribute(_T("a"), _T("1"));
+    element->AddAttribute(_T("b"), _T("2"));
+    EXPECT_EQ(element->GetAttribute(1), CString(expected->attributeAtIndex));
+    EXPECT_EQ(element->GetAttribute(2), CString());
+    CDictionary read;
+    read.Add(_T("old"), _T("0"));
+    EXPECT_TRUE(element->GetAttributes(&read));
+    EXPECT_EQ(read.GetCount(), expected->attributesAfterRead);
+    element->AddAttribute(_T("empty"), _T(""));
+    EXPECT_EQ(element->ContainsAttribute(_T("empty")), expected->emptyAttributeCounts);
+    EXPECT_EQ(element->GetAttributeString(_T("empty"), _T("d")),
+              CString(expected->emptyAttributeCounts ? _T("") : _T("d")));
+    element->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, TypedHelpers, ::testing::ValuesIn(kKernels));
