@@ -310,6 +310,24 @@ TEST_F(ObjectModel, LoadAddingDoublesTheChildrenOfAFile) {
     EXPECT_EQ(loaded.GetCount(), 4);
 }
 
+// Kernel 1 writes no white space of its own, so what it saves it reads back whole,
+// as file and as text.
+TEST_F(ObjectModel, SavesAndLoadsThroughKernel1) {
+    CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_MSXML);
+    list.Record(1)->Localize(_T("B"));
+    list.SaveToXMLFile(_T("c:\\k1list.xml"));
+    CRecordList loaded;
+    EXPECT_TRUE(loaded.LoadFromXMLFile(_T("c:\\k1list.xml")));
+    ASSERT_EQ(loaded.GetCount(), 2);
+    EXPECT_EQ(loaded.Record(1)->m_nValue, 7);
+    EXPECT_TRUE(loaded.IsEqual(&list));
+    EXPECT_FALSE(loaded.LoadFromXMLFile(_T("c:\\missing.xml")));
+
+    CRecordList fromText;
+    fromText.LoadFromXMLString(list.ToXMLString());
+    EXPECT_EQ(fromText.GetCount(), 2);
+}
+
 TEST_F(ObjectModel, ArchiveFiles) {
     EXPECT_TRUE(list.SaveToFile(_T("c:\\list.bin")));
     const std::string bytes = FileBytes("/c/list.bin");

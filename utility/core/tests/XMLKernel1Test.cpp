@@ -373,4 +373,21 @@ TEST_F(Kernel1, SavesWhatItReadsBack) {
     EXPECT_EQ(read.p->ReadString(_T("v"), _T("")), CString(_T("1 < 2")));
 }
 
+// Without the COM document the program cannot read its settings: it tells the
+// user and ends at once.
+TEST(Kernel1DeathTest, AMissingCOMDocumentEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TraceWatch trace;
+    EXPECT_EXIT(
+        {
+            plat::SetSetting("msxml4", "0");
+            CXMLDocument3 doc;
+        },
+        ::testing::ExitedWithCode(0), "");
+    plat::SetSetting("msxml4", "1");
+    EXPECT_TRUE(trace.Saw("CreateInstance('msxml.domdocument') failled !"));
+    CXMLDocument3 doc;
+    EXPECT_EQ(doc.GetNodeType(), XML_NODE_DOCUMENT);
+}
+
 }  // namespace
