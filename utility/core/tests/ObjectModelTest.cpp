@@ -314,7 +314,6 @@ TEST_F(ObjectModel, LoadAddingDoublesTheChildrenOfAFile) {
 // as file and as text.
 TEST_F(ObjectModel, SavesAndLoadsThroughKernel1) {
     CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_MSXML);
-    list.Record(1)->Localize(_T("B"));
     list.SaveToXMLFile(_T("c:\\k1list.xml"));
     CRecordList loaded;
     EXPECT_TRUE(loaded.LoadFromXMLFile(_T("c:\\k1list.xml")));
