@@ -1,6 +1,7 @@
 #include "XMLDocumentAbstract.h"
 
 #include "XMLDocument.h"
+#include "XMLDocumentAdv.h"
 #include "XMLNodeAbstract.h"
 
 // The process starts on the COM kernel, as the suite's programs expect.
@@ -12,6 +13,11 @@ CXMLDocumentAbstract* CXMLDocumentAbstract::CreateDoc(CXMLNodeAbstract** documen
     switch (s_XMLKernel) {
         case XML_KERNEL_OWN: {
             auto* document = new CXMLDocument();
+            if (documentNode) *documentNode = document->GetDocumentNode();
+            return document;
+        }
+        case XML_KERNEL_BASE: {
+            auto* document = new CXMLDocumentAdv();
             if (documentNode) *documentNode = document->GetDocumentNode();
             return document;
         }
