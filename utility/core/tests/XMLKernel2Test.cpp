@@ -2,6 +2,7 @@
 // text or file, and the bytes it writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,6 +21,7 @@ std::string ReadBytes(const char* name) {
 }
 
 void WriteBytes(const char* name, const std::string& bytes) {
+    std::filesystem::create_directories(plat::RootPath() + "/c");
     std::ofstream out(plat::RootPath() + "/c/" + name, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
