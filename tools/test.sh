@@ -7,7 +7,10 @@ bash tools/setup.sh
 build=${SUITE_BUILD_DIR:-build/test}
 jobs=$(nproc)
 # Unoptimised: the sanitizers' reports stay exact and the build is twice as fast.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_TESTS=ON -DSUITE_BENCH=ON -DSUITE_WERROR=ON \
+# Line tables only (-g1): the sanitizers' reports keep their files and lines, and
+# the build has far less debugging information to write and link.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+      -DSUITE_SANITIZE=ON -DSUITE_TESTS=ON -DSUITE_BENCH=ON -DSUITE_WERROR=ON \
       >/dev/null
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -2,6 +2,7 @@
 
 #include "XMLDocument.h"
 #include "XMLDocument3.h"
+#include "XMLDocumentAdv.h"
 #include "XMLNodeAbstract.h"
 #include "XMLTransform3.h"
 
@@ -20,6 +21,11 @@ CXMLDocumentAbstract* CXMLDocumentAbstract::CreateDoc(CXMLNodeAbstract** documen
         case XML_KERNEL_MSXML: {
             auto* document = new CXMLDocument3();
             if (documentNode) *documentNode = document;
+            return document;
+        }
+        case XML_KERNEL_BASE: {
+            auto* document = new CXMLDocumentAdv();
+            if (documentNode) *documentNode = document->GetDocumentNode();
             return document;
         }
         default:

@@ -327,6 +327,47 @@ TEST_F(ObjectModel, SavesAndLoadsThroughKernel1) {
     EXPECT_EQ(fromText.GetCount(), 2);
 }
 
+// The object model's XML forms go through whichever kernel makes the documents:
+// each kernel reads back what it wrote and what the other wrote, localized or not.
+TEST_F(ObjectModel, SavesAndLoadsThroughEachKernel) {
+    using Kernel = CXMLDocumentAbstract::XMLKernel;
+    const Kernel kernels[] = {CXMLDocumentAbstract::XML_KERNEL_OWN,
+                              CXMLDocumentAbstract::XML_KERNEL_BASE};
+    for (bool localized : {false, true}) {
+        CRecordList source;
+        source.AddRecord(_T("b"), 5);
+        source.AddRecord(_T("a"), 7);
+        if (localized) {
+            source.Localize(_T("Prices"));
+            source.Record(0)->Localize(_T("A"));
+            source.Record(1)->Localize(_T("B"));
+        }
+        for (Kernel writer : kernels) {
+            CXMLDocumentAbstract::SetXMLKernel(writer);
+            source.SaveToXMLFile(_T("c:\\kernels.xml"));
+            const CString text = source.ToXMLString();
+            for (Kernel reader : kernels) {
+                SCOPED_TRACE(testing::Message() << "written by " << int(writer) << ", read by "
+                                                << int(reader) << (localized ? ", localized" : ""));
+                CXMLDocumentAbstract::SetXMLKernel(reader);
+                for (bool fromFile : {true, false}) {
+                    CRecordList loaded;
+                    if (localized) loaded.Localize(_T("Other"));
+                    if (fromFile)
+                        EXPECT_TRUE(loaded.LoadFromXMLFile(_T("c:\\kernels.xml")));
+                    else
+                        loaded.LoadFromXMLString(text);
+                    ASSERT_EQ(loaded.GetCount(), 2);
+                    EXPECT_EQ(loaded.Record(0)->m_nValue, 5);
+                    EXPECT_EQ(loaded.Record(1)->m_nValue, 7);
+                    EXPECT_EQ(loaded.Record(1)->_GetObjectName(),
+                              CString(localized ? _T("B") : _T("Default")));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ObjectModel, ArchiveFiles) {
     EXPECT_TRUE(list.SaveToFile(_T("c:\\list.bin")));
     const std::string bytes = FileBytes("/c/list.bin");

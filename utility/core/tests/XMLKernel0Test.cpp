@@ -21,7 +21,7 @@ const CString kDeclaration = _T("<?xml version='1.0' encoding='iso-8859-1' stand
 TEST(KernelChoice, AKernelNotBuiltInMakesNoDocument) {
     const CXMLDocumentAbstract::XMLKernel kept = CXMLDocumentAbstract::GetXMLKernel();
     EXPECT_EQ(kept, CXMLDocumentAbstract::XML_KERNEL_MSXML);  // the value the process starts with
-    for (int kernel : {2, 7}) {
+    for (int kernel : {3, 7}) {
         CXMLDocumentAbstract::SetXMLKernel(static_cast<CXMLDocumentAbstract::XMLKernel>(kernel));
         CXMLNodeAbstract* node = reinterpret_cast<CXMLNodeAbstract*>(1);
         EXPECT_EQ(CXMLDocumentAbstract::CreateDoc(&node), nullptr) << kernel;

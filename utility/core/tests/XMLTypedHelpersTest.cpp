@@ -11,7 +11,8 @@
 namespace {
 
 const CXMLDocumentAbstract::XMLKernel kKernels[] = {CXMLDocumentAbstract::XML_KERNEL_OWN,
-                                                    CXMLDocumentAbstract::XML_KERNEL_MSXML};
+                                                    CXMLDocumentAbstract::XML_KERNEL_MSXML,
+                                                    CXMLDocumentAbstract::XML_KERNEL_BASE};
 
 // Where the kernels' node interfaces differ, as each kernel reads the same nodes.
 struct KernelDifferences {
@@ -24,6 +25,7 @@ struct KernelDifferences {
 const KernelDifferences kDifferences[] = {
     {CXMLDocumentAbstract::XML_KERNEL_OWN, _T("2"), _T("b"), 2, true},
     {CXMLDocumentAbstract::XML_KERNEL_MSXML, _T("2"), _T("b"), 2, false},
+    {CXMLDocumentAbstract::XML_KERNEL_BASE, _T("1"), _T("2"), 3, true},
 };
 
 // A document of the kernel under test with one root element "r".
@@ -212,7 +214,33 @@ TEST_P(TypedHelpers, FindTheNthChildOfAName) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetText(), CString(_T("2")));
     second->Release();
-    EXPECT_EQ(root->SearchNode(2, _T("n")), nullptr);
+    // Kernel 0 counts matches (there is no third n); kernel 2 searches from child
+    // position 2 on, where the second n stands.
+    CXMLNodeAbstract* third = root->SearchNode(2, _T("n"));
+    if (GetParam() == CXMLDocumentAbstract::XML_KERNEL_BASE) {
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(third->GetText(), CString(_T("2")));
+        third->Release();
+        EXPECT_EQ(root->SearchNode(3, _T("n")), nullptr);
+    } else {
+        EXPECT_EQ(third, nullptr);
+    }
+}
+
+TEST_P(TypedHelpers, AttributesByIndexAndIntoADictionary) {
+    root->AddAttribute(_T("a"), _T("1"));
+    root->AddAttribute(_T("b"), _T("2"));
+    CDictionary attributes;
+    attributes.Add(_T("old"), _T("x"));
+    EXPECT_TRUE(root->GetAttributes(&attributes));
+    if (GetParam() == CXMLDocumentAbstract::XML_KERNEL_BASE) {
+        // Kernel 2 gives the value at an index and adds to the dictionary as it is.
+        EXPECT_EQ(root->GetAttribute(0), CString(_T("1")));
+        EXPECT_EQ(attributes.GetCount(), 3);
+    } else {
+        EXPECT_EQ(root->GetAttribute(0), CString(_T("a")));
+        EXPECT_EQ(attributes.GetCount(), 2);
+    }
 }
 
 TEST_P(TypedHelpers, DifferencesBetweenKernels) {
