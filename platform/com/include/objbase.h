@@ -1,6 +1,7 @@
 // COM start-up and GUIDs.
 #pragma once
 
+#include "win32/errors.h"
 #include "win32/types.h"
 
 typedef WCHAR OLECHAR;

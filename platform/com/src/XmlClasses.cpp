@@ -1,0 +1,59 @@
+// The classes this machine can create by ProgID and CLSID: the XML 4.0 document and
+// XSL template, unless the root setting "msxml4=0" says they are not installed.
+#include <string>
+
+#include "XmlDom.h"
+#include "XmlTransform.h"
+#include "machine/Root.h"
+#include "objbase.h"
+
+using namespace MSXML2;
+
+namespace {
+
+bool XmlInstalled() { return plat::GetSettingNumber("msxml4", 1) != 0; }
+
+// ProgIDs compare without regard to ASCII case, as registry keys do.
+bool SameProgId(LPCOLESTR a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (lower(*a) != lower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == 0 && *b == 0;
+}
+
+}  // namespace
+
+HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID pclsid) {
+    if (!pclsid) return E_INVALIDARG;
+    *pclsid = GUID{};
+    if (!lpszProgID) return E_INVALIDARG;
+    if (!XmlInstalled()) return CO_E_CLASSSTRING;
+    if (SameProgId(lpszProgID, "Msxml2.FreeThreadedDOMDocument.4.0"))
+        *pclsid = CLSID_FreeThreadedDOMDocument40;
+    else if (SameProgId(lpszProgID, "Msxml2.XSLTemplate.4.0"))
+        *pclsid = CLSID_XSLTemplate40;
+    else
+        return CO_E_CLASSSTRING;
+    return S_OK;
+}
+
+HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                                REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+    if (!(dwClsContext & CLSCTX_INPROC_SERVER) || !XmlInstalled()) return REGDB_E_CLASSNOTREG;
+    IUnknown* object = nullptr;
+    if (rclsid == CLSID_FreeThreadedDOMDocument40)
+        object = static_cast<IXMLDOMDocument2*>(new plat::xml::Document());
+    else if (rclsid == CLSID_XSLTemplate40)
+        object = plat::xml::NewTemplate();
+    else
+        return REGDB_E_CLASSNOTREG;
+    HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
+
+HRESULT WINAPI OleRun(LPUNKNOWN pUnknown) { return pUnknown ? S_OK : E_INVALIDARG; }

@@ -1,0 +1,848 @@
+// The XML 4.0 DOM document, its nodes and lists, over libxml2. Every object handed
+// out holds a reference to its document object, so a document's trees (the current
+// one, those of earlier loads, nodes created or detached and never attached) live
+// until its last object is released, and are freed with it.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "XmlDom.h"
+#include "XmlText.h"
+#include "plat/Paths.h"
+#include "win32/errors.h"
+
+using namespace MSXML2;
+
+namespace plat::xml {
+namespace {
+
+void IgnoreError(void*, xmlErrorPtr) {}
+
+// Keeps libxml2's messages off standard error for one call.
+struct QuietErrors {
+    QuietErrors() { xmlSetStructuredErrorFunc(nullptr, IgnoreError); }
+    ~QuietErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+};
+
+std::string Utf8(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+
+HRESULT ContentOf(xmlNodePtr node, BSTR* out) {
+    xmlChar* text = xmlNodeGetContent(node);
+    HRESULT hr = ToBstr(reinterpret_cast<const char*>(text), out);
+    xmlFree(text);
+    return hr;
+}
+
+template <class T>
+HRESULT Give(T* object, T** out) {
+    if (!out) {
+        if (object) object->Release();
+        return E_POINTER;
+    }
+    *out = object;
+    return object ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+// ---- node lists ----------------------------------------------------------------
+
+class NodeList final : public IXMLDOMNodeList {
+public:
+    // Children of parent (followed live), or a fixed set of nodes.
+    NodeList(Document* doc, xmlNodePtr parent) : doc_(doc), parent_(parent) { doc_->AddRef(); }
+    NodeList(Document* doc, std::vector<xmlNodePtr> nodes) : doc_(doc), nodes_(std::move(nodes)) {
+        doc_->AddRef();
+    }
+    ~NodeList() { doc_->Release(); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList) {
+            *ppv = static_cast<IXMLDOMNodeList*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT get_item(long index, IXMLDOMNode** item) override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        xmlNodePtr node = At(index);
+        return node ? Give(Wrap(doc_, node), item) : S_FALSE;
+    }
+    HRESULT get_length(long* length) override {
+        if (!length) return E_POINTER;
+        *length = Count();
+        return S_OK;
+    }
+    HRESULT nextNode(IXMLDOMNode** next) override {
+        if (!next) return E_POINTER;
+        *next = nullptr;
+        xmlNodePtr node = At(cursor_);
+        if (!node) return S_FALSE;
+        ++cursor_;
+        return Give(Wrap(doc_, node), next);
+    }
+    HRESULT reset() override {
+        cursor_ = 0;
+        return S_OK;
+    }
+
+private:
+    long Count() const {
+        if (!parent_) return static_cast<long>(nodes_.size());
+        long n = 0;
+        for (xmlNodePtr c = ChildrenOf(parent_); c; c = c->next) ++n;
+        return n;
+    }
+    xmlNodePtr At(long index) const {
+        if (index < 0) return nullptr;
+        if (!parent_)
+            return static_cast<size_t>(index) < nodes_.size() ? nodes_[static_cast<size_t>(index)]
+                                                              : nullptr;
+        xmlNodePtr c = ChildrenOf(parent_);
+        for (; c && index > 0; --index) c = c->next;
+        return c;
+    }
+
+    std::atomic<ULONG> refs_{1};
+    Document* doc_;
+    xmlNodePtr parent_ = nullptr;
+    std::vector<xmlNodePtr> nodes_;
+    long cursor_ = 0;
+};
+
+xmlNodePtr ChildrenOf(xmlNodePtr node) {
+    // An attribute's text is its value, not children that could be handed out.
+    return node && node->type != XML_ATTRIBUTE_NODE ? node->children : nullptr;
+}
+
+class AttributeMap final : public IXMLDOMNamedNodeMap {
+public:
+    AttributeMap(Document* doc, xmlNodePtr element) : doc_(doc), element_(element) {
+        doc_->AddRef();
+    }
+    ~AttributeMap() { doc_->Release(); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNamedNodeMap) {
+            *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT getNamedItem(BSTR name, IXMLDOMNode** item) override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        xmlAttrPtr a = FindAttribute(element_, ToUtf8(name));
+        return a ? Give(Wrap(doc_, reinterpret_cast<xmlNodePtr>(a)), item) : S_FALSE;
+    }
+    HRESULT get_item(long index, IXMLDOMNode** item) override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        xmlAttrPtr a = element_->properties;
+        for (; a && index > 0; --index) a = a->next;
+        if (!a || index < 0) return S_FALSE;
+        return Give(Wrap(doc_, reinterpret_cast<xmlNodePtr>(a)), item);
+    }
+    HRESULT get_length(long* length) override {
+        if (!length) return E_POINTER;
+        long n = 0;
+        for (xmlAttrPtr a = element_->properties; a; a = a->next) ++n;
+        *length = n;
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> refs_{1};
+    Document* doc_;
+    xmlNodePtr element_;
+};
+
+// The attribute whose qualified name is exactly name.
+xmlAttrPtr FindAttribute(xmlNodePtr element, const std::string& name) {
+    if (!element || element->type != XML_ELEMENT_NODE) return nullptr;
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        std::string qname =
+            a->ns && a->ns->prefix ? Utf8(a->ns->prefix) + ":" + Utf8(a->name) : Utf8(a->name);
+        if (qname == name) return a;
+    }
+    return nullptr;
+}
+
+// ---- node methods shared by every kind ---------------------------------------------
+
+DOMNodeType DomType(xmlNodePtr node) {
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+            return NODE_ELEMENT;
+        case XML_ATTRIBUTE_NODE:
+            return NODE_ATTRIBUTE;
+        case XML_TEXT_NODE:
+            return NODE_TEXT;
+        case XML_CDATA_SECTION_NODE:
+            return NODE_CDATA_SECTION;
+        case XML_ENTITY_REF_NODE:
+            return NODE_ENTITY_REFERENCE;
+        case XML_ENTITY_NODE:
+            return NODE_ENTITY;
+        case XML_PI_NODE:
+            return NODE_PROCESSING_INSTRUCTION;
+        case XML_COMMENT_NODE:
+            return NODE_COMMENT;
+        case XML_DOCUMENT_NODE:
+            return NODE_DOCUMENT;
+        case XML_DTD_NODE:
+        case XML_DOCUMENT_TYPE_NODE:
+            return NODE_DOCUMENT_TYPE;
+        case XML_DOCUMENT_FRAG_NODE:
+            return NODE_DOCUMENT_FRAGMENT;
+        case XML_NOTATION_NODE:
+            return NODE_NOTATION;
+        default:
+            return NODE_INVALID;
+    }
+}
+
+std::string NodeName(xmlNodePtr node) {
+    switch (node->type) {
+        case XML_TEXT_NODE:
+            return "#text";
+        case XML_CDATA_SECTION_NODE:
+            return "#cdata-section";
+        case XML_COMMENT_NODE:
+            return "#comment";
+        case XML_DOCUMENT_NODE:
+            return "#document";
+        case XML_DOCUMENT_FRAG_NODE:
+            return "#document-fragment";
+        default:
+            break;
+    }
+    std::string name = Utf8(node->name);
+    if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns &&
+        node->ns->prefix)
+        name = Utf8(node->ns->prefix) + ":" + name;
+    return name;
+}
+
+std::string Markup(xmlNodePtr node) {
+    std::string out;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) return out;
+    if (node->type == XML_DOCUMENT_NODE) {
+        // The document's nodes one after the other, each closed by a line break.
+        for (xmlNodePtr c = node->children; c; c = c->next) {
+            xmlBufferEmpty(buffer);
+            xmlNodeDump(buffer, node->doc ? node->doc : reinterpret_cast<xmlDocPtr>(node), c, 0, 0);
+            out += reinterpret_cast<const char*>(xmlBufferContent(buffer));
+            out += "\r\n";
+        }
+    } else {
+        xmlNodeDump(buffer, node->doc, node, 0, 0);
+        out = reinterpret_cast<const char*>(xmlBufferContent(buffer));
+    }
+    xmlBufferFree(buffer);
+    return out;
+}
+
+// Appends child as the last child of parent without merging texts, so every
+// object handed out keeps its node.
+void LinkLast(xmlNodePtr parent, xmlNodePtr child) {
+    child->parent = parent;
+    child->prev = parent->last;
+    child->next = nullptr;
+    if (parent->last)
+        parent->last->next = child;
+    else
+        parent->children = child;
+    parent->last = child;
+}
+
+void SetTextContent(xmlNodePtr node, const std::string& text) {
+    xmlNodeSetContent(node, nullptr);
+    if (node->type != XML_ATTRIBUTE_NODE) {
+        xmlNodeAddContentLen(node, BAD_CAST text.data(), static_cast<int>(text.size()));
+        return;
+    }
+    // An attribute's value is one text child; markup characters stay text.
+    xmlNodePtr t = xmlNewDocTextLen(node->doc, BAD_CAST text.data(), static_cast<int>(text.size()));
+    if (t) LinkLast(node, t);
+}
+
+bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
+    for (; node; node = node->parent)
+        if (node == candidate) return true;
+    return false;
+}
+
+HRESULT NodeCore::NodeName(BSTR* name) { return ToBstr(xml::NodeName(node_), name); }
+
+HRESULT NodeCore::NodeValue(VARIANT* value) {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    switch (node_->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+        case XML_ATTRIBUTE_NODE: {
+            HRESULT hr = ContentOf(node_, &value->bstrVal);
+            if (SUCCEEDED(hr)) value->vt = VT_BSTR;
+            return hr;
+        }
+        default:
+            value->vt = VT_NULL;
+            return S_FALSE;
+    }
+}
+
+HRESULT NodeCore::PutNodeValue(VARIANT value) {
+    switch (node_->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+        case XML_ATTRIBUTE_NODE: {
+            _variant_t text;
+            HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
+            if (FAILED(hr)) return hr;
+            SetTextContent(node_, ToUtf8(text.bstrVal));
+            return S_OK;
+        }
+        default:
+            return E_FAIL;
+    }
+}
+
+HRESULT NodeCore::Related(xmlNodePtr node, IXMLDOMNode** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return node ? Give(Wrap(doc_, node), out) : S_FALSE;
+}
+
+HRESULT NodeCore::Parent(IXMLDOMNode** out) {
+    xmlNodePtr parent = node_->type == XML_DOCUMENT_NODE ? nullptr : node_->parent;
+    return Related(node_->type == XML_ATTRIBUTE_NODE ? nullptr : parent, out);
+}
+
+HRESULT NodeCore::Children(IXMLDOMNodeList** out) {
+    if (!out) return E_POINTER;
+    *out = new NodeList(doc_, node_);
+    return S_OK;
+}
+
+HRESULT NodeCore::Attributes(IXMLDOMNamedNodeMap** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (node_->type != XML_ELEMENT_NODE) return S_FALSE;
+    *out = new AttributeMap(doc_, node_);
+    return S_OK;
+}
+
+HRESULT NodeCore::AppendChild(IXMLDOMNode* newChild, IXMLDOMNode** out) {
+    if (out) *out = nullptr;
+    if (!newChild) return E_INVALIDARG;
+    xmlNodePtr child = NodeOf(newChild);
+    if (!child || child->doc != doc_->XmlDoc()) return E_INVALIDARG;
+    if (child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
+        IsAncestorOrSelf(child, node_))
+        return E_FAIL;
+    if (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE &&
+        node_->type != XML_DOCUMENT_FRAG_NODE)
+        return E_FAIL;
+    if (node_->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE &&
+        xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(node_)) != nullptr)
+        return E_FAIL;  // one document element
+    xmlUnlinkNode(child);
+    LinkLast(node_, child);
+    if (out) {
+        newChild->AddRef();
+        *out = newChild;
+    }
+    return S_OK;
+}
+
+HRESULT NodeCore::RemoveChild(IXMLDOMNode* child, IXMLDOMNode** out) {
+    if (out) *out = nullptr;
+    xmlNodePtr node = child ? NodeOf(child) : nullptr;
+    if (!node || node->parent != node_ || node->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    xmlUnlinkNode(node);
+    doc_->KeepLoose(node);
+    if (out) {
+        child->AddRef();
+        *out = child;
+    }
+    return S_OK;
+}
+
+HRESULT NodeCore::HasChildren(VARIANT_BOOL* has) {
+    if (!has) return E_POINTER;
+    *has = ChildrenOf(node_) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT NodeCore::Text(BSTR* text) { return ContentOf(node_, text); }
+
+HRESULT NodeCore::PutText(BSTR text) {
+    std::string value = ToUtf8(text);
+    if (node_->type == XML_ELEMENT_NODE || node_->type == XML_DOCUMENT_FRAG_NODE) {
+        // The old children stay alive (objects may still hold them) until the document goes.
+        while (xmlNodePtr c = node_->children) {
+            xmlUnlinkNode(c);
+            doc_->KeepLoose(c);
+        }
+        if (!value.empty()) {
+            xmlNodePtr t =
+                xmlNewDocTextLen(node_->doc, BAD_CAST value.data(), static_cast<int>(value.size()));
+            if (!t) return E_OUTOFMEMORY;
+            LinkLast(node_, t);
+        }
+        return S_OK;
+    }
+    if (node_->type == XML_DOCUMENT_NODE) return E_FAIL;
+    SetTextContent(node_, value);
+    return S_OK;
+}
+
+HRESULT NodeCore::Xml(BSTR* xml) { return ToBstr(Markup(node_), xml); }
+
+HRESULT NodeCore::SelectNodes(BSTR query, IXMLDOMNodeList** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    std::vector<xmlNodePtr> nodes;
+    HRESULT hr = doc_->Select(node_, ToUtf8(query), nodes);
+    if (FAILED(hr)) return hr;
+    *out = new NodeList(doc_, std::move(nodes));
+    return S_OK;
+}
+
+HRESULT NodeCore::SelectSingleNode(BSTR query, IXMLDOMNode** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    std::vector<xmlNodePtr> nodes;
+    HRESULT hr = doc_->Select(node_, ToUtf8(query), nodes);
+    if (FAILED(hr)) return hr;
+    return nodes.empty() ? S_FALSE : Give(Wrap(doc_, nodes.front()), out);
+}
+
+HRESULT NodeCore::TransformNode(IXMLDOMNode* stylesheet, BSTR* output) {
+    if (!output) return E_POINTER;
+    *output = nullptr;
+    if (!stylesheet) return E_INVALIDARG;
+    std::string text;
+    HRESULT hr = TransformToText(stylesheet, node_, text);
+    return FAILED(hr) ? hr : ToBstr(text, output);
+}
+
+// ---- the document --------------------------------------------------------------
+
+Document::Document() : NodeBase(this, nullptr) {
+    xml_ = xmlNewDoc(BAD_CAST "1.0");
+    SetNode(reinterpret_cast<xmlNodePtr>(xml_));
+    error_ = new ParseError();
+}
+
+Document::~Document() {
+    // Loose subtrees first: they use the dictionaries of their documents.
+    std::set<xmlNodePtr> tops;
+    for (xmlNodePtr n : loose_) {
+        xmlNodePtr top = n;
+        while (top->parent) top = top->parent;
+        if (top->type != XML_DOCUMENT_NODE) tops.insert(top);
+    }
+    for (xmlNodePtr top : tops) {
+        if (top->type == XML_ATTRIBUTE_NODE)
+            xmlFreeProp(reinterpret_cast<xmlAttrPtr>(top));
+        else
+            xmlFreeNode(top);
+    }
+    for (xmlDocPtr old : retired_) xmlFreeDoc(old);
+    xmlFreeDoc(xml_);
+    error_->Release();
+}
+
+HRESULT Document::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IXMLDOMDocument || riid == IID_IXMLDOMDocument2) {
+        *ppv = static_cast<IXMLDOMDocument2*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return NodeBase::QueryInterface(riid, ppv);
+}
+
+ULONG Document::Release() {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+}
+
+void Document::Replace(xmlDocPtr fresh) {
+    retired_.push_back(xml_);
+    xml_ = fresh;
+    SetNode(reinterpret_cast<xmlNodePtr>(xml_));
+}
+
+void Document::KeepLoose(xmlNodePtr node) { loose_.push_back(node); }
+
+template <class T>
+HRESULT Document::Created(xmlNodePtr node, T** out) {
+    if (!out) {
+        if (node) KeepLoose(node), (void)0;
+        return E_POINTER;
+    }
+    *out = nullptr;
+    if (!node) return E_OUTOFMEMORY;
+    KeepLoose(node);
+    IXMLDOMNode* wrapper = Wrap(this, node);
+    HRESULT hr = wrapper->QueryInterface(T::Iid(), reinterpret_cast<void**>(out));
+    wrapper->Release();
+    return hr;
+}
+
+HRESULT Document::get_documentElement(IXMLDOMElement** element) {
+    if (!element) return E_POINTER;
+    *element = nullptr;
+    xmlNodePtr root = xmlDocGetRootElement(xml_);
+    if (!root) return S_FALSE;
+    IXMLDOMNode* node = Wrap(this, root);
+    HRESULT hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element));
+    node->Release();
+    return hr;
+}
+
+HRESULT Document::putref_documentElement(IXMLDOMElement* element) {
+    if (!element) return E_INVALIDARG;
+    xmlNodePtr node = NodeOf(element);
+    if (!node || node->doc != xml_) return E_INVALIDARG;
+    xmlUnlinkNode(node);
+    if (xmlNodePtr old = xmlDocGetRootElement(xml_)) {
+        xmlUnlinkNode(old);
+        KeepLoose(old);
+    }
+    LinkLast(reinterpret_cast<xmlNodePtr>(xml_), node);
+    return S_OK;
+}
+
+HRESULT Document::createElement(BSTR tagName, IXMLDOMElement** element) {
+    std::string name = ToUtf8(tagName);
+    if (xmlValidateNameValue(BAD_CAST name.c_str()) == 0) return E_FAIL;
+    return Created(xmlNewDocNode(xml_, nullptr, BAD_CAST name.c_str(), nullptr), element);
+}
+
+HRESULT Document::createTextNode(BSTR data, IXMLDOMText** text) {
+    std::string value = ToUtf8(data);
+    return Created(xmlNewDocTextLen(xml_, BAD_CAST value.data(), static_cast<int>(value.size())),
+                   text);
+}
+
+HRESULT Document::createComment(BSTR data, IXMLDOMComment** comment) {
+    return Created(xmlNewDocComment(xml_, BAD_CAST ToUtf8(data).c_str()), comment);
+}
+
+HRESULT Document::createCDATASection(BSTR data, IXMLDOMCDATASection** cdata) {
+    std::string value = ToUtf8(data);
+    return Created(xmlNewCDataBlock(xml_, BAD_CAST value.data(), static_cast<int>(value.size())),
+                   cdata);
+}
+
+HRESULT Document::createProcessingInstruction(BSTR target, BSTR data,
+                                              IXMLDOMProcessingInstruction** pi) {
+    std::string name = ToUtf8(target);
+    if (xmlValidateNameValue(BAD_CAST name.c_str()) == 0) return E_FAIL;
+    return Created(xmlNewDocPI(xml_, BAD_CAST name.c_str(), BAD_CAST ToUtf8(data).c_str()), pi);
+}
+
+HRESULT Document::createAttribute(BSTR name, IXMLDOMAttribute** attribute) {
+    std::string text = ToUtf8(name);
+    if (xmlValidateNameValue(BAD_CAST text.c_str()) == 0) return E_FAIL;
+    return Created(
+        reinterpret_cast<xmlNodePtr>(xmlNewDocProp(xml_, BAD_CAST text.c_str(), nullptr)),
+        attribute);
+}
+
+namespace {
+
+// The declaration of the text ("<?xml ...?>" at its start), without its brackets.
+bool Declaration(const std::string& text, std::string& data) {
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (text.compare(start, 5, "<?xml") != 0 || text.size() <= start + 5 ||
+        !std::strchr(" \t\r\n", text[start + 5]))
+        return false;
+    size_t end = text.find("?>", start + 5);
+    if (end == std::string::npos) return false;
+    data = text.substr(start + 6, end - start - 6);
+    while (!data.empty() && std::strchr(" \t\r\n", data.back())) data.pop_back();
+    return true;
+}
+
+}  // namespace
+
+HRESULT Document::Parse(const std::string& text, const std::string& url, const char* encoding,
+                        VARIANT_BOOL* isSuccessful) {
+    if (isSuccessful) *isSuccessful = VARIANT_FALSE;
+    QuietErrors quiet;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return E_OUTOFMEMORY;
+    // Nothing is fetched: no network, no DTD, no external entities (not substituted).
+    int options = XML_PARSE_NONET | (preserve_ ? 0 : XML_PARSE_NOBLANKS);
+    if (text.size() > static_cast<size_t>(INT32_MAX)) {
+        xmlFreeParserCtxt(ctxt);
+        error_->Set(static_cast<long>(E_OUTOFMEMORY), "document too large", url, 0, 0, 0);
+        Replace(xmlNewDoc(BAD_CAST "1.0"));
+        return S_FALSE;
+    }
+    xmlDocPtr fresh = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()),
+                                        url.empty() ? nullptr : url.c_str(), encoding, options);
+    if (!fresh || !xmlDocGetRootElement(fresh)) {
+        const xmlError& e = ctxt->lastError;
+        long code = static_cast<long>(0xC00CE000u | (static_cast<unsigned>(e.code) & 0xFFFu));
+        if (e.code == 0) code = static_cast<long>(0xC00CE558u);  // no document element
+        error_->Set(code, e.message ? e.message : "XML document must have a top level element.",
+                    url, e.line, e.int2, ctxt->input ? ctxt->input->consumed : 0);
+        if (fresh) xmlFreeDoc(fresh);
+        xmlFreeParserCtxt(ctxt);
+        Replace(xmlNewDoc(BAD_CAST "1.0"));
+        return S_FALSE;
+    }
+    xmlFreeParserCtxt(ctxt);
+    std::string declaration;
+    if (Declaration(text, declaration)) {
+        // The declaration is a node of the document, as callers count it.
+        xmlNodePtr pi = xmlNewDocPI(fresh, BAD_CAST "xml", BAD_CAST declaration.c_str());
+        if (pi) {
+            if (fresh->children)
+                xmlAddPrevSibling(fresh->children, pi);
+            else
+                xmlAddChild(reinterpret_cast<xmlNodePtr>(fresh), pi);
+        }
+    }
+    Replace(fresh);
+    error_->Set(0, "", url, 0, 0, 0);
+    if (isSuccessful) *isSuccessful = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT Document::load(VARIANT source, VARIANT_BOOL* isSuccessful) {
+    if (isSuccessful) *isSuccessful = VARIANT_FALSE;
+    if (source.vt != VT_BSTR) return E_INVALIDARG;
+    std::u16string path(source.bstrVal ? source.bstrVal : u"", SysStringLen(source.bstrVal));
+    std::string url = ToUtf8(source.bstrVal);
+    HostPath host;
+    std::string bytes;
+    DWORD err = MapWindowsPath(path, host);
+    if (err == 0) {
+        std::ifstream in(host.host, std::ios::binary);
+        if (in) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else {
+            err = ERROR_FILE_NOT_FOUND;
+        }
+    }
+    if (err != 0) {
+        error_->Set(HRESULT_FROM_WIN32(err), "The system cannot locate the object specified.", url,
+                    0, 0, 0);
+        Replace(xmlNewDoc(BAD_CAST "1.0"));
+        return S_FALSE;
+    }
+    // Files written as zero-terminated text end in a zero byte.
+    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    return Parse(bytes, host.host, nullptr, isSuccessful);
+}
+
+HRESULT Document::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
+    return Parse(ToUtf8(text), "", "UTF-8", isSuccessful);
+}
+
+HRESULT Document::get_parseError(IXMLDOMParseError** error) {
+    if (!error) return E_POINTER;
+    error_->AddRef();
+    *error = error_;
+    return S_OK;
+}
+
+HRESULT Document::save(VARIANT destination) {
+    if (destination.vt != VT_BSTR || !destination.bstrVal) return E_INVALIDARG;
+    std::u16string path(destination.bstrVal, SysStringLen(destination.bstrVal));
+    HostPath host;
+    if (MapWindowsPath(path, host) != 0 || host.isDirectory) return E_INVALIDARG;
+    if (!host.parentExists) return E_ACCESSDENIED;
+    // A declaration, when the document has one, is its first node and written as such.
+    bool declared = xml_->children && xml_->children->type == XML_PI_NODE &&
+                    xmlStrEqual(xml_->children->name, BAD_CAST "xml");
+    const char* encoding =
+        declared && xml_->encoding ? reinterpret_cast<const char*>(xml_->encoding) : "UTF-8";
+    xmlSaveCtxtPtr ctxt = xmlSaveToFilename(host.host.c_str(), encoding, XML_SAVE_NO_DECL);
+    if (!ctxt) return E_ACCESSDENIED;
+    long written = xmlSaveDoc(ctxt, xml_);
+    int closed = xmlSaveClose(ctxt);
+    return written < 0 || closed < 0 ? E_ACCESSDENIED : S_OK;
+}
+
+HRESULT Document::get_async(VARIANT_BOOL* isAsync) {
+    if (!isAsync) return E_POINTER;
+    *isAsync = async_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT Document::put_async(VARIANT_BOOL isAsync) {
+    async_ = isAsync != VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT Document::get_preserveWhiteSpace(VARIANT_BOOL* preserve) {
+    if (!preserve) return E_POINTER;
+    *preserve = preserve_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT Document::put_preserveWhiteSpace(VARIANT_BOOL preserve) {
+    preserve_ = preserve != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT Document::setProperty(BSTR name, VARIANT value) {
+    std::string key = ToUtf8(name);
+    _variant_t text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return E_INVALIDARG;
+    std::string v = ToUtf8(text.bstrVal);
+    if (key == "SelectionLanguage") return v == "XPath" ? S_OK : E_FAIL;
+    if (key != "SelectionNamespaces") return E_INVALIDARG;
+    std::vector<std::pair<std::string, std::string>> found;
+    size_t i = 0;
+    while (true) {
+        while (i < v.size() && std::strchr(" \t\r\n", v[i])) ++i;
+        if (i >= v.size()) break;
+        if (v.compare(i, 5, "xmlns") != 0) return E_FAIL;
+        i += 5;
+        std::string prefix;
+        if (i < v.size() && v[i] == ':') {
+            size_t end = v.find('=', ++i);
+            if (end == std::string::npos) return E_FAIL;
+            prefix = v.substr(i, end - i);
+            i = end;
+            if (prefix.empty()) return E_FAIL;
+        }
+        if (i + 1 >= v.size() || v[i] != '=' || (v[i + 1] != '\'' && v[i + 1] != '"'))
+            return E_FAIL;
+        char quote = v[i + 1];
+        size_t end = v.find(quote, i + 2);
+        if (end == std::string::npos) return E_FAIL;
+        found.emplace_back(prefix, v.substr(i + 2, end - i - 2));
+        i = end + 1;
+    }
+    namespaces_ = std::move(found);
+    namespacesText_ = v;
+    return S_OK;
+}
+
+HRESULT Document::getProperty(BSTR name, VARIANT* value) {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    std::string key = ToUtf8(name);
+    const char* text = key == "SelectionLanguage"     ? "XPath"
+                       : key == "SelectionNamespaces" ? namespacesText_.c_str()
+                                                      : nullptr;
+    if (!text) return E_INVALIDARG;
+    HRESULT hr = ToBstr(text, &value->bstrVal);
+    if (SUCCEEDED(hr)) value->vt = VT_BSTR;
+    return hr;
+}
+
+HRESULT Document::Select(xmlNodePtr from, const std::string& query,
+                         std::vector<xmlNodePtr>& nodes) {
+    QuietErrors quiet;
+    xmlXPathContextPtr ctxt = xmlXPathNewContext(xml_);
+    if (!ctxt) return E_OUTOFMEMORY;
+    ctxt->node = from;
+    for (const auto& [prefix, uri] : namespaces_)
+        if (!prefix.empty())
+            xmlXPathRegisterNs(ctxt, BAD_CAST prefix.c_str(), BAD_CAST uri.c_str());
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST query.c_str(), ctxt);
+    HRESULT hr = E_FAIL;
+    if (result && result->type == XPATH_NODESET) {
+        hr = S_OK;
+        if (xmlNodeSetPtr set = result->nodesetval)
+            for (int i = 0; i < set->nodeNr; ++i)
+                if (set->nodeTab[i]->type != XML_NAMESPACE_DECL) nodes.push_back(set->nodeTab[i]);
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(ctxt);
+    return hr;
+}
+
+// ---- the parse error ----------------------------------------------------------
+
+void ParseError::Set(long code, const std::string& reason, const std::string& url, long line,
+                     long linepos, long filepos) {
+    code_ = code;
+    reason_ = reason;
+    while (!reason_.empty() && (reason_.back() == '\n' || reason_.back() == '\r'))
+        reason_.pop_back();
+    url_ = url;
+    line_ = line;
+    linepos_ = linepos;
+    filepos_ = filepos;
+}
+
+HRESULT ParseError::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMParseError) {
+        *ppv = static_cast<IXMLDOMParseError*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+ULONG ParseError::Release() {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+}
+
+namespace {
+HRESULT Put(long value, long* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+}  // namespace
+
+HRESULT ParseError::get_errorCode(long* code) { return Put(code_, code); }
+HRESULT ParseError::get_url(BSTR* url) { return ToBstr(url_, url); }
+HRESULT ParseError::get_reason(BSTR* reason) { return ToBstr(reason_, reason); }
+HRESULT ParseError::get_srcText(BSTR* text) { return ToBstr("", text); }
+HRESULT ParseError::get_line(long* line) { return Put(line_, line); }
+HRESULT ParseError::get_linepos(long* position) { return Put(linepos_, position); }
+HRESULT ParseError::get_filepos(long* position) { return Put(filepos_, position); }
+
+}  // namespace plat::xml
