@@ -22,6 +22,7 @@
 #include "plat/ProcessHook.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
+#include "win32/debug.h"
 #include "win32/errors.h"
 #include "win32/process.h"
 
@@ -447,6 +448,14 @@ HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
 }
 
 void WINAPI ExitProcess(UINT uExitCode) { std::exit(static_cast<int>(uExitCode & 0xFF)); }
+
+// A fatal fault leaves the program in no state to run its own clean-up: only the
+// line for whoever watches the debugger output, then the process is gone.
+void WINAPI FatalExit(int ExitCode) {
+    const std::string line = "FatalExit(" + std::to_string(ExitCode) + ")\n";
+    OutputDebugStringA(line.c_str());
+    _exit(ExitCode & 0xFF);
+}
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 
 #include "SyncTestUtil.h"
 #include "plat/ProcessHook.h"
+#include "machine/Root.h"
 #include "machine/Unicode.h"
 
 namespace {
@@ -139,6 +143,26 @@ TEST(Process, RealProgramsAndTheirExitCodes) {
     EXPECT_FALSE(CreateProcessA(nullptr, ok, nullptr, nullptr, FALSE, 0, nullptr, "C:\\no-such-dir",
                                 &si, &pi));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+// The line reaches the root's debug log, the one sink that outlives the process;
+// the program's own clean-up (here an exit handler) never runs.
+TEST(Process, FatalExitEndsAtOnceWithItsCode) {
+    for (int code : {0, 7}) {
+        EXPECT_EXIT(
+            {
+                plat::SetSetting("debuglog", "1");
+                std::atexit([] { OutputDebugStringA("clean-up ran\n"); });
+                FatalExit(code);
+            },
+            testing::ExitedWithCode(code), "");
+    }
+    plat::SetSetting("debuglog", "0");
+    std::ifstream in(plat::RootPath() + "/debug.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("FatalExit(0)"), std::string::npos) << log;
+    EXPECT_NE(log.find("FatalExit(7)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("clean-up ran"), std::string::npos) << log;
 }
 
 TEST(Process, ArgumentsArriveSplitByTheWindowsRules) {
