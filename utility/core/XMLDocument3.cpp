@@ -45,7 +45,8 @@ CXMLDocument3::CXMLDocument3() : CXMLNode3(static_cast<MSXML2::IXMLDOMNode*>(nul
     void* created = nullptr;
     const HRESULT hr = CreateComObject(u"Msxml2.FreeThreadedDOMDocument.4.0",
                                        MSXML2::IID_IXMLDOMDocument2, &created);
-    m_pDoc = static_cast<MSXML2::IXMLDOMDocument2*>(created);
+    // The reference made here is the one the document keeps.
+    m_pDoc.Attach(static_cast<MSXML2::IXMLDOMDocument2*>(created));
     if (SUCCEEDED(hr) && m_pDoc) m_pDoc->put_async(VARIANT_FALSE);
     if (FAILED(hr) || !m_pDoc) {
         MessageBoxW(
