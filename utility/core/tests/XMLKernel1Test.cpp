@@ -2,6 +2,7 @@
 // attribute names, selections, style sheets, what a load never fetches, and the
 // files of the other kernels read through it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -377,6 +378,9 @@ TEST_F(Kernel1, SavesWhatItReadsBack) {
 // user and ends at once.
 TEST(Kernel1DeathTest, AMissingCOMDocumentEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs on this program's machine, so that its trace lands where this
+    // test reads it.
+    setenv("PLATFORM_TEST_KEEP_ROOT", "1", 1);
     TraceWatch trace;
     EXPECT_EXIT(
         {
@@ -384,6 +388,7 @@ TEST(Kernel1DeathTest, AMissingCOMDocumentEndsTheProcess) {
             CXMLDocument3 doc;
         },
         ::testing::ExitedWithCode(0), "");
+    unsetenv("PLATFORM_TEST_KEEP_ROOT");
     plat::SetSetting("msxml4", "1");
     EXPECT_TRUE(trace.Saw("CreateInstance('msxml.domdocument') failled !"));
     CXMLDocument3 doc;
