@@ -12,7 +12,8 @@
 #include <libxslt/xsltutils.h>
 
 #include <atomic>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -127,6 +128,18 @@ DocPtr Run(const Sheet& sheet, xmlNodePtr input, const std::vector<Parameter>& p
     xsltFreeTransformContext(ctxt);
     if (prefs) xsltFreeSecurityPrefs(prefs);
     return result;
+}
+
+// A number as an XPath expression: XPath has no exponents, so the shortest
+// fixed-point form that reads back as the same value; the values without a
+// literal as the expressions that make them.
+std::string NumberExpression(double value) {
+    if (std::isnan(value)) return "number('NaN')";
+    if (std::isinf(value)) return value > 0 ? "(1 div 0)" : "(-1 div 0)";
+    char text[1100];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc()) return "number('NaN')";
+    return std::string(text, end);
 }
 
 HRESULT ResultText(const Sheet& sheet, xmlDocPtr result, std::string& text) {
@@ -270,16 +283,18 @@ public:
             case VT_UI4:
             case VT_UI8:
             case VT_INT:
-            case VT_UINT:
-            case VT_R4:
-            case VT_R8: {
-                _variant_t number;
-                if (FAILED(VariantChangeType(&number, &parameter, 0, VT_R8))) return E_INVALIDARG;
-                char text[64];
-                std::snprintf(text, sizeof text, "%.17g", number.dblVal);
-                p = {name, text, false};
+            case VT_UINT: {
+                _variant_t text;
+                if (FAILED(VariantChangeType(&text, &parameter, 0, VT_BSTR))) return E_INVALIDARG;
+                p = {name, ToUtf8(text.bstrVal), false};
                 break;
             }
+            case VT_R4:
+            case VT_R8:
+                p = {name,
+                     NumberExpression(parameter.vt == VT_R8 ? parameter.dblVal : parameter.fltVal),
+                     false};
+                break;
             default: {
                 _variant_t text;
                 if (FAILED(VariantChangeType(&text, &parameter, 0, VT_BSTR))) return E_INVALIDARG;
