@@ -8,7 +8,6 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -58,31 +57,14 @@ HRESULT Give(T* object, T** out) {
 
 // ---- node lists ----------------------------------------------------------------
 
-class NodeList final : public IXMLDOMNodeList {
+class NodeList final : public Unknown<IXMLDOMNodeList> {
 public:
     // Children of parent (followed live), or a fixed set of nodes.
     NodeList(Document* doc, xmlNodePtr parent) : doc_(doc), parent_(parent) { doc_->AddRef(); }
     NodeList(Document* doc, std::vector<xmlNodePtr> nodes) : doc_(doc), nodes_(std::move(nodes)) {
         doc_->AddRef();
     }
-    ~NodeList() { doc_->Release(); }
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList) {
-            *ppv = static_cast<IXMLDOMNodeList*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    ~NodeList() override { doc_->Release(); }
 
     HRESULT get_item(long index, IXMLDOMNode** item) override {
         if (!item) return E_POINTER;
@@ -125,7 +107,6 @@ private:
         return c;
     }
 
-    std::atomic<ULONG> refs_{1};
     Document* doc_;
     xmlNodePtr parent_ = nullptr;
     std::vector<xmlNodePtr> nodes_;
@@ -137,29 +118,12 @@ xmlNodePtr ChildrenOf(xmlNodePtr node) {
     return node && node->type != XML_ATTRIBUTE_NODE ? node->children : nullptr;
 }
 
-class AttributeMap final : public IXMLDOMNamedNodeMap {
+class AttributeMap final : public Unknown<IXMLDOMNamedNodeMap> {
 public:
     AttributeMap(Document* doc, xmlNodePtr element) : doc_(doc), element_(element) {
         doc_->AddRef();
     }
-    ~AttributeMap() { doc_->Release(); }
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNamedNodeMap) {
-            *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    ~AttributeMap() override { doc_->Release(); }
 
     HRESULT getNamedItem(BSTR name, IXMLDOMNode** item) override {
         if (!item) return E_POINTER;
@@ -184,7 +148,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
     Document* doc_;
     xmlNodePtr element_;
 };
@@ -811,22 +774,6 @@ void ParseError::Set(long code, const std::string& reason, const std::string& ur
     line_ = line;
     linepos_ = linepos;
     filepos_ = filepos;
-}
-
-HRESULT ParseError::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMParseError) {
-        *ppv = static_cast<IXMLDOMParseError*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-ULONG ParseError::Release() {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
 }
 
 namespace {

@@ -195,15 +195,41 @@ protected:
     std::atomic<ULONG> refs_{1};
 };
 
+// COM reference counting, and the interface I (with IUnknown and IDispatch)
+// answered to QueryInterface.
+template <class I>
+class Unknown : public I {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == I::Iid()) {
+            *ppv = static_cast<I*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+protected:
+    virtual ~Unknown() = default;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
 // The last load's outcome.
-class ParseError final : public MSXML2::IXMLDOMParseError {
+class ParseError final : public Unknown<MSXML2::IXMLDOMParseError> {
 public:
     void Set(long code, const std::string& reason, const std::string& url, long line, long linepos,
              long filepos);
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override;
     HRESULT get_errorCode(long* code) override;
     HRESULT get_url(BSTR* url) override;
     HRESULT get_reason(BSTR* reason) override;
@@ -213,8 +239,7 @@ public:
     HRESULT get_filepos(long* position) override;
 
 private:
-    ~ParseError() = default;
-    std::atomic<ULONG> refs_{1};
+    ~ParseError() override = default;
     long code_ = 0;
     std::string reason_;
     std::string url_;

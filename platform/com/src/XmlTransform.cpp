@@ -11,7 +11,6 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -159,33 +158,6 @@ Document* DocumentOf(IUnknown* object) {
     auto* node = static_cast<NodeCore*>(core);
     return node->Node()->type == XML_DOCUMENT_NODE ? node->Doc() : nullptr;
 }
-
-template <class I>
-class Unknown : public I {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == I::Iid()) {
-            *ppv = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-
-protected:
-    virtual ~Unknown() = default;
-
-private:
-    std::atomic<ULONG> refs_{1};
-};
 
 HRESULT GiveObject(IUnknown* object, VARIANT* out) {
     if (!out) return E_POINTER;
