@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveBytes.h"
+
 // Both text widths are built from each test source; the suite names carry the
 // width so that the two programs' results stay apart in CTest.
 #ifdef UNICODE
@@ -42,8 +44,6 @@ inline std::string Shown(const CString& text) {
 #define EXPECT_TEXT(actual, expected) EXPECT_EQ(Shown(CString(actual)), Shown(CString(expected)))
 #define ASSERT_TEXT(actual, expected) ASSERT_EQ(Shown(CString(actual)), Shown(CString(expected)))
 
-using Bytes = std::vector<std::uint8_t>;
-
 // The file's bytes as they are.
 inline void WriteBytes(LPCTSTR path, const Bytes& bytes) {
     CFile file;
@@ -58,51 +58,4 @@ inline Bytes ReadBytes(LPCTSTR path) {
     Bytes bytes(static_cast<size_t>(file.GetLength()));
     if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
     return bytes;
-}
-
-// What a storing archive writes through serialize(ar).
-template <typename Serialize>
-Bytes StoredBytes(Serialize serialize) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        serialize(ar);
-        ar.Close();
-    }
-    Bytes bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-}
-
-// Runs load(ar) over a loading archive of the bytes; the framework exception it
-// raised (its cause for an archive exception, -1 for another kind), or 0 when
-// none.
-template <typename Load>
-int LoadBytes(const Bytes& bytes, Load load) {
-    Bytes copy = bytes;
-    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-    CArchive ar(&file, CArchive::load);
-    try {
-        load(ar);
-    } catch (CArchiveException* e) {
-        int cause = e->m_cause;
-        e->Delete();
-        return cause == 0 ? -1 : cause;
-    } catch (CException* e) {
-        e->Delete();
-        return -1;
-    }
-    return 0;
-}
-
-// Little-endian 32-bit integer, as the archive forms store counts.
-inline void PutInt(Bytes& bytes, std::int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// An 8-bit string of the archive form: the count, then the bytes.
-inline void PutString(Bytes& bytes, const std::string& text) {
-    PutInt(bytes, static_cast<std::int32_t>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
 }

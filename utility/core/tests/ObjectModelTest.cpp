@@ -11,6 +11,7 @@
 
 #include <afxwin.h>
 
+#include "ArchiveBytes.h"
 #include "Container.h"
 #include "DatUtility.h"
 #include "EvaluatorFile.h"
@@ -85,8 +86,6 @@ public:
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -101,15 +100,7 @@ Bytes Text(const char* s) {
 
 // What Serialize stores.
 Bytes Stored(CObject& object) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-    }
-    Bytes bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
+    return StoredBytes([&](CArchive& ar) { object.Serialize(ar); });
 }
 
 // Loads bytes into the object; false when the archive refused them.

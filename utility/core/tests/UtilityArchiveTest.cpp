@@ -2,27 +2,12 @@
 // and archives cut short or claiming more than they hold.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
+#include "ArchiveBytes.h"
 #include "Utility.h"
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-Bytes Store(const std::function<void(CArchive&)>& write) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    Bytes bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-}
 
 // Runs read over an archive loading the bytes; the file outlives the archive.
 template <typename Read>
@@ -55,14 +40,17 @@ TEST(UtilityArchive, IntegersBytesAndBooleans) {
     };
     for (const Row& row : {Row{0x12345678, {0x78, 0x56, 0x34, 0x12}},
                            Row{-2, {0xFE, 0xFF, 0xFF, 0xFF}}, Row{0, {0, 0, 0, 0}}}) {
-        EXPECT_EQ(Store([&](CArchive& ar) { CUtility::ArStoreInt(ar, row.value); }), row.bytes);
+        EXPECT_EQ(StoredBytes([&](CArchive& ar) { CUtility::ArStoreInt(ar, row.value); }),
+                  row.bytes);
         Load(row.bytes, [&](CArchive& ar) { EXPECT_EQ(CUtility::ArLoadInt(ar), row.value); });
     }
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreByte(ar, 0xA5); }), Bytes{0xA5});
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreByte(ar, 0xA5); }), Bytes{0xA5});
     Load({0xA5}, [](CArchive& ar) { EXPECT_EQ(CUtility::ArLoadByte(ar), 0xA5); });
 
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreBool(ar, true); }), (Bytes{1, 0, 0, 0}));
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreBool(ar, false); }), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreBool(ar, true); }),
+              (Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreBool(ar, false); }),
+              (Bytes{0, 0, 0, 0}));
     Load({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, [](CArchive& ar) {
         EXPECT_TRUE(CUtility::ArLoadBool(ar));
         EXPECT_FALSE(CUtility::ArLoadBool(ar));
@@ -71,11 +59,11 @@ TEST(UtilityArchive, IntegersBytesAndBooleans) {
 }
 
 TEST(UtilityArchive, EightBitStrings) {
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreString(ar, _T("abc")); }),
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreString(ar, _T("abc")); }),
               (Bytes{3, 0, 0, 0, 0x61, 0x62, 0x63}));
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreString(ar, nullptr); }),
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreString(ar, nullptr); }),
               (Bytes{0, 0, 0, 0}));
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreString(ar, _T("")); }),
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreString(ar, _T("")); }),
               (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(LoadString({3, 0, 0, 0, 0x61, 0x62, 0x63}), _T("abc"));
     EXPECT_EQ(LoadString({0, 0, 0, 0}), _T(""));
@@ -92,20 +80,20 @@ TEST(UtilityArchive, EightBitStrings) {
         "b";
 #endif
     Bytes euroBytes{3, 0, 0, 0, 0x61, 0x80, 0x62};
-    EXPECT_EQ(Store([&](CArchive& ar) { CUtility::ArStoreString(ar, euro); }), euroBytes);
+    EXPECT_EQ(StoredBytes([&](CArchive& ar) { CUtility::ArStoreString(ar, euro); }), euroBytes);
     EXPECT_EQ(LoadString(euroBytes), euro);
 #ifdef UNICODE
     // A character the code page lacks is stored as "?", the rest kept.
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreString(ar, u"x\u0416y"); }),
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreString(ar, u"x\u0416y"); }),
               (Bytes{3, 0, 0, 0, 0x78, 0x3F, 0x79}));
 #endif
 }
 
 TEST(UtilityArchive, UnicodeStrings) {
     const Bytes ab{2, 0, 0, 0, 0x61, 0, 0x62, 0};
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreStringUnicode(ar, _T("ab")); }), ab);
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreStringStandard(ar, _T("ab")); }), ab);
-    EXPECT_EQ(Store([](CArchive& ar) { CUtility::ArStoreStringUnicode(ar, nullptr); }),
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreStringUnicode(ar, _T("ab")); }), ab);
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreStringStandard(ar, _T("ab")); }), ab);
+    EXPECT_EQ(StoredBytes([](CArchive& ar) { CUtility::ArStoreStringUnicode(ar, nullptr); }),
               (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(LoadUnicode(ab), _T("ab"));
     Load(ab, [](CArchive& ar) { EXPECT_EQ(CUtility::ArLoadStringStandard(ar), _T("ab")); });
@@ -119,7 +107,8 @@ TEST(UtilityArchive, UnicodeStrings) {
     const TCHAR* euro = "\x80";
 #endif
     const Bytes euroBytes{1, 0, 0, 0, 0xAC, 0x20};
-    EXPECT_EQ(Store([&](CArchive& ar) { CUtility::ArStoreStringUnicode(ar, euro); }), euroBytes);
+    EXPECT_EQ(StoredBytes([&](CArchive& ar) { CUtility::ArStoreStringUnicode(ar, euro); }),
+              euroBytes);
     EXPECT_EQ(LoadUnicode(euroBytes), euro);
 }
 
@@ -131,7 +120,7 @@ TEST(UtilityArchive, DirectionIsChecked) {
         CUtility::ArStoreString(ar, _T("x"));
         EXPECT_EQ(CUtility::ArLoadInt(ar), 7);
     });
-    EXPECT_EQ(Store([](CArchive& ar) {
+    EXPECT_EQ(StoredBytes([](CArchive& ar) {
                   EXPECT_EQ(CUtility::ArLoadInt(ar), 0);
                   EXPECT_FALSE(CUtility::ArLoadBool(ar));
                   EXPECT_EQ(CUtility::ArLoadByte(ar), 0);
@@ -172,7 +161,7 @@ TEST(UtilityArchive, TruncatedAndOversizedArchives) {
 TEST(UtilityArchive, LongStringsRoundTrip) {
     CString text;
     for (int i = 0; i < 200000; ++i) text.AppendChar(static_cast<TCHAR>(_T('a') + i % 26));
-    Bytes bytes = Store([&](CArchive& ar) {
+    Bytes bytes = StoredBytes([&](CArchive& ar) {
         CUtility::ArStoreString(ar, text);
         CUtility::ArStoreStringUnicode(ar, text);
     });
