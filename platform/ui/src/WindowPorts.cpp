@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <cstdlib>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "WindowTable.h"
 #include "machine/Clock.h"
@@ -75,7 +78,9 @@ private:
     int fd_;
 };
 
-std::string PortPath(DWORD pid) { return RootPath() + "/.window-ports/" + std::to_string(pid); }
+std::string PortPath(const std::string& root, DWORD pid) {
+    return root + "/.window-ports/" + std::to_string(pid);
+}
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
     address = sockaddr_un{};
@@ -188,18 +193,43 @@ void RunPort(int listener) {
     }
 }
 
-void StartPort() {
-    std::string path = PortPath(GetCurrentProcessId());
+// The ports this process opened, one per root it listed windows in (a test may
+// switch roots).
+struct Ports {
+    std::mutex m;
+    std::set<std::string> roots;
+    std::vector<std::string> paths;
+    pid_t owner = 0;
+};
+
+Ports& OpenPorts() {
+    // Never destroyed: the ports serve until the process ends.
+    static Ports* ports = new Ports;
+    return *ports;
+}
+
+// A process that ends normally takes its ports and its listed windows away at
+// once; one that dies leaves them to be found dead.
+void ClosePortsAtExit() {
+    Ports& p = OpenPorts();
+    std::lock_guard<std::mutex> guard(p.m);
+    if (p.owner != getpid()) return;  // a forked copy owns none of them
+    for (const std::string& path : p.paths) unlink(path.c_str());
+    UnlistProcess();
+}
+
+bool StartPort(const std::string& root) {
+    std::string path = PortPath(root, GetCurrentProcessId());
     sockaddr_un address;
-    if (!MakeOwnerFolder(RootPath() + "/.window-ports") || !FillAddress(path, address)) return;
+    if (!MakeOwnerFolder(root + "/.window-ports") || !FillAddress(path, address)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     // A port left by an ended process with the same id.
     unlink(path.c_str());
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, SOMAXCONN) != 0) {
         close(fd);
-        return;
+        return false;
     }
     try {
         // Serves until the process ends.
@@ -207,7 +237,10 @@ void StartPort() {
     } catch (const std::system_error&) {
         close(fd);
         unlink(path.c_str());
+        return false;
     }
+    OpenPorts().paths.push_back(path);
+    return true;
 }
 
 // Waits until fd is ready for events or the deadline (0: none) passes, running
@@ -234,7 +267,7 @@ enum class Outcome { Answered, Gone, TimedOut };
 
 Outcome Exchange(DWORD pid, const Request& rq, uint64_t deadline, bool pump, Reply* reply) {
     sockaddr_un address;
-    if (!FillAddress(PortPath(pid), address)) return Outcome::Gone;
+    if (!FillAddress(PortPath(RootPath(), pid), address)) return Outcome::Gone;
     Socket s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (s.fd() < 0) return Outcome::Gone;
     for (;;) {
@@ -275,8 +308,15 @@ Outcome Exchange(DWORD pid, const Request& rq, uint64_t deadline, bool pump, Rep
 }  // namespace
 
 void OpenWindowPort() {
-    static std::once_flag once;
-    std::call_once(once, StartPort);
+    std::string root = RootPath();
+    Ports& p = OpenPorts();
+    std::lock_guard<std::mutex> guard(p.m);
+    if (!p.roots.insert(root).second) return;
+    if (p.owner == 0) {
+        p.owner = getpid();
+        atexit(ClosePortsAtExit);
+    }
+    StartPort(root);
 }
 
 bool CarriesPointers(UINT msg) {
