@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -226,8 +227,9 @@ bool StartPort(const std::string& root) {
     if (fd < 0) return false;
     // A port left by an ended process with the same id.
     unlink(path.c_str());
+    // The root's files are its owner's alone, whatever the umask.
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, SOMAXCONN) != 0) {
+        chmod(path.c_str(), 0600) != 0 || listen(fd, SOMAXCONN) != 0) {
         close(fd);
         return false;
     }
