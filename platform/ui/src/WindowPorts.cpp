@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,8 @@ constexpr uint32_t kWide = 1;
 constexpr uint32_t kAbortIfHung = 2;
 // Real milliseconds between looks at the caller's own queue while it waits.
 constexpr int kSliceRealMs = 10;
+// Sends from other processes waiting for this process's windows at once.
+constexpr int kMaxWaitingSends = 64;
 // Real seconds a connected peer has to hand over its request or take its reply.
 constexpr int kPeerRealSeconds = 1;
 
@@ -162,7 +165,13 @@ void Serve(const std::shared_ptr<Socket>& s, const Request& rq) {
         default:
             return Answer(*s, false, ERROR_INVALID_PARAMETER);
     }
-    // The answer may take long: the port goes on serving meanwhile.
+    // The answer may take long: the port goes on serving meanwhile, with a bounded
+    // number of sends waiting at once.
+    static std::atomic<int> waiting{0};
+    if (waiting.fetch_add(1) >= kMaxWaitingSends) {
+        waiting.fetch_sub(1);
+        return Answer(*s, false, ERROR_NOT_ENOUGH_QUOTA);
+    }
     DWORD timeout = std::min<DWORD>(rq.timeoutMs, kAcrossProcessesMs);
     bool hung = (rq.flags & kAbortIfHung) != 0;
     try {
@@ -170,8 +179,10 @@ void Serve(const std::shared_ptr<Socket>& s, const Request& rq) {
             LRESULT r = 0;
             bool ok = SendTo(w, msg, wp, lp, wide, timeout, hung, &r);
             Answer(*s, ok, ok ? 0 : GetLastError(), r);
+            waiting.fetch_sub(1);
         }).detach();
     } catch (const std::system_error&) {
+        waiting.fetch_sub(1);
         Answer(*s, false, ERROR_NOT_ENOUGH_MEMORY);
     }
 }
