@@ -164,21 +164,25 @@ TEST(WindowsAcrossProcesses, FoundMessagedAndClosed) {
     ASSERT_EQ(WaitForSingleObject(child.event, kPatience), WAIT_OBJECT_0);
     EXPECT_EQ(TitleOf(h), u"Posted 7");
     EXPECT_EQ(WindowsTitled(u"Child Window One").size(), 0u);
+    // Sent without waiting for the answer: run on the child's thread all the same.
+    ASSERT_TRUE(SendNotifyMessageW(h, kNote, 8, 0));
+    ASSERT_EQ(WaitForSingleObject(child.event, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(TitleOf(h), u"Posted 8");
 
     // Parameters that point into this process's memory do not cross.
     WCHAR text[] = u"never";
     SetLastError(0);
     EXPECT_FALSE(PostMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
-    EXPECT_EQ(GetLastError(), 1159u);  // ERROR_MESSAGE_SYNC_ONLY
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
     SetLastError(0);
     EXPECT_EQ(SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(TitleOf(h), u"Posted 7");
+    EXPECT_EQ(TitleOf(h), u"Posted 8");
 
     // Closed: the window goes, and the child's loop with it.
     SendMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(h));
-    EXPECT_EQ(WindowsTitled(u"Posted 7").size(), 0u);
+    EXPECT_EQ(WindowsTitled(u"Posted 8").size(), 0u);
     EXPECT_EQ(child.Finish(), 5u);
     ExpectNoWindow(h);
 }
