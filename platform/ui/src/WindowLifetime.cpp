@@ -61,6 +61,9 @@ HWND NewHandleLocked(State& s) {
 HWND Create(const CreateInput& in) {
     State& s = S();
     WindowPtr w = std::make_shared<Window>();
+    // Other processes reach a top-level window through the port, open before the
+    // window is listed.
+    if (!(in.style & WS_CHILD) && in.parent != HWND_MESSAGE) OpenWindowPort();
     {
         std::lock_guard<std::mutex> guard(s.m);
         auto cls = FindClassLocked(s, in.key);
@@ -122,7 +125,6 @@ HWND Create(const CreateInput& in) {
     }
     EnsureThreadQueue();
     tlsThreadWindows.tid = GetCurrentThreadId();
-    if (w->listed) OpenWindowPort();
 
     HWND h = w->hwnd;
     CREATESTRUCTW cs{};
