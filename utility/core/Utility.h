@@ -10,6 +10,9 @@
 
 #include "BasewerkApi.h"
 
+class CDebug;
+class CDebugModule;
+
 // Control looks, stored in configuration files by name.
 enum TControlStyle {
     csStandard = 0,
@@ -298,6 +301,13 @@ public:
     // ---- trace
     // One log line: an optional date and time stamp, " : ", the text and CR LF.
     static CString Trace(LPCTSTR text, bool date, bool time);
+
+    // ---- debug outputs
+    // Makes the library's output "Utility" the module's parent and gives the module
+    // its name; false for a null module or before the library's output exists.
+    static bool RegisterDebugModule(CDebugModule* module, CString name);
+    // A new output to the trace library under the module name; the caller owns it.
+    static CDebug* GetDebugOutput(CString moduleName);
 
 private:
     // Keeps the class abstract: it is only a scope for the helpers.
