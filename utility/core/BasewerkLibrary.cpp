@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Debug.h"
+#include "MemoryLeakFinder.h"
 #include "Utility.h"
 
 namespace {
@@ -40,6 +41,7 @@ void Unload() {
     g.utility = nullptr;
     CDebug::ResetStatics(nullptr);
     g.stub.reset();
+    CMemoryLeakFinder::DestroyMemoryLeakFinder();
     g_started = false;
 }
 
