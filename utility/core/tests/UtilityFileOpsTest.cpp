@@ -224,7 +224,37 @@ TEST(WIDTH_SUITE(UtilityFileOps), ImagesFromFiles) {
         EXPECT_EQ(CUtility::LoadCursorW(path), nullptr) << Show(path);
     }
     EXPECT_EQ(CUtility::LoadStringW(4711), _T(""));
-    EXPECT_EQ(CUtility::GetTextExtent(nullptr, _T("text")), CSize(0, 0));
+}
+
+// The extent and the line height a font gives in a device context of its own.
+CSize Measured(CFont& font, const CString& text) {
+    CDC dc;
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CFont* old = dc.SelectObject(&font);
+    CSize extent = dc.GetTextExtent(text);
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    dc.SelectObject(old);
+    return CSize(extent.cx, metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+TEST(WIDTH_SUITE(UtilityFileOps), TextExtentInTheWindowsFontOrTheOneGiven) {
+    // A control keeps the font it is given and answers it to WM_GETFONT.
+    CWnd window;
+    ASSERT_TRUE(
+        window.CreateEx(0, _T("STATIC"), _T("Extent"), WS_POPUP, 0, 0, 200, 50, nullptr, nullptr));
+    CFont small, large;
+    ASSERT_TRUE(small.CreatePointFont(90, _T("Arial")));
+    ASSERT_TRUE(large.CreatePointFont(200, _T("Arial")));
+    const CString text(_T("Printing"));
+    ASSERT_NE(Measured(small, text), Measured(large, text));
+
+    EXPECT_EQ(CUtility::GetTextExtent(&window, text, &small), Measured(small, text));
+    EXPECT_EQ(CUtility::GetTextExtent(&window, text, &large), Measured(large, text));
+
+    EXPECT_EQ(CUtility::GetTextExtent(nullptr, text), CSize(0, 0));
+    EXPECT_EQ(CUtility::GetTextExtent(&window, _T("")), CSize(0, 0));
+    window.DestroyWindow();
 }
 
 TEST(WIDTH_SUITE(UtilityFileOps), RandomStaysInItsRange) {
