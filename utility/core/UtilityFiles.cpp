@@ -212,7 +212,7 @@ bool CUtility::CreateDir(LPCTSTR path) {
         // A network path: the server and its share are there or not; never made.
         int server = text.Find(_T('\\'), 2);
         int share = server < 0 ? -1 : text.Find(_T('\\'), server + 1);
-        if (share < 0) return true;
+        if (share < 0 || share + 1 >= text.GetLength()) return true;
         position = share + 1;
     }
     for (;;) {

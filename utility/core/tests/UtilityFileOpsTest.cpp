@@ -60,6 +60,18 @@ TEST(WIDTH_SUITE(UtilityFileOps), DeleteDirectoryEmptiesOrRemovesTheTree) {
     EXPECT_FALSE(CUtility::DeleteDirectory(nullptr, true));
 }
 
+// The server and share of a network path are taken as they are, never made; the
+// machine has no network, so the first folder below a share cannot be made.
+TEST(WIDTH_SUITE(UtilityFileOps), NetworkPathsStartBelowTheShare) {
+    struct Row {
+        LPCTSTR path;
+        bool made;
+    };
+    for (Row row : {Row{_T("\\\\server\\share"), true}, Row{_T("\\\\server\\share\\"), true},
+                    Row{_T("\\\\server"), true}, Row{_T("\\\\server\\share\\a\\b"), false}})
+        EXPECT_EQ(CUtility::CreateDir(row.path), row.made) << Show(row.path);
+}
+
 TEST(WIDTH_SUITE(UtilityFileOps), DirectoryCopyReplacesFilesAndMakesFolders) {
     MakeTree(_T("C:\\src"));
     WriteHostFile(_T("C:\\dst\\a.txt"), TextBytes("old"));

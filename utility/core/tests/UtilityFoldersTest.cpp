@@ -60,6 +60,26 @@ TEST(WIDTH_SUITE(UtilityFolders), ConfigurationFolderOnlyWhenAsked) {
     EXPECT_TRUE(CUtility::DirectoryExists(cfg));
 }
 
+TEST(WIDTH_SUITE(UtilityFolders), ProductFilesFallBackOnTheCommonFolders) {
+    const CString module = CUtility::GetModulePath();
+    WriteHostFile(module + _T("Cfg\\Product.id"), TextBytes("[PRODUCT]\r\nNAME=P7\r\n"));
+    WriteHostFile(module + _T("Data\\P7\\own.dat"), TextBytes("p"));
+    struct Row {
+        CString path;
+        LPCTSTR expected;
+    };
+    for (const Row& row : {
+             Row{CUtility::GetDataProductPathEx(_T("own.dat")), _T("Data\\P7\\own.dat")},
+             Row{CUtility::GetDataProductPathEx(_T("none.dat")), _T("Data\\COM\\none.dat")},
+             Row{CUtility::GetCfgProductPathEx(_T("none.xml")), _T("Cfg\\COM\\none.xml")},
+         })
+        EXPECT_EQ(row.path, module + row.expected);
+    // Both folders are made on the way.
+    for (LPCTSTR folder : {_T("Cfg\\P7"), _T("Cfg\\COM"), _T("Data\\COM")})
+        EXPECT_TRUE(CUtility::DirectoryExists(module + folder)) << Show(folder);
+    EXPECT_EQ(CUtility::AddPrefixToStr(_T("Mutex")), _T("P7_Mutex"));
+}
+
 TEST(WIDTH_SUITE(UtilityFolders), SystemTracesAreAFixedFolderNeverMade) {
     EXPECT_EQ(CUtility::GetSysTracePath(_T("t.log")), _T("c:\\SysTraces\\t.log"));
     EXPECT_EQ(CUtility::GetSysTracePath(), _T("c:\\SysTraces\\"));
