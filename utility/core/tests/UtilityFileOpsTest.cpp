@@ -250,19 +250,38 @@ CSize Measured(CFont& font, const CString& text) {
     return CSize(extent.cx, metrics.tmHeight + metrics.tmExternalLeading);
 }
 
+// A window that keeps the font it is given and answers it to WM_GETFONT, as
+// controls do.
+class FontWindow : public CWnd {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SETFONT) {
+            m_font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        }
+        if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(m_font);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    HFONT m_font = nullptr;
+};
+
 TEST(WIDTH_SUITE(UtilityFileOps), TextExtentInTheWindowsFontOrTheOneGiven) {
-    // A control keeps the font it is given and answers it to WM_GETFONT.
-    CWnd window;
+    FontWindow window;
     ASSERT_TRUE(
-        window.CreateEx(0, _T("STATIC"), _T("Extent"), WS_POPUP, 0, 0, 200, 50, nullptr, nullptr));
+        window.CreateEx(0, nullptr, _T("Extent"), WS_POPUP, 0, 0, 200, 50, nullptr, nullptr));
     CFont small, large;
     ASSERT_TRUE(small.CreatePointFont(90, _T("Arial")));
     ASSERT_TRUE(large.CreatePointFont(200, _T("Arial")));
     const CString text(_T("Printing"));
     ASSERT_NE(Measured(small, text), Measured(large, text));
 
+    window.SetFont(&large);
+    EXPECT_EQ(CUtility::GetTextExtent(&window, text), Measured(large, text));
     EXPECT_EQ(CUtility::GetTextExtent(&window, text, &small), Measured(small, text));
-    EXPECT_EQ(CUtility::GetTextExtent(&window, text, &large), Measured(large, text));
+    // Each context has its own font back: the next call measures the same.
+    EXPECT_EQ(CUtility::GetTextExtent(&window, text), Measured(large, text));
 
     EXPECT_EQ(CUtility::GetTextExtent(nullptr, text), CSize(0, 0));
     EXPECT_EQ(CUtility::GetTextExtent(&window, _T("")), CSize(0, 0));
