@@ -10,12 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -23,151 +19,18 @@
 #include <utility>
 
 #include "Ardavel/XMLDocument.h"
-
-// ---- peak memory: every allocation of the process is counted by its usable size ----
-// (Not under AddressSanitizer, whose allocator this would bypass: the peaks are then 0.)
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-void* __libc_memalign(size_t, size_t);
-}
+#include "Measure.h"
+#include "XmlDocuments.h"
 
 namespace {
 
-// Counting costs every allocation a size look-up and two atomic updates; it is on only
-// while a peak is measured, so the timed runs pay nothing for it.
-std::atomic<bool> counting{false};
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-
-[[maybe_unused]] void Counted(void* p) {
-    if (!p || !counting.load(std::memory_order_relaxed)) return;
-    const auto size = static_cast<long long>(malloc_usable_size(p));
-    long long now = liveBytes.fetch_add(size) + size;
-    long long peak = peakBytes.load(std::memory_order_relaxed);
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-}
-
-[[maybe_unused]] void Uncounted(void* p) {
-    if (p && counting.load(std::memory_order_relaxed))
-        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
-}
-
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void* malloc(size_t n) {
-    void* p = __libc_malloc(n);
-    Counted(p);
-    return p;
-}
-void* calloc(size_t n, size_t size) {
-    void* p = __libc_calloc(n, size);
-    Counted(p);
-    return p;
-}
-void* realloc(void* old, size_t n) {
-    Uncounted(old);
-    void* p = __libc_realloc(old, n);
-    // A failed growth leaves the old block where it was.
-    Counted(p ? p : (n ? old : nullptr));
-    return p;
-}
-void free(void* p) {
-    Uncounted(p);
-    __libc_free(p);
-}
-void* memalign(size_t alignment, size_t n) {
-    void* p = __libc_memalign(alignment, n);
-    Counted(p);
-    return p;
-}
-void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
-int posix_memalign(void** out, size_t alignment, size_t n) {
-    void* p = memalign(alignment, n);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-#endif
-
-namespace {
-
-// The most bytes held at once while `work` ran, beyond what was held before it. Blocks
-// freed during the run that were allocated before it are not subtracted, so the work
-// must free only what it allocated.
-template <class Work>
-long long PeakOf([[maybe_unused]] Work&& work) {
-#if defined(__SANITIZE_ADDRESS__)
-    return 0;  // nothing is counted: the run would only cost time
-#else
-    liveBytes.store(0);
-    peakBytes.store(0);
-    counting.store(true);
-    work();
-    counting.store(false);
-    return peakBytes.load();
-#endif
-}
-
-template <class Work>
-double MillisecondsOf(Work&& work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-// ---- generated documents ----
-
-enum Shape { kDeep, kWide, kAttributes, kText };
-const char* const shapeNames[] = {"deep", "wide", "attributes", "text"};
-
-std::string Generate(Shape shape, size_t bytes) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
-    for (int n = 0; out.size() < bytes; ++n) {
-        const std::string id = std::to_string(n);
-        switch (shape) {
-            case kDeep:
-                // Chains 200 deep: deep, yet inside every parser's default depth limit.
-                for (int d = 0; d < 200; ++d) out += "<level d=\"" + std::to_string(d) + "\">";
-                out += "leaf " + id;
-                for (int d = 0; d < 200; ++d) out += "</level>";
-                out += "\n";
-                break;
-            case kWide:
-                out += "  <item id=\"" + id + "\">value " + id + "</item>\n";
-                break;
-            case kAttributes:
-                out += "  <record";
-                for (int a = 0; a < 24; ++a)
-                    out +=
-                        " field" + std::to_string(a) + "=\"v" + id + "_" + std::to_string(a) + "\"";
-                out += "/>\n";
-                break;
-            case kText:
-                out += "  <para n=\"" + id + "\">";
-                for (int w = 0; w < 60; ++w) out += "lorem ipsum dolor sit amet &#x26; ";
-                out += "</para>\n";
-                break;
-        }
-    }
-    out += "</root>\n";
-    return out;
-}
-
-const std::string& Input(Shape shape, size_t bytes) {
-    static std::string cache[4][2];
-    std::string& slot = cache[shape][bytes > (4u << 20) ? 1 : 0];
-    if (slot.empty()) slot = Generate(shape, bytes);
-    return slot;
-}
+using bench::Input;
+using bench::kDeep;
+using bench::kText;
+using bench::MillisecondsOf;
+using bench::PeakOf;
+using bench::Shape;
+using bench::shapeNames;
 
 // ---- each library's load and save ----
 

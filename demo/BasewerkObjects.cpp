@@ -3,10 +3,11 @@
 // agent's 8-bit one, and one process holds only one of them. A list of printer
 // records goes to an XML file and to an archive file in the product's data folder,
 // comes back from each equal to what was saved, and the product's identity names
-// a kernel object. Then the library's helpers: the product's folders, today's
-// date packed and back, the system's version and language on each emulated
-// Windows, and the debug-filter file the stage wrote, which switches on a text and
-// an HTML log.
+// a kernel object. The XML form then goes through each of the library's three XML
+// kernels, and kernel 1's XPath and XSLT read the records. Then the library's
+// helpers: the product's folders, today's date packed and back, the system's
+// version and language on each emulated Windows, and the debug-filter file the
+// stage wrote, which switches on a text and an HTML log.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "DebugFilter.h"
 #include "Utility.h"
 #include "XMLDocumentAbstract.h"
+#include "XMLNodeRef.h"
+#include "XMLTransformAbstract.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
 
@@ -286,9 +289,126 @@ bool ShowDebugFilterLogs() {
     return true;
 }
 
+// ---- the records through the three XML kernels ----
+
+using Kernel = CXMLDocumentAbstract::XMLKernel;
+const Kernel kKernels[] = {CXMLDocumentAbstract::XML_KERNEL_OWN,
+                           CXMLDocumentAbstract::XML_KERNEL_MSXML,
+                           CXMLDocumentAbstract::XML_KERNEL_BASE};
+
+CString KernelFile(int kernel) {
+    CString name;
+    name.Format(_T("Printers.kernel%d.xml"), kernel);
+    return CUtility::GetDataProductPath(name);
+}
+
+// An element's children as kernel 1 reads them: elements by name, text that is only
+// white space as such.
+std::string ChildKinds(CXMLNodeAbstract* element) {
+    std::string kinds;
+    for (int i = 0; i < element->NodeCount(); ++i) {
+        CXMLNodeRef child(element->At(i));
+        if (!child.p) continue;
+        if (!kinds.empty()) kinds += ", ";
+        if (child.p->GetNodeType() == XML_NODE_ELEMENT) {
+            kinds += Text(child.p->GetNodeName());
+        } else {
+            CString text = child.p->NodeValue();
+            kinds += text.Trim().IsEmpty() ? "white space" : "text";
+        }
+    }
+    return kinds;
+}
+
+// Kernel 1's XPath over its document: the printers that printed.
+bool ShowXPath(CXMLNodeAbstract* document) {
+    const LPCTSTR query = _T("/PrinterList/Printer[@Pages > 0]");
+    CArray<CXMLNodeAbstract*, CXMLNodeAbstract*> nodes;
+    const bool ran = document->selectNodes(query, &nodes);
+    std::string names;
+    for (int i = 0; i < nodes.GetSize(); ++i) {
+        names += (i ? ", " : "") + Text(nodes[i]->GetAttribute(_T("Name")));
+        nodes[i]->Release();
+    }
+    std::printf("  XPath %s (kernel 1): %d printers: %s\n", Text(query).c_str(),
+                static_cast<int>(nodes.GetSize()), names.c_str());
+    return ran && nodes.GetSize() == 2;
+}
+
+// Kernel 1's XSLT: the style sheet shipped beside the program makes a text table.
+bool ShowStyleSheet(CXMLDocumentAbstract* document) {
+    std::unique_ptr<CXMLTransformAbstract> xslt(CXMLDocumentAbstract::CreateXSLT());
+    const CString sheet = CUtility::GetModulePath(_T("PrinterTable.xsl"));
+    if (!xslt || !xslt->LoadStyleSheetFromFile(sheet)) {
+        std::printf("  XSLT: cannot load the style sheet %s\n", Text(sheet).c_str());
+        return false;
+    }
+    xslt->SetInputDoc(document);
+    const bool ran = xslt->Transform();
+    std::printf("  XSLT %s (kernel 1) makes the table:\n", Text(sheet).c_str());
+    PrintLines(xslt->GetStringResult());
+    return ran;
+}
+
+// The records saved by each kernel and loaded by each: every kernel reads back what it
+// wrote, and kernels 0 and 2 read each other's and kernel 1's files whole. Kernel 1
+// keeps the white space that kernels 0 and 2 indent their files with as text nodes,
+// and a list that is not localized takes as many of its element's first children as
+// its Count says, so kernel 1 reads only the first record of those files.
+bool ShowXmlKernels(CPrinterList& saved) {
+    std::printf("  the records through each XML kernel (rows: saved by, columns: loaded by):\n");
+    std::printf("              kernel 0  kernel 1  kernel 2\n");
+    bool expected = true;
+    for (Kernel writer : kKernels) {
+        CXMLDocumentAbstract::SetXMLKernel(writer);
+        saved.SaveToXMLFile(KernelFile(writer));
+        std::string row;
+        for (Kernel reader : kKernels) {
+            CXMLDocumentAbstract::SetXMLKernel(reader);
+            CPrinterList loaded;
+            const bool read = loaded.LoadFromXMLFile(KernelFile(writer));
+            const bool equal = read && loaded.IsEqual(&saved);
+            char cell[16];
+            if (equal)
+                std::snprintf(cell, sizeof cell, "%d equal", loaded.GetCount());
+            else
+                std::snprintf(cell, sizeof cell, "%d of %d", loaded.GetCount(), saved.GetCount());
+            row += std::string(cell) + std::string(10 - std::string(cell).size(), ' ');
+            const bool whiteSpaceCut = reader == CXMLDocumentAbstract::XML_KERNEL_MSXML &&
+                                       writer != CXMLDocumentAbstract::XML_KERNEL_MSXML;
+            expected = expected && (whiteSpaceCut ? read && loaded.GetCount() == 1 : equal);
+        }
+        row.erase(row.find_last_not_of(' ') + 1);
+        std::printf("    kernel %d  %s\n", static_cast<int>(writer), row.c_str());
+    }
+
+    CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_MSXML);
+    CXMLNodeAbstract* documentNode = nullptr;
+    {
+        std::unique_ptr<CXMLDocumentAbstract> indented(CXMLDocumentAbstract::CreateDoc(nullptr));
+        indented->LoadFromFile(KernelFile(CXMLDocumentAbstract::XML_KERNEL_OWN), false);
+        CXMLNodeRef root(indented->Root());
+        std::printf("  kernel 1 keeps the indentation of kernel 0's file as white-space nodes:\n");
+        std::printf("    <%s> holds: %s\n", root.p ? Text(root.p->GetNodeName()).c_str() : "",
+                    root.p ? ChildKinds(root.p).c_str() : "nothing");
+        std::printf(
+            "  the list is not localized: its first Count (3) children are its records,\n"
+            "    so kernel 1 loads only the first record of kernel 0's and kernel 2's "
+            "files\n");
+    }
+    std::unique_ptr<CXMLDocumentAbstract> document(CXMLDocumentAbstract::CreateDoc(&documentNode));
+    document->LoadFromFile(KernelFile(CXMLDocumentAbstract::XML_KERNEL_MSXML), false);
+    const bool selected = ShowXPath(documentNode);
+    const bool transformed = ShowStyleSheet(document.get());
+    document.reset();
+    CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
+    return expected && selected && transformed;
+}
+
 }  // namespace
 
-// 0 when both forms came back equal and the product named the kernel object.
+// 0 when both forms came back equal, the kernels behaved as they are meant to and the
+// product named the kernel object.
 int main() {
     CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
     std::printf("  product: %s (\"%s\")\n", Text(CUtility::GetProductID()).c_str(),
@@ -321,8 +441,9 @@ int main() {
                     printer->m_bDefault ? ", the default printer" : "");
     }
 
+    const bool kernels = ShowXmlKernels(saved);
     const bool named = ShowKernelObjectName();
     const bool helpers =
         ShowProductFolders() & ShowTodayPacked() & ShowSystemPerWindows() & ShowDebugFilterLogs();
-    return xmlEqual && archiveEqual && named && helpers ? 0 : 1;
+    return xmlEqual && archiveEqual && kernels && named && helpers ? 0 : 1;
 }

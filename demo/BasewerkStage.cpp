@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "OwnProgram.h"
@@ -62,6 +66,35 @@ bool WriteDebugFilterFile() {
     return true;
 }
 
+struct FileCloser {
+    void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using File = std::unique_ptr<void, FileCloser>;
+
+// The style sheet the demo ships beside itself, put into the program folder as set-up
+// puts a program's files there: the library's program finds it beside itself.
+bool InstallStyleSheet(const std::u16string& programFolder) {
+    std::error_code error;
+    const std::filesystem::path shipped =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "PrinterTable.xsl";
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::u16string target = programFolder + u"PrinterTable.xsl";
+    HANDLE handle = bytes.empty() ? INVALID_HANDLE_VALUE
+                                  : CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    File file(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    DWORD written = 0;
+    if (!file ||
+        !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        std::printf("cannot install the style sheet %s\n", shipped.string().c_str());
+        return false;
+    }
+    std::printf("  style sheet installed: %s\n", plat::Utf16ToUtf8(target).c_str());
+    return true;
+}
+
 }  // namespace
 
 bool RunBasewerkStage() {
@@ -83,6 +116,7 @@ bool RunBasewerkStage() {
                     static_cast<unsigned>(GetLastError()));
         return false;
     }
+    if (!InstallStyleSheet(ProgramFolder())) return false;
     std::printf("  (the library's UNICODE build runs as its own program, suite-demo-basewerk)\n");
     return RunOwnProgram(u"suite-demo-basewerk.exe", "library");
 }

@@ -36,6 +36,24 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "loaded from the XML file: 3 records, equal to the saved ones",
         "loaded from the archive: 3 records, equal to the saved ones",
         "Tessaro 200: 340 pages, the default printer",
+        // The records through the three XML kernels: each reads back what it saved;
+        // kernel 1 keeps the indentation of kernels 0 and 2 as white-space nodes, so of
+        // their files it loads the first record only. Its XPath and XSLT on the records.
+        "style sheet installed: C:\\Program Files\\Photo Suite\\PrinterTable.xsl",
+        "              kernel 0  kernel 1  kernel 2\n"
+        "    kernel 0  3 equal   1 of 3    3 equal\n"
+        "    kernel 1  3 equal   3 equal   3 equal\n"
+        "    kernel 2  3 equal   1 of 3    3 equal\n",
+        "<PrinterList> holds: white space, Printer, white space, Printer, white space, Printer, "
+        "white space",
+        "so kernel 1 loads only the first record of kernel 0's and kernel 2's files",
+        "XPath /PrinterList/Printer[@Pages > 0] (kernel 1): 2 printers: Tessaro 200, Glimora 500",
+        "XSLT C:\\Program Files\\Photo Suite\\PrinterTable.xsl (kernel 1) makes the table:\n"
+        "    Printer        Pages  Default\n"
+        "    Tessaro 200      340  yes\n"
+        "    Glimora 500       12  no\n"
+        "    Tessaro LAN        0  no\n"
+        "    3 printers, 352 pages\n",
         "kernel-object name: Tessaro_Printers",
         "a mutex of that name made twice: the second finds the first",
         // The library's helpers: the product's folders, today's date packed and

@@ -33,7 +33,9 @@ Globals& TheGlobals() {
 
 bool g_started = false;
 
-void StartUp() {
+}  // namespace
+
+void CBasewerkLibrary::StartUp() {
     Globals& g = TheGlobals();
     // The global debug objects, the default output first.
     g.stub = std::make_unique<CDebugStub>();
@@ -45,14 +47,14 @@ void StartUp() {
     // The running program's debug-filter file, "<program>_Logs.xml" in its folder.
     // The program is named by its own handle: its application object is not made yet.
     const HMODULE program = ::GetModuleHandle(nullptr);
-    g.filters->Load(
+    g.filters->LoadFilters(
         CUtility::GetModulePath(CUtility::GetModuleName(program) + _T("_Logs.xml"), program));
     g.utility = CUtility::GetDebugOutput(_T("Utility"));
     CUtility::FillLocalizeNames();
     g_started = true;
 }
 
-void Unload() {
+void CBasewerkLibrary::Unload() {
     Globals& g = TheGlobals();
     delete g.utility;
     g.utility = nullptr;
@@ -65,8 +67,6 @@ void Unload() {
     CMemoryLeakFinder::DestroyMemoryLeakFinder();
     g_started = false;
 }
-
-}  // namespace
 
 void CBasewerkLibrary::Attach() {
     std::lock_guard<std::mutex> guard(StartLock());

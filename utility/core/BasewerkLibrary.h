@@ -27,6 +27,10 @@ public:
     static CDebug* GetUtilityOutput();
     // The filter array loaded from the program's debug-filter file.
     static CDebugFilterArray* GetDebugFilters();
+
+private:
+    static void StartUp();
+    static void Unload();
 };
 
 extern "C" BASEWERK_API BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);

@@ -1,6 +1,7 @@
 #include "Debug.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -20,10 +21,10 @@ void Flatten(CString& text) {
 
 // ---- CDebug
 
-CDebug::CDebug() {
-    ++g_instances;
-    InitializeMutex();
-}
+// The mutex is made at the first Print: the library's own outputs are made while
+// the program loads, before it has chosen its machine, and a kernel object made
+// then would bind the process to another machine's objects.
+CDebug::CDebug() { ++g_instances; }
 
 CDebug::~CDebug() = default;
 
@@ -50,7 +51,10 @@ bool CDebug::InitializeMutex() {
 }
 
 bool CDebug::PrintV(DEBUG_LEVEL level, LPCTSTR format, va_list args) {
-    if (!m_pMutex) InitializeMutex();
+    {
+        std::lock_guard<std::mutex> guard(m_makeMutex);
+        if (!m_pMutex) InitializeMutex();
+    }
     // Without a mutex (no free name was found) the message goes out unserialised.
     std::unique_ptr<CSingleLock> lock;
     if (m_pMutex) lock = std::make_unique<CSingleLock>(m_pMutex.get(), TRUE);

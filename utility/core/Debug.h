@@ -11,6 +11,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <mutex>
 
 #include "BasewerkApi.h"
 
@@ -61,6 +62,7 @@ private:
     bool PrintV(DEBUG_LEVEL level, LPCTSTR format, va_list args);
 
     std::unique_ptr<CMutex> m_pMutex;
+    std::mutex m_makeMutex;  // two first Prints make one mutex
 };
 
 // The library's default output: takes every message and does nothing with it.

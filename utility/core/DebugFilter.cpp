@@ -3,6 +3,7 @@
 #include <Tracelor.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "Utility.h"
 
@@ -146,7 +147,14 @@ bool CDebugFilterArray::_Initialize() {
     _SetClassName(_T("CDebugFilterArray"));
     _SetObjectName(_T("DebugFilterArray"));
     EnableLocalize();
-    return InitializeMutex();
+    // The mutex is made at the first use (see Mutex()).
+    return true;
+}
+
+CMutex* CDebugFilterArray::Mutex() {
+    std::lock_guard<std::mutex> guard(m_makeMutex);
+    if (!m_pMutex) InitializeMutex();
+    return m_pMutex.get();
 }
 
 bool CDebugFilterArray::InitializeMutex() {
@@ -175,13 +183,17 @@ CCustomObject* CDebugFilterArray::CreateCustomObject() {
 }
 
 bool CDebugFilterArray::Load(CString path) {
-    MutexHold hold(m_pMutex.get());
+    MutexHold hold(Mutex());
+    return LoadFilters(path);
+}
+
+bool CDebugFilterArray::LoadFilters(const CString& path) {
     if (!CUtility::FileExists(path)) return false;
     LoadFromXMLFile(path, false);
-    CDebugFilter* common = GetDebugFilter(CString(_T("COMMON")));
+    CDebugFilter* common = FindFilter(_T("COMMON"));
     if (common && common->IsActivated()) {
         for (int i = 0; i < GetCount(); ++i) {
-            CDebugFilter* filter = GetDebugFilter(i);
+            CDebugFilter* filter = FilterAt(i);
             if (filter && filter->GetName().CompareNoCase(_T("COMMON")) != 0)
                 filter->SetCommon(common);
         }
@@ -191,15 +203,23 @@ bool CDebugFilterArray::Load(CString path) {
 }
 
 CDebugFilter* CDebugFilterArray::GetDebugFilter(int index) {
-    MutexHold hold(m_pMutex.get());
+    MutexHold hold(Mutex());
+    return FilterAt(index);
+}
+
+CDebugFilter* CDebugFilterArray::GetDebugFilter(CString name) {
+    MutexHold hold(Mutex());
+    return FindFilter(name);
+}
+
+CDebugFilter* CDebugFilterArray::FilterAt(int index) const {
     if (index < 0 || index >= GetCount()) return nullptr;
     return dynamic_cast<CDebugFilter*>(GetCustomObject(index));
 }
 
-CDebugFilter* CDebugFilterArray::GetDebugFilter(CString name) {
-    MutexHold hold(m_pMutex.get());
+CDebugFilter* CDebugFilterArray::FindFilter(LPCTSTR name) const {
     for (int i = 0; i < GetCount(); ++i) {
-        auto* filter = dynamic_cast<CDebugFilter*>(GetCustomObject(i));
+        CDebugFilter* filter = FilterAt(i);
         if (filter && filter->GetName().CompareNoCase(name) == 0) return filter;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "Container.h"
 #include "Debug.h"
@@ -57,6 +58,7 @@ public:
     CDebugFilterArray();
     ~CDebugFilterArray() override;
 
+    // True; the mutex is made at the first use.
     bool _Initialize();
     // False when the file does not exist. The filter "COMMON", when activated,
     // becomes the common output of every other filter.
@@ -72,6 +74,17 @@ protected:
     bool InitializeMutex();
 
 private:
+    // The library's start-up loads its array without the mutex: it runs alone, while
+    // the program loads, and a kernel object made then would bind the process to the
+    // machine it had before choosing its own.
+    friend class CBasewerkLibrary;
+    bool LoadFilters(const CString& path);
+    CDebugFilter* FilterAt(int index) const;
+    CDebugFilter* FindFilter(LPCTSTR name) const;
+    // Made at the first use, as the outputs' own.
+    CMutex* Mutex();
+
     bool m_bInitialized = false;
     std::unique_ptr<CMutex> m_pMutex;
+    std::mutex m_makeMutex;
 };

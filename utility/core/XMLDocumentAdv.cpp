@@ -19,7 +19,7 @@ bool Within(const _WideString& token, const char* start, const char* end, int mi
 
 // One reference "&...;" at text[at], ";" at text[semicolon]: its character(s), or
 // false when it is neither numeric nor one of the five predefined entities.
-bool DecodeReference(const _WideString& text, int at, int semicolon, _WideString& out) {
+bool DecodeReference(const _WideString& text, int at, int semicolon, std::u16string& out) {
     const _WideString body = text.mid(at + 1, semicolon - at - 1);
     static const struct {
         const char* name;
@@ -65,7 +65,7 @@ bool DecodeReference(const _WideString& text, int at, int semicolon, _WideString
 // stays as written.
 _WideString DecodeReferences(const _WideString& text) {
     if (text.find(u'&') < 0) return text;
-    _WideString out(u"");
+    std::u16string out;
     const int length = text.get_length();
     for (int i = 0; i < length; ++i) {
         if (text[i] == u'&') {
@@ -78,7 +78,7 @@ _WideString DecodeReferences(const _WideString& text) {
         }
         out += text[i];
     }
-    return out;
+    return CXMLNodeAdv::toWideString(out);
 }
 
 // The element (or instruction) of a tag's inner text, with its attributes in order.

@@ -1,5 +1,8 @@
 #include "XMLNodeAdv.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "Dictionary.h"
 #include "XMLDocumentAdv.h"
 
@@ -9,16 +12,25 @@ const WCHAR kLineEnd[] = u"\r\n";
 
 bool IsEmpty(const _WideString& text) { return text.get_length() == 0; }
 
+void Append(std::u16string& out, const _WideString& text) {
+    if (text.getData()) out.append(text.getData(), static_cast<size_t>(text.get_length()));
+}
+
 }  // namespace
 
 // ---- attributes
 
 _WideString CXMLNodeAdv::CXMLAttribute::toString() const {
-    _WideString text(m_Name);
-    text += u"=\"";
-    text += escape(m_Value);
-    text += u"\"";
-    return text;
+    std::u16string text;
+    appendTo(text);
+    return toWideString(text);
+}
+
+void CXMLNodeAdv::CXMLAttribute::appendTo(std::u16string& out) const {
+    Append(out, m_Name);
+    out += u"=\"";
+    escapeInto(out, m_Value);
+    out += u"\"";
 }
 
 CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::get_item(int index) const {
@@ -77,13 +89,26 @@ _WideString CXMLNodeAdv::convertString(LPCTSTR text) {
     return _WideString(wide.GetString());
 }
 
+_WideString CXMLNodeAdv::toWideString(const std::u16string& text) {
+    _WideString out(u"");
+    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return out;
+    if (WCHAR* units = out.prepare(static_cast<int>(text.size())))
+        std::copy(text.begin(), text.end(), units);
+    return out;
+}
+
 CString CXMLNodeAdv::convertWideString(const WCHAR* text) {
     if (!text) return CString();
     return CString(CStringW(text));
 }
 
 _WideString CXMLNodeAdv::escape(const _WideString& text) {
-    _WideString out(u"");
+    std::u16string out;
+    escapeInto(out, text);
+    return toWideString(out);
+}
+
+void CXMLNodeAdv::escapeInto(std::u16string& out, const _WideString& text) {
     for (int i = 0; i < text.get_length(); ++i) {
         const WCHAR c = text[i];
         switch (c) {
@@ -106,7 +131,6 @@ _WideString CXMLNodeAdv::escape(const _WideString& text) {
                 out += c;
         }
     }
-    return out;
 }
 
 CXMLNodeAdv* CXMLNodeAdv::appendChild(std::unique_ptr<CXMLNodeAdv> child) {
@@ -268,25 +292,23 @@ bool CXMLNodeAdv::hasTextEmpty() const {
     return hasText() && IsEmpty(m_ChildElements.front()->get_nodeValue());
 }
 
-_WideString CXMLNodeAdv::attributesToString() const {
-    _WideString out(u"");
+void CXMLNodeAdv::attributesToString(std::u16string& out) const {
     for (int i = 0; i < m_Attributes.get_count(); ++i) {
         out += u" ";
-        out += m_Attributes.get_item(i)->toString();
+        m_Attributes.get_item(i)->appendTo(out);
     }
-    return out;
 }
 
 _WideString CXMLNodeAdv::toString(int level) const {
-    _WideString out(u"");
+    std::u16string out;
     if (m_NodeType != XML_NODE_DOCUMENT) {
         elementToString(out, level);
-        return out;
+        return toWideString(out);
     }
     for (const auto& child : m_ChildElements) {
         if (child->get_nodeType() != XML_NODE_PROCESSING_INSTRUCTION) continue;
         out += u"<?xml";
-        out += child->attributesToString();
+        child->attributesToString(out);
         out += u"?>";
         out += kLineEnd;
     }
@@ -295,12 +317,12 @@ _WideString CXMLNodeAdv::toString(int level) const {
         child->elementToString(out, level);
         break;
     }
-    return out;
+    return toWideString(out);
 }
 
 // Written with a work list of (node, level) rather than by recursion: the end tag
 // of an element is queued as a marker after its children.
-void CXMLNodeAdv::elementToString(_WideString& out, int level) const {
+void CXMLNodeAdv::elementToString(std::u16string& out, int level) const {
     struct Step {
         const CXMLNodeAdv* node;
         int level;
@@ -311,28 +333,28 @@ void CXMLNodeAdv::elementToString(_WideString& out, int level) const {
         const Step step = pending.back();
         pending.pop_back();
         const CXMLNodeAdv* node = step.node;
-        const _WideString prefix(u' ', step.level * 2);
+        const size_t indent = static_cast<size_t>(step.level) * 2;
         if (step.close) {
-            out += prefix;
+            out.append(indent, u' ');
             out += u"</";
-            out += node->m_NodeName;
+            Append(out, node->m_NodeName);
             out += u">";
             out += kLineEnd;
             continue;
         }
         if (node->m_NodeType == XML_NODE_COMMENT || node->m_NodeType == XML_NODE_CDATA) {
             const bool comment = node->m_NodeType == XML_NODE_COMMENT;
-            out += prefix;
+            out.append(indent, u' ');
             out += comment ? u"<!--" : u"<![CDATA[";
-            out += node->m_NodeValue;
+            Append(out, node->m_NodeValue);
             out += comment ? u"-->" : u"]]>";
             out += kLineEnd;
             continue;
         }
-        out += prefix;
+        out.append(indent, u' ');
         out += u"<";
-        out += node->m_NodeName;
-        out += node->attributesToString();
+        Append(out, node->m_NodeName);
+        node->attributesToString(out);
         if (node->m_ChildElements.empty() || node->hasTextEmpty()) {
             out += u"/>";
             out += kLineEnd;
@@ -340,9 +362,9 @@ void CXMLNodeAdv::elementToString(_WideString& out, int level) const {
         }
         if (node->hasText()) {
             out += u">";
-            out += escape(node->m_ChildElements.front()->get_nodeValue());
+            escapeInto(out, node->m_ChildElements.front()->get_nodeValue());
             out += u"</";
-            out += node->m_NodeName;
+            Append(out, node->m_NodeName);
             out += u">";
             out += kLineEnd;
             continue;

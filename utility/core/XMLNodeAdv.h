@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <afx.h>
@@ -27,6 +28,8 @@ public:
         const _WideString& get_value() const { return m_Value; }
         void set_value(const _WideString& value) { m_Value = value; }
         _WideString toString() const;
+        // The text form added to the end of the writer's text.
+        void appendTo(std::u16string& out) const;
 
     private:
         _WideString m_Name;
@@ -107,14 +110,21 @@ public:
 
     static _WideString convertString(LPCTSTR text);
     static CString convertWideString(const WCHAR* text);
+    // The library's string of a text built in a standard string. Texts are built there,
+    // whose appends take amortized constant time: an append to the library's string
+    // copies the whole text every time, so building a long text by appends would take
+    // time growing with the square of its length.
+    static _WideString toWideString(const std::u16string& text);
     // "&", "<", ">" and both quotes as entities, so a value reads back as it was.
     static _WideString escape(const _WideString& text);
 
 private:
     void set_nodeType(TXMLNodeType type) { m_NodeType = type; }
     CXMLNodeAdv* addChildNode(const WCHAR* name, TXMLNodeType type);
-    void elementToString(_WideString& out, int level) const;
-    _WideString attributesToString() const;
+    // The writer adds to one text (see XMLNodeAdv.cpp).
+    static void escapeInto(std::u16string& out, const _WideString& text);
+    void elementToString(std::u16string& out, int level) const;
+    void attributesToString(std::u16string& out) const;
     bool hasText() const;
     bool hasTextEmpty() const;
     CXMLNodeAdv* searchFrom(int n, LPCTSTR name, int* found);

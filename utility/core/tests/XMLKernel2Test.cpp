@@ -158,6 +158,24 @@ TEST_F(Kernel2, ReferencesDecodeAfterTokenizingAndMarkupIsEscapedOnWrite) {
     EXPECT_EQ(Root()->ReadString(_T("t"), _T("")), CString(_T("a<b>&c \"d\"")));
 }
 
+// A value far longer than a line, with markup in it, and an element of many children
+// come back whole after a save and reload.
+TEST_F(Kernel2, LongValuesAndManyChildrenRoundTripWhole) {
+    CString value;
+    for (int i = 0; i < 5000; ++i) value += _T("a<b & \"c\" ");
+    CXMLDocumentAdv written;
+    CXMLNodeAbstract* w = written.GetDocumentNode()->AddNode(_T("w"));
+    w->AddAttribute(_T("q"), value);
+    w->AddValue(_T("t"), value);
+    for (int i = 0; i < 2000; ++i) w->AddValue(_T("n"), _T("&"));
+    written.SaveToFile(PathOf("k2long.xml"));
+    doc.LoadFromFile(PathOf("k2long.xml"), false);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->GetAttribute(_T("q")), value);
+    EXPECT_EQ(Root()->ReadString(_T("t"), _T("")), value);
+    EXPECT_EQ(Root()->NodeCount(), 2001);
+}
+
 TEST_F(Kernel2, CharsetsRoundTrip) {
     const std::string body = "<r>caf\xE9</r>\r\n";  // é in Latin-1
     const struct {
