@@ -3,8 +3,11 @@
 // later run continues in append mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Debug.h"
 #include "DebugFile.h"
@@ -188,4 +191,35 @@ TEST_F(DebugLog, HtmlPageNamedAfterTheProgram) {
     ASSERT_TRUE(output.SetFileName(_T(""), 0));
     output.Print(_T("x"));
     EXPECT_NE(ReadMasked(expected).find("x<br>"), std::string::npos);
+}
+
+TEST_F(DebugLog, ThreadsPrintingAtOnceKeepWholeNumberedLines) {
+    const CString path = CUtility::GetModulePath(_T("threads.txt"));
+    constexpr int kThreads = 4, kEach = 50;
+    {
+        CDebugFile output;
+        ASSERT_TRUE(output.SetFileName(path));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&output, t] {
+                for (int i = 0; i < kEach; ++i) output.Print(_T("thread %d message %d"), t, i);
+            });
+        for (std::thread& thread : threads) thread.join();
+    }
+    // Each message one line; the numbers 0..199 each once; each thread's own in order.
+    const std::string text = ReadMasked(path);
+    static const std::regex line(R"(T  : (\d+) > thread (\d) message (\d+)\r\n)");
+    std::vector<bool> numbered(kThreads * kEach, false);
+    std::vector<int> next(kThreads, 0);
+    size_t lines = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it, ++lines) {
+        const int number = std::stoi((*it)[1]), thread = std::stoi((*it)[2]);
+        ASSERT_LT(number, kThreads * kEach);
+        EXPECT_FALSE(numbered[number]) << number;
+        numbered[number] = true;
+        EXPECT_EQ(std::stoi((*it)[3]), next[thread]++);
+    }
+    EXPECT_EQ(lines, static_cast<size_t>(kThreads * kEach));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kThreads * kEach) << "no stray text";
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MemoryLeakFinder.h"
+#include "machine/DebugSink.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ TEST(MemoryLeakFinder, ReportsUnfreedBlocksNewestFirst) {
     EXPECT_EQ(Narrow(finder->GetUnfreedMemAsString()),
               "\n" + kRule + Line(longName.substr(0, 259), 5, 1) + kRule +
                   "*** Total Unfreed: 1 bytes ***\n");
+    // The same report to the debugger output.
+    {
+        plat::DebugCapture capture;
+        finder->DumpUnfreedMem();
+        EXPECT_EQ(capture.Text(), Narrow(finder->GetUnfreedMemAsString()));
+    }
     finder->RemoveMemAlloc(0x40);
 
     WCHAR* wide = CMemoryLeakFinder::StrToUnicode("\xe9t\xe9");
