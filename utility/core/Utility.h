@@ -364,6 +364,29 @@ public:
 
     // ---- system: the running Windows
     static TOSVersion GetVersion();
+    // The system's message text for the calling thread's last error; empty when
+    // there is none.
+    static CString GetLastErrorString();
+    // Message boxes with the OK button: the text with the caption "Debug"; with
+    // the caption given (nothing when either is null); a number; a text and a
+    // number.
+    static void Debug(LPCTSTR text);
+    static void Debug(LPCTSTR text, LPCTSTR caption);
+    static void Debug(int value);
+    static void Debug(LPCTSTR text, int value);
+
+    // ---- windows and processes: top-level windows of every process, in the
+    // system's order; windows without a title are skipped.
+    // The first whose title contains the text (case-sensitive); null when none.
+    static HWND FindWindowW(LPCTSTR text);
+    // The same as a temporary framework window object.
+    static CWnd* FindWindowWnd(LPCTSTR text);
+    // Sends the message to the process's first titled window, when it has one.
+    static void SendMessageToProcess(PROCESS_INFORMATION* process, UINT message, WPARAM wParam,
+                                     LPARAM lParam);
+    // Asks the process's titled windows to close, one after the other, until none
+    // is left, with at most 32 close requests in all.
+    static void SafeTerminateProcess(PROCESS_INFORMATION* process);
 
     // ---- languages
     // Fills the process-wide table of the language names (once; every later call
@@ -397,6 +420,16 @@ public:
     // ---- trace
     // One log line: an optional date and time stamp, " : ", the text and CR LF.
     static CString Trace(LPCTSTR text, bool date, bool time);
+    // Appends the Trace line, as UTF-16LE after the mark FF FE of a new file, to the
+    // file ("c:\Debug.txt" when none is given), while "C:\Debug.1" exists. Writers
+    // of every process take turns; one that waits too long for its turn drops its
+    // line.
+    static void DebugTrace(LPCTSTR text, LPCTSTR file = nullptr, bool date = true,
+                           bool time = true);
+    // The folder of this product's scanner data source below the Windows folder's
+    // "twain_32" (the folder whose "Cfg\product.id" names the product), ending with
+    // "\"; empty when none.
+    static CString GetTwainPath();
 
     // ---- debug outputs
     // Makes the library's output "Utility" the module's parent and gives the module

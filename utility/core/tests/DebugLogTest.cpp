@@ -13,8 +13,6 @@
 
 namespace {
 
-CWinApp theApp(_T("DebugLogTest"));
-
 // The file's bytes, read through the layer (Windows path), with every time of day
 // replaced by "T".
 std::string ReadMasked(const CString& path) {

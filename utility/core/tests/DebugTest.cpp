@@ -16,6 +16,10 @@
 
 namespace {
 
+// The program's application object, for every test file of this program: the log
+// files go below its module's folder.
+CWinApp theApp(_T("DebugTest"));
+
 using Level = CDebug::DEBUG_LEVEL;
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
