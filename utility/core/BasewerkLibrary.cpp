@@ -43,7 +43,10 @@ void StartUp() {
     g.module = std::make_unique<CDebugModule>();
     g.filters = std::make_unique<CDebugFilterArray>();
     // The running program's debug-filter file, "<program>_Logs.xml" in its folder.
-    g.filters->Load(CUtility::GetModulePath(CUtility::GetModuleName() + _T("_Logs.xml")));
+    // The program is named by its own handle: its application object is not made yet.
+    const HMODULE program = ::GetModuleHandle(nullptr);
+    g.filters->Load(
+        CUtility::GetModulePath(CUtility::GetModuleName(program) + _T("_Logs.xml"), program));
     g.utility = CUtility::GetDebugOutput(_T("Utility"));
     CUtility::FillLocalizeNames();
     g_started = true;
