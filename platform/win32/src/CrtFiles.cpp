@@ -18,6 +18,10 @@
 
 namespace {
 
+// _access's mode bits.
+constexpr int kWrite = 2;
+constexpr int kRead = 4;
+
 // The run-time's errno for a Win32 error of a file call.
 int ErrnoOf(DWORD error) {
     switch (error) {
@@ -58,10 +62,10 @@ std::u16string Wide(const char* text) { return plat::AnsiToWide(text); }
 std::u16string Wide(const WCHAR* text) { return std::u16string(text); }
 
 int AccessAt(const std::u16string& path, int mode) {
-    if (mode & ~(_A_WRITE | _A_READ)) return FailErrno(EINVAL, -1);
+    if (mode & ~(kWrite | kRead)) return FailErrno(EINVAL, -1);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return FailErrno(ErrnoOf(GetLastError()), -1);
-    if ((mode & _A_WRITE) && (attributes & FILE_ATTRIBUTE_READONLY) &&
+    if ((mode & kWrite) && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return FailErrno(EACCES, -1);
     }

@@ -14,13 +14,9 @@
 
 #include "win32/types.h"
 
-// Modes of _access: existence, write permission, read permission, both.
-#define _A_EXIST 0
-#define _A_WRITE 2
-#define _A_READ 4
-
-// 0 when the file or folder exists and allows the access asked; a read-only file
-// refuses write access (a folder never does). Other mode bits are EINVAL.
+// 0 when the file or folder exists and allows the access asked by mode: 0
+// existence, 2 writing, 4 reading, 6 both; a read-only file refuses writing (a
+// folder never does). Other mode bits are EINVAL.
 WINBASEAPI int _access(const char* path, int mode);
 WINBASEAPI int _waccess(const WCHAR* path, int mode);
 
