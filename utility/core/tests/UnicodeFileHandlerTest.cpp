@@ -2,7 +2,11 @@
 // line by line in either text width.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "CollectionsTestSupport.h"
+#include "SizerFile.h"
 #include "UnicodeFileHandler.h"
 
 namespace {
@@ -89,6 +93,18 @@ TEST_F(WIDTH_SUITE(UnicodeFile), KnowsItsFilesByTheirMark) {
     CUnicodeFileHandler file;
     EXPECT_FALSE(file.Open(_T("c:\\missing.txt"), CFile::modeRead | CFile::typeBinary));
     file.Close();  // nothing was opened
+}
+
+// The library's own file type is the framework's file as it is.
+TEST(WIDTH_SUITE(SizerFile), IsAFrameworkFile) {
+    std::unique_ptr<CFile> file = std::make_unique<CSizerFile>();
+    ASSERT_TRUE(file->Open(_T("c:\\sizer.bin"), CFile::modeCreate | CFile::modeReadWrite));
+    file->Write("abc", 3);
+    EXPECT_EQ(file->GetLength(), 3u);
+    file->SeekToBegin();
+    char back[3] = {};
+    EXPECT_EQ(file->Read(back, 3), 3u);
+    EXPECT_EQ(std::string(back, 3), "abc");
 }
 
 }  // namespace
