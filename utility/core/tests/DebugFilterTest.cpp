@@ -170,6 +170,25 @@ TEST_F(DebugFilters, WithoutAnActiveCommonFilterTheCommonOutputIsSilent) {
     EXPECT_FALSE(filters.GetDebugFilter(0)->SetCommon(nullptr));
 }
 
+TEST_F(DebugFilters, AppendSwitchContinuesTheHtmlLog) {
+    ASSERT_TRUE(WriteFile(path, FilterFile({{"Kept", true, true, false, false, false, true},
+                                            {"Fresh", true, true, false, false, false, false}})));
+    for (const char* run : {"first run", "second run"}) {
+        CDebugFilterArray filters;
+        ASSERT_TRUE(filters.Load(path));
+        ASSERT_EQ(filters.GetCount(), 2);
+        filters.GetDebugFilter(0)->Print(_T("%s"), CString(run).GetString());
+        filters.GetDebugFilter(1)->Print(_T("%s"), CString(run).GetString());
+    }
+    const std::string kept = ReadMasked(LogFile("Kept", "htm"));
+    EXPECT_NE(kept.find("first run"), std::string::npos);
+    EXPECT_NE(kept.find("NEW LOG"), std::string::npos);
+    EXPECT_NE(kept.find("second run"), std::string::npos);
+    const std::string fresh = ReadMasked(LogFile("Fresh", "htm"));
+    EXPECT_EQ(fresh.find("first run"), std::string::npos) << "emptied at each opening";
+    EXPECT_NE(fresh.find("second run"), std::string::npos);
+}
+
 TEST_F(DebugFilters, MissingFileAndTheSavedForm) {
     CDebugFilterArray missing;
     EXPECT_FALSE(missing.Load(CUtility::GetModulePath(_T("none.xml"))));
