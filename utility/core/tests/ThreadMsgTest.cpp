@@ -59,23 +59,32 @@ TEST(WIDTH_SUITE(ThreadMsg), KeepsOneKindOfTarget) {
     EXPECT_EQ(StoredBytes([&](CArchive& ar) { message.Serialize(ar); }), (Bytes{9, 0, 0, 0}));
 }
 
-// A worker thread with a message queue that takes one message and loads it.
+// A worker thread with a message queue (and, when asked, a window of its own)
+// that takes one message and loads it.
 struct Receiver {
     CEvent queueMade{FALSE, TRUE};
     DWORD threadId = 0;
+    HWND window = nullptr;
     UINT message = 0;
+    HWND to = nullptr;
     Bytes block;
     DWORD id = 0;
     std::thread thread;
 
-    Receiver() {
-        thread = std::thread([this] {
+    explicit Receiver(bool withWindow = false) {
+        thread = std::thread([this, withWindow] {
             MSG msg;
             ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
             threadId = ::GetCurrentThreadId();
+            if (withWindow)
+                window = ::CreateWindowEx(0, _T("Static"), _T("receiver"), WS_OVERLAPPED, 0, 0, 10,
+                                          10, nullptr, nullptr, nullptr, nullptr);
             queueMade.SetEvent();
-            if (::GetMessage(&msg, nullptr, 0, 0) <= 0) return;
+            const BOOL got = ::GetMessage(&msg, nullptr, 0, 0);
+            if (window != nullptr) ::DestroyWindow(window);
+            if (got <= 0) return;
             message = msg.message;
+            to = msg.hwnd;
             block = BlockBytes(reinterpret_cast<HGLOBAL>(msg.lParam));
             CThreadMsg received;
             if (received.ReceiveFromHandle(msg.lParam) == 1) id = received.GetMsgId();
@@ -113,6 +122,20 @@ TEST(WIDTH_SUITE(ThreadMsg), TravelsToAThreadInAGlobalBlock) {
         EXPECT_EQ(CThreadMsg::Send(message), 1);
         receiver.thread.join();
         EXPECT_EQ(receiver.id, 5u);
+    }
+
+    // To a window, through its thread's queue.
+    {
+        Receiver receiver(true);
+        ASSERT_NE(receiver.window, nullptr);
+        CThreadMsg message(6);
+        message.SetMsgType(WM_USER + 2);
+        ASSERT_EQ(message.SetTargetWindow(receiver.window), 1);
+        EXPECT_EQ(CThreadMsg::Send(message), 1);
+        receiver.thread.join();
+        EXPECT_EQ(receiver.to, receiver.window);
+        EXPECT_EQ(receiver.message, static_cast<UINT>(WM_USER + 2));
+        EXPECT_EQ(receiver.id, 6u);
     }
 
     // A thread without a queue: not posted, and the block is not left behind.
