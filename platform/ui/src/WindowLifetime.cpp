@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "PaintHooks.h"  // painting hooks (drawing layer)
+#include "WindowDirectory.h"
+#include "WindowPorts.h"
 #include "WindowTable.h"
 #include "plat/Errno.h"
 #include "machine/Menus.h"
@@ -45,6 +47,9 @@ struct CreateInput {
 HWND Create(const CreateInput& in) {
     State& s = S();
     WindowPtr w = std::make_shared<Window>();
+    // Unique across the root's processes, so that another process's window is
+    // never taken for one of this process.
+    HWND shared = NewSharedHandle();
     {
         std::lock_guard<std::mutex> guard(s.m);
         auto cls = FindClassLocked(s, in.key);
@@ -66,8 +71,12 @@ HWND Create(const CreateInput& in) {
             SetLastError(ERROR_TLW_WITH_WSCHILD);
             return nullptr;
         }
-        w->hwnd = reinterpret_cast<HWND>(s.nextHandle);
-        s.nextHandle += 4;
+        if (shared) {
+            w->hwnd = shared;
+        } else {
+            w->hwnd = reinterpret_cast<HWND>(s.nextHandle);
+            s.nextHandle += 4;
+        }
         w->cls = cls;
         w->proc = cls->proc;
         w->wide = cls->wide;
@@ -99,6 +108,7 @@ HWND Create(const CreateInput& in) {
             } else {
                 size_t at = (w->exStyle & WS_EX_TOPMOST) ? 0 : FirstNonTopmostLocked(s);
                 s.top.insert(s.top.begin() + static_cast<ptrdiff_t>(at), w->hwnd);
+                w->listed = ListWindow(w->hwnd, w->tid, u"");
             }
         }
         cls->windows++;
@@ -106,6 +116,7 @@ HWND Create(const CreateInput& in) {
     }
     EnsureThreadQueue();
     tlsThreadWindows.tid = GetCurrentThreadId();
+    if (w->listed) OpenWindowPort();
 
     HWND h = w->hwnd;
     CREATESTRUCTW cs{};
@@ -170,6 +181,8 @@ void RemoveLocked(State& s, const WindowPtr& w) {
     Unlink(SiblingsLocked(s, *w), w->hwnd);
     s.windows.erase(w->hwnd);
     w->alive = false;
+    if (w->listed) UnlistWindow(w->hwnd);
+    w->listed = false;
     w->cls->windows--;
     if (s.foreground == w->hwnd) s.foreground = nullptr;
     auto f = s.focus.find(w->tid);
@@ -288,4 +301,4 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
 
 BOOL WINAPI DestroyWindow(HWND hWnd) { return Destroy(hWnd); }
 
-BOOL WINAPI IsWindow(HWND hWnd) { return Find(hWnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hWnd) { return Find(hWnd) || FindOtherWindow(hWnd) ? TRUE : FALSE; }
