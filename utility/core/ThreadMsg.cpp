@@ -4,6 +4,8 @@
 #include <tchar.h>
 #include <windows.h>
 
+#include "BasewerkLibrary.h"
+#include "Debug.h"
 #include "Utility.h"
 
 IMPLEMENT_SERIAL(CThreadMsg, CObject, 0)
@@ -104,6 +106,11 @@ int CThreadMsg::Send(CThreadMsg& message) {
     } else if (message.m_hTargetWnd != nullptr) {
         posted = ::PostMessage(message.m_hTargetWnd, message.m_MsgType, 0, lParam);
     } else {
+        if (CDebug* output = CBasewerkLibrary::GetUtilityOutput())
+            output->Print(_T("CThreadMsg::Send: ThreadId=%d,MsgType=%d,hGlob=%d"),
+                          static_cast<int>(message.m_TargetThreadId),
+                          static_cast<int>(message.m_MsgType),
+                          static_cast<int>(reinterpret_cast<INT_PTR>(block)));
         posted = ::PostThreadMessage(message.m_TargetThreadId, message.m_MsgType, 0, lParam);
     }
     if (!posted && block != nullptr) ::GlobalFree(block);

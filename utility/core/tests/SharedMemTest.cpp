@@ -10,7 +10,6 @@
 #include "ChildProcess.h"
 #include "CollectionsTestSupport.h"
 #include "SharedMemFile.h"
-#include "SharedMemPeer.h"
 #include "Vortex.h"
 
 namespace {
@@ -21,20 +20,22 @@ const char kChild[] = "basewerk_shared_childU";
 const char kChild[] = "basewerk_shared_child";
 #endif
 
-// The child program, started with a Windows command line in this machine root.
-struct Child {
+// The shared-memory program in its host role, started with a Windows command
+// line in this machine root; it starts the guest role itself, so that both
+// processes use the root from their start.
+struct Host {
     PROCESS_INFORMATION pi{};
     BOOL started = FALSE;
 
-    explicit Child(const CString& blockName) {
-        std::string line = "\"" + plat::testing::BuiltProgram(kChild) + "\" \"" +
-                           std::string(CStringA(blockName).GetString()) + "\"";
+    Host() {
+        const std::string program = plat::testing::BuiltProgram(kChild);
+        std::string line = "\"" + program + "\" host \"" + program + "\"";
         STARTUPINFOA si{};
         si.cb = sizeof si;
         started = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &si, &pi);
     }
-    ~Child() {
+    ~Host() {
         if (!started) return;
         DWORD code = 0;
         if (::GetExitCodeProcess(pi.hProcess, &code) && code == STILL_ACTIVE)
@@ -58,42 +59,13 @@ Bytes BlockBytes(CSharedMem& mem) {
     return bytes;
 }
 
+// The host owns a zeroed block named by a GUID; the guest shares its bytes
+// without owning them; each one's write runs the other's callbacks and never its
+// own (the exit codes of SharedMemChild.cpp name each check).
 TEST(WIDTH_SUITE(SharedMem), TalksWithAnotherProcess) {
-    // Unnamed: a GUID text names the block, which the child learns from the
-    // command line.
-    CSharedMem mem(peer::kSize);
-    ASSERT_TRUE(mem.IsInitialized());
-    EXPECT_TRUE(mem.GetOwner());
-    const CString name = mem.GetName();
-    ASSERT_EQ(name.GetLength(), 38);
-    EXPECT_EQ(name[0], _T('{'));
-    EXPECT_EQ(BlockBytes(mem), Bytes(peer::kSize, 0));
-    ASSERT_TRUE(mem.SafeWrite(peer::kGreeting, sizeof peer::kGreeting, nullptr, 0));
-
-    CEvent ready(FALSE, TRUE, peer::EventName(name, peer::kReady));
-    CEvent heardPing(FALSE, TRUE, peer::EventName(name, peer::kHeardPing));
-    CEvent heardPong(FALSE, TRUE, peer::EventName(name, peer::kHeardPong));
-    peer::Listener listener(mem, 'P', heardPong);
-    mem.GetCallBacks()->Add(1, &listener,
-                            static_cast<TCallBackFunction>(&peer::Listener::OnChange));
-
-    Child child(name);
-    ASSERT_TRUE(child.started);
-    ASSERT_EQ(::WaitForSingleObject(ready, peer::kTries * peer::kTryWait), WAIT_OBJECT_0);
-    const int pings = peer::WriteUntilHeard(mem, peer::kPing, heardPing);
-    EXPECT_GT(pings, 0);
-    // The child's callback answers the pong; ours hears it.
-    EXPECT_EQ(child.Finish(), 0u);
-    EXPECT_EQ(::WaitForSingleObject(heardPong, 0), WAIT_OBJECT_0);
-    EXPECT_GE(listener.other, 1);
-    // Our own greeting and pings never woke our callback.
-    EXPECT_EQ(listener.own, 0);
-
-    // What the child wrote stays in the block while this process holds it.
-    char word[peer::kWordLength];
-    DWORD done = 0;
-    ASSERT_TRUE(mem.SafeRead(word, peer::kWordLength, &done, peer::kTalk));
-    EXPECT_EQ(std::string(word, done), peer::kPong);
+    Host host;
+    ASSERT_TRUE(host.started);
+    EXPECT_EQ(host.Finish(), 0u);
 }
 
 struct RangeCase {
@@ -128,9 +100,6 @@ TEST(WIDTH_SUITE(SharedMem), ReadsAndWritesWithinTheBlock) {
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(std::string(read, done), source.substr(0, c.done));
     }
-    EXPECT_TRUE(mem.Protected());  // this process wrote
-    mem.UnProtect();
-    EXPECT_FALSE(mem.Protected());
 
     // A second object of the same name shares the bytes without owning them.
     CSharedMem second(16, _T("Basewerk_Ranges"));
@@ -140,10 +109,16 @@ TEST(WIDTH_SUITE(SharedMem), ReadsAndWritesWithinTheBlock) {
     mem.Free();
     EXPECT_EQ(BlockBytes(second), Bytes(16, 0));
 
-    // A second unnamed block is another block.
+    // A second unnamed block is another block. Nobody writes to it, so its
+    // protected flag is only what this thread makes of it.
     CSharedMem a, b;
     EXPECT_NE(a.GetName(), b.GetName());
     EXPECT_EQ(a.GetSize(), 4096u);
+    EXPECT_FALSE(a.Protected());
+    a.Protect();
+    EXPECT_TRUE(a.Protected());
+    a.UnProtect();
+    EXPECT_FALSE(a.Protected());
 }
 
 // The cause of the CFileException* that fn throws, or -1 for a memory exception,

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <tchar.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CollectionsTestSupport.h"
 #include "ThreadMsg.h"
 #include "machine/Prompts.h"
+#include "machine/Trace.h"
 
 namespace {
 
@@ -96,12 +100,26 @@ struct Receiver {
     }
 };
 
+// The lines of the machine's trace log that tell of a send.
+std::vector<std::string> SendTraces() {
+    std::ifstream in(plat::TraceLogPath(), std::ios::binary);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find("CThreadMsg::Send: ");
+        if (at != std::string::npos) found.push_back(line.substr(at));
+    }
+    return found;
+}
+
 TEST(WIDTH_SUITE(ThreadMsg), TravelsToAThreadInAGlobalBlock) {
+    std::remove(plat::TraceLogPath().c_str());
+    DWORD tracedThread = 0;
     {
         Receiver receiver;
         CThreadMsg message(0xA1B2C3D4);
         message.SetMsgType(WM_USER + 7);
         ASSERT_EQ(message.SetTargetThread(receiver.threadId), 1);
+        tracedThread = receiver.threadId;
         EXPECT_EQ(CThreadMsg::Send(message), 1);
         receiver.thread.join();
         EXPECT_EQ(receiver.message, static_cast<UINT>(WM_USER + 7));
@@ -142,6 +160,15 @@ TEST(WIDTH_SUITE(ThreadMsg), TravelsToAThreadInAGlobalBlock) {
     CThreadMsg nowhere(1);
     nowhere.SetTargetThread(static_cast<DWORD>(0x7FFFFFF0));
     EXPECT_EQ(CThreadMsg::Send(nowhere), 0);
+
+    // A send to a thread id is traced on the library's output, the others not.
+    std::vector<std::string> traces = SendTraces();
+    ASSERT_EQ(traces.size(), 2u);
+    const std::string first =
+        "CThreadMsg::Send: ThreadId=" + std::to_string(static_cast<int>(tracedThread)) +
+        ",MsgType=" + std::to_string(WM_USER + 7) + ",hGlob=";
+    EXPECT_EQ(traces[0].rfind(first, 0), 0u) << traces[0];
+    EXPECT_EQ(traces[1].rfind("CThreadMsg::Send: ThreadId=2147483632,", 0), 0u) << traces[1];
 }
 
 TEST(WIDTH_SUITE(ThreadMsg), LoadsWholeObjectsAndShowsArchiveErrors) {
