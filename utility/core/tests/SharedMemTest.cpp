@@ -109,6 +109,17 @@ TEST(WIDTH_SUITE(SharedMem), ReadsAndWritesWithinTheBlock) {
     mem.Free();
     EXPECT_EQ(BlockBytes(second), Bytes(16, 0));
 
+    // The block keeps its creator's size: an object that asks for more fails its
+    // set-up and reads and writes nothing.
+    CSharedMem larger(32, _T("Basewerk_Ranges"));
+    EXPECT_FALSE(larger.IsInitialized());
+    EXPECT_EQ(larger.GetSize(), 0u);
+    char byte = 0;
+    DWORD done = 5;
+    EXPECT_FALSE(larger.Read(&byte, 1, &done, 0));
+    EXPECT_EQ(done, 0u);
+    EXPECT_FALSE(larger.SafeWrite(&byte, 1, &done, 0));
+
     // A second unnamed block is another block. Nobody writes to it, so its
     // protected flag is only what this thread makes of it.
     CSharedMem a, b;
