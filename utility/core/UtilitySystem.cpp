@@ -19,3 +19,35 @@ TOSVersion CUtility::GetVersion() {
     if (major == 6) return WinVista;
     return WinUnknown;
 }
+
+CString CUtility::GetLastErrorString() {
+    const DWORD error = ::GetLastError();
+    CString text;
+    if (error == 0) return text;
+    LPTSTR message = nullptr;
+    DWORD length = ::FormatMessage(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<LPTSTR>(&message), 0, nullptr);
+    if (length > 0 && message) text = message;
+    if (message) ::LocalFree(message);
+    return text;
+}
+
+void CUtility::Debug(LPCTSTR text) { ::MessageBox(nullptr, text, _T("Debug"), MB_OK); }
+
+void CUtility::Debug(LPCTSTR text, LPCTSTR caption) {
+    if (text && caption) ::MessageBox(nullptr, text, caption, MB_OK);
+}
+
+void CUtility::Debug(int value) {
+    CString text;
+    text.Format(_T("%d"), value);
+    Debug(text);
+}
+
+void CUtility::Debug(LPCTSTR text, int value) {
+    CString line;
+    line.Format(_T("%s%d"), text ? text : _T(""), value);
+    Debug(line);
+}

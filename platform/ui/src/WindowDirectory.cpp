@@ -63,8 +63,8 @@ private:
     Table* t_;
 };
 
-Table* MapTable() {
-    std::string path = RootPath() + "/.windows.table";
+Table* MapTable(const std::string& root) {
+    std::string path = root + "/.windows.table";
     int fd = OpenOwnerFile(path, O_RDWR);
     if (fd < 0) return nullptr;
     // The file lock orders the first process's set-up before every other use.
@@ -101,11 +101,36 @@ Table* MapTable() {
     return table;
 }
 
-// The table of the root this process saw first; null when it cannot be used.
+struct Mapped {
+    std::mutex m;
+    std::map<std::string, Table*> tables;  // by root; a root that failed maps to null
+};
+
+Mapped& Tables() {
+    // Never destroyed, nor the tables unmapped: windows may be destroyed during exit.
+    static Mapped* mapped = new Mapped;
+    return *mapped;
+}
+
+// The table of the current machine root (a test may switch roots); null when it
+// cannot be used.
 Table* Shared() {
-    // Never unmapped: windows may be destroyed during exit.
-    static Table* table = MapTable();
-    return table;
+    std::string root = RootPath();
+    Mapped& m = Tables();
+    std::lock_guard<std::mutex> guard(m.m);
+    auto it = m.tables.find(root);
+    if (it == m.tables.end()) it = m.tables.emplace(root, MapTable(root)).first;
+    return it->second;
+}
+
+// Every table this process has mapped, for the windows it listed before a switch.
+std::vector<Table*> AllShared() {
+    Mapped& m = Tables();
+    std::lock_guard<std::mutex> guard(m.m);
+    std::vector<Table*> out;
+    for (auto& [root, t] : m.tables)
+        if (t) out.push_back(t);
+    return out;
 }
 
 Entry* FindEntryLocked(Table* t, HWND h) {
@@ -201,19 +226,29 @@ bool ListWindow(HWND h, DWORD tid, std::u16string_view title) {
 }
 
 void UnlistWindow(HWND h) {
-    Table* t = Shared();
-    if (!t || !h) return;
-    TableLock lock(t);
-    Entry* e = FindEntryLocked(t, h);
-    if (e && Mine(*e)) *e = Entry{};
+    if (!h) return;
+    for (Table* t : AllShared()) {
+        TableLock lock(t);
+        Entry* e = FindEntryLocked(t, h);
+        if (e && Mine(*e)) *e = Entry{};
+    }
+}
+
+void UnlistProcess() {
+    for (Table* t : AllShared()) {
+        TableLock lock(t);
+        for (Entry& e : t->entries)
+            if (e.hwnd && Mine(e)) e = Entry{};
+    }
 }
 
 void SetListedTitle(HWND h, std::u16string_view title) {
-    Table* t = Shared();
-    if (!t || !h) return;
-    TableLock lock(t);
-    Entry* e = FindEntryLocked(t, h);
-    if (e && Mine(*e)) StoreTitle(*e, title);
+    if (!h) return;
+    for (Table* t : AllShared()) {
+        TableLock lock(t);
+        Entry* e = FindEntryLocked(t, h);
+        if (e && Mine(*e)) StoreTitle(*e, title);
+    }
 }
 
 std::vector<ForeignWindow> OtherProcessesWindows() {

@@ -1,7 +1,9 @@
 // The top-level windows of every process of the machine root, as the others see
 // them: one table in a file of the root that each process maps, guarded by one
-// robust process-shared mutex (a holder that dies does not block the others). It
-// gives window handles that are unique across the root, and lists each process's
+// robust process-shared mutex (a holder that dies does not block the others).
+// The table is that of the root in force (a test may switch roots); windows
+// listed before a switch stay in the old root's table until destroyed. It gives
+// window handles that are unique across the root, and lists each process's
 // top-level windows with their owner thread, process and title. Windows of a
 // process that has ended are dropped the next time the table is read, whether
 // or not it destroyed them.
@@ -41,6 +43,8 @@ HWND NewSharedHandle();
 // is full or cannot be used (the window then stays this process's alone).
 bool ListWindow(HWND h, DWORD tid, std::u16string_view title);
 void UnlistWindow(HWND h);
+// Forgets every window of this process (it is ending).
+void UnlistProcess();
 void SetListedTitle(HWND h, std::u16string_view title);
 // The listed windows of the other processes that still run, the newest first.
 std::vector<ForeignWindow> OtherProcessesWindows();

@@ -44,12 +44,26 @@ struct CreateInput {
     bool wide;
 };
 
+// A handle no window of this process has, unique across the root's processes
+// when the root's table can be used, so that another process's window is never
+// taken for one of this process.
+HWND NewHandleLocked(State& s) {
+    for (;;) {
+        HWND h = NewSharedHandle();
+        if (!h) {
+            h = reinterpret_cast<HWND>(s.nextHandle);
+            s.nextHandle += 4;
+        }
+        if (!s.windows.count(h)) return h;
+    }
+}
+
 HWND Create(const CreateInput& in) {
     State& s = S();
     WindowPtr w = std::make_shared<Window>();
-    // Unique across the root's processes, so that another process's window is
-    // never taken for one of this process.
-    HWND shared = NewSharedHandle();
+    // Other processes reach a top-level window through the port, open before the
+    // window is listed.
+    if (!(in.style & WS_CHILD) && in.parent != HWND_MESSAGE) OpenWindowPort();
     {
         std::lock_guard<std::mutex> guard(s.m);
         auto cls = FindClassLocked(s, in.key);
@@ -71,12 +85,7 @@ HWND Create(const CreateInput& in) {
             SetLastError(ERROR_TLW_WITH_WSCHILD);
             return nullptr;
         }
-        if (shared) {
-            w->hwnd = shared;
-        } else {
-            w->hwnd = reinterpret_cast<HWND>(s.nextHandle);
-            s.nextHandle += 4;
-        }
+        w->hwnd = NewHandleLocked(s);
         w->cls = cls;
         w->proc = cls->proc;
         w->wide = cls->wide;
@@ -116,7 +125,6 @@ HWND Create(const CreateInput& in) {
     }
     EnsureThreadQueue();
     tlsThreadWindows.tid = GetCurrentThreadId();
-    if (w->listed) OpenWindowPort();
 
     HWND h = w->hwnd;
     CREATESTRUCTW cs{};

@@ -4,16 +4,21 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <cstdlib>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "WindowTable.h"
 #include "machine/Clock.h"
@@ -34,6 +39,8 @@ constexpr uint32_t kWide = 1;
 constexpr uint32_t kAbortIfHung = 2;
 // Real milliseconds between looks at the caller's own queue while it waits.
 constexpr int kSliceRealMs = 10;
+// Sends from other processes waiting for this process's windows at once.
+constexpr int kMaxWaitingSends = 64;
 // Real seconds a connected peer has to hand over its request or take its reply.
 constexpr int kPeerRealSeconds = 1;
 
@@ -75,7 +82,9 @@ private:
     int fd_;
 };
 
-std::string PortPath(DWORD pid) { return RootPath() + "/.window-ports/" + std::to_string(pid); }
+std::string PortPath(const std::string& root, DWORD pid) {
+    return root + "/.window-ports/" + std::to_string(pid);
+}
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
     address = sockaddr_un{};
@@ -156,7 +165,13 @@ void Serve(const std::shared_ptr<Socket>& s, const Request& rq) {
         default:
             return Answer(*s, false, ERROR_INVALID_PARAMETER);
     }
-    // The answer may take long: the port goes on serving meanwhile.
+    // The answer may take long: the port goes on serving meanwhile, with a bounded
+    // number of sends waiting at once.
+    static std::atomic<int> waiting{0};
+    if (waiting.fetch_add(1) >= kMaxWaitingSends) {
+        waiting.fetch_sub(1);
+        return Answer(*s, false, ERROR_NOT_ENOUGH_QUOTA);
+    }
     DWORD timeout = std::min<DWORD>(rq.timeoutMs, kAcrossProcessesMs);
     bool hung = (rq.flags & kAbortIfHung) != 0;
     try {
@@ -164,8 +179,10 @@ void Serve(const std::shared_ptr<Socket>& s, const Request& rq) {
             LRESULT r = 0;
             bool ok = SendTo(w, msg, wp, lp, wide, timeout, hung, &r);
             Answer(*s, ok, ok ? 0 : GetLastError(), r);
+            waiting.fetch_sub(1);
         }).detach();
     } catch (const std::system_error&) {
+        waiting.fetch_sub(1);
         Answer(*s, false, ERROR_NOT_ENOUGH_MEMORY);
     }
 }
@@ -188,18 +205,44 @@ void RunPort(int listener) {
     }
 }
 
-void StartPort() {
-    std::string path = PortPath(GetCurrentProcessId());
+// The ports this process opened, one per root it listed windows in (a test may
+// switch roots).
+struct Ports {
+    std::mutex m;
+    std::set<std::string> roots;
+    std::vector<std::string> paths;
+    pid_t owner = 0;
+};
+
+Ports& OpenPorts() {
+    // Never destroyed: the ports serve until the process ends.
+    static Ports* ports = new Ports;
+    return *ports;
+}
+
+// A process that ends normally takes its ports and its listed windows away at
+// once; one that dies leaves them to be found dead.
+void ClosePortsAtExit() {
+    Ports& p = OpenPorts();
+    std::lock_guard<std::mutex> guard(p.m);
+    if (p.owner != getpid()) return;  // a forked copy owns none of them
+    for (const std::string& path : p.paths) unlink(path.c_str());
+    UnlistProcess();
+}
+
+bool StartPort(const std::string& root) {
+    std::string path = PortPath(root, GetCurrentProcessId());
     sockaddr_un address;
-    if (!MakeOwnerFolder(RootPath() + "/.window-ports") || !FillAddress(path, address)) return;
+    if (!MakeOwnerFolder(root + "/.window-ports") || !FillAddress(path, address)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     // A port left by an ended process with the same id.
     unlink(path.c_str());
+    // The root's files are its owner's alone, whatever the umask.
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, SOMAXCONN) != 0) {
+        chmod(path.c_str(), 0600) != 0 || listen(fd, SOMAXCONN) != 0) {
         close(fd);
-        return;
+        return false;
     }
     try {
         // Serves until the process ends.
@@ -207,7 +250,10 @@ void StartPort() {
     } catch (const std::system_error&) {
         close(fd);
         unlink(path.c_str());
+        return false;
     }
+    OpenPorts().paths.push_back(path);
+    return true;
 }
 
 // Waits until fd is ready for events or the deadline (0: none) passes, running
@@ -234,7 +280,7 @@ enum class Outcome { Answered, Gone, TimedOut };
 
 Outcome Exchange(DWORD pid, const Request& rq, uint64_t deadline, bool pump, Reply* reply) {
     sockaddr_un address;
-    if (!FillAddress(PortPath(pid), address)) return Outcome::Gone;
+    if (!FillAddress(PortPath(RootPath(), pid), address)) return Outcome::Gone;
     Socket s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (s.fd() < 0) return Outcome::Gone;
     for (;;) {
@@ -275,8 +321,15 @@ Outcome Exchange(DWORD pid, const Request& rq, uint64_t deadline, bool pump, Rep
 }  // namespace
 
 void OpenWindowPort() {
-    static std::once_flag once;
-    std::call_once(once, StartPort);
+    std::string root = RootPath();
+    Ports& p = OpenPorts();
+    std::lock_guard<std::mutex> guard(p.m);
+    if (!p.roots.insert(root).second) return;
+    if (p.owner == 0) {
+        p.owner = getpid();
+        atexit(ClosePortsAtExit);
+    }
+    StartPort(root);
 }
 
 bool CarriesPointers(UINT msg) {

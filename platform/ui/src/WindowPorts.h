@@ -12,10 +12,6 @@
 #include "WindowDirectory.h"
 #include "win32/windows_ui.h"
 
-#ifndef ERROR_MESSAGE_SYNC_ONLY
-#define ERROR_MESSAGE_SYNC_ONLY 1159L
-#endif
-
 namespace plat::ui {
 
 // How long SendMessage, PostMessage and SendNotifyMessage wait for another

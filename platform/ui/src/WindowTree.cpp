@@ -133,8 +133,8 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
     // Other processes see the top-level windows only.
     bool topLevel = !np && !messageOnly;
     if (topLevel && !w->listed) {
+        OpenWindowPort();
         w->listed = ListWindow(hWndChild, w->tid, w->text);
-        if (w->listed) OpenWindowPort();
     } else if (!topLevel && w->listed) {
         UnlistWindow(hWndChild);
         w->listed = false;

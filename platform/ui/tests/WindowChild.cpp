@@ -10,10 +10,12 @@
 //                             kAskBack (sent): sends kDouble (lParam) to the window
 //                               wParam names and answers its answer + 1
 //                             kHang (sent): never answers
-//   vanish <title> <event>  ends without destroying its window (exit 3) once the
-//                           event "<event>-go" is signalled
+//   vanish <title> <event>  once the event "<event>-go" is signalled, dies at once
+//                           without destroying its window (exit 3)
+//   leave <title> <event>   the same, but ends normally (exit 4)
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <windows.h>
@@ -66,10 +68,11 @@ int main(int argc, char** argv) {
                              nullptr, nullptr, nullptr, nullptr);
     if (!h) return 103;
     SetEvent(gEvent);
-    if (mode == "vanish") {
+    if (mode == "vanish" || mode == "leave") {
         HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, (std::string(argv[3]) + "-go").c_str());
         if (!go || WaitForSingleObject(go, INFINITE) != WAIT_OBJECT_0) return 105;
-        _exit(3);
+        if (mode == "vanish") _exit(3);
+        exit(4);
     }
     if (mode != "serve") return 104;
     MSG msg;

@@ -99,6 +99,28 @@ struct Doubler {
     ~Doubler() { DestroyWindow(hwnd); }
 };
 
+// Nothing of a window that is gone answers.
+void ExpectNoWindow(HWND h) {
+    struct Case {
+        const char* what;
+        DWORD (*probe)(HWND);
+        bool setsError;
+    } cases[] = {
+        {"IsWindow", [](HWND w) -> DWORD { return IsWindow(w); }, false},
+        {"GetWindowThreadProcessId",
+         [](HWND w) -> DWORD { return GetWindowThreadProcessId(w, nullptr); }, true},
+        {"GetWindowTextLengthW", [](HWND w) -> DWORD { return GetWindowTextLengthW(w); }, true},
+        {"PostMessageW", [](HWND w) -> DWORD { return PostMessageW(w, kNote, 0, 0); }, true},
+        {"SendMessageW", [](HWND w) -> DWORD { return SendMessageW(w, kAdd, 1, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(c.probe(h), 0u) << c.what;
+        DWORD error = c.setsError ? static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE) : 0;
+        EXPECT_EQ(GetLastError(), error) << c.what;
+    }
+}
+
 TEST(WindowsAcrossProcesses, FoundMessagedAndClosed) {
     Doubler mine;
     ASSERT_NE(mine.hwnd, nullptr);
@@ -142,54 +164,45 @@ TEST(WindowsAcrossProcesses, FoundMessagedAndClosed) {
     ASSERT_EQ(WaitForSingleObject(child.event, kPatience), WAIT_OBJECT_0);
     EXPECT_EQ(TitleOf(h), u"Posted 7");
     EXPECT_EQ(WindowsTitled(u"Child Window One").size(), 0u);
+    // Sent without waiting for the answer: run on the child's thread all the same.
+    ASSERT_TRUE(SendNotifyMessageW(h, kNote, 8, 0));
+    ASSERT_EQ(WaitForSingleObject(child.event, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(TitleOf(h), u"Posted 8");
 
     // Parameters that point into this process's memory do not cross.
     WCHAR text[] = u"never";
     SetLastError(0);
     EXPECT_FALSE(PostMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
-    EXPECT_EQ(GetLastError(), 1159u);  // ERROR_MESSAGE_SYNC_ONLY
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
     SetLastError(0);
     EXPECT_EQ(SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(TitleOf(h), u"Posted 7");
+    EXPECT_EQ(TitleOf(h), u"Posted 8");
 
     // Closed: the window goes, and the child's loop with it.
     SendMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(h));
-    EXPECT_EQ(WindowsTitled(u"Posted 7").size(), 0u);
+    EXPECT_EQ(WindowsTitled(u"Posted 8").size(), 0u);
     EXPECT_EQ(child.Finish(), 5u);
-    SetLastError(0);
-    EXPECT_FALSE(PostMessageW(h, kNote, 1, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    ExpectNoWindow(h);
 }
 
-TEST(WindowsAcrossProcesses, DeadProcessesWindowsVanish) {
-    Child child("vanish", "Child Window Two");
-    std::vector<HWND> found = WindowsTitled(u"Child Window Two");
-    ASSERT_EQ(found.size(), 1u);
-    HWND h = found[0];
-    EXPECT_TRUE(IsWindow(h));
-    // It ends without destroying its window: nothing of the window answers then.
-    SetEvent(child.go);
-    EXPECT_EQ(child.Finish(), 3u);
-    EXPECT_EQ(WindowsTitled(u"Child Window Two").size(), 0u);
-    struct Case {
-        const char* what;
-        DWORD (*probe)(HWND);
-        bool setsError;
-    } cases[] = {
-        {"IsWindow", [](HWND w) -> DWORD { return IsWindow(w); }, false},
-        {"GetWindowThreadProcessId",
-         [](HWND w) -> DWORD { return GetWindowThreadProcessId(w, nullptr); }, true},
-        {"GetWindowTextLengthW", [](HWND w) -> DWORD { return GetWindowTextLengthW(w); }, true},
-        {"PostMessageW", [](HWND w) -> DWORD { return PostMessageW(w, kNote, 0, 0); }, true},
-        {"SendMessageW", [](HWND w) -> DWORD { return SendMessageW(w, kAdd, 1, 1); }, true},
-    };
-    for (const Case& c : cases) {
-        SetLastError(0);
-        EXPECT_EQ(c.probe(h), 0u) << c.what;
-        DWORD error = c.setsError ? static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE) : 0;
-        EXPECT_EQ(GetLastError(), error) << c.what;
+TEST(WindowsAcrossProcesses, EndedProcessesWindowsVanish) {
+    // It ends without destroying its window: nothing of the window answers then,
+    // whether the process died or ended normally.
+    for (auto [mode, code] : {std::pair<const char*, DWORD>{"vanish", 3}, {"leave", 4}}) {
+        SCOPED_TRACE(mode);
+        std::string title = std::string("Child Window ") + mode;
+        std::u16string wide(title.begin(), title.end());
+        Child child(mode, title);
+        std::vector<HWND> found = WindowsTitled(wide);
+        ASSERT_EQ(found.size(), 1u);
+        HWND h = found[0];
+        EXPECT_TRUE(IsWindow(h));
+        SetEvent(child.go);
+        EXPECT_EQ(child.Finish(), code);
+        EXPECT_EQ(WindowsTitled(wide).size(), 0u);
+        ExpectNoWindow(h);
     }
 }
 

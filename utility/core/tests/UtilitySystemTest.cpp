@@ -32,6 +32,34 @@ TEST(UtilitySystem, VersionOfEveryEmulatedWindows) {
     }
 }
 
+TEST(UtilitySystem, SystemLanguageOverEveryEmulatedWindows) {
+    // The language of the system's user-interface module, on every version.
+    plat::SetSetting("syslangid", "0x040C");
+    for (const char* version : {"95", "98", "me", "nt4", "2000", "xp", "xpsp2", "vista"}) {
+        plat::SetSetting("version", version);
+        EXPECT_EQ(CUtility::GetOsLanguageId(), 0x040Cu) << version;
+        EXPECT_EQ(CUtility::GetSystemSettings(), llFrench) << version;
+    }
+    plat::SetSetting("version", "");
+
+    struct Row {
+        const char* langid;
+        TLocalizeLanguage language;
+    };
+    const Row rows[] = {
+        {"0x0804", llChineseS}, {"0x0404", llDefault}, {"0x0C04", llDefault},
+        {"0x0409", llEnglish},  {"0x0809", llEnglish}, {"0x0419", llDefault},
+        {"0x0418", llDefault},  {"0x041B", llDefault}, {"0x041A", llCroatian},
+        {"0x0424", llSlovene},  {"0x0412", llKorean},  {"0x0816", llPortuguese},
+        {"0x0C0A", llSpanish},  {"0x0436", llDefault}, {"0x0000", llDefault},
+    };
+    for (const Row& row : rows) {
+        plat::SetSetting("syslangid", row.langid);
+        EXPECT_EQ(CUtility::GetSystemSettings(), row.language) << row.langid;
+    }
+    EXPECT_NE(TraceLog().find("Croatian language detected"), std::string::npos);
+}
+
 TEST(UtilitySystem, RegionalSettingsFollowTheUsersLocale) {
     struct Row {
         const char* langid;

@@ -35,8 +35,10 @@ WINBASEAPI int _wrename(const WCHAR* oldName, const WCHAR* newName);
 // the run-time's shared opens allow); it cannot be deleted or renamed while open.
 //
 // Text mode reads CR LF as LF and stops at a Ctrl-Z (0x1A), and writes LF as
-// CR LF; binary mode passes every byte. In text mode a position is for rewind and
-// fseek to the start or the end; ftell after reading CR LF pairs counts the text
-// given, not the file's bytes.
+// CR LF; binary mode passes every byte. Binary positions count the file's bytes.
+// Text positions count the text as it reads (a CR LF pair is one position), so
+// ftell, fseek and what was read or written agree; Windows counts the bytes
+// there too, but a program can only hand such a position back to fseek. Moving
+// in text mode takes a pass over the file up to the position.
 WINBASEAPI FILE* _fopen_win(const char* name, const char* mode);
 WINBASEAPI FILE* _wfopen(const WCHAR* name, const WCHAR* mode);
