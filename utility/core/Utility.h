@@ -10,6 +10,9 @@
 
 #include "BasewerkApi.h"
 
+class CDebug;
+class CDebugModule;
+
 // Control looks, stored in configuration files by name.
 enum TControlStyle {
     csStandard = 0,
@@ -71,6 +74,19 @@ enum TLocalizeLanguage {
     llSlovene = 22,
     llKorean = 23,
     llDefault = 24,
+};
+
+// The Windows family and version GetVersion answers.
+enum TOSVersion {
+    WinUnknown = 0,  // also NT 5.2 and any NT 5.x above 5.1
+    Win32s = 1,
+    Win95 = 2,
+    Win98 = 3,
+    WinMe = 4,
+    WinNT = 5,
+    Win2000 = 6,
+    WinXP = 7,
+    WinVista = 8,
 };
 
 // A date-time as six plain numbers, year first (also its archive form).
@@ -228,14 +244,75 @@ public:
     static void IntsToDate(const _DateInts& ints, CTime* date);
     static void IntsToDate(const _DateInts& ints, COleDateTime* date);
     static CString TickToStr(DWORD milliseconds);
+    // The texts below are empty for a null date-time.
+    // "(year,month,day,hour,minute,second)" without leading zeros.
+    static CString DateToStr(const COleDateTime* date);
+    static CString DateToStr(const CTime* date);
+    // The inverse of DateToStr; the current local time for a null text.
+    static COleDateTime StrToDate(LPCTSTR text);
+    // "dd/mm/yyyy".
+    static CString DateToStr2(const COleDateTime* date);
+    static CString DateToStr2(const CTime* date);
+    // "dd/mm/yyyy à 14h05": the hour unpadded, the minute with two digits.
+    static CString DateToStr3(const COleDateTime* date);
+    static CString DateToStr3(const CTime* date);
+    // "14h05m09" and "14h05".
+    static CString TimeToStr(const COleDateTime* date);
+    static CString TimeToStr(const CTime* date);
+    static CString TimeToStr2(const COleDateTime* date);
+    static CString TimeToStr2(const CTime* date);
+    // The six numbers of _DateInts as archive integers, year first.
+    static void SerializeTime(COleDateTime* date, CArchive& ar);
+    static void SerializeTime(CTime* date, CArchive& ar);
+    static bool AddToDate(COleDateTime* date, int value);
+
+    // ---- system: the running Windows
+    static TOSVersion GetVersion();
+    // The system's message text for the calling thread's last error; empty when
+    // there is none.
+    static CString GetLastErrorString();
+    // Message boxes with the OK button: the text with the caption "Debug"; with
+    // the caption given (nothing when either is null); a number; a text and a
+    // number.
+    static void Debug(LPCTSTR text);
+    static void Debug(LPCTSTR text, LPCTSTR caption);
+    static void Debug(int value);
+    static void Debug(LPCTSTR text, int value);
+
+    // ---- windows and processes: top-level windows of every process, in the
+    // system's order; windows without a title are skipped.
+    // The first whose title contains the text (case-sensitive); null when none.
+    static HWND FindWindowW(LPCTSTR text);
+    // The same as a temporary framework window object.
+    static CWnd* FindWindowWnd(LPCTSTR text);
+    // Sends the message to the process's first titled window, when it has one.
+    static void SendMessageToProcess(PROCESS_INFORMATION* process, UINT message, WPARAM wParam,
+                                     LPARAM lParam);
+    // Asks the process's titled windows to close, one after the other, until none
+    // is left, with at most 32 close requests in all.
+    static void SafeTerminateProcess(PROCESS_INFORMATION* process);
 
     // ---- languages
+    // Fills the process-wide table of the language names (once; every later call
+    // finds it filled). The library's start-up calls it; the name readers call it
+    // too, so that callers that run before the start-up find the names.
+    static void FillLocalizeNames();
     // The language's name ("Default" for a value outside the table).
     static CString GetLocalizeName(TLocalizeLanguage language);
     // The language of that name, ignoring case; llDefault when none.
     static TLocalizeLanguage GetLocalizeCode(LPCTSTR name);
     // The locale identifier of the language of exactly that name; 2057 when none.
     static DWORD GetLCIDFromLanguage(const CString& name);
+    // The first language of the translation entry of the system's user-interface
+    // module ("USER32.dll" on Vista, else "USER.EXE"); 0 when it cannot be read.
+    static DWORD GetOsLanguageId();
+    // The library's language for the installed system; Default for the languages
+    // it has no texts of its own for (Romanian, Russian, Slovak, Chinese other
+    // than simplified).
+    static TLocalizeLanguage GetSystemSettings();
+    // The library's language for the user's default locale; English when the
+    // locale cannot be read.
+    static TLocalizeLanguage GetRegionalSettings();
 
     // ---- printers
     // The user's choice of printer in the print dialog, as a new device-context
@@ -247,6 +324,23 @@ public:
     // ---- trace
     // One log line: an optional date and time stamp, " : ", the text and CR LF.
     static CString Trace(LPCTSTR text, bool date, bool time);
+    // Appends the Trace line, as UTF-16LE after the mark FF FE of a new file, to the
+    // file ("c:\Debug.txt" when none is given), while "C:\Debug.1" exists. Writers
+    // of every process take turns; one that waits too long for its turn drops its
+    // line.
+    static void DebugTrace(LPCTSTR text, LPCTSTR file = nullptr, bool date = true,
+                           bool time = true);
+    // The folder of this product's scanner data source below the Windows folder's
+    // "twain_32" (the folder whose "Cfg\product.id" names the product), ending with
+    // "\"; empty when none.
+    static CString GetTwainPath();
+
+    // ---- debug outputs
+    // Makes the library's output "Utility" the module's parent and gives the module
+    // its name; false for a null module or before the library's output exists.
+    static bool RegisterDebugModule(CDebugModule* module, CString name);
+    // A new output to the trace library under the module name; the caller owns it.
+    static CDebug* GetDebugOutput(CString moduleName);
 
 private:
     // Keeps the class abstract: it is only a scope for the helpers.

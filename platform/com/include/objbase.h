@@ -75,7 +75,8 @@ extern "C" PLATFORM_API const IID IID_IUnknown;  // {00000000-0000-0000-C000-000
 // (the *pclsid is then zeroed). Classes the machine root marks as not installed
 // (see com/Msxml.h) are unknown too.
 WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID pclsid);
-// A new object of the class asked for the interface riid: REGDB_E_CLASSNOTREG for a
+// A new object of the class asked for the interface riid (the XML classes of
+// msxml4.h and the shell link of shobjidl.h): REGDB_E_CLASSNOTREG for a
 // class this machine does not have (or a context without in-process server),
 // CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE (and *ppv null) when
 // the object has no such interface, E_POINTER for a null ppv.
@@ -85,3 +86,5 @@ WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
 // so S_OK for any object, E_INVALIDARG for null.
 WINBASEAPI HRESULT WINAPI OleRun(LPUNKNOWN pUnknown);
 #endif
+
+#include "objidl.h"

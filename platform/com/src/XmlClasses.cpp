@@ -1,11 +1,13 @@
-// The classes this machine can create by ProgID and CLSID: the XML 4.0 document and
-// XSL template, unless the root setting "msxml4=0" says they are not installed.
+// The classes this machine can create: the XML 4.0 document and XSL template (also
+// by ProgID), unless the root setting "msxml4=0" says they are not installed; and
+// the shell link, which every machine has.
 #include <string>
 
 #include "XmlDom.h"
 #include "XmlTransform.h"
 #include "machine/Root.h"
 #include "objbase.h"
+#include "plat/ShellLink.h"
 
 using namespace MSXML2;
 
@@ -43,11 +45,13 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (pUnkOuter) return CLASS_E_NOAGGREGATION;
-    if (!(dwClsContext & CLSCTX_INPROC_SERVER) || !XmlInstalled()) return REGDB_E_CLASSNOTREG;
+    if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     IUnknown* object = nullptr;
-    if (rclsid == CLSID_FreeThreadedDOMDocument40)
+    if (rclsid == CLSID_ShellLink)
+        object = plat::NewShellLink();
+    else if (rclsid == CLSID_FreeThreadedDOMDocument40 && XmlInstalled())
         object = static_cast<IXMLDOMDocument2*>(new plat::xml::Document());
-    else if (rclsid == CLSID_XSLTemplate40)
+    else if (rclsid == CLSID_XSLTemplate40 && XmlInstalled())
         object = plat::xml::NewTemplate();
     else
         return REGDB_E_CLASSNOTREG;

@@ -8,6 +8,7 @@
 
 #include "RegistryCore.h"
 #include "RegistryStore.h"
+#include "machine/Root.h"
 #include "machine/Unicode.h"
 
 namespace plat::reg {
@@ -540,12 +541,41 @@ LONG QueryInfoKey(HKEY hKey, C* lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
     return ERROR_SUCCESS;
 }
 
+// Only this machine's registry can be reached.
+template <class C>
+LONG ConnectRegistry(const C* machine, HKEY hKey, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    if (hKey != HKEY_LOCAL_MACHINE && hKey != HKEY_USERS && hKey != HKEY_PERFORMANCE_DATA)
+        return ERROR_INVALID_HANDLE;
+    typename Encoding<C>::Arg arg(machine);
+    std::u16string_view name = arg.view();
+    if (name.substr(0, 2) == u"\\\\") name.remove_prefix(2);
+    if (!name.empty()) {
+        std::u16string self = Utf8ToUtf16(GetSetting("computername", "PHOTO-PC"));
+        auto fold = [](char16_t ch) {
+            return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - u'a' + u'A') : ch;
+        };
+        bool same = name.size() == self.size();
+        for (size_t i = 0; same && i < name.size(); ++i) same = fold(name[i]) == fold(self[i]);
+        if (!same) return ERROR_BAD_NETPATH;
+    }
+    *phkResult = hKey;
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 }  // namespace plat::reg
 
 using namespace plat::reg;
 
 // The A and W forms, side by side.
+
+LSTATUS WINAPI RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
+    return ConnectRegistry(lpMachineName, hKey, phkResult);
+}
+LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
+    return ConnectRegistry(lpMachineName, hKey, phkResult);
+}
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
                              PHKEY phkResult) {

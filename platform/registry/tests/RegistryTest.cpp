@@ -522,6 +522,38 @@ TEST_F(Registry, PredefinedKeysStandForTheirKeys) {
     EXPECT_EQ(k, nullptr);
 }
 
+TEST_F(Registry, ConnectReachesOnlyThisMachine) {
+    plat::SetSetting("computername", "LAB-PC");
+    struct Case {
+        const char16_t* machine;
+        HKEY root;
+        LONG code;
+    };
+    for (const Case& c :
+         {Case{nullptr, HKEY_LOCAL_MACHINE, ERROR_SUCCESS}, Case{u"", HKEY_USERS, ERROR_SUCCESS},
+          Case{u"lab-pc", HKEY_LOCAL_MACHINE, ERROR_SUCCESS},
+          Case{u"\\\\LAB-PC", HKEY_PERFORMANCE_DATA, ERROR_SUCCESS},
+          Case{u"\\\\OTHER", HKEY_LOCAL_MACHINE, ERROR_BAD_NETPATH},
+          Case{u"LAB-PC2", HKEY_USERS, ERROR_BAD_NETPATH},
+          Case{nullptr, HKEY_CURRENT_USER, ERROR_INVALID_HANDLE},
+          Case{nullptr, HKEY_CLASSES_ROOT, ERROR_INVALID_HANDLE}}) {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegConnectRegistryW(c.machine, c.root, &k), c.code);
+        EXPECT_EQ(k, c.code == ERROR_SUCCESS ? c.root : nullptr);
+        if (k) {
+            EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+        }
+    }
+    HKEY k = nullptr;
+    ASSERT_EQ(RegConnectRegistryA("Lab-Pc", HKEY_LOCAL_MACHINE, &k), ERROR_SUCCESS);
+    HKEY software = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(k, "SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
+    RegCloseKey(software);
+    EXPECT_EQ(RegConnectRegistryA("far", HKEY_LOCAL_MACHINE, &k), ERROR_BAD_NETPATH);
+    EXPECT_EQ(RegConnectRegistryA(nullptr, HKEY_LOCAL_MACHINE, nullptr), ERROR_INVALID_PARAMETER);
+    plat::SetSetting("computername", "");
+}
+
 TEST_F(Registry, OldFormsWorkOnTheDefaultValueAndReturnTheSameHandle) {
     HKEY same = nullptr;
     EXPECT_EQ(RegOpenKeyW(key_, nullptr, &same), ERROR_SUCCESS);

@@ -77,4 +77,9 @@ HMODULE Canonical(HMODULE module);
 // The version block's bytes in the layer's own layout (see Version.cpp).
 std::vector<BYTE> BuildVersionBlock(const ResourceVersion& version);
 
+// The version block of a module of the system folder that the machine has without
+// a file of its own ("USER32.dll", "USER.EXE"), named by its file name or its path
+// in the system folder; false for any other name.
+bool SystemModuleVersion(std::u16string_view file, std::vector<BYTE>* block);
+
 }  // namespace plat::res

@@ -232,6 +232,10 @@ const Entry* VersionOf(std::u16string_view file) {
 
 DWORD InfoSize(std::u16string_view file, LPDWORD handle) {
     if (handle) *handle = 0;
+    if (std::vector<BYTE> block; SystemModuleVersion(file, &block)) {
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(block.size());
+    }
     const Entry* entry = VersionOf(file);
     if (!entry) return 0;
     SetLastError(ERROR_SUCCESS);
@@ -240,6 +244,11 @@ DWORD InfoSize(std::u16string_view file, LPDWORD handle) {
 
 BOOL Info(std::u16string_view file, DWORD length, LPVOID data) {
     if (!data) return FailWith(ERROR_INVALID_PARAMETER);
+    if (std::vector<BYTE> block; SystemModuleVersion(file, &block)) {
+        if (length < block.size()) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+        std::memcpy(data, block.data(), block.size());
+        return TRUE;
+    }
     const Entry* entry = VersionOf(file);
     if (!entry) return FALSE;
     if (length < entry->size) return FailWith(ERROR_INSUFFICIENT_BUFFER);

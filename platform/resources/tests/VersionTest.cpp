@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/Root.h"
+
 namespace {
 
 std::u16string ModulePath(HMODULE module) {
@@ -198,6 +200,85 @@ TEST(Version, FilesWithoutABlock) {
     EXPECT_FALSE(VerQueryValueW(notABlock, u"\\", &value, &length));
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(length, 0u);
+}
+
+// The system's user-interface modules answer for the emulated Windows version and
+// the system language, in both widths, by path in the system folder or by name.
+TEST(Version, SystemModulesFollowTheEmulatedSystem) {
+    struct Restore {
+        ~Restore() {
+            plat::SetSetting("version", "xpsp2");
+            plat::SetSetting("syslangid", "");
+        }
+    } restore;
+    WCHAR system[MAX_PATH];
+    UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    const std::u16string folder(system, n);
+    struct Row {
+        const char* version;
+        WORD major, minor, build, servicePack;
+    } rows[] = {
+        {"95", 4, 0, 950, 0},     {"98", 4, 10, 1998, 0},   {"me", 4, 90, 3000, 0},
+        {"nt4", 4, 0, 1381, 6},   {"2000", 5, 0, 2195, 4},  {"xp", 5, 1, 2600, 0},
+        {"xpsp2", 5, 1, 2600, 2}, {"vista", 6, 0, 6000, 0},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(plat::SetSetting("version", row.version));
+        for (LANGID language : {LANGID(0x0407), LANGID(0x0C04)}) {
+            ASSERT_TRUE(plat::SetSetting("syslangid", std::to_string(language)));
+            for (const std::u16string& file :
+                 {folder + u"\\USER32.dll", folder + u"\\user.exe", std::u16string(u"User32.DLL"),
+                  std::u16string(u"C:\\windows\\SYSTEM32\\..\\system32\\USER.EXE")}) {
+                SCOPED_TRACE(std::string(row.version) + " " + std::to_string(language) + " " +
+                             std::string(file.begin(), file.end()));
+                std::vector<BYTE> block = Block(file);
+                ASSERT_FALSE(block.empty());
+                LPVOID value = nullptr;
+                UINT length = 0;
+                ASSERT_TRUE(
+                    VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+                ASSERT_EQ(length, 4u);
+                DWORD translation;
+                std::memcpy(&translation, value, 4);
+                EXPECT_EQ(LOWORD(translation), language);
+                EXPECT_EQ(HIWORD(translation), 1200);
+                ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+                const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+                EXPECT_EQ(fixed->dwSignature, static_cast<DWORD>(VS_FFI_SIGNATURE));
+                EXPECT_EQ(fixed->dwFileVersionMS,
+                          static_cast<DWORD>(MAKELONG(row.minor, row.major)));
+                EXPECT_EQ(fixed->dwFileVersionLS,
+                          static_cast<DWORD>(MAKELONG(row.servicePack, row.build)));
+                std::string expected = std::to_string(row.major) + "." + std::to_string(row.minor) +
+                                       "." + std::to_string(row.build) + "." +
+                                       std::to_string(row.servicePack);
+                char key[64];
+                std::snprintf(key, sizeof key, "\\StringFileInfo\\%04X04B0\\FileVersion", language);
+                std::u16string wideKey(key, key + std::strlen(key));
+                EXPECT_EQ(Value(block, wideKey.c_str()),
+                          std::u16string(expected.begin(), expected.end()));
+            }
+        }
+    }
+    // The narrow forms, and the same names outside the system folder.
+    char systemA[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(systemA, MAX_PATH), 0u);
+    std::string user32 = std::string(systemA) + "\\USER32.dll";
+    DWORD size = GetFileVersionInfoSizeA(user32.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    EXPECT_FALSE(GetFileVersionInfoA(user32.c_str(), 0, size - 1, block.data()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_TRUE(GetFileVersionInfoA(user32.c_str(), 0, size, block.data()));
+    LPVOID value = nullptr;
+    UINT length = 0;
+    EXPECT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length));
+    for (const char16_t* elsewhere : {u"C:\\USER32.dll", u"C:\\WINDOWS\\USER.EXE"}) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileVersionInfoSizeW(elsewhere, nullptr), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // paths never come from the registry's "Shell Folders".
 #pragma once
 
+#include "shobjidl.h"
 #include "win32/errors.h"
 #include "win32/types.h"
 

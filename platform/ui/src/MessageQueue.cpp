@@ -540,6 +540,12 @@ BOOL NotifyThread(DWORD threadId, std::function<void()> call) {
     return TRUE;
 }
 
+void DeliverSentCalls() {
+    Queue& q = MyQueue();
+    Looked(q);
+    DeliverSent(q);
+}
+
 bool HandlingSentCall() { return tlsHandlingSent > 0; }
 
 UINT_PTR SetQueueTimer(DWORD threadId, HWND hwnd, UINT_PTR id, UINT elapseMs, LPARAM proc) {

@@ -9,6 +9,7 @@
 
 #include "GdiInternal.h"
 #include "PaintHooks.h"
+#include "WindowTable.h"
 #include "plat/Errno.h"
 #include "plat/MessageQueue.h"
 #include "win32/errors.h"
@@ -129,8 +130,9 @@ void UpdateNow(HWND hwnd, bool children) {
         if (IsWindow(c)) UpdateNow(c, true);
 }
 
+// Only this process's windows are painted here: another process paints its own.
 BOOL CheckWindow(HWND hwnd) {
-    if (!IsWindow(hwnd)) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE);
+    if (!plat::ui::Find(hwnd)) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE);
     return TRUE;
 }
 
@@ -144,12 +146,7 @@ bool RegionFrom(HRGN hrgn, Region* out) {
 
 std::vector<HWND> TopLevel() {
     std::vector<HWND> out;
-    EnumWindows(
-        [](HWND h, LPARAM lp) {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+    for (const plat::ui::WindowPtr& w : plat::ui::TopLevelWindows()) out.push_back(w->hwnd);
     return out;
 }
 

@@ -2,7 +2,9 @@
 // its text and its properties.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "WindowDirectory.h"
 #include "WindowTable.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
@@ -187,15 +189,34 @@ std::u16string StoredText(const WindowPtr& w) {
     std::lock_guard<std::mutex> guard(s.m);
     return w->text;
 }
+
+// A window of another process of the root, which gives its title as it listed it.
+std::optional<std::u16string> OtherTitle(HWND h) {
+    std::optional<ForeignWindow> other = FindOtherWindow(h);
+    if (!other) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return std::nullopt;
+    }
+    return std::move(other->title);
+}
+
+// This process's window, or the title of another process's; neither: null and
+// ERROR_INVALID_WINDOW_HANDLE.
+WindowPtr LocalOrTitle(HWND h, std::optional<std::u16string>* title) {
+    if (WindowPtr w = Find(h)) return w;
+    *title = OtherTitle(h);
+    return nullptr;
+}
 }  // namespace
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
-    WindowPtr w = Get(hWnd);
-    if (!w || !lpString || nMaxCount <= 0) return 0;
-    if (w->tid == GetCurrentThreadId())
+    std::optional<std::u16string> other;
+    WindowPtr w = LocalOrTitle(hWnd, &other);
+    if ((!w && !other) || !lpString || nMaxCount <= 0) return 0;
+    if (w && w->tid == GetCurrentThreadId())
         return static_cast<int>(CallProc(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                          reinterpret_cast<LPARAM>(lpString), false));
-    std::string a = WideToAnsi(StoredText(w));
+    std::string a = WideToAnsi(w ? StoredText(w) : *other);
     size_t n = std::min<size_t>(a.size(), static_cast<size_t>(nMaxCount) - 1);
     std::copy_n(a.data(), n, lpString);
     lpString[n] = '\0';
@@ -203,12 +224,13 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 }
 
 int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
-    WindowPtr w = Get(hWnd);
-    if (!w || !lpString || nMaxCount <= 0) return 0;
-    if (w->tid == GetCurrentThreadId())
+    std::optional<std::u16string> other;
+    WindowPtr w = LocalOrTitle(hWnd, &other);
+    if ((!w && !other) || !lpString || nMaxCount <= 0) return 0;
+    if (w && w->tid == GetCurrentThreadId())
         return static_cast<int>(CallProc(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                          reinterpret_cast<LPARAM>(lpString), true));
-    std::u16string t = StoredText(w);
+    std::u16string t = w ? StoredText(w) : std::move(*other);
     size_t n = std::min<size_t>(t.size(), static_cast<size_t>(nMaxCount) - 1);
     std::copy_n(t.data(), n, lpString);
     lpString[n] = u'\0';
@@ -216,16 +238,18 @@ int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
 }
 
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
-    WindowPtr w = Get(hWnd);
-    if (!w) return 0;
+    std::optional<std::u16string> other;
+    WindowPtr w = LocalOrTitle(hWnd, &other);
+    if (!w) return other ? static_cast<int>(WideToAnsi(*other).size()) : 0;
     if (w->tid == GetCurrentThreadId())
         return static_cast<int>(CallProc(w, WM_GETTEXTLENGTH, 0, 0, false));
     return static_cast<int>(WideToAnsi(StoredText(w)).size());
 }
 
 int WINAPI GetWindowTextLengthW(HWND hWnd) {
-    WindowPtr w = Get(hWnd);
-    if (!w) return 0;
+    std::optional<std::u16string> other;
+    WindowPtr w = LocalOrTitle(hWnd, &other);
+    if (!w) return other ? static_cast<int>(other->size()) : 0;
     if (w->tid == GetCurrentThreadId())
         return static_cast<int>(CallProc(w, WM_GETTEXTLENGTH, 0, 0, true));
     return static_cast<int>(StoredText(w).size());

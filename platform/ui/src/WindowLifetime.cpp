@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "PaintHooks.h"  // painting hooks (drawing layer)
+#include "WindowDirectory.h"
+#include "WindowPorts.h"
 #include "WindowTable.h"
 #include "plat/Errno.h"
 #include "machine/Menus.h"
@@ -42,9 +44,26 @@ struct CreateInput {
     bool wide;
 };
 
+// A handle no window of this process has, unique across the root's processes
+// when the root's table can be used, so that another process's window is never
+// taken for one of this process.
+HWND NewHandleLocked(State& s) {
+    for (;;) {
+        HWND h = NewSharedHandle();
+        if (!h) {
+            h = reinterpret_cast<HWND>(s.nextHandle);
+            s.nextHandle += 4;
+        }
+        if (!s.windows.count(h)) return h;
+    }
+}
+
 HWND Create(const CreateInput& in) {
     State& s = S();
     WindowPtr w = std::make_shared<Window>();
+    // Other processes reach a top-level window through the port, open before the
+    // window is listed.
+    if (!(in.style & WS_CHILD) && in.parent != HWND_MESSAGE) OpenWindowPort();
     {
         std::lock_guard<std::mutex> guard(s.m);
         auto cls = FindClassLocked(s, in.key);
@@ -66,8 +85,7 @@ HWND Create(const CreateInput& in) {
             SetLastError(ERROR_TLW_WITH_WSCHILD);
             return nullptr;
         }
-        w->hwnd = reinterpret_cast<HWND>(s.nextHandle);
-        s.nextHandle += 4;
+        w->hwnd = NewHandleLocked(s);
         w->cls = cls;
         w->proc = cls->proc;
         w->wide = cls->wide;
@@ -99,6 +117,7 @@ HWND Create(const CreateInput& in) {
             } else {
                 size_t at = (w->exStyle & WS_EX_TOPMOST) ? 0 : FirstNonTopmostLocked(s);
                 s.top.insert(s.top.begin() + static_cast<ptrdiff_t>(at), w->hwnd);
+                w->listed = ListWindow(w->hwnd, w->tid, u"");
             }
         }
         cls->windows++;
@@ -170,6 +189,8 @@ void RemoveLocked(State& s, const WindowPtr& w) {
     Unlink(SiblingsLocked(s, *w), w->hwnd);
     s.windows.erase(w->hwnd);
     w->alive = false;
+    if (w->listed) UnlistWindow(w->hwnd);
+    w->listed = false;
     w->cls->windows--;
     if (s.foreground == w->hwnd) s.foreground = nullptr;
     auto f = s.focus.find(w->tid);
@@ -288,4 +309,4 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
 
 BOOL WINAPI DestroyWindow(HWND hWnd) { return Destroy(hWnd); }
 
-BOOL WINAPI IsWindow(HWND hWnd) { return Find(hWnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hWnd) { return Find(hWnd) || FindOtherWindow(hWnd) ? TRUE : FALSE; }

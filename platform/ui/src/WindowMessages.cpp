@@ -1,5 +1,9 @@
 // Sending and posting to windows (broadcasts included), registered messages and
 // timers.
+#include <optional>
+
+#include "WindowDirectory.h"
+#include "WindowPorts.h"
 #include "WindowTable.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
@@ -42,13 +46,28 @@ LRESULT Notify(const WindowPtr& w, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace {
 
+// A window of another process of the root; null with ERROR_INVALID_WINDOW_HANDLE
+// when there is none of either.
+std::optional<ForeignWindow> Other(HWND h) {
+    std::optional<ForeignWindow> other = FindOtherWindow(h);
+    if (!other) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return other;
+}
+
 LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
     if (h == HWND_BROADCAST) {
         for (const WindowPtr& w : TopLevelWindows()) CallProc(w, msg, wp, lp, wide);
         return 0;
     }
-    WindowPtr w = Get(h);
-    if (!w) return 0;
+    WindowPtr w = Find(h);
+    if (!w) {
+        // Another process's window answers within the bound, else 0 (last error set).
+        std::optional<ForeignWindow> other = Other(h);
+        LRESULT r = 0;
+        if (other)
+            DeliverAcross(*other, PortOp::Send, msg, wp, lp, wide, kAcrossProcessesMs, false, &r);
+        return r;
+    }
     return CallProc(w, msg, wp, lp, wide);
 }
 
@@ -63,9 +82,15 @@ LRESULT SendTimeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT tim
         }
         return TRUE;
     }
-    WindowPtr w = Get(h);
-    if (!w) return 0;
+    WindowPtr w = Find(h);
     LRESULT r = 0;
+    if (!w) {
+        std::optional<ForeignWindow> other = Other(h);
+        if (!other || !DeliverAcross(*other, PortOp::Send, msg, wp, lp, wide, timeout, hung, &r))
+            return 0;
+        if (result) *result = static_cast<DWORD_PTR>(r);
+        return TRUE;
+    }
     if (!SendTo(w, msg, wp, lp, wide, timeout, hung, &r)) {
         return 0;
     }
@@ -78,8 +103,14 @@ BOOL SendNotify(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
     if (h == HWND_BROADCAST) {
         targets = TopLevelWindows();
     } else {
-        WindowPtr w = Get(h);
-        if (!w) return FALSE;
+        WindowPtr w = Find(h);
+        if (!w) {
+            std::optional<ForeignWindow> other = Other(h);
+            return other && DeliverAcross(*other, PortOp::Notify, msg, wp, lp, wide, 0, false,
+                                          nullptr)
+                       ? TRUE
+                       : FALSE;
+        }
         targets.push_back(w);
     }
     for (const WindowPtr& w : targets) {
@@ -101,8 +132,13 @@ BOOL Post(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         for (const WindowPtr& w : TopLevelWindows()) PostToThread(w->tid, w->hwnd, msg, wp, lp);
         return TRUE;
     }
-    WindowPtr w = Get(h);
-    if (!w) return FALSE;
+    WindowPtr w = Find(h);
+    if (!w) {
+        std::optional<ForeignWindow> other = Other(h);
+        return other && DeliverAcross(*other, PortOp::Post, msg, wp, lp, false, 0, false, nullptr)
+                   ? TRUE
+                   : FALSE;
+    }
     if (!w->tid) return TRUE;  // the desktop takes and ignores it
     return PostToThread(w->tid, h, msg, wp, lp);
 }

@@ -5,6 +5,7 @@
 
 #include "PaintHooks.h"  // painting hooks (drawing layer)
 #include "WindowDispatch.h"
+#include "WindowDirectory.h"
 #include "WindowTable.h"
 #include "plat/Ansi.h"
 #include "machine/Unicode.h"
@@ -115,6 +116,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
                                         : AnsiToWide(reinterpret_cast<LPCSTR>(cs->lpszName));
                 std::lock_guard<std::mutex> guard(s.m);
                 w->text = std::move(t);
+                if (w->listed) SetListedTitle(w->hwnd, w->text);
             }
             return TRUE;
         }
@@ -124,6 +126,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
                                       : AnsiToWide(reinterpret_cast<LPCSTR>(lp));
             std::lock_guard<std::mutex> guard(s.m);
             w->text = std::move(t);
+            if (w->listed) SetListedTitle(w->hwnd, w->text);
             return TRUE;
         }
         case WM_GETTEXT: {

@@ -60,6 +60,7 @@ struct Window {
     std::map<std::u16string, HANDLE> props;  // by folded name, atoms as "#n"
     bool destroying = false;
     bool alive = true;
+    bool listed = false;  // in the root's table of top-level windows (WindowDirectory.h)
 };
 
 using WindowPtr = std::shared_ptr<Window>;

@@ -2,6 +2,8 @@
 // windows.
 #include <algorithm>
 
+#include "WindowDirectory.h"
+#include "WindowPorts.h"
 #include "WindowTable.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
@@ -128,6 +130,15 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
             s.top.begin() +
                 static_cast<ptrdiff_t>((w->exStyle & WS_EX_TOPMOST) ? 0 : FirstNonTopmostLocked(s)),
             hWndChild);
+    // Other processes see the top-level windows only.
+    bool topLevel = !np && !messageOnly;
+    if (topLevel && !w->listed) {
+        OpenWindowPort();
+        w->listed = ListWindow(hWndChild, w->tid, w->text);
+    } else if (!topLevel && w->listed) {
+        UnlistWindow(hWndChild);
+        w->listed = false;
+    }
     return old;
 }
 
@@ -225,8 +236,12 @@ HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClas
 
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     if (!lpEnumFunc) return FailWith(ERROR_INVALID_PARAMETER);
+    // This process's windows in their z-order, then those of the root's other
+    // processes, the newest first.
     for (const WindowPtr& w : TopLevelWindows())
         if (IsWindow(w->hwnd) && !lpEnumFunc(w->hwnd, lParam)) return FALSE;
+    for (const ForeignWindow& w : OtherProcessesWindows())
+        if (IsWindow(w.hwnd) && !lpEnumFunc(w.hwnd, lParam)) return FALSE;
     return TRUE;
 }
 
@@ -250,8 +265,15 @@ BOOL WINAPI EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam)
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-    WindowPtr w = Get(hWnd);
-    if (!w) return 0;
-    if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
-    return w->tid;
+    if (WindowPtr w = Find(hWnd)) {
+        if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+        return w->tid;
+    }
+    std::optional<ForeignWindow> other = FindOtherWindow(hWnd);
+    if (!other) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (lpdwProcessId) *lpdwProcessId = other->pid;
+    return other->tid;
 }

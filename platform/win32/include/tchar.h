@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "win32/crt_files.h"
 #include "win32/path_parts.h"
 #include "win32/text.h"
 
@@ -71,6 +72,9 @@ typedef int _TINT;
 #define _vsctprintf _vscwprintf
 #define _tsplitpath _wsplitpath
 #define _tmakepath _wmakepath
+#define _taccess _waccess
+#define _trename _wrename
+#define _tfopen _wfopen
 
 #ifdef __cplusplus
 inline WCHAR* _tcsinc(const WCHAR* p) { return const_cast<WCHAR*>(p + 1); }
@@ -124,6 +128,9 @@ typedef int _TINT;
 #define _vsctprintf _vscprintf
 #define _tsplitpath _splitpath
 #define _tmakepath _makepath
+#define _taccess _access
+#define _trename _rename_win
+#define _tfopen _fopen_win
 #define _stscanf sscanf
 
 #ifdef __cplusplus

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "plat/Errno.h"
+#include "win32/errors.h"
 #include "win32/time.h"
 
 namespace plat {
@@ -54,6 +56,13 @@ double EmulatedNowLocked(ClockState& s) {
 }
 
 }  // namespace
+
+// In 100-nanosecond units, for the performance counter.
+int64_t ClockNowTicks() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return static_cast<int64_t>(EmulatedNowLocked(s) * 10000.0);
+}
 
 uint64_t ClockNowMs() {
     ClockState& s = State();
@@ -113,3 +122,15 @@ void SetTickCountStart(uint32_t ticks) {
 DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(GetTickCount64()); }
 
 ULONGLONG WINAPI GetTickCount64(void) { return plat::ClockNowMs() + plat::tickOffset.load(); }
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency) {
+    if (!lpFrequency) return plat::FailWith(ERROR_INVALID_PARAMETER);
+    lpFrequency->QuadPart = 10000000;
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount) {
+    if (!lpPerformanceCount) return plat::FailWith(ERROR_INVALID_PARAMETER);
+    lpPerformanceCount->QuadPart = plat::ClockNowTicks();
+    return TRUE;
+}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "plat/Errno.h"
+#include "plat/ProcessLife.h"
 #include "plat/ServiceSession.h"
 #include "machine/Unicode.h"
 #include "machine/Root.h"
@@ -680,3 +681,11 @@ std::shared_ptr<SyncObject> Lookup(HANDLE h, Kind kind) {
 }
 
 }  // namespace plat::sync
+
+namespace plat {
+
+uint64_t ProcessStartTime() { return sync::MyStart(); }
+
+bool ProcessRunning(int32_t pid, uint64_t start) { return sync::ProcessAlive(pid, start); }
+
+}  // namespace plat

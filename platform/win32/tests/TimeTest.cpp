@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plat/FileTime.h"
+#include "machine/Clock.h"
 #include "machine/Root.h"
 
 namespace {
@@ -141,6 +142,35 @@ TEST(Time, SystemTimeFollowsTheHostClock) {
     EXPECT_LE(Value(before) / 10000 * 10000, Value(mid));
     EXPECT_LE(Value(mid), Value(after));
     EXPECT_GE(st.wYear, 2024);
+}
+
+// The counter is the layer's clock in 100 ns units: it agrees with the tick count
+// and runs as fast as the clock does.
+TEST(Time, PerformanceCounterRunsOnTheLayersClock) {
+    LARGE_INTEGER frequency{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 10000000);
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    struct SpeedBack {
+        ~SpeedBack() { plat::SetClockSpeed(1.0); }
+    } back;
+    for (double speed : {1.0, 1000.0}) {
+        plat::SetClockSpeed(speed);
+        ULONGLONG tickBefore = GetTickCount64();
+        LARGE_INTEGER before{}, middle{}, after{};
+        ASSERT_TRUE(QueryPerformanceCounter(&before));
+        ASSERT_TRUE(QueryPerformanceCounter(&middle));
+        Sleep(speed > 1 ? 5000 : 5);
+        ASSERT_TRUE(QueryPerformanceCounter(&after));
+        ULONGLONG tickAfter = GetTickCount64();
+        EXPECT_LE(before.QuadPart, middle.QuadPart);
+        EXPECT_GE(before.QuadPart / 10000, static_cast<LONGLONG>(tickBefore)) << speed;
+        LONGLONG elapsed = after.QuadPart - before.QuadPart;
+        EXPECT_GE(elapsed, (speed > 1 ? 5000 : 5) * 10000LL) << speed;
+        EXPECT_LE(elapsed / 10000, static_cast<LONGLONG>(tickAfter - tickBefore) + 1) << speed;
+    }
 }
 
 // Runs with the machine's time zone set, and puts the host zone back.

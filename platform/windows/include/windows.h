@@ -10,6 +10,7 @@
 #include "win32/files.h"
 #include "win32/profile.h"
 #include "win32/path_parts.h"
+#include "win32/crt_files.h"
 #include "win32/sync.h"
 #include "win32/process.h"
 #include "win32/module.h"

@@ -114,6 +114,15 @@ WINBASEAPI LSTATUS WINAPI RegCloseKey(HKEY hKey);
 // Every change is durable when its call returns; this only checks the handle.
 WINBASEAPI LSTATUS WINAPI RegFlushKey(HKEY hKey);
 
+// ---- connecting to a registry ---------------------------------------------------
+// The emulated machine has no network: a null or empty lpMachineName, or the name of
+// this computer (the "computername" setting, with or without two leading backslashes,
+// without regard to case), connects to this registry and answers hKey itself; any
+// other machine name fails with ERROR_BAD_NETPATH. Only HKEY_LOCAL_MACHINE,
+// HKEY_USERS and HKEY_PERFORMANCE_DATA can be connected (else ERROR_INVALID_HANDLE).
+WINBASEAPI LSTATUS WINAPI RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult);
+WINBASEAPI LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult);
+
 // ---- values -------------------------------------------------------------------
 // Null lpData with lpcbData asks for the size; a too-small buffer fails with
 // ERROR_MORE_DATA and the needed size in *lpcbData; *lpType is set in both cases.
@@ -187,6 +196,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
                                            PFILETIME lpftLastWriteTime);
 
 #ifdef UNICODE
+#define RegConnectRegistry RegConnectRegistryW
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegOpenKey RegOpenKeyW
 #define RegCreateKeyEx RegCreateKeyExW
@@ -203,6 +213,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 #define RegEnumValue RegEnumValueW
 #define RegQueryInfoKey RegQueryInfoKeyW
 #else
+#define RegConnectRegistry RegConnectRegistryA
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegOpenKey RegOpenKeyA
 #define RegCreateKeyEx RegCreateKeyExA

@@ -156,6 +156,13 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "VS_FIXEDFILEINFO is 52 bytes");
 // it links or one it loaded). A module without a version block fails with
 // ERROR_RESOURCE_TYPE_NOT_FOUND, an unknown file with ERROR_FILE_NOT_FOUND.
 // *lpdwHandle is set to 0.
+//
+// The system folder's "USER32.dll" and "USER.EXE" have blocks without being
+// files of the drive (by their path in the system folder or their bare name):
+// file and product version major.minor.build.service pack of the emulated Windows
+// version (GetVersionEx), one translation, the system language
+// (GetSystemDefaultLangID) with code page 1200, and the texts "FileVersion",
+// "ProductVersion" (that version as text) and "OriginalFilename".
 WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle);
 WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle);
 // A buffer shorter than the size fails with ERROR_INSUFFICIENT_BUFFER.

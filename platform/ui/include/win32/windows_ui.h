@@ -4,10 +4,23 @@
 // expects of a window.
 //
 // Where this layer departs from Windows:
-// - Windows and classes belong to this process. Another process's windows are not
-//   reachable (FindWindow, SendMessage, broadcasts see only this process), and
-//   RegisterWindowMessage gives the same number for the same name only within the
-//   process.
+// - Classes belong to this process, and RegisterWindowMessage gives the same number
+//   for the same name only within the process.
+// - Window handles are unique across the processes of the machine root. The
+//   top-level windows of the root's other processes are seen by EnumWindows (after
+//   this process's own, the newest first), IsWindow, GetWindowText(Length) (the
+//   title, cut to 259 characters) and GetWindowThreadProcessId, and reached by
+//   PostMessage, SendMessage, SendMessageTimeout and SendNotifyMessage with plain
+//   numbers: a system message whose parameters are pointers or texts (WM_SETTEXT,
+//   WM_GETTEXT, WM_COPYDATA, ...), and the layer's controls' own messages, are
+//   refused (PostMessage: ERROR_MESSAGE_SYNC_ONLY, the others
+//   ERROR_INVALID_PARAMETER). SendMessage (and SendMessageTimeout) to another
+//   process's window waits 5 seconds of the layer's clock at most, then answers 0
+//   with ERROR_TIMEOUT; a window whose process has ended answers 0 with
+//   ERROR_INVALID_WINDOW_HANDLE at once, and its windows leave the list even when
+//   they were never destroyed.
+//   Nothing else reaches another process's windows (FindWindow, HWND_BROADCAST,
+//   the window's other attributes see only this process).
 // - There is no frame: a window's client area is its whole rectangle. Screen
 //   coordinates are the sum of the ancestors' positions. CW_USEDEFAULT gives (0, 0)
 //   and, for a top-level window, 640 x 480.
@@ -35,6 +48,9 @@
 
 #ifndef ERROR_INVALID_INDEX
 #define ERROR_INVALID_INDEX 1413L
+#endif
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
 #endif
 #ifndef ERROR_CANNOT_FIND_WND_CLASS
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L

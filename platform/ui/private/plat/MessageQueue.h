@@ -37,6 +37,9 @@ PLATFORM_API BOOL SendToThread(DWORD threadId, std::function<LRESULT()> call, DW
                                bool abortIfHung, LRESULT* result);
 // The same without waiting for the answer.
 PLATFORM_API BOOL NotifyThread(DWORD threadId, std::function<void()> call);
+// Runs the calls other threads have sent to the calling thread, as its message
+// calls do while they wait (for waits outside the queue that must still answer).
+PLATFORM_API void DeliverSentCalls();
 // Whether the calling thread is running a call sent by another thread.
 PLATFORM_API bool HandlingSentCall();
 

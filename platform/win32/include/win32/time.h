@@ -6,6 +6,10 @@
 // Milliseconds since start-up on the layer's clock (which a test may speed up).
 WINBASEAPI DWORD WINAPI GetTickCount(void);
 WINBASEAPI ULONGLONG WINAPI GetTickCount64(void);
+// The high-resolution counter runs on the same clock at a fixed 10 MHz (a count is
+// 100 ns of emulated time), so a sped-up clock speeds it up alike; it never fails.
+WINBASEAPI BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
+WINBASEAPI BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
 
 // ---- system and local time -------------------------------------------------------------
 // FILETIME counts 100-nanosecond intervals since 1601-01-01 00:00 UTC. A SYSTEMTIME

@@ -1,0 +1,2 @@
+#define CRT_SUITE CrtFilesNarrow
+#include "CrtFilesCases.inc"

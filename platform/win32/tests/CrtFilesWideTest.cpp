@@ -1,0 +1,3 @@
+#define UNICODE
+#define CRT_SUITE CrtFilesWide
+#include "CrtFilesCases.inc"

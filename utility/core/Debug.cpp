@@ -1,0 +1,162 @@
+#include "Debug.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_trigger{CDebug::DEBUG_VERBOSE};
+std::atomic<unsigned int> g_instances{0};
+std::atomic<CDebug*> g_debugItf{nullptr};
+
+constexpr int kMutexTries = 500;
+
+// Blanks in place of line ends, so that every output keeps one message to a line.
+void Flatten(CString& text) {
+    text.Replace(_T('\n'), _T(' '));
+    text.Replace(_T('\r'), _T(' '));
+}
+
+}  // namespace
+
+// ---- CDebug
+
+CDebug::CDebug() {
+    ++g_instances;
+    InitializeMutex();
+}
+
+CDebug::~CDebug() = default;
+
+bool CDebug::InitializeMutex() {
+    for (int attempt = 0; attempt < kMutexTries; ++attempt) {
+        CString name;
+        name.Format(_T("_%d_Mutex_CDebug_Nb_%d__"), static_cast<int>(::GetTickCount()),
+                    static_cast<int>(g_instances.load()));
+        std::unique_ptr<CMutex> mutex;
+        try {
+            mutex = std::make_unique<CMutex>(FALSE, name);
+        } catch (CResourceException* e) {
+            e->Delete();
+            return false;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            m_pMutex = std::move(mutex);
+            return true;
+        }
+        // Another output holds this name: the tick count moves on while we wait.
+        ::Sleep(10);
+    }
+    return false;
+}
+
+bool CDebug::PrintV(DEBUG_LEVEL level, LPCTSTR format, va_list args) {
+    if (!m_pMutex) InitializeMutex();
+    // Without a mutex (no free name was found) the message goes out unserialised.
+    std::unique_ptr<CSingleLock> lock;
+    if (m_pMutex) lock = std::make_unique<CSingleLock>(m_pMutex.get(), TRUE);
+    if (static_cast<int>(level) > g_trigger.load()) return true;
+    TCHAR buffer[1024] = {};
+    if (format) ::wvsprintf(buffer, format, args);
+    CString text(buffer);
+    Flatten(text);
+    return PrintFormatted(level, text);
+}
+
+bool CDebug::Print(DEBUG_LEVEL level, LPCTSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    bool result = PrintV(level, format, args);
+    va_end(args);
+    return result;
+}
+
+bool CDebug::Print(LPCTSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    bool result = PrintV(DEBUG_INFO, format, args);
+    va_end(args);
+    return result;
+}
+
+bool CDebug::Forward(CDebug* output, DEBUG_LEVEL level, const CString& text) {
+    return output->Print(level, _T("%s"), text.GetString());
+}
+
+bool CDebug::SetDebugTrigger(DEBUG_LEVEL level) {
+    switch (level) {
+        case DEBUG_ERROR:
+        case DEBUG_WARNING:
+        case DEBUG_INFO:
+        case DEBUG_VERBOSE:
+            g_trigger = level;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int CDebug::GetDebugTrigger() { return g_trigger.load(); }
+
+int CDebug::SetDebugItf(CDebug* output) {
+    if (!output) return 0;
+    g_debugItf = output;
+    return 1;
+}
+
+CDebug* CDebug::GetDebugItf() { return g_debugItf.load(); }
+
+unsigned int CDebug::GetInstanceCount() { return g_instances.load(); }
+
+void CDebug::ResetStatics(CDebug* output) {
+    g_trigger = DEBUG_VERBOSE;
+    g_debugItf = output;
+}
+
+// ---- CDebugStub
+
+bool CDebugStub::PrintFormatted(DEBUG_LEVEL, CString) { return true; }
+
+// ---- CDebugArray
+
+CDebugArray::~CDebugArray() { RemoveAll(); }
+
+bool CDebugArray::PrintFormatted(DEBUG_LEVEL level, CString text) {
+    bool all = true;
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+        CDebug* output = GetAt(i);
+        if (output && !Forward(output, level, text)) all = false;
+    }
+    return all;
+}
+
+// ---- CDebugModule
+
+bool CDebugModule::SetModuleName(CString name) {
+    if (name.IsEmpty()) return false;
+    m_strModuleName = name;
+    return true;
+}
+
+bool CDebugModule::SetDebugParent(CDebug* parent) {
+    if (!parent) return false;
+    m_pParent = parent;
+    return true;
+}
+
+bool CDebugModule::PrintFormatted(DEBUG_LEVEL level, CString text) {
+    if (m_pParent)
+        m_pParent->Print(level, _T("[%s] %s"), m_strModuleName.GetString(), text.GetString());
+    return true;
+}
+
+// ---- CDebugVisual
+
+int CDebugVisual::SetPrefix(CString prefix) {
+    m_strPrefix = prefix;
+    return 1;
+}
+
+bool CDebugVisual::PrintFormatted(DEBUG_LEVEL, CString) {
+    ++m_nCount;
+    return true;
+}

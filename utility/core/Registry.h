@@ -1,0 +1,104 @@
+// CRegistry: one connection to a registry and one key opened in it, with typed
+// reads and writes of its values. Failures never throw: each operation answers 1
+// or 0 and keeps the error code in the object (GetErrorCode).
+#pragma once
+
+#include <afx.h>
+#include <windows.h>
+
+#include "BasewerkApi.h"
+
+class BASEWERK_API CRegistry : public CObject {
+    DECLARE_DYNAMIC(CRegistry)
+
+public:
+    // The registry's own numbers, handed to the system unchanged.
+    enum CreateOptions : DWORD {
+        optionsNonVolatile = REG_OPTION_NON_VOLATILE,
+        optionsVolatile = REG_OPTION_VOLATILE,
+        optionsBackupRestore = REG_OPTION_BACKUP_RESTORE,
+    };
+    enum CreatePermissions : DWORD {
+        permissionAllAccess = KEY_ALL_ACCESS,
+        permissionCreateLink = KEY_CREATE_LINK,
+        permissionCreateSubKey = KEY_CREATE_SUB_KEY,
+        permissionEnumerateSubKeys = KEY_ENUMERATE_SUB_KEYS,
+        permissionExecute = KEY_EXECUTE,
+        permissionNotify = KEY_NOTIFY,
+        permissionQueryValue = KEY_QUERY_VALUE,
+        permissionRead = KEY_READ,
+        permissionSetValue = KEY_SET_VALUE,
+        permissionWrite = KEY_WRITE,
+    };
+    enum CreationDisposition : DWORD {
+        dispositionCreatedNewKey = REG_CREATED_NEW_KEY,
+        dispositionOpenedExistingKey = REG_OPENED_EXISTING_KEY,
+    };
+    enum KeyValueTypes : DWORD {
+        typeBinary = REG_BINARY,
+        typeDoubleWord = REG_DWORD,
+        typeDoubleWordLittleEndian = REG_DWORD_LITTLE_ENDIAN,
+        typeDoubleWordBigEndian = REG_DWORD_BIG_ENDIAN,
+        typeUnexpandedString = REG_EXPAND_SZ,
+        typeSymbolicLink = REG_LINK,
+        typeMultipleString = REG_MULTI_SZ,
+        typeNone = REG_NONE,
+        typeResourceList = REG_RESOURCE_LIST,
+        typeString = REG_SZ,
+    };
+
+    CRegistry();
+    ~CRegistry() override;
+
+    // The virtual operations keep the order in which derived classes of other
+    // modules expect them.
+    virtual int Close();
+    // HKEY_CLASSES_ROOT and HKEY_CURRENT_USER are only reachable on this computer.
+    virtual int Connect(HKEY root = HKEY_CURRENT_USER, LPCTSTR machine = nullptr);
+    virtual int Create(LPCTSTR subKey, LPCTSTR className = nullptr,
+                       CreateOptions options = optionsNonVolatile,
+                       CreatePermissions access = permissionAllAccess,
+                       SECURITY_ATTRIBUTES* security = nullptr,
+                       CreationDisposition* disposition = nullptr);
+    virtual int EnumerateKeys(DWORD index, CString& name, CString& className);
+    virtual void GetComputerNameW(CString& name) const;
+    virtual int GetDoubleWordValue(LPCTSTR name, DWORD& value);
+    virtual DWORD GetErrorCode() const;
+    virtual void GetKeyName(CString& name) const;
+    virtual DWORD GetNumberOfSubkeys() const;
+    virtual void GetRegistryName(CString& name) const;
+    // At most 2047 bytes of text (1023 characters in the wide build).
+    virtual int GetStringValue(LPCTSTR name, CString& text);
+    virtual int GetValue(LPCTSTR name, CString& text);
+    virtual int GetValue(LPCTSTR name, DWORD& value);
+    virtual int Open(LPCTSTR subKey, CreatePermissions access = permissionAllAccess);
+    virtual int QueryInfo();
+    // size: the buffer's bytes in, the bytes read out; type: the stored type.
+    virtual int QueryValue(LPCTSTR name, KeyValueTypes& type, BYTE* data, DWORD& size);
+    virtual int SetDoubleWordValue(LPCTSTR name, DWORD value);
+    virtual int SetStringValue(LPCTSTR name, const CString& text);
+    virtual int SetValue(LPCTSTR name, KeyValueTypes type, const BYTE* data, DWORD size);
+    virtual int SetValue(LPCTSTR name, const CString& text);
+    virtual int SetValue(LPCTSTR name, DWORD value);
+
+private:
+    void m_Initialize();
+    // Stores a call's result as the error code: 1 when it succeeded, else 0.
+    int Result(LONG code);
+
+    HKEY m_KeyHandle;
+    HKEY m_RegistryHandle;
+    DWORD m_ErrorCode;
+    CString m_ClassName;
+    CString m_ComputerName;
+    CString m_KeyName;
+    CString m_RegistryName;
+    DWORD m_NumberOfSubkeys;
+    DWORD m_NumberOfValues;
+    DWORD m_LongestSubkeyNameLength;
+    DWORD m_LongestClassNameLength;
+    DWORD m_LongestValueNameLength;
+    DWORD m_LongestValueDataLength;
+    DWORD m_SecurityDescriptorLength;
+    FILETIME m_LastWriteTime;
+};
