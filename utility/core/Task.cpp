@@ -303,11 +303,7 @@ void CTask::_Debug(LPCTSTR text) {
     OutputDebugString(line);
 }
 
-void CTask::TraceLastError() {
-    CString line;
-    line.Format(_T("error %lu"), static_cast<unsigned long>(GetLastError()));
-    _Debug(line);
-}
+void CTask::TraceLastError() { _Debug(CUtility::GetLastErrorString()); }
 
 // ---- persistence ------------------------------------------------------------
 
