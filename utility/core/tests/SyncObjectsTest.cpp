@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "CriticalSectionObject.h"
 #include "EventObject.h"
 #include "InstanceWatcher.h"
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr DWORD kPatience = 60000;
+
+// A name of this process's own, so test programs that run at once never meet.
+CString Own(LPCTSTR name) {
+    CString own;
+    own.Format(_T("%s_%lu"), name, static_cast<unsigned long>(GetCurrentProcessId()));
+    return own;
+}
 
 // An object of the handle family over a mutex, as a derived class makes its own.
 class MutexObject : public CEventObject {
@@ -83,8 +91,8 @@ TEST(EventWait, ResultsAsTheSystemReportsThem) {
          ewrAbandoned, 0},
         {"an event that could not be made (the name is a mutex's)",
          [](DWORD& error) {
-             HANDLE mutex = CreateMutex(nullptr, FALSE, _T("Global\\BasewerkTaken"));
-             CGlobalEventObject event(_T("BasewerkTaken"));
+             HANDLE mutex = CreateMutex(nullptr, FALSE, _T("Global\\") + Own(_T("Taken")));
+             CGlobalEventObject event(Own(_T("Taken")));
              EXPECT_EQ(event.GetHandle(), INVALID_HANDLE_VALUE);
              TEventWaitResult r = event.WaitFor(INFINITE);
              error = event.GetError();
@@ -216,28 +224,29 @@ TEST(CriticalSection, IsRecursiveAndKeepsOtherThreadsOut) {
 }
 
 TEST(InstanceWatcher, OneClaimPerNameInOneProcess) {
+    const CString single = Own(_T("Single")), eventName = Own(_T("EventName"));
     CInstanceWatcher first, second;
     EXPECT_FALSE(first.Locked());
-    EXPECT_FALSE(first.Exists(_T("BasewerkSingle")));
-    EXPECT_TRUE(first.Lock(_T("BasewerkSingle")));
+    EXPECT_FALSE(first.Exists(single));
+    EXPECT_TRUE(first.Lock(single));
     EXPECT_TRUE(first.Locked());
-    EXPECT_TRUE(second.Exists(_T("BasewerkSingle")));
-    EXPECT_FALSE(second.Lock(_T("BasewerkSingle")));
+    EXPECT_TRUE(second.Exists(single));
+    EXPECT_FALSE(second.Lock(single));
     EXPECT_FALSE(second.Locked());
     // The name goes with the claim.
     first.Unlock();
     first.Unlock();
     EXPECT_FALSE(first.Locked());
-    EXPECT_TRUE(second.Lock(_T("BasewerkSingle")));
+    EXPECT_TRUE(second.Lock(single));
     // A name an object of another kind holds: no mutex, no claim.
-    CEventObject event(_T("BasewerkEventName"));
-    EXPECT_FALSE(first.Lock(_T("BasewerkEventName")));
-    EXPECT_FALSE(first.Exists(_T("BasewerkEventName")));
+    CEventObject event(eventName);
+    EXPECT_FALSE(first.Lock(eventName));
+    EXPECT_FALSE(first.Exists(eventName));
 }
 
 // ---- two processes ----------------------------------------------------------
 
-// This test program run again as a second process of the same machine root,
+// This test program run again as another process of the same machine root,
 // running one disabled test.
 class SecondProcess {
 public:
@@ -274,14 +283,31 @@ private:
     bool m_bStarted = false;
 };
 
+// Both processes are started by the test, so each runs in the test's machine root
+// from its start.
 TEST(TwoProcesses, ShareNamedEventsAndSeeEachOthersInstances) {
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    setenv("PLATFORM_TEST_KEEP_ROOT", "1", 1);
+    std::string output;
+    int code = plat::testing::RunProgram(
+        {exe, "--gtest_also_run_disabled_tests",
+         "--gtest_filter=TwoProcessesFirst.DISABLED_HoldsAnInstanceAndWaitsForTheSecond"},
+        &output);
+    unsetenv("PLATFORM_TEST_KEEP_ROOT");
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+// The first process: starts the second.
+TEST(TwoProcessesFirst, DISABLED_HoldsAnInstanceAndWaitsForTheSecond) {
+    if (!getenv("PLATFORM_TEST_KEEP_ROOT")) GTEST_SKIP() << "runs as a process of its test only";
     CGlobalEventObject childReady(TRUE, FALSE, _T("BasewerkChildReady"));
     ASSERT_NE(childReady.GetHandle(), INVALID_HANDLE_VALUE);
     CEventObject parentDone(_T("BasewerkParentDone"));
     CInstanceWatcher parent;
     ASSERT_TRUE(parent.Lock(_T("BasewerkParentInstance")));
 
-    SecondProcess child("TwoProcessesChild.DISABLED_OpensTheNamesAndHoldsAnInstance");
+    SecondProcess child("TwoProcessesSecond.DISABLED_OpensTheNamesAndHoldsAnInstance");
     ASSERT_TRUE(child.Started());
     // The child opened the global event by its plain name and set it.
     ASSERT_EQ(childReady.WaitFor(kPatience), ewrSignaled);
@@ -297,9 +323,9 @@ TEST(TwoProcesses, ShareNamedEventsAndSeeEachOthersInstances) {
     EXPECT_TRUE(watcher.Lock(_T("BasewerkChildInstance")));
 }
 
-// The second process of ShareNamedEventsAndSeeEachOthersInstances.
-TEST(TwoProcessesChild, DISABLED_OpensTheNamesAndHoldsAnInstance) {
-    if (!getenv("PLATFORM_TEST_KEEP_ROOT")) GTEST_SKIP() << "runs as the second process only";
+// The second process.
+TEST(TwoProcessesSecond, DISABLED_OpensTheNamesAndHoldsAnInstance) {
+    if (!getenv("PLATFORM_TEST_KEEP_ROOT")) GTEST_SKIP() << "runs as a process of its test only";
     CInstanceWatcher watcher;
     EXPECT_TRUE(watcher.Exists(_T("BasewerkParentInstance")));
     EXPECT_FALSE(watcher.Lock(_T("BasewerkParentInstance")));
