@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BasewerkWorkers.h"
 #include "Container.h"
 #include "Utility.h"
 #include "XMLDocumentAbstract.h"
@@ -155,7 +156,8 @@ bool ShowKernelObjectName() {
 
 }  // namespace
 
-// 0 when both forms came back equal and the product named the kernel object.
+// 0 when both forms came back equal, the product named the kernel object and the
+// library's workers did their part.
 int main() {
     CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
     std::printf("  product: %s (\"%s\")\n", Text(CUtility::GetProductID()).c_str(),
@@ -189,5 +191,6 @@ int main() {
     }
 
     const bool named = ShowKernelObjectName();
-    return xmlEqual && archiveEqual && named ? 0 : 1;
+    const bool tasked = demo::ShowTask();
+    return xmlEqual && archiveEqual && named && tasked ? 0 : 1;
 }
