@@ -1,15 +1,43 @@
-// Reading array files: the directory records, the directory and the file that
-// shows one member.
+// Array files: the directory records, the directory, building an array file and
+// the file that shows one member.
 #include "ArrayFile.h"
 
 #include <tchar.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Dictionary.h"
 #include "Utility.h"
 #include "XMLNodeAbstract.h"
+
+namespace {
+
+// What a loading archive has left to give: its buffer is handed back to the file
+// first, so the file's position is the archive's.
+ULONGLONG BytesLeft(CArchive& ar) {
+    ar.Flush();
+    CFile* file = ar.GetFile();
+    const ULONGLONG length = file->GetLength();
+    const ULONGLONG position = file->Seek(0, CFile::current);
+    return length > position ? length - position : 0;
+}
+
+// A member's name as stored; a count below zero or beyond the bytes left is a
+// damaged directory.
+CString LoadFileName(CArchive& ar) {
+    const int count = CUtility::ArLoadInt(ar);
+    if (count < 0 || static_cast<ULONGLONG>(count) > BytesLeft(ar))
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    std::string bytes(static_cast<size_t>(count), '\0');
+    if (count > 0 && ar.Read(bytes.data(), static_cast<UINT>(count)) != static_cast<UINT>(count))
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    // The name ends at the first zero byte, as every stored text does.
+    return CString(CStringA(bytes.c_str()));
+}
+
+}  // namespace
 
 // ---- CArrayFileItem
 
@@ -53,7 +81,7 @@ void CArrayFileItem::Serialize(CArchive& ar) {
         CUtility::ArStoreBool(ar, m_bCrypted);
         CUtility::ArStoreBool(ar, m_bPacked);
     } else {
-        m_FileName = CUtility::ArLoadString(ar);
+        m_FileName = LoadFileName(ar);
         m_Size = CUtility::ArLoadInt(ar);
         m_Offset = CUtility::ArLoadInt(ar);
         m_Version = CUtility::ArLoadInt(ar);
@@ -194,6 +222,23 @@ void CArrayFile::ReadDirectory() {
     CArchive ar(&whole, CArchive::load, 4096);
     m_Directory.Serialize(ar);
     ar.Close();
+    CheckDirectory(whole.GetLength());
+}
+
+// The directory comes from the file: a member that would reach before the file's
+// start or past its end is a damaged file, refused as one that holds no
+// directory, so no reader of a member asks for bytes that are not there.
+void CArrayFile::CheckDirectory(ULONGLONG fileLength) const {
+    if (m_Directory._GetClassName() != _T("ArrayFileContainer"))
+        AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    const int count = m_Directory.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const CArrayFileItem* item = m_Directory.GetItem(i);
+        const LONGLONG offset = item->GetOffset();
+        const LONGLONG size = item->GetSize();
+        if (offset < 0 || size < 0 || static_cast<ULONGLONG>(offset + size) > fileLength)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    }
 }
 
 CArrayFileItem* CArrayFile::GetCurrent() const {
@@ -206,9 +251,8 @@ LONGLONG CArrayFile::CurrentOffset() const {
     return item != nullptr ? std::max(item->GetOffset(), 0) : 0;
 }
 
-// A directory may claim more bytes than the file holds; the member then ends
-// where the file does, so no reader of the member asks for bytes that are not
-// there.
+// The file may have been cut by another user since its directory was read; the
+// member then ends where the file does.
 ULONGLONG CArrayFile::GetSize() const {
     CArrayFileItem* item = GetCurrent();
     if (item == nullptr || item->GetSize() <= 0) return 0;
@@ -216,6 +260,13 @@ ULONGLONG CArrayFile::GetSize() const {
     ULONGLONG offset = static_cast<ULONGLONG>(CurrentOffset());
     if (offset >= fileLength) return 0;
     return std::min<ULONGLONG>(static_cast<ULONGLONG>(item->GetSize()), fileLength - offset);
+}
+
+ULONGLONG CArrayFile::LeftInMember() const {
+    const ULONGLONG start = static_cast<ULONGLONG>(CurrentOffset());
+    const ULONGLONG end = start + GetSize();
+    const ULONGLONG position = CFile::GetPosition();
+    return position >= start && position < end ? end - position : 0;
 }
 
 void CArrayFile::Add(LPCTSTR path) {
@@ -235,6 +286,82 @@ void CArrayFile::Add(LPCTSTR path) {
 bool CArrayFile::LoadTemplate(LPCTSTR path) { return m_Directory.LoadFromXMLFile(path, false); }
 
 void CArrayFile::SaveTemplate(LPCTSTR path) { m_Directory.SaveToXMLFile(path); }
+
+void CArrayFile::SetCallBack(CObject* target, TCallBackFunction function) {
+    m_CallBack = std::make_unique<CCallBackEx>(0, target, function);
+}
+
+namespace {
+
+// Appends size bytes of the source to the array file. A source that has become
+// shorter since its size was taken is made up with zero bytes, so every later
+// member still starts at the offset its record gives.
+void AppendMember(CFile& out, LPCTSTR source, ULONGLONG size) {
+    CFile in(source, CFile::modeRead | CFile::shareDenyNone);
+    std::vector<BYTE> buffer(static_cast<size_t>(std::min<ULONGLONG>(size, 64 * 1024)));
+    ULONGLONG left = size;
+    while (left > 0) {
+        UINT chunk = static_cast<UINT>(std::min<ULONGLONG>(left, buffer.size()));
+        UINT got = in.Read(buffer.data(), chunk);
+        std::fill(buffer.begin() + got, buffer.begin() + chunk, BYTE(0));
+        out.Write(buffer.data(), chunk);
+        left -= chunk;
+    }
+}
+
+}  // namespace
+
+void CArrayFile::Compile(LPCTSTR arrayFile, LPCTSTR /*logPath*/) {
+    if (arrayFile == nullptr) return;
+    const int count = m_Directory.GetCount();
+    if (count == 0) return;
+
+    // Sizes and places from the sources as they are now.
+    LONGLONG total = 0;
+    for (int i = 0; i < count; ++i) {
+        CArrayFileItem* item = m_Directory.GetItem(i);
+        CString source = item->GetPath() + item->GetFileName();
+        CFileStatus status;
+        const bool found = CUtility::FileExists(source) && CFile::GetStatus(source, status) &&
+                           status.m_size <= 0x7FFFFFFFu;
+        item->SetSize(found ? static_cast<int>(status.m_size) : 0);
+        item->SetOffset(static_cast<int>(total));
+        item->SetFileName(CUtility::FileFullName(source));
+        total += item->GetSize();
+    }
+
+    // The offsets count from the file's start, so the directory's own length
+    // goes before them all.
+    CMemFile measure(1024);
+    {
+        CArchive ar(&measure, CArchive::store);
+        m_Directory.Serialize(ar);
+        ar.Close();
+    }
+    const LONGLONG directoryLength = static_cast<LONGLONG>(measure.GetLength());
+    if (directoryLength + total > 0x7FFFFFFF)
+        AfxThrowFileException(CFileException::diskFull, -1, arrayFile);
+    for (int i = 0; i < count; ++i) {
+        CArrayFileItem* item = m_Directory.GetItem(i);
+        item->SetOffset(static_cast<int>(item->GetOffset() + directoryLength));
+    }
+
+    CFile out(arrayFile, CFile::modeCreate | CFile::modeWrite);
+    {
+        CArchive ar(&out, CArchive::store, 4096);
+        m_Directory.Serialize(ar);
+        ar.Flush();
+        ar.Close();
+    }
+    for (int i = 0; i < count; ++i) {
+        CArrayFileItem* item = m_Directory.GetItem(i);
+        if (item->GetSize() != 0)
+            AppendMember(out, item->GetPath() + item->GetFileName(),
+                         static_cast<ULONGLONG>(item->GetSize()));
+        if (m_CallBack) m_CallBack->Perform(i + 1, static_cast<unsigned int>(count));
+    }
+    out.Close();
+}
 
 bool CArrayFile::Select(int index) {
     if (m_Directory.GetCount() == 0 || index < 0 || index >= m_Directory.GetCount()) return false;
@@ -268,9 +395,23 @@ ULONGLONG CArrayFile::Seek(LONGLONG offset, UINT from) {
     return position - static_cast<ULONGLONG>(memberOffset);
 }
 
-UINT CArrayFile::Read(void* buffer, UINT count) { return CFile::Read(buffer, count); }
+// Without a member (a directory still being built, or a file on a handle) the
+// file is a plain file.
+UINT CArrayFile::Read(void* buffer, UINT count) {
+    if (GetCurrent() == nullptr) return CFile::Read(buffer, count);
+    const UINT part = static_cast<UINT>(std::min<ULONGLONG>(count, LeftInMember()));
+    return part > 0 ? CFile::Read(buffer, part) : 0;
+}
 
-void CArrayFile::Write(const void* buffer, UINT count) { CFile::Write(buffer, count); }
+void CArrayFile::Write(const void* buffer, UINT count) {
+    if (GetCurrent() == nullptr) {
+        CFile::Write(buffer, count);
+        return;
+    }
+    const UINT part = static_cast<UINT>(std::min<ULONGLONG>(count, LeftInMember()));
+    if (part > 0) CFile::Write(buffer, part);
+    if (part < count) AfxThrowFileException(CFileException::endOfFile, -1, m_strFileName);
+}
 
 void CArrayFile::SetLength(ULONGLONG /*length*/) {}
 

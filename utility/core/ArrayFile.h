@@ -5,7 +5,10 @@
 
 #include <afx.h>
 
+#include <memory>
+
 #include "BasewerkApi.h"
+#include "CallBackEx.h"
 #include "Container.h"
 #include "Element.h"
 
@@ -104,7 +107,8 @@ public:
     explicit CArrayFile(HANDLE hFile);
     // Opens the array file and reads its directory: the framework's file
     // exception when it cannot be opened, its archive exception when it is not an
-    // array file. The first member is selected.
+    // array file or its directory places a member outside the file. The first
+    // member is selected.
     CArrayFile(LPCTSTR path, UINT openFlags);
     CArrayFile(const CArrayFile&) = delete;
     CArrayFile& operator=(const CArrayFile&) = delete;
@@ -119,9 +123,16 @@ public:
     // The directory as XML, the template of an array file.
     bool LoadTemplate(LPCTSTR path);
     void SaveTemplate(LPCTSTR path);
+    // Builds the array file from the directory's sources (each member's path and
+    // file name): the directory, then the members' bytes. A missing source becomes
+    // an empty member. The log path may be null.
+    void Compile(LPCTSTR arrayFile, LPCTSTR logPath);
+    // Called after each member Compile writes with (member index + 1, number of
+    // members); replaces the one set before.
+    void SetCallBack(CObject* target, TCallBackFunction function);
 
     // Selects a member and seeks to its first byte; false for -1, an index past
-    // the last, an empty directory or a member whose place lies outside the file.
+    // the last, an empty directory or a member without a place (not compiled).
     bool Select(int index);
     // The first member of that file name, ignoring case.
     bool Select(LPCTSTR name);
@@ -132,6 +143,9 @@ public:
     ULONGLONG GetLength() const override;
     // Positions within the selected member.
     ULONGLONG Seek(LONGLONG offset, UINT from) override;
+    // Within the selected member: a read stops at its end; a write puts what fits
+    // before the end and raises the framework's file exception (endOfFile) for
+    // the rest. Nothing is read or written at a position outside the member.
     UINT Read(void* buffer, UINT count) override;
     void Write(const void* buffer, UINT count) override;
     void SetLength(ULONGLONG length) override;
@@ -148,10 +162,16 @@ protected:
 
 private:
     void ReadDirectory();
+    // Every record within the file's bytes; the archive exception otherwise.
+    void CheckDirectory(ULONGLONG fileLength) const;
     LONGLONG CurrentOffset() const;
+    // What may still be read or written from the file's position before the
+    // selected member ends.
+    ULONGLONG LeftInMember() const;
 
     int m_Index = 0;
     CArrayFileContainer m_Directory;
+    std::unique_ptr<CCallBackEx> m_CallBack;
 };
 
 // The same class under a second name.

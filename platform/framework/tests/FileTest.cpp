@@ -1,4 +1,4 @@
-// CFile, CStdioFile and CMemFile on real files of the machine root.
+// CFile, CStdioFile, CMemFile and CSharedFile on real files of the machine root.
 #include <afx.h>
 #include <gtest/gtest.h>
 
@@ -439,4 +439,59 @@ TEST(WIDTH_SUITE(MemFile), FixedBufferRefusesToGrow) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(moved), 10), "0123456789");
     EXPECT_EQ(buffer[4], 'Y');
     std::free(moved);
+}
+
+// ---- CSharedFile
+TEST(WIDTH_SUITE(SharedFile), HandsItsGlobalBlockOverAndTakesOneBack) {
+    std::string data(40, 'x');
+    for (int i = 0; i < 40; ++i) data[i] = static_cast<char>('a' + i % 26);
+    CSharedFile writer(GMEM_MOVEABLE | GMEM_SHARE, 16);
+    writer.Write(data.data(), 10);
+    writer.Write(data.data() + 10, 30);  // grows into a new block, content kept
+    EXPECT_EQ(writer.GetLength(), 40u);
+    HGLOBAL block = writer.Detach();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(::GlobalSize(block), 48u);  // whole steps of the grow-by size
+    const char* seen = static_cast<const char*>(::GlobalLock(block));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(std::string(seen, 40), data);
+    ::GlobalUnlock(block);
+    // The writer is empty and starts afresh.
+    EXPECT_EQ(writer.GetLength(), 0u);
+    EXPECT_EQ(writer.Detach(), nullptr);
+    writer.Write("again", 5);
+    EXPECT_EQ(writer.GetLength(), 5u);
+
+    // The receiver reads the whole block and frees it when it is done.
+    CSharedFile reader;
+    reader.SetHandle(block, FALSE);
+    EXPECT_EQ(reader.GetLength(), 48u);
+    char buf[64];
+    EXPECT_EQ(reader.Read(buf, 40), 40u);
+    EXPECT_EQ(std::string(buf, 40), data);
+    reader.Write("12345678", 8);  // in place, up to the block's end
+    reader.Seek(0, CFile::end);
+    bool thrown = false;
+    try {
+        reader.Write("!", 1);
+    } catch (CMemoryException* e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    reader.Close();
+    EXPECT_EQ(reader.GetLength(), 0u);
+
+    // A block taken over with growth allowed moves to a larger one.
+    HGLOBAL small = ::GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(::GlobalLock(small), "abcd", 4);
+    ::GlobalUnlock(small);
+    CSharedFile grower;
+    grower.SetHandle(small);
+    grower.Seek(0, CFile::end);
+    grower.Write("efgh", 4);
+    HGLOBAL grown = grower.Detach();
+    EXPECT_EQ(std::string(static_cast<const char*>(::GlobalLock(grown)), 8), "abcdefgh");
+    ::GlobalUnlock(grown);
+    ::GlobalFree(grown);
 }

@@ -5,6 +5,8 @@
 #include <tchar.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ArrayFile.h"
 #include "CollectionsTestSupport.h"
@@ -241,22 +243,168 @@ TEST_F(WIDTH_SUITE(ArrayFile), AnswersForNamedMembers) {
     EXPECT_FALSE(CDatUtility::FileSearch(_T("c:\\none.dat"), _T("*.txt"), &none));
 }
 
+// Records the progress calls of a compile.
+class Progress : public CObject {
+public:
+    bool OnMember(long index, unsigned int count) {
+        calls.emplace_back(index, count);
+        return true;
+    }
+    std::vector<std::pair<long, unsigned int>> calls;
+};
+
+Bytes Concat(Bytes bytes, const std::string& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+TEST_F(WIDTH_SUITE(ArrayFile), CompilesMembersAfterTheirDirectory) {
+    const LPCTSTR built = _T("c:\\built.dat");
+    WriteBytes(_T("c:\\a.txt"), Bytes(kFirst.begin(), kFirst.end()));
+    WriteBytes(_T("c:\\b.txt"), Bytes(kNotes.begin(), kNotes.end()));
+    CArrayFile builder;
+    builder.Add(_T("c:\\a.txt"));
+    builder.Add(_T("c:\\b.txt"));
+    Progress progress;
+    builder.SetCallBack(&progress, static_cast<TCallBackFunction>(&Progress::OnMember));
+    builder.Compile(built, nullptr);
+
+    // Two members of 5-character names: a directory of 100 bytes.
+    Bytes directory = Directory({{"a.txt", 10, 100, 0, 0, 0}, {"b.txt", 20, 110, 0, 0, 0}}, 2);
+    ASSERT_EQ(directory.size(), 100u);
+    EXPECT_EQ(ReadBytes(built), Concat(Concat(directory, kFirst), kNotes));
+    EXPECT_EQ(progress.calls, (std::vector<std::pair<long, unsigned int>>{{1, 2}, {2, 2}}));
+
+    CArrayFile file(built, CFile::modeRead);
+    ASSERT_EQ(file.GetDirectory().GetCount(), 2);
+    EXPECT_EQ(file.CFile::GetPosition(), 100u);
+    ASSERT_TRUE(file.Select(_T("B.TXT")));
+    EXPECT_EQ(file.GetLength(), 20u);
+    EXPECT_EQ(file.Seek(0, CFile::end), 20u);
+    EXPECT_EQ(file.Seek(-5, CFile::current), 15u);
+    char read[32];
+    EXPECT_EQ(file.Read(read, sizeof read), 5u);
+    EXPECT_EQ(std::string(read, 5), kNotes.substr(15));
+    EXPECT_EQ(file.Read(read, sizeof read), 0u);
+
+    // A read of the first member stops at its end, not in the second's bytes.
+    ASSERT_TRUE(file.Select(0));
+    EXPECT_EQ(file.Seek(4, CFile::begin), 4u);
+    EXPECT_EQ(file.Read(read, sizeof read), 6u);
+    EXPECT_EQ(std::string(read, 6), kFirst.substr(4));
+    EXPECT_EQ(file.Read(read, sizeof read), 0u);
+    // Before the member's first byte nothing of it is read.
+    EXPECT_EQ(file.Seek(-3, CFile::begin), static_cast<ULONGLONG>(-3));
+    EXPECT_EQ(file.Read(read, sizeof read), 0u);
+    file.Close();
+
+    // A write stops at the member's end too: what fits is written, the rest is
+    // refused with the file exception and the next member is left alone.
+    {
+        CArrayFile writer(built, CFile::modeReadWrite);
+        ASSERT_TRUE(writer.Select(0));
+        writer.Seek(8, CFile::begin);
+        int cause = 0;
+        try {
+            writer.Write("XYZW", 4);
+        } catch (CFileException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(cause, CFileException::endOfFile);
+        writer.Seek(0, CFile::begin);
+        writer.Write("01", 2);
+    }
+    EXPECT_EQ(ReadBytes(built), Concat(Concat(directory, "01234567XY"), kNotes));
+
+    // Through the member names.
+    EXPECT_TEXT(CDatUtility::LoadStringFromFile(_T("Archive[c:\\built.dat|b.txt]")),
+                CString(kNotes.c_str()));
+    ::DeleteFile(built);
+    ::DeleteFile(_T("c:\\a.txt"));
+    ::DeleteFile(_T("c:\\b.txt"));
+}
+
+TEST_F(WIDTH_SUITE(ArrayFile), CompilesAMissingSourceAsAnEmptyMember) {
+    const LPCTSTR built = _T("c:\\built.dat");
+    WriteBytes(_T("c:\\a.txt"), Bytes(kFirst.begin(), kFirst.end()));
+    WriteBytes(_T("c:\\b.txt"), Bytes(kNotes.begin(), kNotes.end()));
+    CArrayFile builder;
+    builder.Add(_T("c:\\a.txt"));
+    auto* gone = new CArrayFileItem();
+    gone->SetPath(_T("c:\\"));
+    gone->SetFileName(_T("gone.txt"));
+    builder.GetDirectory().Add(gone);
+    builder.Add(_T("c:\\b.txt"));
+    Progress progress;
+    builder.SetCallBack(&progress, static_cast<TCallBackFunction>(&Progress::OnMember));
+    builder.Compile(built, nullptr);
+
+    // 22 + 4 bytes, then records of 37, 40 and 37 bytes.
+    Bytes directory = Directory(
+        {{"a.txt", 10, 140, 0, 0, 0}, {"gone.txt", 0, 150, 0, 0, 0}, {"b.txt", 20, 150, 0, 0, 0}},
+        3);
+    ASSERT_EQ(directory.size(), 140u);
+    EXPECT_EQ(ReadBytes(built), Concat(Concat(directory, kFirst), kNotes));
+    EXPECT_EQ(progress.calls.size(), 3u);
+
+    CDatFile file(built, CFile::modeRead);
+    ASSERT_TRUE(file.Select(_T("gone.txt")));
+    EXPECT_EQ(file.GetLength(), 0u);
+    char read[8];
+    EXPECT_EQ(file.Read(read, sizeof read), 0u);
+
+    // Nothing to build from: no file is written.
+    CArrayFile empty;
+    empty.Compile(_T("c:\\empty.dat"), nullptr);
+    EXPECT_FALSE(CUtility::FileExists(_T("c:\\empty.dat")));
+    ::DeleteFile(built);
+    ::DeleteFile(_T("c:\\a.txt"));
+    ::DeleteFile(_T("c:\\b.txt"));
+}
+
 struct DamagedCase {
     const char* what;
     Bytes bytes;
 };
 
-// A file that is no array file, or whose directory is cut or claims more than it
-// holds, is refused or read only as far as its bytes go.
-TEST_F(WIDTH_SUITE(ArrayFile), RefusesOrBoundsDamagedFiles) {
+// A file that is no array file, or whose directory is cut or places a member
+// outside the file's bytes, is refused as a whole.
+TEST_F(WIDTH_SUITE(ArrayFile), RefusesDamagedFiles) {
     Bytes full = ArrayFileBytes();
     Bytes hugeCount = Directory({{"a.txt", 10, kDirectoryLength, 0, 0, 0}}, 0x7FFFFFFF);
+    Bytes otherClass = ArrayFileBytes();
+    otherClass[2 + 4] = 'X';  // "ArXayFileContainer"
+    Bytes negativeName;
+    PutString(negativeName, "ArrayFileContainer");
+    PutInt(negativeName, 1);
+    PutInt(negativeName, -5);
+    negativeName.resize(negativeName.size() + 40, 0);
+    Bytes longName;
+    PutString(longName, "ArrayFileContainer");
+    PutInt(longName, 1);
+    PutInt(longName, 1000);
+    longName.resize(longName.size() + 60, 'n');
+    // Directories of one member "a.txt" that claim bytes the file does not hold.
+    auto oneMember = [](std::int32_t size, std::int32_t offset) {
+        Bytes bytes = Directory({{"a.txt", size, offset, 0, 0, 0}}, 1);
+        bytes.resize(bytes.size() + 16, 'd');
+        return bytes;
+    };
     // clang-format off
     const DamagedCase refused[] = {
         {"empty", {}},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"cut in the directory", Bytes(full.begin(), full.begin() + 60)},
         {"count above the records", hugeCount},
+        {"another class", otherClass},
+        {"name count below zero", negativeName},
+        {"name longer than the file", longName},
+        {"last member past the end", ArrayFileBytes(1000000)},
+        {"member before the start", oneMember(4, -8)},
+        {"member far past the end", oneMember(4, 1 << 30)},
+        {"size below zero", oneMember(-1, 60)},
+        {"offset and size beyond 32 bits", oneMember(0x7FFFFFF0, 0x7FFFFFF0)},
     };
     // clang-format on
     for (const DamagedCase& c : refused) {
@@ -265,36 +413,39 @@ TEST_F(WIDTH_SUITE(ArrayFile), RefusesOrBoundsDamagedFiles) {
         EXPECT_FALSE(file.Open(kPath, CFile::modeRead)) << c.what;
         EXPECT_FALSE(CDatUtility::FileExists(kPath, _T("a.txt"))) << c.what;
         EXPECT_TEXT(CDatUtility::LoadStringFromFile(kPath, _T("a.txt")), _T(""));
-        bool raised = false;
+        int cause = 0;
         try {
             CArrayFile opened(kPath, CFile::modeRead);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
         } catch (CException* e) {
-            raised = true;
             e->Delete();
         }
-        EXPECT_TRUE(raised) << c.what;
+        EXPECT_NE(cause, 0) << c.what;
     }
 
-    // The last member claims a million bytes; it ends where the file does.
-    WriteBytes(kPath, ArrayFileBytes(1000000));
-    {
-        CDatFile file(kPath, CFile::modeRead | CFile::shareDenyNone);
-        ASSERT_TRUE(file.Select(1));
-        EXPECT_EQ(file.GetLength(), 20u);
-        EXPECT_EQ(file.Seek(0, CFile::end), 20u);
-    }
-    EXPECT_TEXT(CDatUtility::LoadStringFromFile(kPath, _T("notes.txt")), CString(kNotes.c_str()));
+    // A member that fits exactly, ending with the file, is taken.
+    WriteBytes(kPath, oneMember(16, 22 + 4 + 37));  // right after the directory
+    CDatFile exact;
+    EXPECT_TRUE(exact.Open(kPath, CFile::modeRead));
+}
 
-    // A member placed before the file's start or past its end.
-    WriteBytes(kPath,
-               Directory({{"neg.txt", 4, -8, 0, 0, 0}, {"far.txt", 4, 1 << 30, 0, 0, 0}}, 2));
+// A file cut by another user after its directory was read: the member ends where
+// the file does.
+TEST_F(WIDTH_SUITE(ArrayFile), BoundsAMemberOfAFileCutWhileOpen) {
+    CDatFile file(kPath, CFile::modeRead | CFile::shareDenyNone);
     {
-        CDatFile odd(kPath, CFile::modeRead);
-        EXPECT_FALSE(odd.Select(0));
-        ASSERT_TRUE(odd.Select(1));
-        EXPECT_EQ(odd.GetLength(), 0u);
+        CFile cutter(kPath, CFile::modeReadWrite | CFile::shareDenyNone);
+        cutter.SetLength(kDirectoryLength + 15);
     }
-    EXPECT_TEXT(CDatUtility::LoadStringFromFile(kPath, _T("far.txt")), _T(""));
+    ASSERT_TRUE(file.Select(1));
+    EXPECT_EQ(file.GetLength(), 5u);
+    EXPECT_EQ(file.Seek(0, CFile::end), 5u);
+    ASSERT_TRUE(file.Select(1));
+    char read[20];
+    EXPECT_EQ(file.Read(read, 20), 5u);
+    EXPECT_EQ(std::string(read, 5), kNotes.substr(0, 5));
 }
 
 }  // namespace

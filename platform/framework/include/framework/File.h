@@ -214,3 +214,31 @@ protected:
     BYTE* m_lpBuffer;
     BOOL m_bAutoDelete;
 };
+
+// A memory file in global memory (GlobalAlloc with the file's flags), so that its
+// block can travel to another thread or window: Detach hands the block's handle
+// to the caller, SetHandle makes a received block the file's content.
+class AFX_API CSharedFile : public CMemFile {
+    DECLARE_DYNAMIC(CSharedFile)
+public:
+    explicit CSharedFile(UINT nAllocFlags = GMEM_DDESHARE | GMEM_MOVEABLE, UINT nGrowBytes = 4096);
+    ~CSharedFile() override;
+
+    // The block (null when the file has none); the file is empty afterwards and
+    // the caller frees the block with GlobalFree.
+    HGLOBAL Detach();
+    // Takes the block over: its whole size is the file's content, position 0.
+    // The file frees it when it is closed or destroyed; with bAllowGrow FALSE a
+    // write past its size raises the memory exception.
+    void SetHandle(HGLOBAL hGlobalMemory, BOOL bAllowGrow = TRUE);
+
+protected:
+    void GrowFile(SIZE_T dwNewLen) override;
+    BYTE* Alloc(SIZE_T nBytes) override;
+    BYTE* Realloc(BYTE* lpMem, SIZE_T nBytes) override;
+    void Free(BYTE* lpMem) override;
+
+    UINT m_nAllocFlags;
+    HGLOBAL m_hGlobalMemory;
+    BOOL m_bAllowGrow;
+};
