@@ -158,7 +158,8 @@ bool ShowKernelObjectName() {
 
 // 0 when both forms came back equal, the product named the kernel object and the
 // library's workers did their part.
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "peer") return demo::RunSharedBlockPeer(argv[2]);
     CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
     std::printf("  product: %s (\"%s\")\n", Text(CUtility::GetProductID()).c_str(),
                 Text(CUtility::GetProductName()).c_str());
@@ -191,6 +192,8 @@ int main() {
     }
 
     const bool named = ShowKernelObjectName();
+    const bool arrayed = demo::ShowArrayFile();
     const bool tasked = demo::ShowTask();
-    return xmlEqual && archiveEqual && named && tasked ? 0 : 1;
+    const bool shared = demo::ShowSharedBlock();
+    return xmlEqual && archiveEqual && named && arrayed && tasked && shared ? 0 : 1;
 }
