@@ -195,6 +195,25 @@ TEST(EventWait, OneOfASetNamesTheHandle) {
     EXPECT_EQ(first.WaitFor(0), ewrSignaled);
 }
 
+TEST(GlobalEvent, LivesInTheGlobalNamespaceAndIsOpenedByItsName) {
+    const CString name = Own(_T("Global"));
+    CGlobalEventObject made(TRUE, TRUE, name);
+    HANDLE global = OpenEvent(EVENT_ALL_ACCESS, FALSE, _T("Global\\") + name);
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(WaitForSingleObject(global, 0), WAIT_OBJECT_0);  // manual, initially set
+    CloseHandle(global);
+    EXPECT_EQ(OpenEvent(EVENT_ALL_ACCESS, FALSE, name), nullptr);  // not the plain name
+    // A second object of the name is the same event.
+    CGlobalEventObject again(name);
+    again.ResetEvent();
+    EXPECT_EQ(made.WaitFor(0), ewrTimeout);
+    // Named events of the session's namespace are shared by name too.
+    CEventObject local(Own(_T("Local")));
+    CEventObject opened(Own(_T("Local")));
+    opened.SetEvent();
+    EXPECT_EQ(local.WaitFor(0), ewrSignaled);
+}
+
 TEST(EventWait, AWaiterIsReleasedByAnotherThread) {
     CEventObject event;
     std::thread setter([&] { event.SetEvent(); });
