@@ -3,16 +3,22 @@
 // agent's 8-bit one, and one process holds only one of them. A list of printer
 // records goes to an XML file and to an archive file in the product's data folder,
 // comes back from each equal to what was saved, and the product's identity names
-// a kernel object.
+// a kernel object. Then the library's helpers: the product's folders, today's
+// date packed and back, the system's version and language on each emulated
+// Windows, and the debug-filter file the stage wrote, which switches on a text and
+// an HTML log.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BasewerkLibrary.h"
 #include "BasewerkWorkers.h"
 #include "Container.h"
+#include "DebugFilter.h"
 #include "Utility.h"
 #include "XMLDocumentAbstract.h"
+#include "machine/Root.h"
 #include "machine/Unicode.h"
 
 namespace {
@@ -154,6 +160,133 @@ bool ShowKernelObjectName() {
     return found;
 }
 
+// ---- the library's helpers
+
+// The folders the suite's programs keep their files in, named after the product
+// that Cfg\Product.id gives.
+bool ShowProductFolders() {
+    std::printf("  the product's folders (from Cfg\\Product.id):\n");
+    const struct {
+        const char* what;
+        CString path;
+    } rows[] = {
+        {"configuration", CUtility::GetCfgPath()},
+        {"product configuration", CUtility::GetCfgProductPath()},
+        {"common data", CUtility::GetDataComPath()},
+        {"product data", CUtility::GetDataProductPath()},
+    };
+    bool named = true;
+    for (const auto& row : rows) {
+        std::printf("    %-22s %s\n", row.what, Text(row.path).c_str());
+        if (row.path.IsEmpty()) named = false;
+    }
+    return named;
+}
+
+// Today's date as the packed number the library stores in its files, and back.
+bool ShowTodayPacked() {
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    const COleDateTime today(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0);
+    const int packed = CUtility::DateToInt(&today);
+    const COleDateTime back = CUtility::IntToDate(packed);
+    const bool same = back == today;
+    std::printf("  today %04d-%02d-%02d packed: %u, back: %04d-%02d-%02d %02d:%02d:%02d (%s)\n",
+                today.GetYear(), today.GetMonth(), today.GetDay(), static_cast<unsigned>(packed),
+                back.GetYear(), back.GetMonth(), back.GetDay(), back.GetHour(), back.GetMinute(),
+                back.GetSecond(), same ? "the same date" : "NOT the same date");
+    return same;
+}
+
+const char* VersionName(TOSVersion version) {
+    switch (version) {
+        case Win95:
+            return "Windows 95";
+        case Win98:
+            return "Windows 98";
+        case WinMe:
+            return "Windows Me";
+        case WinNT:
+            return "Windows NT";
+        case Win2000:
+            return "Windows 2000";
+        case WinXP:
+            return "Windows XP";
+        case WinVista:
+            return "Windows Vista";
+        default:
+            return "unknown";
+    }
+}
+
+// The version and the installed system's language the library detects, on each
+// emulated Windows with a system language of its own; the machine is set back
+// afterwards.
+bool ShowSystemPerWindows() {
+    const std::string version = plat::GetSetting("version", "xpsp2");
+    const std::string language = plat::GetSetting("syslangid", "");
+    const struct {
+        const char* version;
+        const char* language;
+        TOSVersion expected;
+    } machines[] = {
+        {"98", "0x040C", Win98},
+        {"2000", "0x0407", Win2000},
+        {"xpsp2", "0x0409", WinXP},
+        {"vista", "0x0410", WinVista},
+    };
+    std::printf("  the system the library detects, per emulated Windows:\n");
+    bool all = true;
+    for (const auto& machine : machines) {
+        plat::SetSetting("version", machine.version);
+        plat::SetSetting("syslangid", machine.language);
+        const TOSVersion detected = CUtility::GetVersion();
+        const DWORD id = CUtility::GetOsLanguageId();
+        const CString name = CUtility::GetLocalizeName(CUtility::GetSystemSettings());
+        std::printf("    %-6s -> %s (%d), system language 0x%04X %s\n", machine.version,
+                    VersionName(detected), static_cast<int>(detected), static_cast<unsigned>(id),
+                    Text(name).c_str());
+        if (detected != machine.expected) all = false;
+    }
+    plat::SetSetting("version", version);
+    plat::SetSetting("syslangid", language);
+    return all;
+}
+
+// The first lines of a log file, as written so far.
+void ShowFirstLines(const CString& path, int count) {
+    const std::vector<BYTE> bytes = FileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    std::printf("  %s, first lines:\n", Text(path).c_str());
+    size_t start = 0;
+    for (int line = 0; line < count && start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        std::printf("    %.*s\n", static_cast<int>(stop - start), text.data() + start);
+        start = end + 1;
+    }
+}
+
+// The stage wrote this program's debug-filter file before starting it, so the
+// library loaded it at start-up: the filter "Demo" writes a text and an HTML log
+// in the program's folder.
+bool ShowDebugFilterLogs() {
+    CDebugFilterArray* filters = CBasewerkLibrary::GetDebugFilters();
+    CDebugFilter* demo = filters ? filters->GetDebugFilter(CString(_T("Demo"))) : nullptr;
+    std::printf("  debug-filter file %s: %s\n",
+                Text(CUtility::GetModuleName() + _T("_Logs.xml")).c_str(),
+                demo && demo->IsActivated() ? "the filter \"Demo\" is on" : "NO filter \"Demo\"");
+    if (!demo) return false;
+    demo->Print(CDebug::DEBUG_ERROR, _T("paper out on %s"), _T("Tessaro 200"));
+    demo->Print(CDebug::DEBUG_WARNING, _T("ribbon low: %d%% left"), 5);
+    demo->Print(CDebug::DEBUG_IMPORTANT, _T("job <1> & <2> printed"));
+    demo->Print(_T("status polled"));
+    const CString name = CUtility::GetModuleName() + _T("_Demo");
+    ShowFirstLines(CUtility::GetModulePath(name + _T(".txt")), 4);
+    ShowFirstLines(CUtility::GetModulePath(name + _T(".htm")), 9);
+    return true;
+}
+
 }  // namespace
 
 // 0 when both forms came back equal, the product named the kernel object and the
@@ -192,8 +325,10 @@ int main(int argc, char** argv) {
     }
 
     const bool named = ShowKernelObjectName();
+    const bool helpers =
+        ShowProductFolders() & ShowTodayPacked() & ShowSystemPerWindows() & ShowDebugFilterLogs();
     const bool arrayed = demo::ShowArrayFile();
     const bool tasked = demo::ShowTask();
     const bool shared = demo::ShowSharedBlock();
-    return xmlEqual && archiveEqual && named && arrayed && tasked && shared ? 0 : 1;
+    return xmlEqual && archiveEqual && named && helpers && arrayed && tasked && shared ? 0 : 1;
 }

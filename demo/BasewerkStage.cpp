@@ -33,6 +33,35 @@ bool MakeFolders(const std::u16string& path) {
     return true;
 }
 
+// The library's program finds "<program>_Logs.xml" beside it when it starts: one
+// filter, "Demo", with a text and an HTML log.
+bool WriteDebugFilterFile() {
+    const std::u16string path = ProgramFolder() + u"suite-demo-basewerk_Logs.xml";
+    const char xml[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<DebugFilterArray Class=\"CDebugFilterArray\">\n"
+        "  <DebugFilter Class=\"CDebugFilter\">\n"
+        "    <LogName>Demo</LogName>\n"
+        "    <IsActivated>TRUE</IsActivated>\n"
+        "    <UseHtml>TRUE</UseHtml>\n"
+        "    <UseTxt>TRUE</UseTxt>\n"
+        "    <UseVisual>FALSE</UseVisual>\n"
+        "    <UseCommon>FALSE</UseCommon>\n"
+        "    <DoAppend>FALSE</DoAppend>\n"
+        "  </DebugFilter>\n"
+        "</DebugFilterArray>\n";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, xml, sizeof xml - 1, &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != sizeof xml - 1) return false;
+    std::printf("  debug-filter file written: %s (filter \"Demo\": text and HTML logs)\n",
+                plat::Utf16ToUtf8(path).c_str());
+    return true;
+}
+
 }  // namespace
 
 bool RunBasewerkStage() {
@@ -49,6 +78,11 @@ bool RunBasewerkStage() {
     }
     std::printf("  product file written: %s (NAME=Tessaro)\n",
                 plat::Utf16ToUtf8(productFile).c_str());
+    if (!WriteDebugFilterFile()) {
+        std::printf("cannot write the debug-filter file: error %u\n",
+                    static_cast<unsigned>(GetLastError()));
+        return false;
+    }
     std::printf("  (the library's UNICODE build runs as its own program, suite-demo-basewerk)\n");
     return RunOwnProgram(u"suite-demo-basewerk.exe", "library");
 }

@@ -38,6 +38,23 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "Tessaro 200: 340 pages, the default printer",
         "kernel-object name: Tessaro_Printers",
         "a mutex of that name made twice: the second finds the first",
+        // The library's helpers: the product's folders, today's date packed and
+        // back, the system per emulated Windows, and the two logs the debug-filter
+        // file switched on.
+        "product data           C:\\Program Files\\Photo Suite\\Data\\Tessaro\\",
+        "back: ",
+        "(the same date)",
+        "98     -> Windows 98 (3), system language 0x040C French",
+        "2000   -> Windows 2000 (6), system language 0x0407 German",
+        "xpsp2  -> Windows XP (7), system language 0x0409 English",
+        "vista  -> Windows Vista (8), system language 0x0410 Italian",
+        "debug-filter file suite-demo-basewerk_Logs.xml: the filter \"Demo\" is on",
+        "C:\\Program Files\\Photo Suite\\suite-demo-basewerk_Demo.txt, first lines:",
+        "ms  : 0 > >> ERROR << paper out on Tessaro 200",
+        "ms  : 1 > >> WARNING << ribbon low: 5% left",
+        "ms  : 2 > job <1> & <2> printed",
+        "<TITLE>C:\\Program Files\\Photo Suite\\suite-demo-basewerk_Demo.htm</TITLE>",
+        "color=\"#3300FF\">job &lt;1&gt; &amp; &lt;2&gt; printed</FONT></b><br>",
         // An array file of two small files, a task counting its timer's ticks, and a
         // block shared with a second process.
         "array file compiled from two files: c:\\Demo\\Demo.dat, 153 bytes, 2 members",

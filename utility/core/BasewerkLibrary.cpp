@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "Debug.h"
+#include "DebugFilter.h"
+#include "DebugHtml.h"
 #include "MemoryLeakFinder.h"
 #include "Utility.h"
 
@@ -17,6 +19,10 @@ std::mutex& StartLock() {
 
 struct Globals {
     std::unique_ptr<CDebugStub> stub;
+    std::unique_ptr<CDebugArray> array;
+    std::unique_ptr<CDebugHtml> html;
+    std::unique_ptr<CDebugModule> module;
+    std::unique_ptr<CDebugFilterArray> filters;
     CDebug* utility = nullptr;  // owned; made by GetDebugOutput
 };
 
@@ -29,9 +35,20 @@ bool g_started = false;
 
 void StartUp() {
     Globals& g = TheGlobals();
+    // The global debug objects, the default output first.
     g.stub = std::make_unique<CDebugStub>();
     CDebug::ResetStatics(g.stub.get());
+    g.array = std::make_unique<CDebugArray>();
+    g.html = std::make_unique<CDebugHtml>();
+    g.module = std::make_unique<CDebugModule>();
+    g.filters = std::make_unique<CDebugFilterArray>();
+    // The running program's debug-filter file, "<program>_Logs.xml" in its folder.
+    // The program is named by its own handle: its application object is not made yet.
+    const HMODULE program = ::GetModuleHandle(nullptr);
+    g.filters->Load(
+        CUtility::GetModulePath(CUtility::GetModuleName(program) + _T("_Logs.xml"), program));
     g.utility = CUtility::GetDebugOutput(_T("Utility"));
+    CUtility::FillLocalizeNames();
     g_started = true;
 }
 
@@ -39,6 +56,10 @@ void Unload() {
     Globals& g = TheGlobals();
     delete g.utility;
     g.utility = nullptr;
+    g.filters.reset();
+    g.module.reset();
+    g.html.reset();
+    g.array.reset();
     CDebug::ResetStatics(nullptr);
     g.stub.reset();
     CMemoryLeakFinder::DestroyMemoryLeakFinder();
@@ -65,7 +86,7 @@ void CBasewerkLibrary::Reset() {
 
 CDebug* CBasewerkLibrary::GetUtilityOutput() { return TheGlobals().utility; }
 
-CDebugFilterArray* CBasewerkLibrary::GetDebugFilters() { return nullptr; }
+CDebugFilterArray* CBasewerkLibrary::GetDebugFilters() { return TheGlobals().filters.get(); }
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) CBasewerkLibrary::Attach();

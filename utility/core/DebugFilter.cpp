@@ -18,11 +18,14 @@ bool StaysInFolder(const CString& name) {
     return name.Find(_T("..")) < 0 && name.FindOneOf(_T("\\/")) < 0;
 }
 
+// The process's program by its own handle: the library loads its filters while it
+// attaches, before the program's application object exists.
 CString LogPath(const CString& logName, LPCTSTR extension) {
+    const HMODULE program = ::GetModuleHandle(nullptr);
     CString file;
-    file.Format(_T("%s_%s.%s"), CUtility::GetModuleName().GetString(), logName.GetString(),
+    file.Format(_T("%s_%s.%s"), CUtility::GetModuleName(program).GetString(), logName.GetString(),
                 extension);
-    return CUtility::GetModulePath(file);
+    return CUtility::GetModulePath(file, program);
 }
 
 // Holds a mutex that may be missing (no free name was found).

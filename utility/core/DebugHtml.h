@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Debug.h"
+#include "UnicodeFileHandler.h"
 
 // An HTML page written line by line in text mode. In append mode a page this
 // writer closed before goes on under a "NEW LOG" line; any other file starts anew.
@@ -42,7 +43,7 @@ private:
     void StartPage(const CString& path);
 
     CString m_strLastError = _T("NO_ERROR");
-    CStdioFile m_file;
+    CUnicodeFileHandler m_file;  // used in text mode, as 8-bit text
     bool m_bOpen = false;
 };
 

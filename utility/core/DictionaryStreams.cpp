@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dictionary.h"
+#include "UnicodeFileHandler.h"
 #include "Utility.h"
 
 // ---- archive forms
@@ -77,23 +78,6 @@ namespace {
 
 LPCTSTR SeparatorOrDefault(LPCTSTR separator) { return separator != nullptr ? separator : _T(";"); }
 
-// The UTF-16 units after the byte-order mark FF FE of a file that starts with
-// it; false for any other file, and for one that cannot be read.
-bool ReadUnicodeFile(LPCTSTR path, std::vector<WCHAR>& units) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
-    BYTE mark[2];
-    if (file.Read(mark, 2) != 2 || mark[0] != 0xFF || mark[1] != 0xFE) return false;
-    BYTE chunk[4096];
-    std::vector<BYTE> bytes;
-    for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    units.resize(bytes.size() / 2);
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<WCHAR>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    return true;
-}
-
 }  // namespace
 
 void CDictionary::LoadFromFile(LPCTSTR path, TDictionaryStream form, LPCTSTR separator) {
@@ -118,23 +102,21 @@ void CDictionary::LoadFromFileEx(LPCTSTR path, TDictionaryStream form, LPCTSTR s
     }
     if (form != DS_SEPARATED) return;
     CString text;
-    std::vector<WCHAR> units;
-    if (ReadUnicodeFile(path, units)) {
-        // Lines end at each line feed; the carriage return of a CR LF end goes
-        // with it, so a line goes in without its end as an 8-bit line does.
-        size_t start = 0;
-        for (size_t i = 0; i <= units.size(); ++i) {
-            if (i < units.size() && units[i] != u'\n') continue;
-            size_t end = i;
-            if (i == units.size() && start == end) break;
-            if (end > start && units[end - 1] == u'\r') --end;
-            text += CString(units.data() + start, static_cast<int>(end - start));
-            text += _T("\r\n");
-            start = i + 1;
+    CString line;
+    if (CUnicodeFileHandler::IsUnicode(path)) {
+        CUnicodeFileHandler file;
+        if (file.Open(path, CFile::modeRead | CFile::typeBinary)) {
+            // A binary read keeps the carriage return of a CR LF end; the line goes
+            // in without its end, as an 8-bit line does.
+            while (file.ReadUnicodeString(line)) {
+                if (!line.IsEmpty() && line[line.GetLength() - 1] == _T('\r'))
+                    line.Truncate(line.GetLength() - 1);
+                text += line;
+                text += _T("\r\n");
+            }
         }
     } else {
         CStdioFile file;
-        CString line;
         if (file.Open(path, CFile::modeRead | CFile::typeText)) {
             while (file.ReadString(line)) {
                 text += line;

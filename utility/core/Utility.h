@@ -225,6 +225,102 @@ public:
     // null when the folder does not exist. The caller deletes the array.
     static CStringArray* FindFile(CString directory, CString mask);
 
+    // ---- folders, file operations, scrambled texts and document names
+    // The module's folders of the suite's layout, each ending in "\", followed by
+    // the file name when one is given; each folder is made when missing.
+    static CString GetCoverPagesPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDocsPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDocumentsPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDocumentsFaxPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDocumentsMailPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetDocumentsFaxToSendPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetHalPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetHtmlPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetIconsPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetPrintPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetTracePath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetTempPathW(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetTempTXPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    static CString GetTempScanToPath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    // The fixed folder c:\SysTraces\ (never made; the module is not used).
+    static CString GetSysTracePath(LPCTSTR file = nullptr, HMODULE module = nullptr);
+    // The user's desktop folder, without a trailing "\".
+    static CString GetDesktopFolder();
+    // The per-user documents folder: the local application-data folder, "\", the
+    // product's display name and "\Documents\" (not made).
+    static CString GetDocumentPathVista();
+    // The current user's "Local AppData" shell folder from the registry; empty
+    // when its key cannot be opened.
+    static CString GetAppDataPath();
+
+    // True when the file existed and was deleted.
+    static bool DeleteFileW(LPCTSTR path);
+    // Deletes every file of the tree; the folders go too only when removeItself is
+    // true (the folder itself last).
+    static bool DeleteDirectory(LPCTSTR path, bool removeItself);
+    // Copies the tree below source into target (made when missing), replacing
+    // files; true when the source could be listed.
+    static bool DirectoryCopy(LPCTSTR source, LPCTSTR target);
+    // Sizes in bytes, 64-bit; 0 for a null or missing path. The flag has no effect.
+    static ULONGLONG DirectorySize(LPCTSTR path, bool flag = false);
+    static ULONGLONG FileSize(LPCTSTR path);
+    // Copies the file into the folder under its own name (or the new name with the
+    // source's extension), replacing an existing file.
+    static bool FileCopy(LPCTSTR source, LPCTSTR targetFolder);
+    static bool FileCopyAndRename(LPCTSTR source, LPCTSTR targetFolder, LPCTSTR newName);
+    static bool RenameFile(LPCTSTR oldName, LPCTSTR newName);
+    // Opens the file with its viewer: 0, -1 for a missing file, SE_ERR_NOASSOC (31)
+    // when no viewer is associated. inModuleFolder looks for the file's name in the
+    // running program's folder.
+    static int ViewFile(CString path, bool inModuleFolder);
+    // The target of a shell link into a buffer of MAX_PATH characters. Note the
+    // inverted result: false when the target was found, true when a step failed.
+    static bool GetShortcutTarget(LPCTSTR link, LPTSTR target);
+    // Images from a file (default size, device-independent section); null for a
+    // null or empty path or a missing file.
+    static HBITMAP LoadBitmapW(LPCTSTR path);
+    static HCURSOR LoadCursorW(LPCTSTR path);
+    static HICON LoadIconW(LPCTSTR path);
+    // The string resource of the current resource module; empty when none.
+    static CString LoadStringW(UINT id);
+    // The text's width in the window's font (or the font given) and the font's
+    // height with its external leading; (0, 0) for no window or an empty text.
+    static CSize GetTextExtent(CWnd* window, CString text, CFont* font = nullptr);
+    // low + rand() % (high - low + 1); high must not be below low.
+    static int Random(int low, int high);
+
+    // Scrambled text files: UTF-16LE units, each XOR the key, the odd ones further
+    // XOR the library's fixed mask; no mark, no terminator.
+    static CString LoadStringFromEncodedFile(LPCTSTR path, WORD key);
+    static bool SaveStringToEncodedFile(LPCTSTR path, LPCTSTR text, WORD key);
+    // Every unit of the text XOR the key.
+    static CString Encode(LPCTSTR text, WORD key);
+    static CString Decode(LPCTSTR text, WORD key);
+    // count units of source into target, each XOR the key, the odd ones further XOR
+    // the fixed mask when alternate is true; false for a null source or target.
+    static bool EncodeStr(LPCTSTR source, LPTSTR target, WORD key, int count, bool alternate);
+    static bool DecodeStr(LPCTSTR source, LPTSTR target, WORD key, int count, bool alternate);
+
+    // Document file names: "{name-date-number-tick}.ext", or with a login
+    // "{name-date-number-tick-login}.ext"; the date is "0" unless withDate.
+    static CString FileFactory(LPCTSTR name, LPCTSTR extension, LPCTSTR login, bool withDate);
+    // The fields of a name of the login form; false when it is not of that form.
+    static bool _Split(LPCTSTR fileName, CString* name, CString* dateNumber, CString* tick,
+                       CString* login);
+    static CString _Name(LPCTSTR fileName);
+    static CString _Login(LPCTSTR fileName);
+    static CString _DateStr(LPCTSTR fileName);
+    static COleDateTime _Date(LPCTSTR fileName);
+    static int _Tick(LPCTSTR fileName);
+    // The same for a name of the form without a login.
+    static bool _SplitEx(LPCTSTR fileName, CString* name, CString* dateNumber, CString* tick);
+    static CString _NameEx(LPCTSTR fileName);
+    static CString _DateStrEx(LPCTSTR fileName);
+    static COleDateTime _DateEx(LPCTSTR fileName);
+    static int _TickEx(LPCTSTR fileName);
+    // The first of <base>0<ext>, <base>1<ext>, ... that does not exist.
+    static bool BuildFileNameWithIndex(CString base, CString extension, CString& name);
+
     // ---- whole-file texts
     // The bytes from the current position, each widened to one character, up to
     // the first zero byte.

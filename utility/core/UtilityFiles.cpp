@@ -2,10 +2,33 @@
 // whole-file texts.
 #include "Utility.h"
 
+#include <objidl.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+#include <stdarg.h>
+#include <tchar.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include "BasewerkLibrary.h"
+#include "Debug.h"
 
 namespace {
+
+// A failure line on the library's output "Utility", at the warning level.
+void TraceFailure(LPCTSTR format, ...) {
+    CDebug* utility = CBasewerkLibrary::GetUtilityOutput();
+    if (!utility) return;
+    va_list args;
+    va_start(args, format);
+    CString text;
+    text.FormatV(format, args);
+    va_end(args);
+    utility->Print(CDebug::DEBUG_WARNING, _T("%s"), text.GetString());
+}
 
 bool IsSeparator(TCHAR ch) { return ch == _T('\\') || ch == _T('/'); }
 
@@ -83,6 +106,28 @@ void FindInto(CStringArray& found, const CString& directory, const CString& mask
             FindInto(found, directory + _T("\\") + data.cFileName, mask);
 }
 
+// Every entry of a search pattern, "." and ".." included, in the order the
+// system lists them; taken whole before the caller changes the folder.
+std::vector<WIN32_FIND_DATA> Entries(const CString& pattern) {
+    std::vector<WIN32_FIND_DATA> entries;
+    WIN32_FIND_DATA data;
+    FindHandle search(pattern, data);
+    for (bool more = search.Found(); more; more = search.Next(data)) entries.push_back(data);
+    return entries;
+}
+
+bool IsFolder(const WIN32_FIND_DATA& data) {
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+ULONGLONG SizeOf(const WIN32_FIND_DATA& data) {
+    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+CString WithSeparator(const CString& path) {
+    return !path.IsEmpty() && path[path.GetLength() - 1] == _T('\\') ? path : path + _T("\\");
+}
+
 }  // namespace
 
 // ---- modules and their folders -------------------------------------------------
@@ -149,9 +194,7 @@ CString CUtility::FileFullName(LPCTSTR path) {
 
 // ---- files and folders ---------------------------------------------------------
 
-bool CUtility::FileExists(LPCTSTR path) {
-    return path && ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
-}
+bool CUtility::FileExists(LPCTSTR path) { return path && _taccess(path, 0) == 0; }
 
 bool CUtility::DirectoryExists(LPCTSTR path) {
     if (!path) return false;
@@ -169,7 +212,7 @@ bool CUtility::CreateDir(LPCTSTR path) {
         // A network path: the server and its share are there or not; never made.
         int server = text.Find(_T('\\'), 2);
         int share = server < 0 ? -1 : text.Find(_T('\\'), server + 1);
-        if (share < 0) return true;
+        if (share < 0 || share + 1 >= text.GetLength()) return true;
         position = share + 1;
     }
     for (;;) {
@@ -247,4 +290,262 @@ bool CUtility::SaveBufferToFile(LPCTSTR path, const BYTE* bytes, int size) {
         return false;
     }
     return true;
+}
+
+// ---- file and folder operations ------------------------------------------------
+
+bool CUtility::DeleteFileW(LPCTSTR path) { return FileExists(path) && ::DeleteFile(path) != FALSE; }
+
+bool CUtility::DeleteDirectory(LPCTSTR path, bool removeItself) {
+    if (!path) return false;
+    ::SetFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
+    const CString folder = WithSeparator(path);
+    for (const WIN32_FIND_DATA& entry : Entries(folder + _T("*.*"))) {
+        if (IsDots(entry.cFileName)) continue;
+        const CString child = folder + entry.cFileName;
+        if (IsFolder(entry)) {
+            if (!DeleteDirectory(child, removeItself)) return false;
+        } else {
+            ::SetFileAttributes(child, FILE_ATTRIBUTE_NORMAL);
+            if (!::DeleteFile(child)) return false;
+        }
+    }
+    if (removeItself && DirectoryExists(path))
+        return ::RemoveDirectory(WithoutTrailingSeparators(path)) != FALSE;
+    return true;
+}
+
+bool CUtility::DirectoryCopy(LPCTSTR source, LPCTSTR target) {
+    if (!source || !target) return false;
+    if (!DirectoryExists(target)) CreateDir(target);
+    const CString from = WithoutTrailingSeparators(source) + _T("\\");
+    const CString to = WithoutTrailingSeparators(target) + _T("\\");
+    std::vector<WIN32_FIND_DATA> entries = Entries(from + _T("*.*"));
+    if (entries.empty()) return false;
+    // Single copies that fail are not reported: the copy goes on with the rest.
+    for (const WIN32_FIND_DATA& entry : entries) {
+        if (IsDots(entry.cFileName)) continue;
+        if (IsFolder(entry)) {
+            CreateDir(to + entry.cFileName);
+            DirectoryCopy(from + entry.cFileName, to + entry.cFileName);
+        } else {
+            const CString copy = to + entry.cFileName;
+            if (FileExists(copy)) ::SetFileAttributes(copy, FILE_ATTRIBUTE_NORMAL);
+            ::CopyFile(from + entry.cFileName, copy, FALSE);
+        }
+    }
+    return true;
+}
+
+ULONGLONG CUtility::DirectorySize(LPCTSTR path, bool flag) {
+    if (!path) return 0;
+    const CString folder = WithoutTrailingSeparators(path) + _T("\\");
+    ULONGLONG size = 0;
+    for (const WIN32_FIND_DATA& entry : Entries(folder + _T("*.*"))) {
+        if (IsDots(entry.cFileName)) continue;
+        size += IsFolder(entry) ? DirectorySize(folder + entry.cFileName, flag) : SizeOf(entry);
+    }
+    return size;
+}
+
+ULONGLONG CUtility::FileSize(LPCTSTR path) {
+    if (!path) return 0;
+    if (!FileExists(path)) {
+        TraceFailure(_T("CUtility::FileSize() , File %s does not exist !"), path);
+        return 0;
+    }
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return 0;
+    try {
+        return file.GetLength();
+    } catch (CFileException* e) {
+        e->Delete();
+        return 0;
+    }
+}
+
+bool CUtility::FileCopy(LPCTSTR source, LPCTSTR targetFolder) {
+    if (!source || !targetFolder) return false;
+    return FileCopyAndRename(source, targetFolder, FileName(source));
+}
+
+bool CUtility::FileCopyAndRename(LPCTSTR source, LPCTSTR targetFolder, LPCTSTR newName) {
+    if (!source || !targetFolder || !newName) return false;
+    CString target;
+    target.Format(_T("%s\\%s%s"), targetFolder, newName, FileExt(source).GetString());
+    if (::CopyFile(source, target, FALSE)) return true;
+    TraceFailure(_T("CUtility::FileCopy() failed : GetLastError()=%d"),
+                 static_cast<int>(::GetLastError()));
+    return false;
+}
+
+bool CUtility::RenameFile(LPCTSTR oldName, LPCTSTR newName) {
+    return oldName && newName && _trename(oldName, newName) == 0;
+}
+
+int CUtility::ViewFile(CString path, bool inModuleFolder) {
+    const CString file = inModuleFolder ? GetModulePath(FileFullName(path)) : path;
+    if (!FileExists(file)) {
+        TraceFailure(_T("CUtility::ViewFile() File %s does not exist !"), file.GetString());
+        return -1;
+    }
+    HINSTANCE answer = ::ShellExecute(nullptr, _T("open"), file, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(answer) == SE_ERR_NOASSOC) {
+        TraceFailure(_T("CUtility::ViewFile() No viewer installed for file %s !"),
+                     file.GetString());
+        return SE_ERR_NOASSOC;
+    }
+    return 0;
+}
+
+// ---- images, resources, text extents -------------------------------------------
+
+namespace {
+
+HANDLE LoadImageFile(LPCTSTR path, UINT type) {
+    if (!path || !*path || !CUtility::FileExists(path)) return nullptr;
+    return ::LoadImage(nullptr, path, type, 0, 0,
+                       LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
+}
+
+// A font selected into a device context for as long as the object lives.
+class SelectedFont {
+public:
+    SelectedFont(HDC dc, HFONT font)
+        : m_dc(dc), m_old(dc && font ? ::SelectObject(dc, font) : nullptr) {}
+    ~SelectedFont() {
+        if (m_old) ::SelectObject(m_dc, m_old);
+    }
+    SelectedFont(const SelectedFont&) = delete;
+    SelectedFont& operator=(const SelectedFont&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+}  // namespace
+
+HBITMAP CUtility::LoadBitmapW(LPCTSTR path) {
+    return static_cast<HBITMAP>(LoadImageFile(path, IMAGE_BITMAP));
+}
+
+HCURSOR CUtility::LoadCursorW(LPCTSTR path) {
+    return static_cast<HCURSOR>(LoadImageFile(path, IMAGE_CURSOR));
+}
+
+HICON CUtility::LoadIconW(LPCTSTR path) {
+    return static_cast<HICON>(LoadImageFile(path, IMAGE_ICON));
+}
+
+CString CUtility::LoadStringW(UINT id) {
+    CString text;
+    if (!text.LoadString(id)) return CString();
+    return text;
+}
+
+CSize CUtility::GetTextExtent(CWnd* window, CString text, CFont* font) {
+    if (!window || !window->GetSafeHwnd() || text.IsEmpty()) return CSize(0, 0);
+    HFONT chosen = font ? static_cast<HFONT>(font->GetSafeHandle())
+                        : reinterpret_cast<HFONT>(window->SendMessage(WM_GETFONT));
+    CSize extent(0, 0);
+    if (CDC* dc = window->GetDC()) {
+        {
+            SelectedFont selected(dc->GetSafeHdc(), chosen);
+            extent = dc->GetTextExtent(text);
+        }
+        window->ReleaseDC(dc);
+    }
+    TEXTMETRIC metrics{};
+    if (HDC screen = ::GetDC(nullptr)) {
+        {
+            SelectedFont selected(screen, chosen);
+            ::GetTextMetrics(screen, &metrics);
+        }
+        ::ReleaseDC(nullptr, screen);
+    }
+    return CSize(extent.cx, metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+int CUtility::Random(int low, int high) {
+    // A range given upside down would divide by zero; it gives its low end.
+    if (high < low) return low;
+    const long long span = static_cast<long long>(high) - low + 1;
+    return static_cast<int>(low + ::rand() % span);
+}
+
+// ---- shell links ---------------------------------------------------------------
+
+namespace {
+
+// COM on the calling thread for as long as the object lives.
+class ComThread {
+public:
+    ComThread() : m_started(SUCCEEDED(::CoInitialize(nullptr))) {}
+    ~ComThread() {
+        if (m_started) ::CoUninitialize();
+    }
+    ComThread(const ComThread&) = delete;
+    ComThread& operator=(const ComThread&) = delete;
+
+private:
+    bool m_started;
+};
+
+// One interface reference, released with the object.
+template <typename Interface>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() {
+        if (m_p) m_p->Release();
+    }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    Interface* operator->() const { return m_p; }
+    void** Out() { return reinterpret_cast<void**>(&m_p); }
+
+private:
+    Interface* m_p = nullptr;
+};
+
+std::u16string Wide(LPCTSTR text) {
+#ifdef UNICODE
+    return std::u16string(text);
+#else
+    CStringW wide(text);
+    return std::u16string(wide.GetString(), static_cast<size_t>(wide.GetLength()));
+#endif
+}
+
+}  // namespace
+
+bool CUtility::GetShortcutTarget(LPCTSTR link, LPTSTR target) {
+    ComThread com;
+    if (!target) return true;
+    target[0] = 0;
+    if (!link) return true;
+    const std::u16string linkPath = Wide(link);
+    if (linkPath.size() >= MAX_PATH) return true;
+    WCHAR linkBuffer[MAX_PATH] = {};
+    std::copy(linkPath.begin(), linkPath.end(), linkBuffer);
+
+    ComRef<IShellLinkW> shellLink;
+    ComRef<IPersistFile> file;
+    WCHAR path[MAX_PATH] = {};
+    WCHAR description[MAX_PATH] = {};
+    WIN32_FIND_DATAW found{};
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  shellLink.Out())) ||
+        FAILED(shellLink->QueryInterface(IID_IPersistFile, file.Out())) ||
+        FAILED(file->Load(linkBuffer, STGM_READ)) ||
+        FAILED(shellLink->Resolve(nullptr, SLR_UPDATE)) ||
+        FAILED(shellLink->GetPath(path, MAX_PATH, &found, SLGP_RAWPATH)) ||
+        FAILED(shellLink->GetDescription(description, MAX_PATH)))
+        return true;
+    const CString text(path);
+    const int length = std::min(text.GetLength(), MAX_PATH - 1);
+    std::copy_n(text.GetString(), length, target);
+    target[length] = 0;
+    return false;
 }

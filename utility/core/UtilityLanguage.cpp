@@ -5,6 +5,8 @@
 
 #include <Tracelor.h>
 
+#include "Debug.h"
+
 #include <mutex>
 
 namespace {
@@ -66,6 +68,12 @@ TLocalizeLanguage Lookup(LANGID id) {
     return static_cast<TLocalizeLanguage>(result);
 }
 
+// Prints one line on the library's debug interface, when there is one.
+template <class... Args>
+void PrintOnInterface(LPCTSTR format, Args... args) {
+    if (CDebug* output = CDebug::GetDebugItf()) output->Print(format, args...);
+}
+
 void TraceDetected(TLocalizeLanguage language) {
     CStringW name(NameOf(language));
     TracePrintfW("Basewerk", u"%s language detected", name.GetString());
@@ -116,17 +124,36 @@ DWORD CUtility::GetOsLanguageId() {
                          &translationSize) ||
         !translation || translationSize < sizeof(WORD))
         return 0;
-    return *static_cast<const WORD*>(translation);
+    const WORD language = *static_cast<const WORD*>(translation);
+    TCHAR name[64] = {};
+    if (!::GetLocaleInfo(MAKELCID(language, SORT_DEFAULT), LOCALE_SENGLANGUAGE, name, 64))
+        name[0] = 0;
+    PrintOnInterface(_T("OS LANGUAGE NAME = %s  OS LANGUAGE IDENTIFIER = %d"), name,
+                     static_cast<int>(language));
+    return language;
 }
 
 TLocalizeLanguage CUtility::GetSystemSettings() {
     const DWORD id = GetOsLanguageId();
     TLocalizeLanguage language = Lookup(static_cast<LANGID>(id));
-    const WORD primary = id & 0x3FF;
-    const WORD sub = static_cast<WORD>((id & 0xFFFF) >> 10);
+    const int primary = static_cast<int>(id & 0x3FF);
+    const int sub = static_cast<int>((id & 0xFFFF) >> 10);
+    PrintOnInterface(_T("CUtility::GetSystemSettings() => Language Identifier LANGID = %d"),
+                     static_cast<int>(id));
+    PrintOnInterface(_T("CUtility::GetSystemSettings() => Primary Language = %d"), primary);
+    PrintOnInterface(_T("CUtility::GetSystemSettings() => Sub Language = %d"), sub);
+    PrintOnInterface(_T("CUtility::GetSystemSettings() => Language detected OS = %s "),
+                     NameOf(language).GetString());
     // The library has no texts of its own for these; they get the default ones.
-    if (primary == 0x18 || primary == 0x19 || primary == 0x1B || (primary == 0x04 && sub != 2))
+    if (primary == 0x18 || primary == 0x19 || primary == 0x1B || (primary == 0x04 && sub != 2)) {
+        PrintOnInterface(_T("CUtility::GetSystemSettings() => Language detected OS was = %s "),
+                         NameOf(language).GetString());
         language = llDefault;
+        PrintOnInterface(
+            _T("CUtility::GetSystemSettings() => Language has been changed in Default language = ")
+            _T("%s "),
+            NameOf(language).GetString());
+    }
     TraceDetected(language);
     return language;
 }
@@ -134,6 +161,7 @@ TLocalizeLanguage CUtility::GetSystemSettings() {
 TLocalizeLanguage CUtility::GetRegionalSettings() {
     TCHAR number[16] = {};
     if (::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, number, 16) == 0) {
+        PrintOnInterface(_T(" GetRegionalSettings() : Failed to get local language"));
         TraceDetected(llEnglish);
         return llEnglish;
     }

@@ -1,4 +1,5 @@
-// CUtility: what the operating system says about itself.
+// CUtility: what the operating system says about itself (its version, error
+// texts) and the plain message boxes of the debug helpers.
 #include "Utility.h"
 
 TOSVersion CUtility::GetVersion() {

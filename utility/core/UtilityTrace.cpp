@@ -1,4 +1,5 @@
-// CUtility: the decorated line of the debug traces.
+// CUtility: the decorated line of the debug traces, the trace file that every
+// process writes in turn, and the folder of the product's scanner data source.
 #include "Utility.h"
 
 #include <memory>

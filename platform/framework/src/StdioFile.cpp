@@ -23,9 +23,10 @@ constexpr bool kWide = false;
 #endif
 }  // namespace
 
-CStdioFile::CStdioFile() : m_bText(TRUE), m_readPos(0) {}
+CStdioFile::CStdioFile() : m_bText(TRUE), m_bUnicode(FALSE), m_readPos(0) {}
 
-CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_bText(TRUE), m_readPos(0) {
+CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags)
+    : m_bText(TRUE), m_bUnicode(FALSE), m_readPos(0) {
     CFileException e;
     if (!Open(lpszFileName, nOpenFlags, &e))
         AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
@@ -39,7 +40,21 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     m_readAhead.clear();
     m_readPos = 0;
     m_bText = (nOpenFlags & typeBinary) ? FALSE : TRUE;
-    return CFile::Open(lpszFileName, nOpenFlags & ~(typeText | typeBinary), pError);
+    m_bUnicode = (nOpenFlags & typeUnicode) ? TRUE : FALSE;
+    return CFile::Open(lpszFileName, nOpenFlags & ~(typeText | typeBinary | typeUnicode), pError);
+}
+
+size_t CStdioFile::UnitSize() const { return (m_bUnicode || (kWide && !m_bText)) ? 2 : 1; }
+
+bool CStdioFile::HaveRawBytes(size_t n) {
+    if (m_readAhead.size() - m_readPos >= n) return true;
+    m_readAhead.erase(0, m_readPos);
+    m_readPos = 0;
+    const size_t kept = m_readAhead.size();
+    m_readAhead.resize(kept + kReadAhead);
+    UINT got = CFile::Read(m_readAhead.data() + kept, kReadAhead);
+    m_readAhead.resize(kept + got);
+    return m_readAhead.size() >= n;
 }
 
 void CStdioFile::DropReadAhead() {
@@ -57,8 +72,8 @@ bool CStdioFile::NextRawByte(BYTE& b) {
         m_readPos = 0;
         if (n == 0) return false;
     }
-    // In text mode Ctrl+Z ends the file, as the run-time library reads it.
-    if (m_bText && m_readAhead[m_readPos] == '\x1A') return false;
+    // In 8-bit text mode Ctrl+Z ends the file, as the run-time library reads it.
+    if (m_bText && !m_bUnicode && m_readAhead[m_readPos] == '\x1A') return false;
     b = static_cast<BYTE>(m_readAhead[m_readPos++]);
     return true;
 }
@@ -93,6 +108,13 @@ bool CStdioFile::ReadLineBytes(std::string& line, size_t maxUnits, size_t unitSi
                 }
             }
         }
+        if (m_bText && unitSize == 2 && unit[0] == '\r' && unit[1] == 0 && HaveRawBytes(2) &&
+            m_readAhead[m_readPos] == '\n' && m_readAhead[m_readPos + 1] == 0) {
+            // The units CR LF are one "\n" in a UTF-16 text file.
+            m_readPos += 2;
+            unit[0] = '\n';
+            newline = true;
+        }
         line.append(unit, unitSize);
         ++units;
         if (newline) break;
@@ -103,7 +125,7 @@ bool CStdioFile::ReadLineBytes(std::string& line, size_t maxUnits, size_t unitSi
 BOOL CStdioFile::ReadString(CString& rString) {
     rString.Empty();
     std::string line;
-    const size_t unitSize = (kWide && !m_bText) ? 2 : 1;
+    const size_t unitSize = UnitSize();
     if (!ReadLineBytes(line, static_cast<size_t>(-1) / 4, unitSize)) return FALSE;
     if (unitSize == 2) {
         std::u16string text(line.size() / 2, u'\0');
@@ -111,8 +133,13 @@ BOOL CStdioFile::ReadString(CString& rString) {
             text[i] = static_cast<char16_t>(static_cast<BYTE>(line[2 * i]) |
                                             (static_cast<BYTE>(line[2 * i + 1]) << 8));
         if (!text.empty() && text.back() == u'\n') text.pop_back();
+#ifdef UNICODE
         rString =
             CString(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()));
+#else
+        std::string bytes = plat::WideToMultiByte(text, CP_ACP);
+        rString = CString(bytes.c_str(), static_cast<int>(bytes.size()));
+#endif
         return TRUE;
     }
     if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -128,17 +155,25 @@ BOOL CStdioFile::ReadString(CString& rString) {
 LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
     if (!lpsz || nMax == 0) return nullptr;
     std::string line;
-    const size_t unitSize = (kWide && !m_bText) ? 2 : 1;
+    const size_t unitSize = UnitSize();
     if (nMax == 1 || !ReadLineBytes(line, nMax - 1, unitSize)) {
         lpsz[0] = 0;
         return nMax == 1 ? lpsz : nullptr;
     }
     size_t n = 0;
     if (unitSize == 2) {
-        n = line.size() / 2;
-        for (size_t i = 0; i < n; ++i)
-            lpsz[i] = static_cast<TCHAR>(static_cast<BYTE>(line[2 * i]) |
-                                         (static_cast<BYTE>(line[2 * i + 1]) << 8));
+        std::u16string units(line.size() / 2, u'\0');
+        for (size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(static_cast<BYTE>(line[2 * i]) |
+                                             (static_cast<BYTE>(line[2 * i + 1]) << 8));
+#ifdef UNICODE
+        n = units.size();
+        std::copy_n(units.data(), n, lpsz);
+#else
+        std::string bytes = plat::WideToMultiByte(units, CP_ACP);
+        n = std::min<size_t>(bytes.size(), nMax - 1);
+        std::memcpy(lpsz, bytes.data(), n);
+#endif
     } else {
 #ifdef UNICODE
         std::u16string text = plat::MultiByteToWide(line, CP_ACP);
@@ -156,12 +191,22 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
 void CStdioFile::WriteString(LPCTSTR lpsz) {
     if (!lpsz) AfxThrowInvalidArgException();
     std::basic_string_view<TCHAR> text(lpsz);
-    if (kWide && !m_bText) {
+    if (UnitSize() == 2) {
+#ifdef UNICODE
+        std::u16string_view units(text.data(), text.size());
+#else
+        std::u16string converted = plat::MultiByteToWide(text, CP_ACP);
+        std::u16string_view units(converted);
+#endif
         std::string raw;
-        raw.reserve(text.size() * 2);
-        for (TCHAR c : text) {
-            raw.push_back(static_cast<char>(static_cast<UINT>(c) & 0xFF));
-            raw.push_back(static_cast<char>((static_cast<UINT>(c) >> 8) & 0xFF));
+        raw.reserve(units.size() * 2 + 2);
+        auto put = [&raw](char16_t c) {
+            raw.push_back(static_cast<char>(c & 0xFF));
+            raw.push_back(static_cast<char>((c >> 8) & 0xFF));
+        };
+        for (char16_t c : units) {
+            if (m_bText && c == u'\n') put(u'\r');
+            put(c);
         }
         WriteRaw(raw.data(), static_cast<UINT>(raw.size()));
         return;
@@ -186,7 +231,7 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
     while (n < nCount) {
         BYTE b;
         if (!NextRawByte(b)) break;
-        if (m_bText && b == '\r') {
+        if (m_bText && !m_bUnicode && b == '\r') {
             BYTE next;
             if (NextRawByte(next)) {
                 if (next == '\n')
@@ -201,7 +246,7 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
 }
 
 void CStdioFile::Write(const void* lpBuf, UINT nCount) {
-    if (!m_bText) {
+    if (!m_bText || m_bUnicode) {
         WriteRaw(lpBuf, nCount);
         return;
     }

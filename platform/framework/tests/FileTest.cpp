@@ -329,6 +329,58 @@ TEST(WIDTH_SUITE(StdioFile), BinaryModeLeavesBytesAlone) {
     EXPECT_FALSE(f.ReadString(line));
 }
 
+// typeUnicode keeps UTF-16 units on disk in both widths; text mode folds CR LF.
+TEST(WIDTH_SUITE(StdioFile), UnicodeFilesHoldUtf16InEitherWidth) {
+    MakeFolder();
+    const TCHAR* name = _T("C:\\fwfiles\\unicode.txt");
+#ifdef UNICODE
+    const CString euro(u"\u20AC");
+#else
+    const CString euro("\x80");  // Windows-1252
+#endif
+    struct Row {
+        UINT mode;
+        Bytes disk;
+        LPCTSTR secondLine;  // as read back
+    };
+    const Row rows[] = {
+        {CFile::typeBinary, {0xAC, 0x20, '\n', 0, 'b', 0, '\r', 0, '\n', 0}, _T("b\r")},
+        {CFile::typeText,
+         {0xAC, 0x20, '\r', 0, '\n', 0, 'b', 0, '\r', 0, '\r', 0, '\n', 0},
+         _T("b\r")},
+    };
+    for (const Row& row : rows) {
+        {
+            CStdioFile f(name,
+                         CFile::modeCreate | CFile::modeWrite | CFile::typeUnicode | row.mode);
+            f.WriteString(euro + _T("\nb\r\n"));
+        }
+        EXPECT_EQ(ReadBytes(name), row.disk) << row.mode;
+        CStdioFile f(name, CFile::modeRead | CFile::typeUnicode | row.mode);
+        CString line;
+        ASSERT_TRUE(f.ReadString(line));
+        EXPECT_EQ(line, euro);
+        ASSERT_TRUE(f.ReadString(line));
+        EXPECT_EQ(line, row.secondLine);
+        EXPECT_FALSE(f.ReadString(line));
+        // The fixed-size reader gives whole characters up to its limit.
+        f.SeekToBegin();
+        TCHAR buffer[8] = {};
+        ASSERT_NE(f.ReadString(buffer, 8), nullptr);
+        EXPECT_EQ(CString(buffer), euro + _T("\n"));
+    }
+    // A unit that holds the byte 1A is no end of file in a UTF-16 text file.
+    WriteBytes(name, {0x1A, 0x01, '\r', 0, '\n', 0});
+    CStdioFile f(name, CFile::modeRead | CFile::typeUnicode);
+    CString line;
+    ASSERT_TRUE(f.ReadString(line));
+#ifdef UNICODE
+    EXPECT_EQ(line, CString(u"\u011A"));
+#else
+    EXPECT_EQ(line, _T("?"));    // no such letter in Windows-1252
+#endif
+}
+
 TEST(WIDTH_SUITE(StdioFile), TextGoesThroughTheAnsiCodePage) {
     MakeFolder();
     const TCHAR* name = _T("C:\\fwfiles\\ansi.txt");

@@ -272,6 +272,9 @@ void RegistryStore::Open(const std::string& path) {
             " seq INTEGER NOT NULL,"
             " PRIMARY KEY(key, name_folded));"
             "CREATE INDEX IF NOT EXISTS vals_by_seq ON vals(key, seq);");
+        // Made now: in this transaction, so two processes opening a new root
+        // never both fill it.
+        bool fresh = !FindChild(0, u"MACHINE");
         anchors_[int(Anchor::Machine)] = EnsurePath({u"MACHINE"});
         anchors_[int(Anchor::Users)] = EnsurePath({u"USER"});
         EnsurePath({u"MACHINE", u"HARDWARE"});
@@ -281,6 +284,7 @@ void RegistryStore::Open(const std::string& path) {
         EnsurePath({u"USER", u".DEFAULT"});
         anchors_[int(Anchor::CurrentUser)] = EnsurePath({u"USER", u"S-1-5-21-1000"});
         EnsurePath({u"USER", u"S-1-5-21-1000", u"Software"});
+        if (fresh) SeedNewMachine();
         txn.Commit();
     } catch (...) {
         Close();

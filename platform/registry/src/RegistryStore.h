@@ -112,6 +112,10 @@ private:
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     KeyId EnsurePath(std::initializer_list<std::u16string_view> path);
+    // Fills a registry made just now with what a new machine has (RegistrySeed.cpp);
+    // runs in the transaction that made it.
+    void SeedNewMachine();
+    void PutText(KeyId key, std::u16string_view name, std::u16string_view text);
     friend class Stmt;
 
     std::mutex mutex_;

@@ -14,8 +14,12 @@
 //   it instead of delivering anything (as the real area does when the mouse
 //   passes over it).
 // - ShellExecute records what would be opened and answers success (42) for
-//   URLs, existing files and folders of the emulated drives and programs; it
-//   starts no program. A file that does not exist answers SE_ERR_FNF.
+//   URLs, existing folders and programs of the emulated drives, and existing
+//   documents whose type has a program for the verb ("open" by default) in the
+//   registry (HKEY_CLASSES_ROOT\<extension>, or the class it names, with
+//   shell\<verb>\command; a new machine has a viewer for the common types, see
+//   win32/registry.h); it starts no program. A file that does not exist answers
+//   SE_ERR_FNF, a document of a type without a program SE_ERR_NOASSOC.
 #pragma once
 
 #include "win32/errors.h"

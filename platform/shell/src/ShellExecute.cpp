@@ -51,6 +51,40 @@ bool IsProgram(std::u16string_view file) {
     return false;
 }
 
+// Whether the machine gives the document's type a program for the verb, as the
+// registry says: the extension's key of HKEY_CLASSES_ROOT has the verb's
+// shell\<verb>\command, or names a class that has it.
+bool HasViewer(std::u16string_view path, std::u16string_view verb) {
+    size_t dot = path.rfind(u'.');
+    size_t separator = path.find_last_of(u"\\/");
+    if (dot == std::u16string_view::npos ||
+        (separator != std::u16string_view::npos && dot < separator))
+        return false;
+    std::u16string extension(path.substr(dot));
+    std::u16string command =
+        u"\\shell\\" + std::u16string(verb.empty() ? u"open" : verb) + u"\\command";
+    auto hasCommand = [&](const std::u16string& type) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, (type + command).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    };
+    if (hasCommand(extension)) return true;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension.c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    // A class name is short; a longer value is no class of this machine.
+    WCHAR type[256] = {};
+    DWORD kind = 0, size = sizeof type - sizeof(WCHAR);
+    LONG rc = RegQueryValueExW(key, nullptr, nullptr, &kind, reinterpret_cast<BYTE*>(type), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || kind != REG_SZ || type[0] == 0) return false;
+    return hasCommand(type);
+}
+
 // Decides the answer and the kind of what would be opened.
 INT_PTR Classify(const ShellExecuteRecord& r, std::string& kind) {
     if (r.file.empty()) return SE_ERR_FNF;
@@ -66,6 +100,7 @@ INT_PTR Classify(const ShellExecuteRecord& r, std::string& kind) {
     DWORD error = MapWindowsPath(path, host);
     if (error != ERROR_SUCCESS) return error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF;
     if (!host.exists) return host.parentExists ? SE_ERR_FNF : SE_ERR_PNF;
+    if (!host.isDirectory && !IsProgram(path) && !HasViewer(path, r.verb)) return SE_ERR_NOASSOC;
     kind = host.isDirectory ? "folder" : IsProgram(path) ? "program" : "document";
     return kStarted;
 }

@@ -127,4 +127,54 @@ TEST(ShellExecuteTest, RecordsWhatWouldBeOpened) {
     EXPECT_EQ(plat::ShellExecuteRecords().size(), std::size(cases) + 1);
 }
 
+// A document opens only when the registry gives its type a program for the verb.
+TEST(ShellExecuteTest, DocumentsNeedAProgramForTheirType) {
+    plat::ResetShellExecuteRecords();
+    for (const char16_t* name :
+         {u"C:\\Note.TXT", u"C:\\Photo.xyz", u"C:\\Plain", u"C:\\Own.abc", u"C:\\Own.qqq"}) {
+        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    // A type of its own: the command under the extension, or under the class it names.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u".abc\\shell\\open\\command", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u".qqq", &key), ERROR_SUCCESS);
+    const char16_t cls[] = u"qqqfile";
+    ASSERT_EQ(
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(cls), sizeof cls),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"qqqfile\\shell\\print\\command", &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    struct Case {
+        const char16_t* verb;
+        const char16_t* file;
+        INT_PTR result;
+    } cases[] = {
+        {nullptr, u"C:\\Note.TXT", 42},
+        {u"open", u"C:\\note.txt", 42},
+        {u"print", u"C:\\Note.txt", SE_ERR_NOASSOC},
+        {u"open", u"C:\\Photo.xyz", SE_ERR_NOASSOC},
+        {u"open", u"C:\\Plain", SE_ERR_NOASSOC},
+        {u"open", u"C:\\Own.abc", 42},
+        {u"open", u"C:\\Own.qqq", SE_ERR_NOASSOC},
+        {u"print", u"C:\\Own.qqq", 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file, c.file + std::char_traits<char16_t>::length(c.file)));
+        HINSTANCE result = ShellExecuteW(nullptr, c.verb, c.file, nullptr, nullptr, SW_SHOW);
+        EXPECT_EQ(reinterpret_cast<INT_PTR>(result), c.result);
+        EXPECT_EQ(plat::ShellExecuteRecords().back().kind, c.result == 42 ? "document" : "");
+    }
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(
+                  ShellExecuteA(nullptr, "open", "C:\\Photo.xyz", nullptr, nullptr, SW_SHOW)),
+              SE_ERR_NOASSOC);
+    for (const char16_t* type : {u".abc", u".qqq", u"qqqfile"})
+        EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, type), ERROR_SUCCESS);
+}
+
 }  // namespace

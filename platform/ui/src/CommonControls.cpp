@@ -2,6 +2,7 @@
 #include <string>
 
 #include "CommonControlKit.h"
+#include "WindowTable.h"
 #include "plat/Ansi.h"
 #include "machine/Unicode.h"
 
@@ -14,6 +15,7 @@ void RegisterControlClass(const char16_t* name, WNDPROC proc) {
     wc.lpfnWndProc = proc;
     wc.lpszClassName = name;
     RegisterClassExW(&wc);
+    plat::ui::MarkLayerClass(name);
 }
 
 HWND NotifyTarget(const CREATESTRUCTW* cs) {

@@ -13,6 +13,7 @@
 #include <prsht.h>
 
 #include "DialogInternal.h"
+#include "WindowTable.h"
 #include "plat/Ansi.h"
 #include "plat/DialogTemplates.h"
 #include "machine/Unicode.h"
@@ -702,6 +703,7 @@ INT_PTR RunSheet(const void* header, bool wide) {
         s->pages.clear();
         return -1;
     }
+    plat::ui::MarkLayerWindow(hwnd);
     if (h->dwFlags & PSH_MODELESS) {
         ShowWindow(hwnd, SW_SHOW);
         return reinterpret_cast<INT_PTR>(hwnd);

@@ -96,6 +96,23 @@ BOOL Unregister(const ClassKey& key) {
 }
 
 }  // namespace
+
+void MarkLayerClass(LPCWSTR name) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.m);
+    if (auto cls = FindClassLocked(s, KeyW(name))) cls->layerMessages = true;
+}
+
+void MarkLayerWindow(HWND h) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.m);
+    if (WindowPtr w = FindLocked(s, h)) w->layerMessages = true;
+}
+
+bool TakesLayerMessagesLocked(const Window& w) {
+    return w.layerMessages || (w.cls && (w.cls->procA || w.cls->layerMessages));
+}
+
 }  // namespace plat::ui
 
 namespace plat {

@@ -121,13 +121,13 @@ void Answer(const Socket& s, bool ok, DWORD error, LRESULT result = 0) {
     }
 }
 
-// What this process's window accepts from another process.
+// What this process's window accepts from another process. Lock held.
 DWORD Refusal(const Window& w, const Request& rq) {
     bool post = rq.op == static_cast<uint32_t>(PortOp::Post);
     DWORD pointerError = post ? ERROR_MESSAGE_SYNC_ONLY : ERROR_INVALID_PARAMETER;
     if (CarriesPointers(rq.msg)) return pointerError;
     // The layer's own controls read pointers from their messages in this range.
-    if (rq.msg >= WM_USER && rq.msg < WM_APP && w.cls && w.cls->procA) return pointerError;
+    if (rq.msg >= WM_USER && rq.msg < WM_APP && TakesLayerMessagesLocked(w)) return pointerError;
     return 0;
 }
 

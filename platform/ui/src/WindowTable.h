@@ -37,6 +37,9 @@ struct WndClass {
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
     int windows = 0;
+    // The layer's own controls, whose messages above WM_USER carry pointers (those
+    // with procA too).
+    bool layerMessages = false;
 };
 
 struct Window {
@@ -60,7 +63,8 @@ struct Window {
     std::map<std::u16string, HANDLE> props;  // by folded name, atoms as "#n"
     bool destroying = false;
     bool alive = true;
-    bool listed = false;  // in the root's table of top-level windows (WindowDirectory.h)
+    bool listed = false;         // in the root's table of top-level windows (WindowDirectory.h)
+    bool layerMessages = false;  // a dialog of the layer's with such messages (property sheets)
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -132,6 +136,13 @@ bool SendTo(const WindowPtr& w, UINT msg, WPARAM wp, LPARAM lp, bool wide, DWORD
 LRESULT CallProc(const WindowPtr& w, UINT msg, WPARAM wp, LPARAM lp, bool callerWide);
 // Sends without a sender's width mattering (no texts).
 LRESULT Notify(const WindowPtr& w, UINT msg, WPARAM wp, LPARAM lp);
+
+// Marks a class, or one window, as the layer's own, whose messages above WM_USER
+// carry pointers and so never come from another process (WindowClasses.cpp).
+void MarkLayerClass(LPCWSTR name);
+void MarkLayerWindow(HWND h);
+// Whether a window takes messages above WM_USER that carry pointers. Lock held.
+bool TakesLayerMessagesLocked(const Window& w);
 
 // DestroyWindow (WindowLifetime.cpp).
 BOOL Destroy(HWND h);

@@ -1,6 +1,7 @@
 // The other process of the cross-process window tests. It runs in the machine
 // root it inherits, makes one titled top-level window on its first thread and
-// signals the named event once the window exists.
+// signals the named event once the window exists. A top-level "Static" control
+// titled "<title> Static" goes with it.
 //
 //   serve <title> <event>   runs a message loop until the window is closed, then
 //                           exits with 5. The window answers:
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     HWND h = CreateWindowExA(0, "CrossProcessChild", argv[2], WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                              nullptr, nullptr, nullptr, nullptr);
     if (!h) return 103;
+    // A control of the layer's as a top-level window of its own.
+    std::string staticTitle = std::string(argv[2]) + " Static";
+    if (!CreateWindowExA(0, "Static", staticTitle.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                         nullptr, nullptr))
+        return 106;
     SetEvent(gEvent);
     if (mode == "vanish" || mode == "leave") {
         HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, (std::string(argv[3]) + "-go").c_str());

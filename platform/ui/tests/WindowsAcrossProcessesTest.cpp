@@ -17,6 +17,7 @@ constexpr UINT kNote = WM_APP + 2;
 constexpr UINT kAskBack = WM_APP + 3;
 constexpr UINT kDouble = WM_APP + 4;
 constexpr UINT kHang = WM_APP + 5;
+constexpr UINT kCopyData = 0x004A;  // WM_COPYDATA: a pointer to the data
 
 // A generous bound on waits for the other process: never reached when things work.
 constexpr DWORD kPatience = 60000;
@@ -169,14 +170,25 @@ TEST(WindowsAcrossProcesses, FoundMessagedAndClosed) {
     ASSERT_EQ(WaitForSingleObject(child.event, kPatience), WAIT_OBJECT_0);
     EXPECT_EQ(TitleOf(h), u"Posted 8");
 
-    // Parameters that point into this process's memory do not cross.
+    // Parameters that point into this process's memory do not cross: the system's
+    // messages that carry pointers, and the layer's controls' own messages.
+    std::vector<HWND> statics = WindowsTitled(u"Child Window One Static");
+    ASSERT_EQ(statics.size(), 1u);
     WCHAR text[] = u"never";
-    SetLastError(0);
-    EXPECT_FALSE(PostMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
-    SetLastError(0);
-    EXPECT_EQ(SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    auto lp = reinterpret_cast<LPARAM>(text);
+    struct {
+        HWND to;
+        UINT msg;
+    } refused[] = {{h, WM_SETTEXT}, {h, WM_GETTEXT}, {h, kCopyData}, {statics[0], WM_USER + 5}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.msg);
+        SetLastError(0);
+        EXPECT_FALSE(PostMessageW(r.to, r.msg, 5, lp));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+        SetLastError(0);
+        EXPECT_EQ(SendMessageW(r.to, r.msg, 5, lp), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
     EXPECT_EQ(TitleOf(h), u"Posted 8");
 
     // Closed: the window goes, and the child's loop with it.

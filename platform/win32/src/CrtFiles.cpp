@@ -18,6 +18,10 @@
 
 namespace {
 
+// _access's mode bits.
+constexpr int kWrite = 2;
+constexpr int kRead = 4;
+
 // The run-time's errno for a Win32 error of a file call.
 int ErrnoOf(DWORD error) {
     switch (error) {
@@ -58,10 +62,10 @@ std::u16string Wide(const char* text) { return plat::AnsiToWide(text); }
 std::u16string Wide(const WCHAR* text) { return std::u16string(text); }
 
 int AccessAt(const std::u16string& path, int mode) {
-    if (mode & ~(_A_WRITE | _A_READ)) return FailErrno(EINVAL, -1);
+    if (mode & ~(kWrite | kRead)) return FailErrno(EINVAL, -1);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return FailErrno(ErrnoOf(GetLastError()), -1);
-    if ((mode & _A_WRITE) && (attributes & FILE_ATTRIBUTE_READONLY) &&
+    if ((mode & kWrite) && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return FailErrno(EACCES, -1);
     }
@@ -141,7 +145,8 @@ bool ParseMode(const Char* mode, OpenMode& out) {
 // stream is open) and the text-mode translation.
 class CrtStream {
 public:
-    CrtStream(HANDLE handle, int fd, bool text) : handle_(handle), fd_(fd), text_(text) {}
+    CrtStream(HANDLE handle, int fd, bool text, bool append)
+        : handle_(handle), fd_(fd), text_(text), append_(append) {}
     ~CrtStream() { CloseHandle(handle_); }
     CrtStream(const CrtStream&) = delete;
     CrtStream& operator=(const CrtStream&) = delete;
@@ -181,6 +186,7 @@ public:
             }
             buffer[out++] = c;
         }
+        textPos_ += static_cast<off64_t>(out);
         return static_cast<ssize_t>(out);
     }
 
@@ -192,18 +198,92 @@ public:
             if (buffer[i] == '\n') translated += '\r';
             translated += buffer[i];
         }
-        return WriteAll(translated.data(), translated.size()) ? static_cast<ssize_t>(size) : 0;
+        if (!WriteAll(translated.data(), translated.size())) return 0;
+        // Appending lands wherever the end is now.
+        if (append_) {
+            textKnown_ = false;
+        } else {
+            textPos_ += static_cast<off64_t>(size);
+        }
+        return static_cast<ssize_t>(size);
     }
 
+    // Binary positions are the file's bytes. Text positions count the text as it
+    // reads (a CR LF pair is one position), so the stream's own count of what it
+    // read and wrote, ftell and fseek all agree; finding the bytes of a text
+    // position takes a pass over the file up to it.
     int Seek(off64_t* position, int whence) {
-        off64_t at = ::lseek64(fd_, *position, whence);
-        if (at < 0) return -1;
-        endOfText_ = false;
-        *position = at;
+        if (!text_) {
+            off64_t at = ::lseek64(fd_, *position, whence);
+            if (at < 0) return -1;
+            *position = at;
+            return 0;
+        }
+        off64_t base = 0;
+        if (whence == SEEK_CUR) {
+            if (!textKnown_) {
+                off64_t raw = ::lseek64(fd_, 0, SEEK_CUR);
+                if (raw < 0) return -1;
+                textPos_ = Walk(-1, raw).text;
+                textKnown_ = true;
+            }
+            base = textPos_;
+        } else if (whence == SEEK_END) {
+            base = Walk(-1, -1).text;
+        } else if (whence != SEEK_SET) {
+            errno = EINVAL;
+            return -1;
+        }
+        off64_t target = base + *position;
+        if (target < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (whence != SEEK_CUR || *position != 0) {
+            if (::lseek64(fd_, Walk(target, -1).raw, SEEK_SET) < 0) return -1;
+            endOfText_ = false;
+        }
+        textPos_ = target;
+        textKnown_ = true;
+        *position = target;
         return 0;
     }
 
 private:
+    struct Point {
+        off64_t raw = 0, text = 0;
+    };
+
+    // Walks the text from the file's start until `text` positions or `raw` bytes
+    // (-1: no limit) are passed; beyond the end each position is one byte.
+    Point Walk(off64_t text, off64_t raw) {
+        Point at;
+        char chunk[65536];
+        off64_t chunkStart = 0;
+        ssize_t chunkSize = 0;
+        auto byteAt = [&](off64_t offset) -> int {
+            if (offset < chunkStart || offset >= chunkStart + chunkSize) {
+                chunkStart = offset;
+                chunkSize = ::pread64(fd_, chunk, sizeof chunk, offset);
+                if (chunkSize <= 0) {
+                    chunkSize = 0;
+                    return -1;
+                }
+            }
+            return static_cast<unsigned char>(chunk[offset - chunkStart]);
+        };
+        for (;;) {
+            if ((text >= 0 && at.text >= text) || (raw >= 0 && at.raw >= raw)) return at;
+            int c = byteAt(at.raw);
+            if (c < 0) break;
+            at.raw += c == '\r' && byteAt(at.raw + 1) == '\n' ? 2 : 1;
+            at.text += 1;
+        }
+        if (text >= 0) at.raw += text - at.text, at.text = text;
+        if (raw >= 0 && raw > at.raw) at.text += raw - at.raw, at.raw = raw;
+        return at;
+    }
+
     ssize_t ReadRaw(char* buffer, size_t size) {
         for (;;) {
             ssize_t got = ::read(fd_, buffer, size);
@@ -227,7 +307,10 @@ private:
     HANDLE handle_;
     int fd_;
     bool text_;
+    bool append_;
     bool endOfText_ = false;
+    off64_t textPos_ = 0;  // the text position, while textKnown_
+    bool textKnown_ = true;
 };
 
 ssize_t StreamRead(void* cookie, char* buffer, size_t size) {
@@ -258,7 +341,7 @@ FILE* OpenStream(const std::u16string& name, const Char* modeText) {
         CloseHandle(handle);
         return FailErrno(EACCES, static_cast<FILE*>(nullptr));
     }
-    auto stream = std::make_unique<CrtStream>(handle, file->Fd(), mode.text);
+    auto stream = std::make_unique<CrtStream>(handle, file->Fd(), mode.text, mode.append);
     cookie_io_functions_t functions{StreamRead, StreamWrite, StreamSeek, StreamClose};
     const char* hostMode = mode.readable && mode.writable ? (mode.append ? "a+" : "r+")
                            : mode.writable                ? (mode.append ? "a" : "w")

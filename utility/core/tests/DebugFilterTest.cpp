@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BasewerkLibrary.h"
 #include "DebugFilter.h"
 #include "Utility.h"
 #include "machine/Trace.h"
@@ -194,4 +195,32 @@ TEST_F(DebugFilters, MissingFileAndTheSavedForm) {
         ASSERT_NE(found, std::string::npos) << part << " in " << saved;
         at = found;
     }
+}
+
+TEST_F(DebugFilters, LibraryStartUpLoadsTheProgramsFilterFile) {
+    const CString programFile =
+        CUtility::GetModulePath(CUtility::GetModuleName() + _T("_Logs.xml"));
+    ASSERT_TRUE(WriteFile(programFile, FilterFile({
+                                           {"COMMON", true, false, true, false, false, false},
+                                           {"Net", true, false, false, false, true, false},
+                                       })));
+    CDebug::SetDebugTrigger(CDebug::DEBUG_ERROR);
+    CBasewerkLibrary::Reset();
+    EXPECT_EQ(CDebug::GetDebugTrigger(), CDebug::DEBUG_VERBOSE);
+    ASSERT_NE(CDebug::GetDebugItf(), nullptr);
+    ASSERT_NE(CBasewerkLibrary::GetUtilityOutput(), nullptr);
+    EXPECT_EQ(CUtility::GetLocalizeName(llFrench), _T("French"));
+    CDebugFilterArray* filters = CBasewerkLibrary::GetDebugFilters();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_TRUE(filters->IsInitialized());
+    ASSERT_EQ(filters->GetCount(), 2);
+    filters->GetDebugFilter(CString(_T("NET")))->Print(CDebug::DEBUG_ERROR, _T("at start"));
+    EXPECT_EQ(ReadMasked(LogFile("COMMON", "txt")), "T  : 0 > >> ERROR << [Net] at start\r\n");
+
+    // Without the file the library starts with an empty, uninitialised array.
+    ASSERT_TRUE(::DeleteFile(programFile));
+    CBasewerkLibrary::Reset();
+    ASSERT_NE(CBasewerkLibrary::GetDebugFilters(), nullptr);
+    EXPECT_FALSE(CBasewerkLibrary::GetDebugFilters()->IsInitialized());
+    EXPECT_EQ(CBasewerkLibrary::GetDebugFilters()->GetCount(), 0);
 }

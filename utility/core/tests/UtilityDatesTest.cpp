@@ -60,9 +60,12 @@ TEST(UtilityDates, PackedDateNumbers) {
     };
     for (Bad bad : {Bad{0, u"0"}, Bad{45 * 86400 + 3600, u"45"}}) {
         plat::ResetPrompts();
+        plat::PushPromptAnswer(IDOK, u"invalid day");
         COleDateTime date = CUtility::IntToDate(bad.value);
         auto prompts = plat::PromptRecords();
         ASSERT_EQ(prompts.size(), 1u) << bad.value;
+        EXPECT_TRUE(prompts[0].scripted);
+        EXPECT_EQ(prompts[0].answer, IDOK);
         EXPECT_EQ(prompts[0].caption, u"invalid day");
         EXPECT_EQ(prompts[0].text, bad.text);
         EXPECT_EQ(prompts[0].style & 0xF, static_cast<UINT>(MB_OK));

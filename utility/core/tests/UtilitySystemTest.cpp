@@ -6,6 +6,9 @@
 #include <iterator>
 #include <string>
 
+#include <vector>
+
+#include "Debug.h"
 #include "Utility.h"
 #include "machine/Root.h"
 #include "machine/Trace.h"
@@ -16,6 +19,23 @@ std::string TraceLog() {
     std::ifstream in(plat::TraceLogPath());
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// Keeps what the library prints on its debug interface while it is installed.
+class Recorder : public CDebug {
+public:
+    Recorder() : m_previous(CDebug::GetDebugItf()) { CDebug::SetDebugItf(this); }
+    ~Recorder() override { CDebug::ResetStatics(m_previous); }
+    std::vector<CString> lines;
+
+protected:
+    bool PrintFormatted(DEBUG_LEVEL, CString text) override {
+        lines.push_back(text);
+        return true;
+    }
+
+private:
+    CDebug* m_previous;
+};
 
 }  // namespace
 
@@ -58,6 +78,28 @@ TEST(UtilitySystem, SystemLanguageOverEveryEmulatedWindows) {
         EXPECT_EQ(CUtility::GetSystemSettings(), row.language) << row.langid;
     }
     EXPECT_NE(TraceLog().find("Croatian language detected"), std::string::npos);
+
+    // What the detection tells on the library's debug interface.
+    plat::SetSetting("syslangid", "0x0419");
+    Recorder recorder;
+    EXPECT_EQ(CUtility::GetSystemSettings(), llDefault);
+    const LPCTSTR expected[] = {
+        _T("OS LANGUAGE NAME = Russian  OS LANGUAGE IDENTIFIER = 1049"),
+        _T("CUtility::GetSystemSettings() => Language Identifier LANGID = 1049"),
+        _T("CUtility::GetSystemSettings() => Primary Language = 25"),
+        _T("CUtility::GetSystemSettings() => Sub Language = 1"),
+        _T("CUtility::GetSystemSettings() => Language detected OS = Russian "),
+        _T("CUtility::GetSystemSettings() => Language detected OS was = Russian "),
+        _T("CUtility::GetSystemSettings() => Language has been changed in Default language = ")
+        _T("Default "),
+    };
+    ASSERT_EQ(recorder.lines.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(recorder.lines[i], expected[i]);
+    recorder.lines.clear();
+    plat::SetSetting("langid", "0x0436");
+    EXPECT_EQ(CUtility::GetRegionalSettings(), llEnglish);
+    ASSERT_EQ(recorder.lines.size(), 1u);
+    EXPECT_EQ(recorder.lines[0], _T(" GetRegionalSettings() : Failed to get local language"));
 }
 
 TEST(UtilitySystem, RegionalSettingsFollowTheUsersLocale) {

@@ -69,12 +69,15 @@ TEST(UtilityTrace, DebugTraceBytes) {
     EXPECT_EQ(ReadHost(trace), expected);
 
     // A file of the caller's, and the stamped form of the line.
+    plat::PushPromptAnswer(IDOK, u"DebugTrace");
     CUtility::DebugTrace(_T("stamped"), _T("C:\\Logs\\Mine.txt"));
     const std::string mine = Host(u"C:\\Logs\\Mine.txt");
     EXPECT_FALSE(std::filesystem::exists(mine));  // its folder does not exist
     ASSERT_EQ(plat::PromptRecords().size(), 1u);
     EXPECT_EQ(plat::PromptRecords()[0].caption, u"Error");
     EXPECT_EQ(plat::PromptRecords()[0].text, u"DebugTrace");
+    EXPECT_TRUE(plat::PromptRecords()[0].scripted);
+    EXPECT_EQ(plat::PendingPromptAnswers(), 0u);
     std::filesystem::create_directories(std::filesystem::path(mine).parent_path());
     CUtility::DebugTrace(_T("stamped"), _T("C:\\Logs\\Mine.txt"));
     Bytes bytes = ReadHost(mine);

@@ -43,6 +43,7 @@ public:
         shareDenyRead = 0x00030,
         shareDenyNone = 0x00040,
         modeNoInherit = 0x00080,
+        typeUnicode = 0x00400,  // for CStdioFile: lines in UTF-16LE units on disk
         modeCreate = 0x01000,
         modeNoTruncate = 0x02000,
         typeText = 0x04000,  // for CStdioFile
@@ -127,6 +128,10 @@ protected:
 // The wide build keeps files in 8-bit text in text mode: strings are written
 // through the ANSI code page of the machine root and read back through it. In
 // binary mode the wide build writes and reads UTF-16 units as they are.
+//
+// typeUnicode keeps the lines in UTF-16LE units in either build and either mode
+// (text mode folds the units CR LF to LF); the 8-bit build's strings go through
+// the ANSI code page. So both builds read and write the same UTF-16 files.
 class AFX_API CStdioFile : public CFile {
     DECLARE_DYNAMIC(CStdioFile)
 public:
@@ -164,8 +169,13 @@ protected:
     void WriteRaw(const void* p, UINT n);
     // One line as stored, its end included, with text-mode CR LF already folded.
     bool ReadLineBytes(std::string& line, size_t maxUnits, size_t unitSize);
+    // Bytes of one character unit: 2 for UTF-16 lines, else 1.
+    size_t UnitSize() const;
+    // Makes at least n unread bytes present in the read-ahead; false at the end.
+    bool HaveRawBytes(size_t n);
 
     BOOL m_bText;
+    BOOL m_bUnicode;
     std::string m_readAhead;
     size_t m_readPos;
 };

@@ -22,6 +22,14 @@
 //   database) makes every call answer ERROR_REGISTRY_CORRUPT; it is never seeded,
 //   converted or replaced. What a process committed is in the main file once the
 //   process has ended, so a lost write-ahead log loses nothing committed.
+// - A new registry (the first use of a new machine root) holds, besides its empty
+//   hives: the REG_SZ "Local AppData" under the current user's key
+//   "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders", the path SHGetFolderPath
+//   gives for CSIDL_LOCAL_APPDATA under the Windows version of that moment (the folder is made);
+//   and the document types with a viewer, for ShellExecute: .txt, .log, .ini, .htm, .html, .xml,
+//   .pdf, .rtf, .bmp, .jpg, .jpeg, .gif, .png, .tif and .tiff, each HKEY_CLASSES_ROOT\<extension>
+//   naming its class, whose shell\open\command is the machine's one viewer. Nothing is added to a
+//   registry that exists already.
 #pragma once
 
 #include "win32/types.h"

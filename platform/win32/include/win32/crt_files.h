@@ -14,13 +14,9 @@
 
 #include "win32/types.h"
 
-// Modes of _access: existence, write permission, read permission, both.
-#define _A_EXIST 0
-#define _A_WRITE 2
-#define _A_READ 4
-
-// 0 when the file or folder exists and allows the access asked; a read-only file
-// refuses write access (a folder never does). Other mode bits are EINVAL.
+// 0 when the file or folder exists and allows the access asked by mode: 0
+// existence, 2 writing, 4 reading, 6 both; a read-only file refuses writing (a
+// folder never does). Other mode bits are EINVAL.
 WINBASEAPI int _access(const char* path, int mode);
 WINBASEAPI int _waccess(const WCHAR* path, int mode);
 
@@ -35,8 +31,10 @@ WINBASEAPI int _wrename(const WCHAR* oldName, const WCHAR* newName);
 // the run-time's shared opens allow); it cannot be deleted or renamed while open.
 //
 // Text mode reads CR LF as LF and stops at a Ctrl-Z (0x1A), and writes LF as
-// CR LF; binary mode passes every byte. In text mode a position is for rewind and
-// fseek to the start or the end; ftell after reading CR LF pairs counts the text
-// given, not the file's bytes.
+// CR LF; binary mode passes every byte. Binary positions count the file's bytes.
+// Text positions count the text as it reads (a CR LF pair is one position), so
+// ftell, fseek and what was read or written agree; Windows counts the bytes
+// there too, but a program can only hand such a position back to fseek. Moving
+// in text mode takes a pass over the file up to the position.
 WINBASEAPI FILE* _fopen_win(const char* name, const char* mode);
 WINBASEAPI FILE* _wfopen(const WCHAR* name, const WCHAR* mode);

@@ -1,0 +1,5 @@
+#include "SizerFile.h"
+
+CSizerFile::CSizerFile() = default;
+
+CSizerFile::~CSizerFile() = default;
