@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "ChildProcess.h"
 #include "CriticalSectionObject.h"
 #include "EventObject.h"
 #include "InstanceWatcher.h"
@@ -302,24 +301,7 @@ private:
     bool m_bStarted = false;
 };
 
-// Both processes are started by the test, so each runs in the test's machine root
-// from its start.
 TEST(TwoProcesses, ShareNamedEventsAndSeeEachOthersInstances) {
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    setenv("PLATFORM_TEST_KEEP_ROOT", "1", 1);
-    std::string output;
-    int code = plat::testing::RunProgram(
-        {exe, "--gtest_also_run_disabled_tests",
-         "--gtest_filter=TwoProcessesFirst.DISABLED_HoldsAnInstanceAndWaitsForTheSecond"},
-        &output);
-    unsetenv("PLATFORM_TEST_KEEP_ROOT");
-    EXPECT_EQ(code, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-}
-
-// The first process: starts the second.
-TEST(TwoProcessesFirst, DISABLED_HoldsAnInstanceAndWaitsForTheSecond) {
-    if (!getenv("PLATFORM_TEST_KEEP_ROOT")) GTEST_SKIP() << "runs as a process of its test only";
     CGlobalEventObject childReady(TRUE, FALSE, _T("BasewerkChildReady"));
     ASSERT_NE(childReady.GetHandle(), INVALID_HANDLE_VALUE);
     CEventObject parentDone(_T("BasewerkParentDone"));
@@ -342,7 +324,7 @@ TEST(TwoProcessesFirst, DISABLED_HoldsAnInstanceAndWaitsForTheSecond) {
     EXPECT_TRUE(watcher.Lock(_T("BasewerkChildInstance")));
 }
 
-// The second process.
+// The second process of ShareNamedEventsAndSeeEachOthersInstances.
 TEST(TwoProcessesSecond, DISABLED_OpensTheNamesAndHoldsAnInstance) {
     if (!getenv("PLATFORM_TEST_KEEP_ROOT")) GTEST_SKIP() << "runs as a process of its test only";
     CInstanceWatcher watcher;
