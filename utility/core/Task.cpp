@@ -144,14 +144,21 @@ bool CTask::WaitingForThreadEnd(unsigned long milliseconds) {
 }
 
 bool CTask::WaitingForThreadEnd2(unsigned long milliseconds) {
+    // Without a worker there is nothing to wait for: the invalid-handle value is
+    // also the process's own pseudo handle, which a wait would never see end.
+    if (m_hThread == INVALID_HANDLE_VALUE) return true;
     if (WaitForSingleObject(m_hThread, milliseconds) == WAIT_OBJECT_0) return true;
     Terminate();
     return false;
 }
 
-void CTask::_WaitForActivity() { WaitForSingleObject(m_hThread, 1000); }
+void CTask::_WaitForActivity() {
+    if (m_hThread != INVALID_HANDLE_VALUE) WaitForSingleObject(m_hThread, 1000);
+}
 
-void CTask::Terminate() { TerminateThread(m_hThread, 0); }
+void CTask::Terminate() {
+    if (m_hThread != INVALID_HANDLE_VALUE) TerminateThread(m_hThread, 0);
+}
 
 // ---- the worker -------------------------------------------------------------
 

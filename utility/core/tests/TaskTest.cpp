@@ -283,6 +283,8 @@ TEST(Task, AFailedInitEndsTheThread) {
 TEST(Task, PriorityMessagesAndFlagsWhileNotRunning) {
     RecordingTask task;
     EXPECT_EQ(task.PostThreadMessageW(WM_USER + 1, 0, 0), 0);
+    EXPECT_TRUE(task.WaitingForThreadEnd2(INFINITE));  // no worker to wait for
+    EXPECT_TRUE(task.WaitingForThreadEnd(INFINITE));
     EXPECT_EQ(task.GetThreadPriority(), 65535);
     EXPECT_EQ(task.SetThreadPriority(THREAD_PRIORITY_HIGHEST), 0);
     EXPECT_EQ(task.GetPublicDescription(), _T("recorder"));
