@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Dictionary.h"
+#include "Log.h"
 #include "Utility.h"
 #include "XMLNodeAbstract.h"
 
@@ -311,10 +312,37 @@ void AppendMember(CFile& out, LPCTSTR source, ULONGLONG size) {
 
 }  // namespace
 
-void CArrayFile::Compile(LPCTSTR arrayFile, LPCTSTR /*logPath*/) {
+void CArrayFile::Compile(LPCTSTR arrayFile, LPCTSTR logPath) {
     if (arrayFile == nullptr) return;
+    std::unique_ptr<CLog> log;
+    if (logPath != nullptr) {
+        log = std::make_unique<CLog>(logPath, false, false);
+        log->ResetLog();
+    }
+    auto write = [&log](LPCTSTR format, LPCTSTR text) {
+        if (!log) return;
+        CString line;
+        line.Format(format, text);
+        log->Log(line);
+    };
+    int errors = 0;
+    // The log's last line tells the errors, also when nothing could be built.
+    auto finish = [&] {
+        if (!log) return;
+        log->UnderLine();
+        CString line;
+        line.Format(_T("%s - %d error(s), %d warning(s)"),
+                    CUtility::FileFullName(arrayFile).GetString(), errors, 0);
+        log->Log(line);
+    };
+
     const int count = m_Directory.GetCount();
-    if (count == 0) return;
+    if (count == 0) {
+        write(_T("%s"), _T("No Files..."));
+        ++errors;
+        finish();
+        return;
+    }
 
     // Sizes and places from the sources as they are now.
     LONGLONG total = 0;
@@ -327,6 +355,12 @@ void CArrayFile::Compile(LPCTSTR arrayFile, LPCTSTR /*logPath*/) {
         item->SetSize(found ? static_cast<int>(status.m_size) : 0);
         item->SetOffset(static_cast<int>(total));
         item->SetFileName(CUtility::FileFullName(source));
+        if (found) {
+            write(_T("Adding: %s"), source);
+        } else {
+            ++errors;
+            write(_T("Not Found: %s"), source);
+        }
         total += item->GetSize();
     }
 
@@ -361,6 +395,7 @@ void CArrayFile::Compile(LPCTSTR arrayFile, LPCTSTR /*logPath*/) {
         if (m_CallBack) m_CallBack->Perform(i + 1, static_cast<unsigned int>(count));
     }
     out.Close();
+    finish();
 }
 
 bool CArrayFile::Select(int index) {

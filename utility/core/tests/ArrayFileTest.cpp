@@ -325,8 +325,23 @@ TEST_F(WIDTH_SUITE(ArrayFile), CompilesMembersAfterTheirDirectory) {
     ::DeleteFile(_T("c:\\b.txt"));
 }
 
+// A log written while the trace switch file exists: UTF-16LE after its mark,
+// shown as ASCII.
+std::string LogText(LPCTSTR path) {
+    Bytes bytes = ReadBytes(path);
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return "(no mark)";
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i + 1] == 0 ? static_cast<char>(bytes[i]) : '?';
+    return text;
+}
+
 TEST_F(WIDTH_SUITE(ArrayFile), CompilesAMissingSourceAsAnEmptyMember) {
     const LPCTSTR built = _T("c:\\built.dat");
+    const LPCTSTR log = _T("c:\\compile.log");
+    const LPCTSTR traceSwitch = _T("C:\\Debug.1");
+    WriteBytes(traceSwitch, {});
+    WriteBytes(log, {'o', 'l', 'd'});  // a log of an earlier run goes
     WriteBytes(_T("c:\\a.txt"), Bytes(kFirst.begin(), kFirst.end()));
     WriteBytes(_T("c:\\b.txt"), Bytes(kNotes.begin(), kNotes.end()));
     CArrayFile builder;
@@ -338,7 +353,13 @@ TEST_F(WIDTH_SUITE(ArrayFile), CompilesAMissingSourceAsAnEmptyMember) {
     builder.Add(_T("c:\\b.txt"));
     Progress progress;
     builder.SetCallBack(&progress, static_cast<TCallBackFunction>(&Progress::OnMember));
-    builder.Compile(built, nullptr);
+    builder.Compile(built, log);
+    EXPECT_EQ(LogText(log),
+              "Adding: c:\\a.txt\r\n"
+              "Not Found: c:\\gone.txt\r\n"
+              "Adding: c:\\b.txt\r\n"
+              "\r\n"
+              "built.dat - 1 error(s), 0 warning(s)\r\n");
 
     // 22 + 4 bytes, then records of 37, 40 and 37 bytes.
     Bytes directory = Directory(
@@ -354,10 +375,13 @@ TEST_F(WIDTH_SUITE(ArrayFile), CompilesAMissingSourceAsAnEmptyMember) {
     char read[8];
     EXPECT_EQ(file.Read(read, sizeof read), 0u);
 
-    // Nothing to build from: no file is written.
+    // Nothing to build from: no file is written, the log tells why.
     CArrayFile empty;
-    empty.Compile(_T("c:\\empty.dat"), nullptr);
+    empty.Compile(_T("c:\\empty.dat"), log);
     EXPECT_FALSE(CUtility::FileExists(_T("c:\\empty.dat")));
+    EXPECT_EQ(LogText(log), "No Files...\r\n\r\nempty.dat - 1 error(s), 0 warning(s)\r\n");
+    ::DeleteFile(log);
+    ::DeleteFile(traceSwitch);
     ::DeleteFile(built);
     ::DeleteFile(_T("c:\\a.txt"));
     ::DeleteFile(_T("c:\\b.txt"));
