@@ -254,6 +254,29 @@ TEST(Task, AWorkerThatIgnoresTheQuitIsTerminatedAfterTheTimeout) {
     EXPECT_TRUE(task.Heard("ExitInstance@worker"));
 }
 
+TEST(Task, ASleepTimeFromAFileNeverOutlastsTheTimeout) {
+    ClockSpeed fast(20);
+    RecordingTask task;
+    task.LoadFromXMLString(_T("<Task><TerminateSleepTime>-1</TerminateSleepTime></Task>"));
+    task.Run();
+    EXPECT_NE(task.PostThreadMessageW(kBlock, 0, 0), 0);
+    ASSERT_EQ(task.blocked.WaitFor(kPatience), ewrSignaled);
+    task.Stop(500);  // ends, terminating the worker, rather than sleeping for weeks
+    EXPECT_FALSE(task.IsRunning());
+    EXPECT_EQ(task.unwound, 1);
+
+    // Waiting for a blocked worker's end terminates it when the time is up.
+    task.LoadFromXMLString(_T("<Task/>"));
+    task.Run();
+    EXPECT_NE(task.PostThreadMessageW(kBlock, 0, 0), 0);
+    ASSERT_EQ(task.blocked.WaitFor(kPatience), ewrSignaled);
+    EXPECT_FALSE(task.WaitingForThreadEnd(100));
+    EXPECT_FALSE(task.WaitingForThreadEnd2(100));
+    EXPECT_TRUE(task.WaitingForThreadEnd(kPatience));  // it unwound
+    EXPECT_EQ(task.unwound, 2);
+    task.Stop();
+}
+
 TEST(Task, TheStopDeadlineHoldsAcrossTheTickCountsWrap) {
     RecordingTask task;
     task.Run();
