@@ -19,6 +19,9 @@
 class BASEWERK_API CTask : public CCustomObject {
 public:
     CTask();
+    // A task owns its worker thread: it is not copied.
+    CTask(const CTask&) = delete;
+    CTask& operator=(const CTask&) = delete;
     ~CTask() override;
 
     void Serialize(CArchive& ar) override;
