@@ -125,7 +125,9 @@ public:
     void SaveTemplate(LPCTSTR path);
     // Builds the array file from the directory's sources (each member's path and
     // file name): the directory, then the members' bytes. A missing source becomes
-    // an empty member. The log path may be null.
+    // an empty member. The log (none for a null path; written while the trace
+    // switch file exists) names each source added or missing and ends with the
+    // error count. Nothing is built from an empty directory.
     void Compile(LPCTSTR arrayFile, LPCTSTR logPath);
     // Called after each member Compile writes with (member index + 1, number of
     // members); replaces the one set before.

@@ -275,6 +275,20 @@ TEST_F(WIDTH_SUITE(ArrayFile), CompilesMembersAfterTheirDirectory) {
     EXPECT_EQ(ReadBytes(built), Concat(Concat(directory, kFirst), kNotes));
     EXPECT_EQ(progress.calls, (std::vector<std::pair<long, unsigned int>>{{1, 2}, {2, 2}}));
 
+    // The same members through the directory's XML template.
+    struct Kernel0 {
+        CXMLDocumentAbstract::XMLKernel kept = CXMLDocumentAbstract::GetXMLKernel();
+        Kernel0() { CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN); }
+        ~Kernel0() { CXMLDocumentAbstract::SetXMLKernel(kept); }
+    } kernel;
+    builder.SaveTemplate(_T("c:\\built.xml"));
+    CArrayFile fromTemplate;
+    ASSERT_TRUE(fromTemplate.LoadTemplate(_T("c:\\built.xml")));
+    fromTemplate.Compile(_T("c:\\again.dat"), nullptr);
+    EXPECT_EQ(ReadBytes(_T("c:\\again.dat")), ReadBytes(built));
+    ::DeleteFile(_T("c:\\built.xml"));
+    ::DeleteFile(_T("c:\\again.dat"));
+
     CArrayFile file(built, CFile::modeRead);
     ASSERT_EQ(file.GetDirectory().GetCount(), 2);
     EXPECT_EQ(file.CFile::GetPosition(), 100u);
