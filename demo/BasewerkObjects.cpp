@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BasewerkLibrary.h"
+#include "BasewerkWorkers.h"
 #include "Container.h"
 #include "DebugFilter.h"
 #include "Utility.h"
@@ -407,9 +408,10 @@ bool ShowXmlKernels(CPrinterList& saved) {
 
 }  // namespace
 
-// 0 when both forms came back equal, the kernels behaved as they are meant to and the
-// product named the kernel object.
-int main() {
+// 0 when both forms came back equal, the kernels behaved as they are meant to, the
+// product named the kernel object and the library's workers did their part.
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "peer") return demo::RunSharedBlockPeer(argv[2]);
     CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
     std::printf("  product: %s (\"%s\")\n", Text(CUtility::GetProductID()).c_str(),
                 Text(CUtility::GetProductName()).c_str());
@@ -445,5 +447,10 @@ int main() {
     const bool named = ShowKernelObjectName();
     const bool helpers =
         ShowProductFolders() & ShowTodayPacked() & ShowSystemPerWindows() & ShowDebugFilterLogs();
-    return xmlEqual && archiveEqual && kernels && named && helpers ? 0 : 1;
+    const bool arrayed = demo::ShowArrayFile();
+    const bool tasked = demo::ShowTask();
+    const bool shared = demo::ShowSharedBlock();
+    return xmlEqual && archiveEqual && kernels && named && helpers && arrayed && tasked && shared
+               ? 0
+               : 1;
 }

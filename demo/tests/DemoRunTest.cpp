@@ -73,6 +73,18 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "ms  : 2 > job <1> & <2> printed",
         "<TITLE>C:\\Program Files\\Photo Suite\\suite-demo-basewerk_Demo.htm</TITLE>",
         "color=\"#3300FF\">job &lt;1&gt; &amp; &lt;2&gt; printed</FONT></b><br>",
+        // An array file of two small files, a task counting its timer's ticks, and a
+        // block shared with a second process.
+        "array file compiled from two files: c:\\Demo\\Demo.dat, 153 bytes, 2 members",
+        "    Hello.txt   24 bytes at offset 108",
+        "member Notes.txt read back: \"two members, one file\"",
+        "task \"TickCounter\" running in a worker thread of its own: yes",
+        "its timer (every 20 ms) ticked 5 times in the worker",
+        "stopped: the worker heard the quit message and ended",
+        "shared block \"TessaroDemoBlock\" (64 bytes): made by this process (owner: yes)",
+        "the second process opened it (not its owner) and wrote: \"written by the second process\"",
+        "this process was told of the change in its notify thread: \"written by the second "
+        "process\"",
         "the library's program exited with 0",
         // The device tree and the agent's list.
         "USB\\VID_1A5C&PID_002A\\TS200-00012345",

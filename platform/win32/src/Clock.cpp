@@ -42,6 +42,9 @@ struct ClockState {
     }
 };
 
+// What GetTickCount64 adds to the clock (SetTickCountStart).
+std::atomic<uint64_t> tickOffset{0};
+
 ClockState& State() {
     static ClockState* state = new ClockState;
     return *state;
@@ -106,11 +109,19 @@ std::chrono::nanoseconds ClockToReal(uint64_t emulatedMs) {
     return std::chrono::nanoseconds(static_cast<int64_t>(emulatedMs * 1e6 / speed));
 }
 
+void SetTickCountStart(uint32_t ticks) {
+    // The next 2^32 boundary above the present count, plus ticks: the low 32 bits
+    // read ticks and the 64-bit count only moves forward.
+    uint64_t now = ClockNowMs() + tickOffset.load();
+    uint64_t target = (((now >> 32) + 1) << 32) | ticks;
+    tickOffset.fetch_add(target - now);
+}
+
 }  // namespace plat
 
-DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(plat::ClockNowMs()); }
+DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(GetTickCount64()); }
 
-ULONGLONG WINAPI GetTickCount64(void) { return plat::ClockNowMs(); }
+ULONGLONG WINAPI GetTickCount64(void) { return plat::ClockNowMs() + plat::tickOffset.load(); }
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency) {
     if (!lpFrequency) return plat::FailWith(ERROR_INVALID_PARAMETER);

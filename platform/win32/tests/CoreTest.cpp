@@ -45,6 +45,25 @@ TEST(Clock, SpeedScalesTicksWithoutJumps) {
     plat::SetClockSpeed(1.0);
 }
 
+TEST(Clock, TickCountStartsWhereTheTestSaysAndWrapsOnward) {
+    ULONGLONG before64 = GetTickCount64();
+    plat::SetTickCountStart(0xFFFFFFFFu - 20);
+    DWORD start = GetTickCount();
+    EXPECT_GE(start, 0xFFFFFFFFu - 20);
+    ULONGLONG now64 = GetTickCount64();
+    EXPECT_LE(GetTickCount() - DWORD(now64), 5u);  // the low 32 bits
+    EXPECT_GT(now64, before64);
+    // 50 ms later the 32-bit count has wrapped; the elapsed difference holds.
+    Sleep(50);
+    DWORD after = GetTickCount();
+    EXPECT_LT(after, start);
+    EXPECT_GE(after - start, 50u);
+    // Waits keep their own time-outs: a 0 ms wait is still over at once.
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    CloseHandle(event);
+}
+
 namespace {
 struct Dummy : plat::KernelObject {
     const char* TypeName() const override { return "Dummy"; }

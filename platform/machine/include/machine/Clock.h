@@ -24,4 +24,10 @@ PLATFORM_API void OnClockSpeedChange(std::function<void()> listener);
 // Real duration of an emulated interval, for the condition-variable waits.
 PLATFORM_API std::chrono::nanoseconds ClockToReal(uint64_t emulatedMs);
 
+// Makes GetTickCount of this process read ticks now and count on from there, so a
+// test can run a deadline across the 32-bit wrap. GetTickCount64 moves with it (its
+// low 32 bits stay GetTickCount) and never runs backwards. Waits, Sleep and timers
+// keep their own time-outs: only the tick counts read by the program move.
+PLATFORM_API void SetTickCountStart(uint32_t ticks);
+
 }  // namespace plat

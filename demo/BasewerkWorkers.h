@@ -1,0 +1,20 @@
+// The utility library's workers and shared files in the stage's program: an array
+// file compiled from two small files and read back, a task whose worker thread
+// counts the ticks of its timer until the program stops it, and a block of memory
+// shared with a second process of the same program.
+#pragma once
+
+namespace demo {
+
+// True when the array file lists both members and gives the one read back whole.
+bool ShowArrayFile();
+// True when the task counted its ticks in its own thread and stopped when told.
+bool ShowTask();
+// Makes the block, starts this program again as the second process and shows
+// what it wrote and that this process was told of it. True when both held.
+bool ShowSharedBlock();
+// The second process: opens the block of that name, writes into it until the
+// first process says it heard; 0 when it did.
+int RunSharedBlockPeer(const char* name);
+
+}  // namespace demo
