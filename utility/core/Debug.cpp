@@ -3,13 +3,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "FreshMutex.h"
+
 namespace {
 
 std::atomic<int> g_trigger{CDebug::DEBUG_VERBOSE};
 std::atomic<unsigned int> g_instances{0};
 std::atomic<CDebug*> g_debugItf{nullptr};
-
-constexpr int kMutexTries = 500;
 
 // Blanks in place of line ends, so that every output keeps one message to a line.
 void Flatten(CString& text) {
@@ -29,25 +29,9 @@ CDebug::CDebug() { ++g_instances; }
 CDebug::~CDebug() = default;
 
 bool CDebug::InitializeMutex() {
-    for (int attempt = 0; attempt < kMutexTries; ++attempt) {
-        CString name;
-        name.Format(_T("_%d_Mutex_CDebug_Nb_%d__"), static_cast<int>(::GetTickCount()),
-                    static_cast<int>(g_instances.load()));
-        std::unique_ptr<CMutex> mutex;
-        try {
-            mutex = std::make_unique<CMutex>(FALSE, name);
-        } catch (CResourceException* e) {
-            e->Delete();
-            return false;
-        }
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-            m_pMutex = std::move(mutex);
-            return true;
-        }
-        // Another output holds this name: the tick count moves on while we wait.
-        ::Sleep(10);
-    }
-    return false;
+    m_pMutex =
+        CreateFreshMutex(_T("_%d_Mutex_CDebug_Nb_%d__"), static_cast<int>(g_instances.load()));
+    return m_pMutex != nullptr;
 }
 
 bool CDebug::PrintV(DEBUG_LEVEL level, LPCTSTR format, va_list args) {
@@ -163,4 +147,22 @@ int CDebugVisual::SetPrefix(CString prefix) {
 bool CDebugVisual::PrintFormatted(DEBUG_LEVEL, CString) {
     ++m_nCount;
     return true;
+}
+
+std::unique_ptr<CMutex> CreateFreshMutex(LPCTSTR format, int number) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        CString name;
+        name.Format(format, static_cast<int>(::GetTickCount()), number);
+        std::unique_ptr<CMutex> mutex;
+        try {
+            mutex = std::make_unique<CMutex>(FALSE, name);
+        } catch (CResourceException* e) {
+            e->Delete();
+            return nullptr;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) return mutex;
+        // Another object holds this name: the tick count moves on while we wait.
+        ::Sleep(10);
+    }
+    return nullptr;
 }

@@ -5,13 +5,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "FreshMutex.h"
+
 #include "Utility.h"
 
 namespace {
 
 std::atomic<int> g_filterArrays{0};
-
-constexpr int kMutexTries = 500;
 
 // A log name becomes part of a file name in the program's folder: it must not
 // name another folder.
@@ -158,24 +158,8 @@ CMutex* CDebugFilterArray::Mutex() {
 }
 
 bool CDebugFilterArray::InitializeMutex() {
-    for (int attempt = 0; attempt < kMutexTries; ++attempt) {
-        CString name;
-        name.Format(_T("_%d_Mutex__CDebugFilterArray__Nb_%d__"), static_cast<int>(::GetTickCount()),
-                    g_filterArrays.load());
-        std::unique_ptr<CMutex> mutex;
-        try {
-            mutex = std::make_unique<CMutex>(FALSE, name);
-        } catch (CResourceException* e) {
-            e->Delete();
-            return false;
-        }
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-            m_pMutex = std::move(mutex);
-            return true;
-        }
-        ::Sleep(10);
-    }
-    return false;
+    m_pMutex = CreateFreshMutex(_T("_%d_Mutex__CDebugFilterArray__Nb_%d__"), g_filterArrays.load());
+    return m_pMutex != nullptr;
 }
 
 CCustomObject* CDebugFilterArray::CreateCustomObject() {
