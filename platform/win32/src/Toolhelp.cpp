@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,7 +90,12 @@ BOOL NextEntry(HANDLE snapshot, LPPROCESSENTRY32 entry, bool first) {
 }  // namespace
 
 void RegisterRootProcess() {
-    std::string folder = Folder();
+    // A program never makes a root by starting: it enters itself only in one that
+    // exists.
+    struct stat info {};
+    const std::string root = RootLocation();
+    if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    const std::string folder = root + "/processes";
     MakeOwnerFolder(folder);
     std::string path = folder + "/" + std::to_string(getpid());
     int fd = OpenOwnerFile(path, O_WRONLY | O_TRUNC);
@@ -101,9 +107,9 @@ void RegisterRootProcess() {
 }
 
 std::vector<RootProcess> ListRootProcesses() {
-    RegisterRootProcess();  // the root may have changed since this program started
+    const std::string folder = Folder();  // makes the root when there is none yet
+    RegisterRootProcess();                // the root may have changed since the start
     std::vector<RootProcess> list;
-    std::string folder = Folder();
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return list;
     while (dirent* e = ::readdir(dir)) {

@@ -15,7 +15,8 @@ struct RootProcess {
     std::string name;  // the program's file name, UTF-8, ending in ".exe"
 };
 
-// Enters this process in the current root (again after the root changed).
+// Enters this process in the current root (again after the root changed), when
+// that root exists.
 PLATFORM_API void RegisterRootProcess();
 // The running processes of the root, by increasing id; entries of processes that
 // have ended are dropped.
