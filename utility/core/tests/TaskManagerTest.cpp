@@ -1,6 +1,6 @@
 // The process list over real child processes of the machine root, in the build's
-// text width: the emulated system is of the 9x family, whose list comes from the
-// tool-help snapshot.
+// text width, on a system of each family: the 9x family lists from the tool-help
+// snapshot, the NT family from the performance data.
 #include <gtest/gtest.h>
 #include <machine/Clock.h>
 #include <machine/Root.h>
@@ -61,14 +61,14 @@ struct Child {
     }
 };
 
-class TaskManagerTest : public ::testing::Test {
+class TaskManagerTest : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { plat::SetSetting("version", "98"); }
+    void SetUp() override { plat::SetSetting("version", GetParam()); }
     void TearDown() override { plat::SetClockSpeed(1); }
     CTaskManager m_tasks;
 };
 
-TEST_F(TaskManagerTest, ListsProcessesWithTheirWindowsAndFindsThemEveryWay) {
+TEST_P(TaskManagerTest, ListsProcessesWithTheirWindowsAndFindsThemEveryWay) {
     Child windowed("obey", "Task window");
     Child hidden("hidden");
     m_tasks.List();
@@ -126,7 +126,7 @@ TEST_F(TaskManagerTest, ListsProcessesWithTheirWindowsAndFindsThemEveryWay) {
     EXPECT_EQ(m_tasks.Find(kChildName, true)->GetProcessName().CompareNoCase(kChildName), 0);
 }
 
-TEST_F(TaskManagerTest, KillsByIdNameAndDictionary) {
+TEST_P(TaskManagerTest, KillsByIdNameAndDictionary) {
     {
         // Without force, a window is asked to close.
         Child child("obey", "Close me");
@@ -161,7 +161,7 @@ TEST_F(TaskManagerTest, KillsByIdNameAndDictionary) {
     EXPECT_FALSE(m_tasks.Kill(_T("none.exe"), true));
 }
 
-TEST_F(TaskManagerTest, MessagesReachTheProcessWindows) {
+TEST_P(TaskManagerTest, MessagesReachTheProcessWindows) {
     Child child("obey", "Listener");
     EXPECT_FALSE(m_tasks.SendMessageW(0x7FFFFFFF, WM_CLOSE, 0, 0));
     EXPECT_FALSE(m_tasks.SendMessageW(_T("none.exe"), WM_CLOSE, 0, 0));
@@ -175,7 +175,7 @@ TEST_F(TaskManagerTest, MessagesReachTheProcessWindows) {
     EXPECT_EQ(second.Finish(), 66u);
 }
 
-TEST_F(TaskManagerTest, TerminateAsksFirstAndKillsAfterTheTimeout) {
+TEST_P(TaskManagerTest, TerminateAsksFirstAndKillsAfterTheTimeout) {
     plat::SetClockSpeed(20);
     EXPECT_TRUE(m_tasks.Terminate(0x7FFFFFFF, 1000, true));
     {
@@ -196,5 +196,7 @@ TEST_F(TaskManagerTest, TerminateAsksFirstAndKillsAfterTheTimeout) {
         EXPECT_EQ(child.Finish(), 1u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, TaskManagerTest, ::testing::Values("98", "xpsp2"));
 
 }  // namespace
