@@ -106,6 +106,7 @@ TEST_P(TaskManagerTest, ListsProcessesWithTheirWindowsAndFindsThemEveryWay) {
                  {_T("PROCESS"), kChildName, true},
                  {_T("Process"), _T("none.exe"), false},
                  {_T("WINDOW"), id, false},
+                 {_T("PID"), _T("0"), false},
                  {nullptr, id, false},
                  {_T("PID"), nullptr, false}};
     for (const Case& c : cases) {
