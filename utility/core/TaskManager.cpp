@@ -3,6 +3,7 @@
 #include <win32/toolhelp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -118,9 +119,26 @@ int ListPerfData(_TASK_LIST* records, int capacity) {
     return ReadPerfProcesses(buffer.data(), buffer.size(), idCounter, records, capacity);
 }
 
+// Asks for the debug privilege, which opens other users' processes; the list is
+// taken whether or not it is granted.
 void EnableDebugPrivilege() {
-    // The layer holds every privilege a program of the suite asks for: there is no
-    // step to take.
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+        std::printf("OpenProcessToken failed with %d\n", static_cast<int>(::GetLastError()));
+        return;
+    }
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!::LookupPrivilegeValue(nullptr, SE_DEBUG_NAME, &privileges.Privileges[0].Luid)) {
+        std::printf("LookupPrivilegeValue failed with %d\n", static_cast<int>(::GetLastError()));
+    } else {
+        ::AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr);
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_SUCCESS)
+            std::printf("AdjustTokenPrivileges failed with %d\n", static_cast<int>(error));
+    }
+    ::CloseHandle(token);
 }
 
 }  // namespace
