@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "PerformanceData.h"
 #include "RegistryCore.h"
 #include "RegistryStore.h"
 #include "machine/Root.h"
@@ -378,7 +379,12 @@ LONG QueryValueEx(HKEY hKey, const C* lpValueName, LPDWORD lpReserved, LPDWORD l
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (LONG rc = QueryValueRaw(hKey, name.view(), &type, &data)) return rc;
+    if (hKey == HKEY_PERFORMANCE_DATA) {
+        type = REG_BINARY;
+        data = PerformanceData(name.view());
+    } else if (LONG rc = QueryValueRaw(hKey, name.view(), &type, &data)) {
+        return rc;
+    }
     if (lpType) *lpType = type;
     return CopyData(Encoding<C>::Data(type, data), lpData, lpcbData);
 }

@@ -1,6 +1,6 @@
 // What the registry of a new machine holds besides its empty hives: the user's
 // local application-data folder among the shell's folders, and the document types
-// that have a viewer.
+// that have a viewer, the names of the performance counters.
 #include <shlobj.h>
 
 #include "RegistryStore.h"
@@ -25,6 +25,10 @@ const FileType kTypes[] = {
     {u".png", u"imagefile"}, {u".tif", u"imagefile"},  {u".tiff", u"imagefile"},
 };
 
+// Pairs of index and name.
+const std::u16string_view kCounterNames[] = {u"1",   u"1847",    u"2",   u"System",
+                                             u"230", u"Process", u"784", u"ID Process"};
+
 }  // namespace
 
 void RegistryStore::PutText(KeyId key, std::u16string_view name, std::u16string_view text) {
@@ -47,6 +51,19 @@ void RegistryStore::SeedNewMachine() {
                                     u"Windows", u"CurrentVersion", u"Explorer", u"Shell Folders"});
         PutText(folders, u"Local AppData", local);
     }
+    // The names of the performance counters, in the system's language (009).
+    std::vector<BYTE> counters;
+    for (std::u16string_view text : kCounterNames) {
+        for (char16_t c : text) {
+            counters.push_back(static_cast<BYTE>(c & 0xFF));
+            counters.push_back(static_cast<BYTE>(c >> 8));
+        }
+        counters.insert(counters.end(), {0, 0});
+    }
+    counters.insert(counters.end(), {0, 0});
+    PutValue(EnsurePath({u"MACHINE", u"SOFTWARE", u"Microsoft", u"Windows NT", u"CurrentVersion",
+                         u"Perflib", u"009"}),
+             u"Counters", REG_MULTI_SZ, counters.data(), counters.size());
     for (const FileType& type : kTypes) {
         PutText(EnsurePath({u"MACHINE", u"SOFTWARE", u"Classes", type.extension}), u"",
                 type.progId);

@@ -510,10 +510,11 @@ TEST_F(Registry, PredefinedKeysStandForTheirKeys) {
     EXPECT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"NewHive", &k), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegCreateKeyW(HKEY_USERS, u"NewUser", &k), ERROR_ACCESS_DENIED);
 
-    // Performance data opens, but is not served.
+    // Performance data opens and answers with its size.
     ASSERT_EQ(RegOpenKeyExW(HKEY_PERFORMANCE_DATA, u"Global", 0, KEY_READ, &k), ERROR_SUCCESS);
     DWORD cb = 0;
-    EXPECT_EQ(RegQueryValueExW(k, u"Global", nullptr, nullptr, nullptr, &cb), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(RegQueryValueExW(k, u"Global", nullptr, nullptr, nullptr, &cb), ERROR_SUCCESS);
+    EXPECT_GT(cb, 88u);
     EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
     EXPECT_EQ(RegOpenKeyExW(HKEY_DYN_DATA, u"x", 0, KEY_READ, &k), ERROR_INVALID_HANDLE);

@@ -75,10 +75,22 @@ std::string FindInFolder(const std::string& folder, const std::vector<std::strin
     return found;
 }
 
+// The library that holds the layer itself: it answers for the system's kernel
+// library, so the calls found there at run time are the layer's own.
+std::string LayerLibraryPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&StemOf), &info) == 0 || !info.dli_fname) return {};
+    return info.dli_fname;
+}
+
 std::string ResolveLibrary(const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     std::string stem = StemOf(name);
     if (stem.empty()) return {};
+    if (strcasecmp(stem.c_str(), "kernel32") == 0) {
+        std::string layer = LayerLibraryPath();
+        if (!layer.empty()) return layer;
+    }
     std::vector<std::string> candidates{"lib" + stem + ".so", stem + ".so"};
     for (const std::string& folder : SearchFolders()) {
         std::string path = FindInFolder(folder, candidates);
