@@ -7,9 +7,12 @@
 #include <unordered_map>
 
 #include "RegistryCore.h"
+#include "RegistryNotify.h"
 #include "RegistryStore.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
+#include "win32/files.h"
+#include "win32/sync.h"
 
 namespace plat::reg {
 namespace {
@@ -447,7 +450,7 @@ LONG DeleteKey(HKEY hKey, const C* lpSubKey) {
             return LONG(ERROR_ACCESS_DENIED);
         }
         store.RemoveKey(target);
-        if (parent) store.Touch(parent);
+        if (parent) store.Touch(parent, REG_NOTIFY_CHANGE_NAME);
         return LONG(ERROR_SUCCESS);
     });
 }
@@ -473,10 +476,10 @@ LONG DeleteTree(HKEY hKey, const C* lpSubKey) {
         for (KeyId id : below) store.RemoveKey(id);
         if (keepSelf) {
             store.RemoveValues(target);
-            store.Touch(target);
+            store.Touch(target, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET);
         } else {
             store.RemoveKey(target);
-            if (parent) store.Touch(parent);
+            if (parent) store.Touch(parent, REG_NOTIFY_CHANGE_NAME);
         }
         return LONG(ERROR_SUCCESS);
     });
@@ -615,7 +618,35 @@ LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
     if (IsPredefined(hKey)) return ERROR_SUCCESS;
-    return Handles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (!Handles().Remove(hKey)) return ERROR_INVALID_HANDLE;
+    DropWatches(hKey);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,
+                                       HANDLE hEvent, BOOL fAsynchronous) {
+    const DWORD known = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
+                        REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
+    if (!dwNotifyFilter || (dwNotifyFilter & ~known)) return ERROR_INVALID_PARAMETER;
+    if (fAsynchronous && !hEvent) return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    int64_t seen = 0;
+    LONG rc = Run(false, [&](RegistryStore& store) {
+        if (LONG code = Resolve(store, hKey, KEY_NOTIFY, &ref)) return code;
+        seen = store.LastChange();
+        return LONG(ERROR_SUCCESS);
+    });
+    if (rc != ERROR_SUCCESS) return rc;
+    if (fAsynchronous) {
+        AddWatch(hKey, ref.id, bWatchSubtree != FALSE, dwNotifyFilter, hEvent, seen);
+        return ERROR_SUCCESS;
+    }
+    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!done) return static_cast<LONG>(::GetLastError());
+    AddWatch(hKey, ref.id, bWatchSubtree != FALSE, dwNotifyFilter, done, seen);
+    ::WaitForSingleObject(done, INFINITE);
+    ::CloseHandle(done);
+    return ERROR_SUCCESS;
 }
 
 LSTATUS WINAPI RegFlushKey(HKEY hKey) {

@@ -100,8 +100,20 @@ public:
     std::optional<ValueRecord> ValueAt(KeyId key, uint64_t index);
     std::vector<ValueRecord> Values(KeyId key);
 
-    // Marks the key as written now.
-    void Touch(KeyId id);
+    // Marks the key as written now, and notes the change (REG_NOTIFY_CHANGE_ bits)
+    // for the watchers of every process of the root.
+    void Touch(KeyId id, DWORD kind);
+    // The notes after seq, oldest first, at most a bounded number of them; the
+    // newest notes are kept, the oldest ones dropped as new ones come.
+    struct Change {
+        int64_t seq;
+        KeyId key;
+        DWORD kind;
+    };
+    std::vector<Change> ChangesAfter(int64_t seq);
+    // The newest note's number, and the oldest one still kept (0 when none).
+    int64_t LastChange();
+    int64_t FirstChange();
 
 private:
     RegistryStore() = default;

@@ -131,6 +131,21 @@ WINBASEAPI LSTATUS WINAPI RegFlushKey(HKEY hKey);
 WINBASEAPI LSTATUS WINAPI RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult);
 WINBASEAPI LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult);
 
+// ---- change notification ----------------------------------------------------------
+#define REG_NOTIFY_CHANGE_NAME 0x00000001L
+#define REG_NOTIFY_CHANGE_ATTRIBUTES 0x00000002L
+#define REG_NOTIFY_CHANGE_LAST_SET 0x00000004L
+#define REG_NOTIFY_CHANGE_SECURITY 0x00000008L
+// One notification: hEvent is set once after a change of a kind in dwNotifyFilter
+// to the key (subkeys added or removed: NAME; values set or deleted: LAST_SET), or
+// with bWatchSubtree to any key below it, made by any process of the machine root.
+// Synchronous calls (fAsynchronous FALSE, hEvent unused) return after that change.
+// Closing the key ends its watches unsignalled. A watcher that falls more than a
+// few thousand changes behind takes the gap for a change.
+WINBASEAPI LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree,
+                                                  DWORD dwNotifyFilter, HANDLE hEvent,
+                                                  BOOL fAsynchronous);
+
 // ---- values -------------------------------------------------------------------
 // Null lpData with lpcbData asks for the size; a too-small buffer fails with
 // ERROR_MORE_DATA and the needed size in *lpcbData; *lpType is set in both cases.
