@@ -294,6 +294,12 @@ int CRegistry::GetValue(LPCTSTR name, DWORD& value) { return GetDoubleWordValue(
 
 int CRegistry::GetValue(LPCTSTR name, CByteArray& bytes) { return GetBinaryValue(name, bytes); }
 
+int CRegistry::NotifyChange(HANDLE event, NotifyChangeFilter filter, int watchSubtree,
+                            int asynchronous) {
+    return Result(
+        ::RegNotifyChangeKeyValue(m_KeyHandle, watchSubtree, filter, event, asynchronous));
+}
+
 int CRegistry::Open(LPCTSTR subKey, CreatePermissions access) {
     try {
         HKEY key = nullptr;

@@ -46,6 +46,12 @@ public:
         typeResourceList = REG_RESOURCE_LIST,
         typeString = REG_SZ,
     };
+    enum NotifyChangeFilter : DWORD {
+        changeKeyAndSubkeys = REG_NOTIFY_CHANGE_NAME,
+        changeAttributes = REG_NOTIFY_CHANGE_ATTRIBUTES,
+        changeSecurity = REG_NOTIFY_CHANGE_SECURITY,
+        changeValue = REG_NOTIFY_CHANGE_LAST_SET,
+    };
 
     CRegistry();
     ~CRegistry() override;
@@ -88,6 +94,10 @@ public:
     virtual int GetValue(LPCTSTR name, CString& text);
     virtual int GetValue(LPCTSTR name, DWORD& value);
     virtual int GetValue(LPCTSTR name, CByteArray& bytes);
+    // event is set once after a change of the kinds in filter to the key (or with
+    // watchSubtree below it), by any process.
+    virtual int NotifyChange(HANDLE event, NotifyChangeFilter filter, int watchSubtree = TRUE,
+                             int asynchronous = TRUE);
     virtual int Open(LPCTSTR subKey, CreatePermissions access = permissionAllAccess);
     virtual int QueryInfo();
     // size: the buffer's bytes in, the bytes read out; type: the stored type.

@@ -365,3 +365,23 @@ TEST(Registry, DeleteKeyAndAllSubkeyRemovesTreesAndStopsAtSurvivors) {
     CRegistry::DeleteKeyAndAllSubkey(HKEY_CURRENT_USER, nullptr);
     EXPECT_TRUE(KeyExists(_T("Software\\Basewerk Tests")));
 }
+
+TEST(Registry, NotifyChangeSetsTheEventOnAChangeBelowTheKey) {
+    MakeKey(_T("Software\\Basewerk Tests\\Watched\\Child"));
+    CRegistry watcher;
+    ASSERT_EQ(watcher.Connect(HKEY_CURRENT_USER), 1);
+    ASSERT_EQ(watcher.Open(_T("Software\\Basewerk Tests\\Watched"), CRegistry::permissionNotify),
+              1);
+    HANDLE event = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(watcher.NotifyChange(nullptr, CRegistry::changeValue), 0);
+    EXPECT_EQ(watcher.GetErrorCode(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(watcher.NotifyChange(event, CRegistry::changeValue, TRUE, TRUE), 1);
+
+    CRegistry writer;
+    ASSERT_EQ(writer.Connect(HKEY_CURRENT_USER), 1);
+    ASSERT_EQ(writer.Open(_T("Software\\Basewerk Tests\\Watched\\Child")), 1);
+    ASSERT_EQ(writer.SetDoubleWordValue(_T("Count"), 3), 1);
+    EXPECT_EQ(::WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
+    ::CloseHandle(event);
+}
