@@ -7,9 +7,11 @@
 #include <unordered_map>
 
 #include "RegistryCore.h"
+#include "RegistryHive.h"
 #include "RegistryNotify.h"
 #include "RegistryStore.h"
 #include "machine/Root.h"
+#include "machine/Paths.h"
 #include "machine/Unicode.h"
 #include "win32/files.h"
 #include "win32/sync.h"
@@ -566,6 +568,38 @@ LONG ConnectRegistry(const C* machine, HKEY hKey, PHKEY phkResult) {
     return ERROR_SUCCESS;
 }
 
+// The host file of a hive's Windows path, or the code why there is none.
+template <class C>
+LONG HiveFile(const C* file, std::string* host) {
+    typename Encoding<C>::Arg name(file);
+    if (!file || name.view().empty()) return ERROR_INVALID_PARAMETER;
+    DWORD error = ERROR_PATH_NOT_FOUND;
+    *host = plat::WindowsToHostPath(name.view(), &error);
+    return host->empty() ? LONG(error ? error : ERROR_PATH_NOT_FOUND) : LONG(ERROR_SUCCESS);
+}
+
+template <class C>
+LONG SaveKey(HKEY hKey, const C* lpFile) {
+    std::string host;
+    if (LONG rc = HiveFile(lpFile, &host)) return rc;
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        return SaveHive(store, ref.id, host);
+    });
+}
+
+template <class C>
+LONG RestoreKey(HKEY hKey, const C* lpFile) {
+    std::string host;
+    if (LONG rc = HiveFile(lpFile, &host)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        return RestoreHive(store, ref.id, host);
+    });
+}
+
 }  // namespace
 }  // namespace plat::reg
 
@@ -621,6 +655,19 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
     if (!Handles().Remove(hKey)) return ERROR_INVALID_HANDLE;
     DropWatches(hKey);
     return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegSaveKeyA(HKEY hKey, LPCSTR lpFile, LPSECURITY_ATTRIBUTES /*sa*/) {
+    return SaveKey(hKey, lpFile);
+}
+LSTATUS WINAPI RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, LPSECURITY_ATTRIBUTES /*sa*/) {
+    return SaveKey(hKey, lpFile);
+}
+LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD /*dwFlags*/) {
+    return RestoreKey(hKey, lpFile);
+}
+LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD /*dwFlags*/) {
+    return RestoreKey(hKey, lpFile);
 }
 
 LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,

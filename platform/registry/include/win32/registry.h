@@ -146,6 +146,22 @@ WINBASEAPI LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree,
                                                   DWORD dwNotifyFilter, HANDLE hEvent,
                                                   BOOL fAsynchronous);
 
+// ---- hive files -----------------------------------------------------------------
+// A key's tree (values, subkeys and classes, not the key's own name) in a file of
+// this layer's own form. RegSaveKey refuses a file that exists (ERROR_ALREADY_EXISTS);
+// RegRestoreKey replaces everything below the key and its values by the file's
+// tree, and leaves the registry as it was when the file is not a whole hive
+// (ERROR_REGISTRY_CORRUPT). Privileges and the flags are not looked at.
+#define REG_WHOLE_HIVE_VOLATILE 0x00000001L
+#define REG_REFRESH_HIVE 0x00000002L
+#define REG_FORCE_RESTORE 0x00000008L
+WINBASEAPI LSTATUS WINAPI RegSaveKeyA(HKEY hKey, LPCSTR lpFile,
+                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+WINBASEAPI LSTATUS WINAPI RegSaveKeyW(HKEY hKey, LPCWSTR lpFile,
+                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+WINBASEAPI LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD dwFlags);
+WINBASEAPI LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags);
+
 // ---- values -------------------------------------------------------------------
 // Null lpData with lpcbData asks for the size; a too-small buffer fails with
 // ERROR_MORE_DATA and the needed size in *lpcbData; *lpType is set in both cases.
@@ -220,6 +236,8 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 
 #ifdef UNICODE
 #define RegConnectRegistry RegConnectRegistryW
+#define RegSaveKey RegSaveKeyW
+#define RegRestoreKey RegRestoreKeyW
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegOpenKey RegOpenKeyW
 #define RegCreateKeyEx RegCreateKeyExW
@@ -237,6 +255,8 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 #define RegQueryInfoKey RegQueryInfoKeyW
 #else
 #define RegConnectRegistry RegConnectRegistryA
+#define RegSaveKey RegSaveKeyA
+#define RegRestoreKey RegRestoreKeyA
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegOpenKey RegOpenKeyA
 #define RegCreateKeyEx RegCreateKeyExA

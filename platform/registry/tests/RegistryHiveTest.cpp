@@ -1,0 +1,121 @@
+// Hive files: a key's tree saved and restored, and damaged files refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "machine/Paths.h"
+
+namespace {
+
+HKEY Make(HKEY parent, const char16_t* path, const char16_t* cls = nullptr) {
+    HKEY k = nullptr;
+    std::u16string c = cls ? cls : u"";
+    EXPECT_EQ(RegCreateKeyExW(parent, path, 0, cls ? c.data() : nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, nullptr),
+              ERROR_SUCCESS);
+    return k;
+}
+
+// The tree below a key as text: each key's path and class, each value's name,
+// type and bytes.
+void Describe(HKEY k, const std::u16string& at, std::u16string& out) {
+    WCHAR name[300];
+    BYTE data[300];
+    for (DWORD i = 0;; ++i) {
+        DWORD cch = 300, cb = sizeof data, type = 0;
+        if (RegEnumValueW(k, i, name, &cch, nullptr, &type, data, &cb) != ERROR_SUCCESS) break;
+        out += at + u"|" + std::u16string(name, cch) + u"|" + char16_t(u'0' + type) + u"|";
+        for (DWORD b = 0; b < cb; ++b) out += char16_t(u'A' + data[b] % 26);
+        out += u"\n";
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD cch = 300, ccls = 300;
+        WCHAR cls[300];
+        if (RegEnumKeyExW(k, i, name, &cch, nullptr, cls, &ccls, nullptr) != ERROR_SUCCESS) break;
+        std::u16string child = at + u"\\" + std::u16string(name, cch);
+        out += child + u"(" + std::u16string(cls, ccls) + u")\n";
+        HKEY sub = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(k, name, 0, KEY_READ, &sub), ERROR_SUCCESS);
+        Describe(sub, child, out);
+        RegCloseKey(sub);
+    }
+}
+
+std::u16string Tree(HKEY k) {
+    std::u16string out;
+    Describe(k, u"", out);
+    return out;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+TEST(RegistryHive, SaveAndRestoreAKeyTree) {
+    HKEY source = Make(HKEY_CURRENT_USER, u"Software\\Hive\\Source");
+    const DWORD number = 0x01020304;
+    const BYTE bytes[] = {0, 1, 254, 255};
+    ASSERT_EQ(
+        RegSetValueExW(source, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"photo"), 12),
+        ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(source, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+        ERROR_SUCCESS);
+    RegCloseKey(Make(source, u"Paper\\Glossy", u"Media"));
+    HKEY paper = Make(source, u"Paper");
+    ASSERT_EQ(RegSetValueExW(paper, u"", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(paper, u"Empty", 0, REG_BINARY, bytes, 0), ERROR_SUCCESS);
+    RegCloseKey(paper);
+    const std::u16string saved = Tree(source);
+
+    ASSERT_EQ(RegSaveKeyW(source, u"C:\\source.hiv", nullptr), ERROR_SUCCESS);
+    const std::string file = plat::WindowsToHostPath(u"C:\\source.hiv");
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    // A file that exists is not overwritten.
+    EXPECT_EQ(RegSaveKeyA(source, "C:\\SOURCE.HIV", nullptr), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(RegSaveKeyW(source, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+
+    // Restoring replaces what the target had, its own values included.
+    HKEY target = Make(HKEY_CURRENT_USER, u"Software\\Hive\\Target");
+    RegCloseKey(Make(target, u"Stale\\Deep"));
+    ASSERT_EQ(
+        RegSetValueExW(target, u"Stale", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegRestoreKeyA(target, "C:\\source.hiv", 0), ERROR_SUCCESS);
+    EXPECT_EQ(Tree(target), saved);
+    EXPECT_EQ(RegRestoreKeyW(target, u"C:\\missing.hiv", 0), ERROR_FILE_NOT_FOUND);
+
+    // Damaged files change nothing: cut short, one byte more, a count far beyond
+    // the file, a name longer than a key name may be.
+    const std::string whole = ReadAll(file);
+    std::string huge = whole;
+    huge.replace(huge.size() - 4, 4, "\xff\xff\xff\x7f");
+    std::string longName = whole;
+    longName.replace(8, 4, std::string("\x00\x01\x00\x00", 4));
+    const std::string damaged[] = {
+        whole.substr(0, whole.size() - 1), whole + "x", huge, longName, "RGHV", ""};
+    HKEY other = Make(HKEY_CURRENT_USER, u"Software\\Hive\\Other");
+    RegCloseKey(Make(other, u"Kept"));
+    const std::u16string before = Tree(other);
+    for (const std::string& bytes : damaged) {
+        WriteAll(file, bytes);
+        EXPECT_EQ(RegRestoreKeyW(other, u"C:\\source.hiv", 0), ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(Tree(other), before);
+    }
+    RegCloseKey(other);
+    RegCloseKey(target);
+    RegCloseKey(source);
+}
