@@ -335,6 +335,14 @@ int CRegistry::QueryValue(LPCTSTR name, KeyValueTypes& type, BYTE* data, DWORD& 
     return Result(code);
 }
 
+int CRegistry::Restore(LPCTSTR file, DWORD flags) {
+    return Result(::RegRestoreKey(m_KeyHandle, file, flags));
+}
+
+int CRegistry::Save(LPCTSTR file, SECURITY_ATTRIBUTES* security) {
+    return Result(::RegSaveKey(m_KeyHandle, file, security));
+}
+
 int CRegistry::SetBinaryValue(LPCTSTR name, const CByteArray& bytes) {
     std::vector<BYTE> buffer;
     try {

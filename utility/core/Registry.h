@@ -102,6 +102,9 @@ public:
     virtual int QueryInfo();
     // size: the buffer's bytes in, the bytes read out; type: the stored type.
     virtual int QueryValue(LPCTSTR name, KeyValueTypes& type, BYTE* data, DWORD& size);
+    // The opened key's tree from / into a hive file.
+    virtual int Restore(LPCTSTR file, DWORD flags = 0);
+    virtual int Save(LPCTSTR file, SECURITY_ATTRIBUTES* security = nullptr);
     virtual int SetBinaryValue(LPCTSTR name, const CByteArray& bytes);
     virtual int SetDoubleWordValue(LPCTSTR name, DWORD value);
     virtual int SetStringValue(LPCTSTR name, const CString& text);

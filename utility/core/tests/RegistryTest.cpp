@@ -385,3 +385,29 @@ TEST(Registry, NotifyChangeSetsTheEventOnAChangeBelowTheKey) {
     EXPECT_EQ(::WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
     ::CloseHandle(event);
 }
+
+TEST(Registry, SaveAndRestoreAKeyTree) {
+    {
+        OpenKey source(_T("Software\\Basewerk Tests\\Saved"));
+        ASSERT_EQ(source.reg.SetStringValue(_T("Text"), _T("glossy")), 1);
+        ASSERT_EQ(source.reg.Create(_T("Software\\Basewerk Tests\\Saved\\Sub")), 1);
+        ASSERT_EQ(source.reg.SetDoubleWordValue(_T("Number"), 9), 1);
+        ASSERT_EQ(source.reg.Open(_T("Software\\Basewerk Tests\\Saved")), 1);
+        EXPECT_EQ(source.reg.Save(_T("C:\\saved.hiv")), 1);
+        EXPECT_EQ(source.reg.Save(_T("C:\\saved.hiv")), 0);
+        EXPECT_EQ(source.reg.GetErrorCode(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    }
+    OpenKey target(_T("Software\\Basewerk Tests\\Restored"));
+    ASSERT_EQ(target.reg.SetStringValue(_T("Stale"), _T("x")), 1);
+    ASSERT_EQ(target.reg.Restore(_T("C:\\saved.hiv")), 1);
+    CString text;
+    EXPECT_EQ(target.reg.GetStringValue(_T("Stale"), text), 0);
+    EXPECT_EQ(target.reg.GetStringValue(_T("Text"), text), 1);
+    EXPECT_EQ(text, _T("glossy"));
+    ASSERT_EQ(target.reg.Open(_T("Software\\Basewerk Tests\\Restored\\Sub")), 1);
+    DWORD number = 0;
+    EXPECT_EQ(target.reg.GetDoubleWordValue(_T("Number"), number), 1);
+    EXPECT_EQ(number, 9u);
+    EXPECT_EQ(target.reg.Restore(_T("C:\\missing.hiv")), 0);
+    EXPECT_EQ(target.reg.GetErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
