@@ -600,6 +600,78 @@ LONG RestoreKey(HKEY hKey, const C* lpFile) {
     });
 }
 
+// The hive top (HKEY_LOCAL_MACHINE or HKEY_USERS) a handle stands for, and the
+// single name below it that a hive takes.
+template <class C>
+LONG HiveTop(RegistryStore& store, HKEY hKey, const C* lpSubKey, KeyId* top, std::u16string* name) {
+    KeyRef ref;
+    if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+    if (ref.id != store.AnchorKey(Anchor::Machine) && ref.id != store.AnchorKey(Anchor::Users))
+        return ERROR_INVALID_PARAMETER;
+    typename Encoding<C>::Arg subKey(lpSubKey);
+    std::u16string_view view = subKey.view();
+    if (!lpSubKey || view.empty() || view.size() > kMaxKeyNameChars ||
+        view.find(u'\\') != std::u16string_view::npos)
+        return ERROR_INVALID_PARAMETER;
+    *top = ref.id;
+    *name = std::u16string(view);
+    return ERROR_SUCCESS;
+}
+
+template <class C>
+LONG LoadKey(HKEY hKey, const C* lpSubKey, const C* lpFile) {
+    std::string host;
+    if (LONG rc = HiveFile(lpFile, &host)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyId top = 0;
+        std::u16string name;
+        if (LONG rc = HiveTop(store, hKey, lpSubKey, &top, &name)) return rc;
+        if (store.FindChild(top, name)) return LONG(ERROR_ALREADY_EXISTS);
+        KeyId hive = store.AddChild(top, name, nullptr, false);
+        if (LONG rc = RestoreHive(store, hive, host)) return rc;
+        store.AddHive(hive, host);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+template <class C>
+LONG UnLoadKey(HKEY hKey, const C* lpSubKey) {
+    return Run(true, [&](RegistryStore& store) {
+        KeyId top = 0;
+        std::u16string name;
+        if (LONG rc = HiveTop(store, hKey, lpSubKey, &top, &name)) return rc;
+        std::optional<KeyId> hive = store.FindChild(top, name);
+        if (!hive) return LONG(ERROR_FILE_NOT_FOUND);
+        std::optional<std::string> file = store.HiveFile(*hive);
+        if (!file) return LONG(ERROR_INVALID_PARAMETER);
+        if (LONG rc = SaveHive(store, *hive, *file, true)) return rc;
+        for (KeyId id : store.Descendants(*hive)) store.RemoveKey(id);
+        store.RemoveKey(*hive);
+        store.RemoveHive(*hive);
+        store.Touch(top, REG_NOTIFY_CHANGE_NAME);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+template <class C>
+LONG ReplaceKey(HKEY hKey, const C* lpSubKey, const C* lpNewFile, const C* lpOldFile) {
+    std::string newHost, oldHost;
+    if (LONG rc = HiveFile(lpNewFile, &newHost)) return rc;
+    if (LONG rc = HiveFile(lpOldFile, &oldHost)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyId top = 0;
+        std::u16string name;
+        if (LONG rc = HiveTop(store, hKey, lpSubKey, &top, &name)) return rc;
+        std::optional<KeyId> hive = store.FindChild(top, name);
+        if (!hive) return LONG(ERROR_FILE_NOT_FOUND);
+        if (!store.HiveFile(*hive)) return LONG(ERROR_INVALID_PARAMETER);
+        if (LONG rc = SaveHive(store, *hive, oldHost)) return rc;
+        if (LONG rc = RestoreHive(store, *hive, newHost)) return rc;
+        store.AddHive(*hive, newHost);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
 }  // namespace
 }  // namespace plat::reg
 
@@ -668,6 +740,21 @@ LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD /*dwFlags*/) {
 }
 LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD /*dwFlags*/) {
     return RestoreKey(hKey, lpFile);
+}
+
+LSTATUS WINAPI RegLoadKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpFile) {
+    return LoadKey(hKey, lpSubKey, lpFile);
+}
+LSTATUS WINAPI RegLoadKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpFile) {
+    return LoadKey(hKey, lpSubKey, lpFile);
+}
+LSTATUS WINAPI RegUnLoadKeyA(HKEY hKey, LPCSTR lpSubKey) { return UnLoadKey(hKey, lpSubKey); }
+LSTATUS WINAPI RegUnLoadKeyW(HKEY hKey, LPCWSTR lpSubKey) { return UnLoadKey(hKey, lpSubKey); }
+LSTATUS WINAPI RegReplaceKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpNewFile, LPCSTR lpOldFile) {
+    return ReplaceKey(hKey, lpSubKey, lpNewFile, lpOldFile);
+}
+LSTATUS WINAPI RegReplaceKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpNewFile, LPCWSTR lpOldFile) {
+    return ReplaceKey(hKey, lpSubKey, lpNewFile, lpOldFile);
 }
 
 LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,

@@ -164,20 +164,26 @@ void PutTree(RegistryStore& store, KeyId id, const HiveKey& key) {
 
 }  // namespace
 
-LONG SaveHive(RegistryStore& store, KeyId key, const std::string& hostPath) {
+LONG SaveHive(RegistryStore& store, KeyId key, const std::string& hostPath, bool replace) {
     std::error_code ec;
-    if (std::filesystem::exists(hostPath, ec)) return ERROR_ALREADY_EXISTS;
+    if (!replace && std::filesystem::exists(hostPath, ec)) return ERROR_ALREADY_EXISTS;
     Writer out;
     out.Raw(kMagic, sizeof kMagic);
     out.Number(kVersion);
     std::optional<KeyRecord> record = store.Key(key);
     if (!record) return ERROR_KEY_DELETED;
     WriteKey(store, key, record->name, out, 0);
-    std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
+    const std::string written = replace ? hostPath + ".new" : hostPath;
+    std::ofstream file(written, std::ios::binary | std::ios::trunc);
     if (!file) return ERROR_PATH_NOT_FOUND;
     file.write(out.bytes().data(), static_cast<std::streamsize>(out.bytes().size()));
     file.close();
-    return file ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    if (!file) return ERROR_WRITE_FAULT;
+    if (replace) {
+        std::filesystem::rename(written, hostPath, ec);
+        if (ec) return ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
 }
 
 LONG RestoreHive(RegistryStore& store, KeyId key, const std::string& hostPath) {

@@ -278,7 +278,10 @@ void RegistryStore::Open(const std::string& path) {
             "CREATE TABLE IF NOT EXISTS changes("
             " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
             " key INTEGER NOT NULL,"
-            " kind INTEGER NOT NULL);");
+            " kind INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS hives("
+            " key INTEGER PRIMARY KEY,"
+            " file BLOB NOT NULL);");
         // Made now: in this transaction, so two processes opening a new root
         // never both fill it.
         bool fresh = !FindChild(0, u"MACHINE");
@@ -541,6 +544,24 @@ std::vector<RegistryStore::Change> RegistryStore::ChangesAfter(int64_t seq) {
     while (s.Step())
         out.push_back(Change{s.ColInt(0), s.ColInt(1), static_cast<DWORD>(s.ColInt(2))});
     return out;
+}
+
+void RegistryStore::AddHive(KeyId key, const std::string& file) {
+    Stmt s(*this, "INSERT OR REPLACE INTO hives(key, file) VALUES(?1, ?2)");
+    s.Int(1, key).Blob(2, file).Run();
+}
+
+std::optional<std::string> RegistryStore::HiveFile(KeyId key) {
+    Stmt s(*this, "SELECT file FROM hives WHERE key=?1");
+    s.Int(1, key);
+    if (!s.Step()) return std::nullopt;
+    std::vector<BYTE> bytes = s.ColBytes(0);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void RegistryStore::RemoveHive(KeyId key) {
+    Stmt s(*this, "DELETE FROM hives WHERE key=?1");
+    s.Int(1, key).Run();
 }
 
 int64_t RegistryStore::LastChange() {

@@ -111,6 +111,10 @@ public:
         DWORD kind;
     };
     std::vector<Change> ChangesAfter(int64_t seq);
+    // Hives loaded from files (RegLoadKey): the key at their top and the host file.
+    void AddHive(KeyId key, const std::string& file);
+    std::optional<std::string> HiveFile(KeyId key);
+    void RemoveHive(KeyId key);
     // The newest note's number, and the oldest one still kept (0 when none).
     int64_t LastChange();
     int64_t FirstChange();

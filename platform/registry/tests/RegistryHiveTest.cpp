@@ -119,3 +119,70 @@ TEST(RegistryHive, SaveAndRestoreAKeyTree) {
     RegCloseKey(target);
     RegCloseKey(source);
 }
+
+TEST(RegistryHive, LoadUnloadAndReplaceAHive) {
+    HKEY source = Make(HKEY_CURRENT_USER, u"Software\\Hive\\Printer");
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(
+        RegSetValueExW(source, u"Level", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSaveKeyW(source, u"C:\\one.hiv", nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(source, u"Level", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSaveKeyW(source, u"C:\\two.hiv", nullptr), ERROR_SUCCESS);
+    RegCloseKey(source);
+
+    auto read = []() -> DWORD {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Loaded", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
+            return 0;
+        DWORD value = 0, cb = 4;
+        RegQueryValueExW(k, u"Level", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &cb);
+        RegCloseKey(k);
+        return value;
+    };
+
+    // Only one name right below the machine or the users.
+    EXPECT_EQ(RegLoadKeyW(HKEY_CURRENT_USER, u"Loaded", u"C:\\one.hiv"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegLoadKeyW(HKEY_LOCAL_MACHINE, u"A\\B", u"C:\\one.hiv"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegLoadKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE", u"C:\\one.hiv"), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(RegLoadKeyW(HKEY_LOCAL_MACHINE, u"Loaded", u"C:\\none.hiv"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(read(), 0u);
+
+    ASSERT_EQ(RegLoadKeyA(HKEY_LOCAL_MACHINE, "Loaded", "C:\\one.hiv"), ERROR_SUCCESS);
+    EXPECT_EQ(read(), 1u);
+    EXPECT_EQ(RegUnLoadKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE"), ERROR_INVALID_PARAMETER);
+
+    // Replacing keeps the old tree in its own file and takes the new one now.
+    EXPECT_EQ(RegReplaceKeyW(HKEY_LOCAL_MACHINE, u"Loaded", u"C:\\two.hiv", u"C:\\one.hiv"),
+              ERROR_ALREADY_EXISTS);
+    ASSERT_EQ(RegReplaceKeyW(HKEY_LOCAL_MACHINE, u"Loaded", u"C:\\two.hiv", u"C:\\old.hiv"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read(), 2u);
+
+    // Unloading writes the tree back to the hive's file.
+    HKEY loaded = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Loaded", 0, KEY_ALL_ACCESS, &loaded),
+              ERROR_SUCCESS);
+    const DWORD three = 3;
+    ASSERT_EQ(
+        RegSetValueExW(loaded, u"Level", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), 4),
+        ERROR_SUCCESS);
+    RegCloseKey(loaded);
+    ASSERT_EQ(RegUnLoadKeyW(HKEY_LOCAL_MACHINE, u"Loaded"), ERROR_SUCCESS);
+    EXPECT_EQ(read(), 0u);
+    EXPECT_EQ(RegUnLoadKeyW(HKEY_LOCAL_MACHINE, u"Loaded"), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegLoadKeyW(HKEY_LOCAL_MACHINE, u"Loaded", u"C:\\two.hiv"), ERROR_SUCCESS);
+    EXPECT_EQ(read(), 3u);
+    ASSERT_EQ(RegUnLoadKeyW(HKEY_LOCAL_MACHINE, u"Loaded"), ERROR_SUCCESS);
+    ASSERT_EQ(RegLoadKeyW(HKEY_USERS, u"Old", u"C:\\old.hiv"), ERROR_SUCCESS);
+    HKEY old = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, u"Old", 0, KEY_READ, &old), ERROR_SUCCESS);
+    DWORD value = 0, cb = 4;
+    EXPECT_EQ(
+        RegQueryValueExW(old, u"Level", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &cb),
+        ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    RegCloseKey(old);
+}

@@ -161,6 +161,20 @@ WINBASEAPI LSTATUS WINAPI RegSaveKeyW(HKEY hKey, LPCWSTR lpFile,
                                       LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 WINBASEAPI LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD dwFlags);
 WINBASEAPI LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags);
+// A hive file loaded as a new key (one name, ERROR_ALREADY_EXISTS when taken) right
+// below HKEY_LOCAL_MACHINE or HKEY_USERS (or a handle to either), for every process
+// of the root. RegUnLoadKey writes the key's tree back to its file and removes the
+// key (ERROR_INVALID_PARAMETER for a key that is no loaded hive). The machine does
+// not restart: RegReplaceKey saves the hive's tree to lpOldFile (which must not
+// exist), loads lpNewFile into it now, and makes lpNewFile the hive's file.
+WINBASEAPI LSTATUS WINAPI RegLoadKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpFile);
+WINBASEAPI LSTATUS WINAPI RegLoadKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpFile);
+WINBASEAPI LSTATUS WINAPI RegUnLoadKeyA(HKEY hKey, LPCSTR lpSubKey);
+WINBASEAPI LSTATUS WINAPI RegUnLoadKeyW(HKEY hKey, LPCWSTR lpSubKey);
+WINBASEAPI LSTATUS WINAPI RegReplaceKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpNewFile,
+                                         LPCSTR lpOldFile);
+WINBASEAPI LSTATUS WINAPI RegReplaceKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpNewFile,
+                                         LPCWSTR lpOldFile);
 
 // ---- values -------------------------------------------------------------------
 // Null lpData with lpcbData asks for the size; a too-small buffer fails with
@@ -237,6 +251,9 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 #ifdef UNICODE
 #define RegConnectRegistry RegConnectRegistryW
 #define RegSaveKey RegSaveKeyW
+#define RegLoadKey RegLoadKeyW
+#define RegUnLoadKey RegUnLoadKeyW
+#define RegReplaceKey RegReplaceKeyW
 #define RegRestoreKey RegRestoreKeyW
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegOpenKey RegOpenKeyW
@@ -256,6 +273,9 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 #else
 #define RegConnectRegistry RegConnectRegistryA
 #define RegSaveKey RegSaveKeyA
+#define RegLoadKey RegLoadKeyA
+#define RegUnLoadKey RegUnLoadKeyA
+#define RegReplaceKey RegReplaceKeyA
 #define RegRestoreKey RegRestoreKeyA
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegOpenKey RegOpenKeyA
