@@ -294,6 +294,11 @@ int CRegistry::GetValue(LPCTSTR name, DWORD& value) { return GetDoubleWordValue(
 
 int CRegistry::GetValue(LPCTSTR name, CByteArray& bytes) { return GetBinaryValue(name, bytes); }
 
+int CRegistry::Load(LPCTSTR subKey, LPCTSTR file) {
+    if (!subKey || !file) return Result(ERROR_INVALID_PARAMETER);
+    return Result(::RegLoadKey(m_RegistryHandle, subKey, file));
+}
+
 int CRegistry::NotifyChange(HANDLE event, NotifyChangeFilter filter, int watchSubtree,
                             int asynchronous) {
     return Result(
@@ -333,6 +338,11 @@ int CRegistry::QueryValue(LPCTSTR name, KeyValueTypes& type, BYTE* data, DWORD& 
     LONG code = ::RegQueryValueEx(m_KeyHandle, name, nullptr, &stored, data, &size);
     if (code == ERROR_SUCCESS) type = static_cast<KeyValueTypes>(stored);
     return Result(code);
+}
+
+int CRegistry::Replace(LPCTSTR subKey, LPCTSTR newFile, LPCTSTR oldFile) {
+    if (!subKey || !newFile || !oldFile) return Result(ERROR_INVALID_PARAMETER);
+    return Result(::RegReplaceKey(m_KeyHandle, subKey, newFile, oldFile));
 }
 
 int CRegistry::Restore(LPCTSTR file, DWORD flags) {
@@ -400,3 +410,5 @@ int CRegistry::SetValue(LPCTSTR name, DWORD value) { return SetDoubleWordValue(n
 int CRegistry::SetValue(LPCTSTR name, const CByteArray& bytes) {
     return SetBinaryValue(name, bytes);
 }
+
+int CRegistry::UnLoad(LPCTSTR subKey) { return Result(::RegUnLoadKey(m_KeyHandle, subKey)); }

@@ -94,6 +94,8 @@ public:
     virtual int GetValue(LPCTSTR name, CString& text);
     virtual int GetValue(LPCTSTR name, DWORD& value);
     virtual int GetValue(LPCTSTR name, CByteArray& bytes);
+    // A hive file as a new key right below the connection's root.
+    virtual int Load(LPCTSTR subKey, LPCTSTR file);
     // event is set once after a change of the kinds in filter to the key (or with
     // watchSubtree below it), by any process.
     virtual int NotifyChange(HANDLE event, NotifyChangeFilter filter, int watchSubtree = TRUE,
@@ -102,6 +104,9 @@ public:
     virtual int QueryInfo();
     // size: the buffer's bytes in, the bytes read out; type: the stored type.
     virtual int QueryValue(LPCTSTR name, KeyValueTypes& type, BYTE* data, DWORD& size);
+    // A loaded hive below the opened key (the connection's root) takes newFile's
+    // tree; its present tree goes to oldFile.
+    virtual int Replace(LPCTSTR subKey, LPCTSTR newFile, LPCTSTR oldFile);
     // The opened key's tree from / into a hive file.
     virtual int Restore(LPCTSTR file, DWORD flags = 0);
     virtual int Save(LPCTSTR file, SECURITY_ATTRIBUTES* security = nullptr);
@@ -115,6 +120,8 @@ public:
     virtual int SetValue(LPCTSTR name, const CStringArray& texts);
     virtual int SetValue(LPCTSTR name, DWORD value);
     virtual int SetValue(LPCTSTR name, const CByteArray& bytes);
+    // The loaded hive below the opened key goes back to its file.
+    virtual int UnLoad(LPCTSTR subKey);
 
     // Deletes root\path with everything below it. The path names a key below a
     // parent and fits in 259 characters; anything else is left alone, and so is a

@@ -410,4 +410,25 @@ TEST(Registry, SaveAndRestoreAKeyTree) {
     EXPECT_EQ(number, 9u);
     EXPECT_EQ(target.reg.Restore(_T("C:\\missing.hiv")), 0);
     EXPECT_EQ(target.reg.GetErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // The same file as a hive of the machine, replaced, then unloaded.
+    CRegistry machine;
+    ASSERT_EQ(machine.Connect(HKEY_LOCAL_MACHINE), 1);
+    EXPECT_EQ(machine.Load(_T("Hive"), nullptr), 0);
+    EXPECT_EQ(machine.GetErrorCode(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(machine.Load(_T("Hive"), _T("C:\\saved.hiv")), 1);
+    ASSERT_EQ(machine.Open(_T("Hive")), 1);
+    EXPECT_EQ(machine.GetStringValue(_T("Text"), text), 1);
+    EXPECT_EQ(text, _T("glossy"));
+    ASSERT_EQ(machine.SetStringValue(_T("Text"), _T("matte")), 1);
+    ASSERT_EQ(machine.Open(nullptr), 1);
+    EXPECT_EQ(machine.Replace(_T("Hive"), _T("C:\\saved.hiv"), nullptr), 0);
+    EXPECT_EQ(machine.GetErrorCode(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(machine.Replace(_T("Hive"), _T("C:\\saved.hiv"), _T("C:\\matte.hiv")), 1);
+    ASSERT_EQ(machine.UnLoad(_T("Hive")), 1);
+    EXPECT_EQ(machine.Open(_T("Hive")), 0);
+    ASSERT_EQ(machine.Load(_T("Matte"), _T("C:\\matte.hiv")), 1);
+    ASSERT_EQ(machine.Open(_T("Matte")), 1);
+    EXPECT_EQ(machine.GetStringValue(_T("Text"), text), 1);
+    EXPECT_EQ(text, _T("matte"));
 }
