@@ -2,6 +2,7 @@
 // handles are not kernel handles: CloseHandle does not take them). Each operation
 // is one template over the character type; the A and W forms both call it, and the
 // A forms' text goes through the ANSI code page on the way (see RegistryCore.h).
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "machine/Paths.h"
 #include "machine/Unicode.h"
 #include "win32/files.h"
+#include "win32/security.h"
 #include "win32/sync.h"
 
 namespace plat::reg {
@@ -755,6 +757,56 @@ LSTATUS WINAPI RegReplaceKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpNewFile, LPCS
 }
 LSTATUS WINAPI RegReplaceKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpNewFile, LPCWSTR lpOldFile) {
     return ReplaceKey(hKey, lpSubKey, lpNewFile, lpOldFile);
+}
+
+namespace {
+// The self-relative descriptor the layer hands out: a header without owner,
+// group or lists, whose control bits are those last set.
+const DWORD kDescriptorBytes = 20;
+const WORD kSelfRelative = 0x8000;
+const WORD kDaclPresent = 0x0004;
+}  // namespace
+
+LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION /*SecurityInformation*/,
+                                 PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                 LPDWORD lpcbSecurityDescriptor) {
+    if (!lpcbSecurityDescriptor) return ERROR_INVALID_PARAMETER;
+    DWORD control = 0;
+    LONG rc = Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG code = Resolve(store, hKey, 0, &ref)) return code;
+        // A key nobody set one on grants every process of the root everything.
+        control = store.Security(ref.id).value_or(kDaclPresent);
+        return LONG(ERROR_SUCCESS);
+    });
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!pSecurityDescriptor || *lpcbSecurityDescriptor < kDescriptorBytes) {
+        *lpcbSecurityDescriptor = kDescriptorBytes;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    BYTE* out = static_cast<BYTE*>(pSecurityDescriptor);
+    std::memset(out, 0, kDescriptorBytes);
+    out[0] = SECURITY_DESCRIPTOR_REVISION;
+    WORD bits = static_cast<WORD>(control | kSelfRelative);
+    std::memcpy(out + 2, &bits, sizeof bits);
+    *lpcbSecurityDescriptor = kDescriptorBytes;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegSetKeySecurity(HKEY hKey, SECURITY_INFORMATION /*SecurityInformation*/,
+                                 PSECURITY_DESCRIPTOR pSecurityDescriptor) {
+    if (!pSecurityDescriptor) return ERROR_INVALID_PARAMETER;
+    const BYTE* in = static_cast<const BYTE*>(pSecurityDescriptor);
+    if (in[0] != SECURITY_DESCRIPTOR_REVISION) return ERROR_INVALID_SECURITY_DESCR;
+    WORD bits = 0;
+    std::memcpy(&bits, in + 2, sizeof bits);
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG code = Resolve(store, hKey, 0, &ref)) return code;
+        store.PutSecurity(ref.id, bits & static_cast<WORD>(~kSelfRelative));
+        store.Touch(ref.id, REG_NOTIFY_CHANGE_SECURITY);
+        return LONG(ERROR_SUCCESS);
+    });
 }
 
 LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,

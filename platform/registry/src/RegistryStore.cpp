@@ -281,7 +281,10 @@ void RegistryStore::Open(const std::string& path) {
             " kind INTEGER NOT NULL);"
             "CREATE TABLE IF NOT EXISTS hives("
             " key INTEGER PRIMARY KEY,"
-            " file BLOB NOT NULL);");
+            " file BLOB NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS security("
+            " key INTEGER PRIMARY KEY,"
+            " control INTEGER NOT NULL);");
         // Made now: in this transaction, so two processes opening a new root
         // never both fill it.
         bool fresh = !FindChild(0, u"MACHINE");
@@ -557,6 +560,18 @@ std::optional<std::string> RegistryStore::HiveFile(KeyId key) {
     if (!s.Step()) return std::nullopt;
     std::vector<BYTE> bytes = s.ColBytes(0);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<DWORD> RegistryStore::Security(KeyId key) {
+    Stmt s(*this, "SELECT control FROM security WHERE key=?1");
+    s.Int(1, key);
+    if (!s.Step()) return std::nullopt;
+    return static_cast<DWORD>(s.ColInt(0));
+}
+
+void RegistryStore::PutSecurity(KeyId key, DWORD control) {
+    Stmt s(*this, "INSERT OR REPLACE INTO security(key, control) VALUES(?1, ?2)");
+    s.Int(1, key).Int(2, control).Run();
 }
 
 void RegistryStore::RemoveHive(KeyId key) {

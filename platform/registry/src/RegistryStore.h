@@ -115,6 +115,9 @@ public:
     void AddHive(KeyId key, const std::string& file);
     std::optional<std::string> HiveFile(KeyId key);
     void RemoveHive(KeyId key);
+    // The control bits of the descriptor last set on the key (none: not set).
+    std::optional<DWORD> Security(KeyId key);
+    void PutSecurity(KeyId key, DWORD control);
     // The newest note's number, and the oldest one still kept (0 when none).
     int64_t LastChange();
     int64_t FirstChange();

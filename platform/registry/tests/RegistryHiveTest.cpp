@@ -186,3 +186,33 @@ TEST(RegistryHive, LoadUnloadAndReplaceAHive) {
     EXPECT_EQ(value, 1u);
     RegCloseKey(old);
 }
+
+TEST(RegistryHive, KeySecurityIsKeptPerKey) {
+    HKEY a = Make(HKEY_CURRENT_USER, u"Software\\Secured\\A");
+    HKEY b = Make(HKEY_CURRENT_USER, u"Software\\Secured\\B");
+    BYTE got[64] = {};
+    DWORD size = 4;
+    EXPECT_EQ(RegGetKeySecurity(a, DACL_SECURITY_INFORMATION, got, &size),
+              ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, 20u);
+
+    SECURITY_DESCRIPTOR sd;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, TRUE));
+    ASSERT_EQ(RegSetKeySecurity(a, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetKeySecurity(a, DACL_SECURITY_INFORMATION, nullptr), ERROR_INVALID_PARAMETER);
+    sd.Revision = 2;
+    EXPECT_EQ(RegSetKeySecurity(a, DACL_SECURITY_INFORMATION, &sd), ERROR_INVALID_SECURITY_DESCR);
+
+    // Each key answers its own: the one set, and the untouched default.
+    size = sizeof got;
+    ASSERT_EQ(RegGetKeySecurity(a, DACL_SECURITY_INFORMATION, got, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(got[2] | got[3] << 8, 0x8000 | SE_DACL_PRESENT | SE_DACL_DEFAULTED);
+    size = sizeof got;
+    ASSERT_EQ(RegGetKeySecurity(b, DACL_SECURITY_INFORMATION, got, &size), ERROR_SUCCESS);
+    EXPECT_EQ(got[2] | got[3] << 8, 0x8000 | SE_DACL_PRESENT);
+    RegCloseKey(a);
+    RegCloseKey(b);
+}

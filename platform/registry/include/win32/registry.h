@@ -176,6 +176,23 @@ WINBASEAPI LSTATUS WINAPI RegReplaceKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpNe
 WINBASEAPI LSTATUS WINAPI RegReplaceKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpNewFile,
                                          LPCWSTR lpOldFile);
 
+// ---- key security ---------------------------------------------------------------
+// A key's descriptor is kept, not enforced: every process of the root may do
+// everything. RegSetKeySecurity keeps the control bits of the descriptor given
+// (revision 1, else ERROR_INVALID_SECURITY_DESCR); RegGetKeySecurity hands out a
+// self-relative descriptor of 20 bytes with them (ERROR_INSUFFICIENT_BUFFER and the
+// size when the buffer is smaller). A key never set has a present, null DACL.
+typedef DWORD SECURITY_INFORMATION;
+#define OWNER_SECURITY_INFORMATION 0x00000001L
+#define GROUP_SECURITY_INFORMATION 0x00000002L
+#define DACL_SECURITY_INFORMATION 0x00000004L
+#define SACL_SECURITY_INFORMATION 0x00000008L
+WINBASEAPI LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION SecurityInformation,
+                                            PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                            LPDWORD lpcbSecurityDescriptor);
+WINBASEAPI LSTATUS WINAPI RegSetKeySecurity(HKEY hKey, SECURITY_INFORMATION SecurityInformation,
+                                            PSECURITY_DESCRIPTOR pSecurityDescriptor);
+
 // ---- values -------------------------------------------------------------------
 // Null lpData with lpcbData asks for the size; a too-small buffer fails with
 // ERROR_MORE_DATA and the needed size in *lpcbData; *lpType is set in both cases.
