@@ -245,6 +245,11 @@ DWORD CRegistry::GetNumberOfValues() const { return m_NumberOfValues; }
 
 void CRegistry::GetRegistryName(CString& name) const { name = m_RegistryName; }
 
+int CRegistry::GetSecurity(DWORD information, void* descriptor, DWORD& size) {
+    if (!descriptor) return Result(ERROR_INVALID_PARAMETER);
+    return Result(::RegGetKeySecurity(m_KeyHandle, information, descriptor, &size));
+}
+
 int CRegistry::GetStringValue(LPCTSTR name, CString& text) {
     // One character more than the value may fill, so that a value stored without
     // its terminator still reads as a terminated text.
@@ -367,6 +372,11 @@ int CRegistry::SetBinaryValue(LPCTSTR name, const CByteArray& bytes) {
 
 int CRegistry::SetDoubleWordValue(LPCTSTR name, DWORD value) {
     return SetValue(name, typeDoubleWord, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+int CRegistry::SetSecurity(const DWORD& information, void* descriptor) {
+    if (!descriptor) return Result(ERROR_INVALID_PARAMETER);
+    return Result(::RegSetKeySecurity(m_KeyHandle, information, descriptor));
 }
 
 int CRegistry::SetStringValue(LPCTSTR name, const CString& text) {

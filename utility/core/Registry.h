@@ -86,6 +86,8 @@ public:
     virtual DWORD GetNumberOfSubkeys() const;
     virtual DWORD GetNumberOfValues() const;
     virtual void GetRegistryName(CString& name) const;
+    // size: the buffer's bytes in, the descriptor's bytes out.
+    virtual int GetSecurity(DWORD information, void* descriptor, DWORD& size);
     // At most 2047 bytes of text (1023 characters in the wide build).
     virtual int GetStringValue(LPCTSTR name, CString& text);
     // Sized like GetBinaryValue; the texts up to the first empty one.
@@ -112,6 +114,7 @@ public:
     virtual int Save(LPCTSTR file, SECURITY_ATTRIBUTES* security = nullptr);
     virtual int SetBinaryValue(LPCTSTR name, const CByteArray& bytes);
     virtual int SetDoubleWordValue(LPCTSTR name, DWORD value);
+    virtual int SetSecurity(const DWORD& information, void* descriptor);
     virtual int SetStringValue(LPCTSTR name, const CString& text);
     // Each text with its terminator, then one terminator more.
     virtual int SetStringArrayValue(LPCTSTR name, const CStringArray& texts);

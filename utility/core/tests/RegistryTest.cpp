@@ -432,3 +432,24 @@ TEST(Registry, SaveAndRestoreAKeyTree) {
     EXPECT_EQ(machine.GetStringValue(_T("Text"), text), 1);
     EXPECT_EQ(text, _T("matte"));
 }
+
+TEST(Registry, SecurityIsKeptWithTheKey) {
+    OpenKey key(_T("Software\\Basewerk Tests\\Secured"));
+    BYTE got[64] = {};
+    DWORD size = sizeof got;
+    EXPECT_EQ(key.reg.GetSecurity(DACL_SECURITY_INFORMATION, nullptr, size), 0);
+    EXPECT_EQ(key.reg.GetErrorCode(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(key.reg.SetSecurity(DACL_SECURITY_INFORMATION, nullptr), 0);
+    EXPECT_EQ(key.reg.GetErrorCode(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    SECURITY_DESCRIPTOR sd;
+    ASSERT_TRUE(::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(::SetSecurityDescriptorDacl(&sd, TRUE, nullptr, TRUE));
+    ASSERT_EQ(key.reg.SetSecurity(DACL_SECURITY_INFORMATION, &sd), 1);
+    ASSERT_EQ(key.reg.GetSecurity(DACL_SECURITY_INFORMATION, got, size), 1);
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(got[2] | got[3] << 8, 0x8000 | SE_DACL_PRESENT | SE_DACL_DEFAULTED);
+    size = 2;
+    EXPECT_EQ(key.reg.GetSecurity(DACL_SECURITY_INFORMATION, got, size), 0);
+    EXPECT_EQ(key.reg.GetErrorCode(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
