@@ -2,15 +2,22 @@
 // handles are not kernel handles: CloseHandle does not take them). Each operation
 // is one template over the character type; the A and W forms both call it, and the
 // A forms' text goes through the ANSI code page on the way (see RegistryCore.h).
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
 
 #include "PerformanceData.h"
 #include "RegistryCore.h"
+#include "RegistryHive.h"
+#include "RegistryNotify.h"
 #include "RegistryStore.h"
 #include "machine/Root.h"
+#include "machine/Paths.h"
 #include "machine/Unicode.h"
+#include "win32/files.h"
+#include "win32/security.h"
+#include "win32/sync.h"
 
 namespace plat::reg {
 namespace {
@@ -453,7 +460,7 @@ LONG DeleteKey(HKEY hKey, const C* lpSubKey) {
             return LONG(ERROR_ACCESS_DENIED);
         }
         store.RemoveKey(target);
-        if (parent) store.Touch(parent);
+        if (parent) store.Touch(parent, REG_NOTIFY_CHANGE_NAME);
         return LONG(ERROR_SUCCESS);
     });
 }
@@ -479,10 +486,10 @@ LONG DeleteTree(HKEY hKey, const C* lpSubKey) {
         for (KeyId id : below) store.RemoveKey(id);
         if (keepSelf) {
             store.RemoveValues(target);
-            store.Touch(target);
+            store.Touch(target, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET);
         } else {
             store.RemoveKey(target);
-            if (parent) store.Touch(parent);
+            if (parent) store.Touch(parent, REG_NOTIFY_CHANGE_NAME);
         }
         return LONG(ERROR_SUCCESS);
     });
@@ -569,6 +576,110 @@ LONG ConnectRegistry(const C* machine, HKEY hKey, PHKEY phkResult) {
     return ERROR_SUCCESS;
 }
 
+// The host file of a hive's Windows path, or the code why there is none.
+template <class C>
+LONG HiveFile(const C* file, std::string* host) {
+    typename Encoding<C>::Arg name(file);
+    if (!file || name.view().empty()) return ERROR_INVALID_PARAMETER;
+    DWORD error = ERROR_PATH_NOT_FOUND;
+    *host = plat::WindowsToHostPath(name.view(), &error);
+    return host->empty() ? LONG(error ? error : ERROR_PATH_NOT_FOUND) : LONG(ERROR_SUCCESS);
+}
+
+template <class C>
+LONG SaveKey(HKEY hKey, const C* lpFile) {
+    std::string host;
+    if (LONG rc = HiveFile(lpFile, &host)) return rc;
+    return Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        return SaveHive(store, ref.id, host);
+    });
+}
+
+template <class C>
+LONG RestoreKey(HKEY hKey, const C* lpFile) {
+    std::string host;
+    if (LONG rc = HiveFile(lpFile, &host)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+        return RestoreHive(store, ref.id, host);
+    });
+}
+
+// The hive top (HKEY_LOCAL_MACHINE or HKEY_USERS) a handle stands for, and the
+// single name below it that a hive takes.
+template <class C>
+LONG HiveTop(RegistryStore& store, HKEY hKey, const C* lpSubKey, KeyId* top, std::u16string* name) {
+    KeyRef ref;
+    if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
+    if (ref.id != store.AnchorKey(Anchor::Machine) && ref.id != store.AnchorKey(Anchor::Users))
+        return ERROR_INVALID_PARAMETER;
+    typename Encoding<C>::Arg subKey(lpSubKey);
+    std::u16string_view view = subKey.view();
+    if (!lpSubKey || view.empty() || view.size() > kMaxKeyNameChars ||
+        view.find(u'\\') != std::u16string_view::npos)
+        return ERROR_INVALID_PARAMETER;
+    *top = ref.id;
+    *name = std::u16string(view);
+    return ERROR_SUCCESS;
+}
+
+template <class C>
+LONG LoadKey(HKEY hKey, const C* lpSubKey, const C* lpFile) {
+    std::string host;
+    if (LONG rc = HiveFile(lpFile, &host)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyId top = 0;
+        std::u16string name;
+        if (LONG rc = HiveTop(store, hKey, lpSubKey, &top, &name)) return rc;
+        if (store.FindChild(top, name)) return LONG(ERROR_ALREADY_EXISTS);
+        KeyId hive = store.AddChild(top, name, nullptr, false);
+        if (LONG rc = RestoreHive(store, hive, host)) return rc;
+        store.AddHive(hive, host);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+template <class C>
+LONG UnLoadKey(HKEY hKey, const C* lpSubKey) {
+    return Run(true, [&](RegistryStore& store) {
+        KeyId top = 0;
+        std::u16string name;
+        if (LONG rc = HiveTop(store, hKey, lpSubKey, &top, &name)) return rc;
+        std::optional<KeyId> hive = store.FindChild(top, name);
+        if (!hive) return LONG(ERROR_FILE_NOT_FOUND);
+        std::optional<std::string> file = store.HiveFile(*hive);
+        if (!file) return LONG(ERROR_INVALID_PARAMETER);
+        if (LONG rc = SaveHive(store, *hive, *file, true)) return rc;
+        for (KeyId id : store.Descendants(*hive)) store.RemoveKey(id);
+        store.RemoveKey(*hive);
+        store.RemoveHive(*hive);
+        store.Touch(top, REG_NOTIFY_CHANGE_NAME);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+template <class C>
+LONG ReplaceKey(HKEY hKey, const C* lpSubKey, const C* lpNewFile, const C* lpOldFile) {
+    std::string newHost, oldHost;
+    if (LONG rc = HiveFile(lpNewFile, &newHost)) return rc;
+    if (LONG rc = HiveFile(lpOldFile, &oldHost)) return rc;
+    return Run(true, [&](RegistryStore& store) {
+        KeyId top = 0;
+        std::u16string name;
+        if (LONG rc = HiveTop(store, hKey, lpSubKey, &top, &name)) return rc;
+        std::optional<KeyId> hive = store.FindChild(top, name);
+        if (!hive) return LONG(ERROR_FILE_NOT_FOUND);
+        if (!store.HiveFile(*hive)) return LONG(ERROR_INVALID_PARAMETER);
+        if (LONG rc = SaveHive(store, *hive, oldHost)) return rc;
+        if (LONG rc = RestoreHive(store, *hive, newHost)) return rc;
+        store.AddHive(*hive, newHost);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
 }  // namespace
 }  // namespace plat::reg
 
@@ -621,7 +732,113 @@ LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
     if (IsPredefined(hKey)) return ERROR_SUCCESS;
-    return Handles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (!Handles().Remove(hKey)) return ERROR_INVALID_HANDLE;
+    DropWatches(hKey);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegSaveKeyA(HKEY hKey, LPCSTR lpFile, LPSECURITY_ATTRIBUTES /*sa*/) {
+    return SaveKey(hKey, lpFile);
+}
+LSTATUS WINAPI RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, LPSECURITY_ATTRIBUTES /*sa*/) {
+    return SaveKey(hKey, lpFile);
+}
+LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD /*dwFlags*/) {
+    return RestoreKey(hKey, lpFile);
+}
+LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD /*dwFlags*/) {
+    return RestoreKey(hKey, lpFile);
+}
+
+LSTATUS WINAPI RegLoadKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpFile) {
+    return LoadKey(hKey, lpSubKey, lpFile);
+}
+LSTATUS WINAPI RegLoadKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpFile) {
+    return LoadKey(hKey, lpSubKey, lpFile);
+}
+LSTATUS WINAPI RegUnLoadKeyA(HKEY hKey, LPCSTR lpSubKey) { return UnLoadKey(hKey, lpSubKey); }
+LSTATUS WINAPI RegUnLoadKeyW(HKEY hKey, LPCWSTR lpSubKey) { return UnLoadKey(hKey, lpSubKey); }
+LSTATUS WINAPI RegReplaceKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpNewFile, LPCSTR lpOldFile) {
+    return ReplaceKey(hKey, lpSubKey, lpNewFile, lpOldFile);
+}
+LSTATUS WINAPI RegReplaceKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpNewFile, LPCWSTR lpOldFile) {
+    return ReplaceKey(hKey, lpSubKey, lpNewFile, lpOldFile);
+}
+
+namespace {
+// The self-relative descriptor the layer hands out: a header without owner,
+// group or lists, whose control bits are those last set.
+const DWORD kDescriptorBytes = 20;
+const WORD kSelfRelative = 0x8000;
+const WORD kDaclPresent = 0x0004;
+}  // namespace
+
+LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION /*SecurityInformation*/,
+                                 PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                 LPDWORD lpcbSecurityDescriptor) {
+    if (!lpcbSecurityDescriptor) return ERROR_INVALID_PARAMETER;
+    DWORD control = 0;
+    LONG rc = Run(false, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG code = Resolve(store, hKey, 0, &ref)) return code;
+        // A key nobody set one on grants every process of the root everything.
+        control = store.Security(ref.id).value_or(kDaclPresent);
+        return LONG(ERROR_SUCCESS);
+    });
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!pSecurityDescriptor || *lpcbSecurityDescriptor < kDescriptorBytes) {
+        *lpcbSecurityDescriptor = kDescriptorBytes;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    BYTE* out = static_cast<BYTE*>(pSecurityDescriptor);
+    std::memset(out, 0, kDescriptorBytes);
+    out[0] = SECURITY_DESCRIPTOR_REVISION;
+    WORD bits = static_cast<WORD>(control | kSelfRelative);
+    std::memcpy(out + 2, &bits, sizeof bits);
+    *lpcbSecurityDescriptor = kDescriptorBytes;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegSetKeySecurity(HKEY hKey, SECURITY_INFORMATION /*SecurityInformation*/,
+                                 PSECURITY_DESCRIPTOR pSecurityDescriptor) {
+    if (!pSecurityDescriptor) return ERROR_INVALID_PARAMETER;
+    const BYTE* in = static_cast<const BYTE*>(pSecurityDescriptor);
+    if (in[0] != SECURITY_DESCRIPTOR_REVISION) return ERROR_INVALID_SECURITY_DESCR;
+    WORD bits = 0;
+    std::memcpy(&bits, in + 2, sizeof bits);
+    return Run(true, [&](RegistryStore& store) {
+        KeyRef ref;
+        if (LONG code = Resolve(store, hKey, 0, &ref)) return code;
+        store.PutSecurity(ref.id, bits & static_cast<WORD>(~kSelfRelative));
+        store.Touch(ref.id, REG_NOTIFY_CHANGE_SECURITY);
+        return LONG(ERROR_SUCCESS);
+    });
+}
+
+LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,
+                                       HANDLE hEvent, BOOL fAsynchronous) {
+    const DWORD known = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
+                        REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
+    if (!dwNotifyFilter || (dwNotifyFilter & ~known)) return ERROR_INVALID_PARAMETER;
+    if (fAsynchronous && !hEvent) return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    int64_t seen = 0;
+    LONG rc = Run(false, [&](RegistryStore& store) {
+        if (LONG code = Resolve(store, hKey, KEY_NOTIFY, &ref)) return code;
+        seen = store.LastChange();
+        return LONG(ERROR_SUCCESS);
+    });
+    if (rc != ERROR_SUCCESS) return rc;
+    if (fAsynchronous) {
+        AddWatch(hKey, ref.id, bWatchSubtree != FALSE, dwNotifyFilter, hEvent, seen);
+        return ERROR_SUCCESS;
+    }
+    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!done) return static_cast<LONG>(::GetLastError());
+    AddWatch(hKey, ref.id, bWatchSubtree != FALSE, dwNotifyFilter, done, seen);
+    ::WaitForSingleObject(done, INFINITE);
+    ::CloseHandle(done);
+    return ERROR_SUCCESS;
 }
 
 LSTATUS WINAPI RegFlushKey(HKEY hKey) {

@@ -1,5 +1,7 @@
 #include "RegistryStore.h"
 
+#include "RegistryNotify.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 
 #include "machine/Root.h"
 #include "win32/errors.h"
+#include "win32/registry.h"
 
 namespace plat::reg {
 namespace {
@@ -271,7 +274,17 @@ void RegistryStore::Open(const std::string& path) {
             " data BLOB NOT NULL,"
             " seq INTEGER NOT NULL,"
             " PRIMARY KEY(key, name_folded));"
-            "CREATE INDEX IF NOT EXISTS vals_by_seq ON vals(key, seq);");
+            "CREATE INDEX IF NOT EXISTS vals_by_seq ON vals(key, seq);"
+            "CREATE TABLE IF NOT EXISTS changes("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " key INTEGER NOT NULL,"
+            " kind INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS hives("
+            " key INTEGER PRIMARY KEY,"
+            " file BLOB NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS security("
+            " key INTEGER PRIMARY KEY,"
+            " control INTEGER NOT NULL);");
         // Made now: in this transaction, so two processes opening a new root
         // never both fill it.
         bool fresh = !FindChild(0, u"MACHINE");
@@ -369,7 +382,7 @@ KeyId RegistryStore::AddChild(KeyId parent, std::u16string_view name, const std:
         s.Int(5, isVolatile ? 1 : 0).Int(6, static_cast<int64_t>(now)).Run();
     }
     KeyId id = sqlite3_last_insert_rowid(db_);
-    if (parent) Touch(parent);
+    if (parent) Touch(parent, REG_NOTIFY_CHANGE_NAME);
     return id;
 }
 
@@ -464,7 +477,7 @@ void RegistryStore::PutValue(KeyId key, std::u16string_view name, DWORD type, co
         s.Int(1, key).Blob(2, EncodeLE(name)).Blob(3, folded).Int(4, type).Blob(5, data, size);
         s.Run();
     }
-    Touch(key);
+    Touch(key, REG_NOTIFY_CHANGE_LAST_SET);
 }
 
 bool RegistryStore::RemoveValue(KeyId key, std::u16string_view name) {
@@ -473,7 +486,7 @@ bool RegistryStore::RemoveValue(KeyId key, std::u16string_view name) {
         s.Int(1, key).Blob(2, EncodeFoldedBE(name)).Run();
     }
     if (sqlite3_changes64(db_) == 0) return false;
-    Touch(key);
+    Touch(key, REG_NOTIFY_CHANGE_LAST_SET);
     return true;
 }
 
@@ -507,11 +520,78 @@ std::vector<ValueRecord> RegistryStore::Values(KeyId key) {
     return out;
 }
 
-void RegistryStore::Touch(KeyId id) {
-    Stmt s(*this, "UPDATE keys SET last_write=?2 WHERE id=?1");
-    s.Int(1, id).Int(2, static_cast<int64_t>(FileTimeNow())).Run();
+namespace {
+// How many change notes the store keeps; a watcher further behind than that
+// takes the gap for a change.
+const int64_t kKeptChanges = 4096;
+}  // namespace
+
+void RegistryStore::Touch(KeyId id, DWORD kind) {
+    {
+        Stmt s(*this, "UPDATE keys SET last_write=?2 WHERE id=?1");
+        s.Int(1, id).Int(2, static_cast<int64_t>(FileTimeNow())).Run();
+    }
+    {
+        Stmt s(*this, "INSERT INTO changes(key, kind) VALUES(?1, ?2)");
+        s.Int(1, id).Int(2, kind).Run();
+    }
+    int64_t newest = sqlite3_last_insert_rowid(db_);
+    Stmt s(*this, "DELETE FROM changes WHERE seq <= ?1");
+    s.Int(1, newest - kKeptChanges).Run();
 }
 
-void FinishRegistry() { RegistryStore::Instance().Finish(); }
+std::vector<RegistryStore::Change> RegistryStore::ChangesAfter(int64_t seq) {
+    Stmt s(*this, "SELECT seq, key, kind FROM changes WHERE seq > ?1 ORDER BY seq LIMIT ?2");
+    s.Int(1, seq).Int(2, kKeptChanges);
+    std::vector<Change> out;
+    while (s.Step())
+        out.push_back(Change{s.ColInt(0), s.ColInt(1), static_cast<DWORD>(s.ColInt(2))});
+    return out;
+}
+
+void RegistryStore::AddHive(KeyId key, const std::string& file) {
+    Stmt s(*this, "INSERT OR REPLACE INTO hives(key, file) VALUES(?1, ?2)");
+    s.Int(1, key).Blob(2, file).Run();
+}
+
+std::optional<std::string> RegistryStore::HiveFile(KeyId key) {
+    Stmt s(*this, "SELECT file FROM hives WHERE key=?1");
+    s.Int(1, key);
+    if (!s.Step()) return std::nullopt;
+    std::vector<BYTE> bytes = s.ColBytes(0);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<DWORD> RegistryStore::Security(KeyId key) {
+    Stmt s(*this, "SELECT control FROM security WHERE key=?1");
+    s.Int(1, key);
+    if (!s.Step()) return std::nullopt;
+    return static_cast<DWORD>(s.ColInt(0));
+}
+
+void RegistryStore::PutSecurity(KeyId key, DWORD control) {
+    Stmt s(*this, "INSERT OR REPLACE INTO security(key, control) VALUES(?1, ?2)");
+    s.Int(1, key).Int(2, control).Run();
+}
+
+void RegistryStore::RemoveHive(KeyId key) {
+    Stmt s(*this, "DELETE FROM hives WHERE key=?1");
+    s.Int(1, key).Run();
+}
+
+int64_t RegistryStore::LastChange() {
+    Stmt s(*this, "SELECT COALESCE(MAX(seq), 0) FROM changes");
+    return s.Step() ? s.ColInt(0) : 0;
+}
+
+int64_t RegistryStore::FirstChange() {
+    Stmt s(*this, "SELECT COALESCE(MIN(seq), 0) FROM changes");
+    return s.Step() ? s.ColInt(0) : 0;
+}
+
+void FinishRegistry() {
+    StopWatching();
+    RegistryStore::Instance().Finish();
+}
 
 }  // namespace plat::reg

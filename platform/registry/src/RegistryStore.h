@@ -100,8 +100,27 @@ public:
     std::optional<ValueRecord> ValueAt(KeyId key, uint64_t index);
     std::vector<ValueRecord> Values(KeyId key);
 
-    // Marks the key as written now.
-    void Touch(KeyId id);
+    // Marks the key as written now, and notes the change (REG_NOTIFY_CHANGE_ bits)
+    // for the watchers of every process of the root.
+    void Touch(KeyId id, DWORD kind);
+    // The notes after seq, oldest first, at most a bounded number of them; the
+    // newest notes are kept, the oldest ones dropped as new ones come.
+    struct Change {
+        int64_t seq;
+        KeyId key;
+        DWORD kind;
+    };
+    std::vector<Change> ChangesAfter(int64_t seq);
+    // Hives loaded from files (RegLoadKey): the key at their top and the host file.
+    void AddHive(KeyId key, const std::string& file);
+    std::optional<std::string> HiveFile(KeyId key);
+    void RemoveHive(KeyId key);
+    // The control bits of the descriptor last set on the key (none: not set).
+    std::optional<DWORD> Security(KeyId key);
+    void PutSecurity(KeyId key, DWORD control);
+    // The newest note's number, and the oldest one still kept (0 when none).
+    int64_t LastChange();
+    int64_t FirstChange();
 
 private:
     RegistryStore() = default;

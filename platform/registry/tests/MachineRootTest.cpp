@@ -329,3 +329,48 @@ TEST(MachineRoot, CommittedValuesReachTheMainFileWhenTheProgramEnds) {
 }
 
 }  // namespace
+
+TEST(MachineRoot, ChangesOfAnotherProcessAreNotified) {
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Watched\\Child", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Watched", 0, KEY_NOTIFY, &k),
+              ERROR_SUCCESS);
+    HANDLE names = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE below = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(names && below);
+
+    // Requests the call cannot take.
+    EXPECT_EQ(RegNotifyChangeKeyValue(k, FALSE, 0, names, TRUE), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegNotifyChangeKeyValue(k, FALSE, 0x100, names, TRUE), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegNotifyChangeKeyValue(k, FALSE, REG_NOTIFY_CHANGE_NAME, nullptr, TRUE),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegNotifyChangeKeyValue(reinterpret_cast<HKEY>(0x7777), FALSE, REG_NOTIFY_CHANGE_NAME,
+                                      names, TRUE),
+              ERROR_INVALID_HANDLE);
+
+    ASSERT_EQ(RegNotifyChangeKeyValue(k, FALSE, REG_NOTIFY_CHANGE_NAME, names, TRUE),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegNotifyChangeKeyValue(k, TRUE, REG_NOTIFY_CHANGE_LAST_SET, below, TRUE),
+              ERROR_SUCCESS);
+
+    // A value set below the key reaches the subtree's watcher only.
+    ASSERT_EQ(RunTool({"reg", "set", "HKLM\\Software\\Watched\\Child", "Count", "REG_DWORD", "1"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(WaitForSingleObject(below, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(names, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // A new subkey changes the key's names.
+    ASSERT_EQ(
+        RunTool({"reg", "set", "HKLM\\Software\\Watched\\New", "Count", "REG_DWORD", "1"}).exitCode,
+        0);
+    EXPECT_EQ(WaitForSingleObject(names, 10000), WAIT_OBJECT_0);
+
+    RegCloseKey(k);
+    CloseHandle(names);
+    CloseHandle(below);
+}

@@ -131,6 +131,68 @@ WINBASEAPI LSTATUS WINAPI RegFlushKey(HKEY hKey);
 WINBASEAPI LSTATUS WINAPI RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult);
 WINBASEAPI LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult);
 
+// ---- change notification ----------------------------------------------------------
+#define REG_NOTIFY_CHANGE_NAME 0x00000001L
+#define REG_NOTIFY_CHANGE_ATTRIBUTES 0x00000002L
+#define REG_NOTIFY_CHANGE_LAST_SET 0x00000004L
+#define REG_NOTIFY_CHANGE_SECURITY 0x00000008L
+// One notification: hEvent is set once after a change of a kind in dwNotifyFilter
+// to the key (subkeys added or removed: NAME; values set or deleted: LAST_SET), or
+// with bWatchSubtree to any key below it, made by any process of the machine root.
+// Synchronous calls (fAsynchronous FALSE, hEvent unused) return after that change.
+// Closing the key ends its watches unsignalled. A watcher that falls more than a
+// few thousand changes behind takes the gap for a change.
+WINBASEAPI LSTATUS WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree,
+                                                  DWORD dwNotifyFilter, HANDLE hEvent,
+                                                  BOOL fAsynchronous);
+
+// ---- hive files -----------------------------------------------------------------
+// A key's tree (values, subkeys and classes, not the key's own name) in a file of
+// this layer's own form. RegSaveKey refuses a file that exists (ERROR_ALREADY_EXISTS);
+// RegRestoreKey replaces everything below the key and its values by the file's
+// tree, and leaves the registry as it was when the file is not a whole hive
+// (ERROR_REGISTRY_CORRUPT). Privileges and the flags are not looked at.
+#define REG_WHOLE_HIVE_VOLATILE 0x00000001L
+#define REG_REFRESH_HIVE 0x00000002L
+#define REG_FORCE_RESTORE 0x00000008L
+WINBASEAPI LSTATUS WINAPI RegSaveKeyA(HKEY hKey, LPCSTR lpFile,
+                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+WINBASEAPI LSTATUS WINAPI RegSaveKeyW(HKEY hKey, LPCWSTR lpFile,
+                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+WINBASEAPI LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD dwFlags);
+WINBASEAPI LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags);
+// A hive file loaded as a new key (one name, ERROR_ALREADY_EXISTS when taken) right
+// below HKEY_LOCAL_MACHINE or HKEY_USERS (or a handle to either), for every process
+// of the root. RegUnLoadKey writes the key's tree back to its file and removes the
+// key (ERROR_INVALID_PARAMETER for a key that is no loaded hive). The machine does
+// not restart: RegReplaceKey saves the hive's tree to lpOldFile (which must not
+// exist), loads lpNewFile into it now, and makes lpNewFile the hive's file.
+WINBASEAPI LSTATUS WINAPI RegLoadKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpFile);
+WINBASEAPI LSTATUS WINAPI RegLoadKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpFile);
+WINBASEAPI LSTATUS WINAPI RegUnLoadKeyA(HKEY hKey, LPCSTR lpSubKey);
+WINBASEAPI LSTATUS WINAPI RegUnLoadKeyW(HKEY hKey, LPCWSTR lpSubKey);
+WINBASEAPI LSTATUS WINAPI RegReplaceKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpNewFile,
+                                         LPCSTR lpOldFile);
+WINBASEAPI LSTATUS WINAPI RegReplaceKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpNewFile,
+                                         LPCWSTR lpOldFile);
+
+// ---- key security ---------------------------------------------------------------
+// A key's descriptor is kept, not enforced: every process of the root may do
+// everything. RegSetKeySecurity keeps the control bits of the descriptor given
+// (revision 1, else ERROR_INVALID_SECURITY_DESCR); RegGetKeySecurity hands out a
+// self-relative descriptor of 20 bytes with them (ERROR_INSUFFICIENT_BUFFER and the
+// size when the buffer is smaller). A key never set has a present, null DACL.
+typedef DWORD SECURITY_INFORMATION;
+#define OWNER_SECURITY_INFORMATION 0x00000001L
+#define GROUP_SECURITY_INFORMATION 0x00000002L
+#define DACL_SECURITY_INFORMATION 0x00000004L
+#define SACL_SECURITY_INFORMATION 0x00000008L
+WINBASEAPI LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION SecurityInformation,
+                                            PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                            LPDWORD lpcbSecurityDescriptor);
+WINBASEAPI LSTATUS WINAPI RegSetKeySecurity(HKEY hKey, SECURITY_INFORMATION SecurityInformation,
+                                            PSECURITY_DESCRIPTOR pSecurityDescriptor);
+
 // ---- values -------------------------------------------------------------------
 // Null lpData with lpcbData asks for the size; a too-small buffer fails with
 // ERROR_MORE_DATA and the needed size in *lpcbData; *lpType is set in both cases.
@@ -205,6 +267,11 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 
 #ifdef UNICODE
 #define RegConnectRegistry RegConnectRegistryW
+#define RegSaveKey RegSaveKeyW
+#define RegLoadKey RegLoadKeyW
+#define RegUnLoadKey RegUnLoadKeyW
+#define RegReplaceKey RegReplaceKeyW
+#define RegRestoreKey RegRestoreKeyW
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegOpenKey RegOpenKeyW
 #define RegCreateKeyEx RegCreateKeyExW
@@ -222,6 +289,11 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 #define RegQueryInfoKey RegQueryInfoKeyW
 #else
 #define RegConnectRegistry RegConnectRegistryA
+#define RegSaveKey RegSaveKeyA
+#define RegLoadKey RegLoadKeyA
+#define RegUnLoadKey RegUnLoadKeyA
+#define RegReplaceKey RegReplaceKeyA
+#define RegRestoreKey RegRestoreKeyA
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegOpenKey RegOpenKeyA
 #define RegCreateKeyEx RegCreateKeyExA
