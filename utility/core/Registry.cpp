@@ -209,17 +209,22 @@ int CRegistry::EnumerateValues(DWORD index, CString& name, KeyValueTypes& type, 
 
 int CRegistry::Flush() { return Result(::RegFlushKey(m_KeyHandle)); }
 
-int CRegistry::GetBinaryValue(LPCTSTR name, CByteArray& bytes) {
+int CRegistry::QueryLongestValue(LPCTSTR name, KeyValueTypes type, std::vector<BYTE>& buffer,
+                                 DWORD& size) {
     if (!name) return Result(ERROR_INVALID_PARAMETER);
-    std::vector<BYTE> buffer;
     try {
         buffer = ValueBuffer(m_LongestValueDataLength);
     } catch (const std::bad_alloc&) {
         return Result(ERROR_NOT_ENOUGH_MEMORY);
     }
-    KeyValueTypes type = typeBinary;
-    DWORD size = m_LongestValueDataLength;
-    if (!QueryValue(name, type, buffer.data(), size)) return 0;
+    size = m_LongestValueDataLength;
+    return QueryValue(name, type, buffer.data(), size);
+}
+
+int CRegistry::GetBinaryValue(LPCTSTR name, CByteArray& bytes) {
+    std::vector<BYTE> buffer;
+    DWORD size = 0;
+    if (!QueryLongestValue(name, typeBinary, buffer, size)) return 0;
     bytes.RemoveAll();
     for (DWORD i = 0; i < size; ++i) bytes.Add(buffer[i]);
     return 1;
@@ -265,16 +270,9 @@ int CRegistry::GetStringValue(LPCTSTR name, CString& text) {
 }
 
 int CRegistry::GetStringArrayValue(LPCTSTR name, CStringArray& texts) {
-    if (!name) return Result(ERROR_INVALID_PARAMETER);
     std::vector<BYTE> buffer;
-    try {
-        buffer = ValueBuffer(m_LongestValueDataLength);
-    } catch (const std::bad_alloc&) {
-        return Result(ERROR_NOT_ENOUGH_MEMORY);
-    }
-    KeyValueTypes type = typeMultipleString;
-    DWORD size = m_LongestValueDataLength;
-    if (!QueryValue(name, type, buffer.data(), size)) return 0;
+    DWORD size = 0;
+    if (!QueryLongestValue(name, typeMultipleString, buffer, size)) return 0;
     texts.RemoveAll();
     // Walked within the bytes read: a value that lacks its terminators ends there.
     const TCHAR* chars = reinterpret_cast<const TCHAR*>(buffer.data());

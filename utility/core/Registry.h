@@ -6,6 +6,8 @@
 #include <afx.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "BasewerkApi.h"
 
 class BASEWERK_API CRegistry : public CObject {
@@ -135,6 +137,9 @@ private:
     void m_Initialize();
     // Stores a call's result as the error code: 1 when it succeeded, else 0.
     int Result(LONG code);
+    // Reads the named value into a buffer as long as the key's longest value (one
+    // spare terminator after it); size gives the bytes read. 0 on any failure.
+    int QueryLongestValue(LPCTSTR name, KeyValueTypes type, std::vector<BYTE>& buffer, DWORD& size);
 
     HKEY m_KeyHandle;
     HKEY m_RegistryHandle;
