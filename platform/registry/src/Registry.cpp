@@ -586,25 +586,15 @@ LONG HiveFile(const C* file, std::string* host) {
     return host->empty() ? LONG(error ? error : ERROR_PATH_NOT_FOUND) : LONG(ERROR_SUCCESS);
 }
 
+// Saves the open key's tree to a hive file, or (restore) replaces it by one.
 template <class C>
-LONG SaveKey(HKEY hKey, const C* lpFile) {
+LONG HiveOfKey(HKEY hKey, const C* lpFile, bool restore) {
     std::string host;
     if (LONG rc = HiveFile(lpFile, &host)) return rc;
-    return Run(false, [&](RegistryStore& store) {
+    return Run(restore, [&](RegistryStore& store) {
         KeyRef ref;
         if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
-        return SaveHive(store, ref.id, host);
-    });
-}
-
-template <class C>
-LONG RestoreKey(HKEY hKey, const C* lpFile) {
-    std::string host;
-    if (LONG rc = HiveFile(lpFile, &host)) return rc;
-    return Run(true, [&](RegistryStore& store) {
-        KeyRef ref;
-        if (LONG rc = Resolve(store, hKey, 0, &ref)) return rc;
-        return RestoreHive(store, ref.id, host);
+        return restore ? RestoreHive(store, ref.id, host) : SaveHive(store, ref.id, host);
     });
 }
 
@@ -738,16 +728,16 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
 }
 
 LSTATUS WINAPI RegSaveKeyA(HKEY hKey, LPCSTR lpFile, LPSECURITY_ATTRIBUTES /*sa*/) {
-    return SaveKey(hKey, lpFile);
+    return HiveOfKey(hKey, lpFile, false);
 }
 LSTATUS WINAPI RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, LPSECURITY_ATTRIBUTES /*sa*/) {
-    return SaveKey(hKey, lpFile);
+    return HiveOfKey(hKey, lpFile, false);
 }
 LSTATUS WINAPI RegRestoreKeyA(HKEY hKey, LPCSTR lpFile, DWORD /*dwFlags*/) {
-    return RestoreKey(hKey, lpFile);
+    return HiveOfKey(hKey, lpFile, true);
 }
 LSTATUS WINAPI RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD /*dwFlags*/) {
-    return RestoreKey(hKey, lpFile);
+    return HiveOfKey(hKey, lpFile, true);
 }
 
 LSTATUS WINAPI RegLoadKeyA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpFile) {
