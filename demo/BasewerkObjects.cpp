@@ -30,7 +30,7 @@ namespace {
 // so Cfg\Product.id, through it.
 CWinApp theApp(_T("suite-demo-basewerk"));
 
-std::string Text(const CString& text) { return plat::Utf16ToUtf8(plat::WideView(text)); }
+using demo::Text;
 
 // One printer as the suite remembers it: its name, the pages it printed and
 // whether it is the default printer.

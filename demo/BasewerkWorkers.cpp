@@ -16,13 +16,14 @@
 #include "machine/Unicode.h"
 
 namespace demo {
+
+std::string Text(const CString& text) { return plat::Utf16ToUtf8(plat::WideView(text)); }
+
 namespace {
 
 constexpr unsigned int kTickMs = 20;
 constexpr int kTicks = 5;
 constexpr unsigned long kPatienceMs = 10000;
-
-std::string Text(const CString& text) { return plat::Utf16ToUtf8(plat::WideView(text)); }
 
 // ---- array file
 

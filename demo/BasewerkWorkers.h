@@ -4,7 +4,14 @@
 // shared with a second process of the same program.
 #pragma once
 
+#include <afx.h>
+
+#include <string>
+
 namespace demo {
+
+// The text as UTF-8, as the program prints it.
+std::string Text(const CString& text);
 
 // True when the array file lists both members and gives the one read back whole.
 bool ShowArrayFile();

@@ -57,9 +57,7 @@ void NameRecord(_TASK_LIST& record, const std::u16string& name) {
     } else if (name.size() + 4 < MAX_PATH) {
         text = CString(reinterpret_cast<LPCWSTR>(name.c_str())) + _T(".exe");
     }
-    const int length = std::min(text.GetLength(), MAX_PATH - 1);
-    std::memcpy(record.ProcessName, static_cast<LPCTSTR>(text), length * sizeof(TCHAR));
-    record.ProcessName[length] = 0;
+    ::lstrcpyn(record.ProcessName, text, MAX_PATH);
 }
 
 }  // namespace

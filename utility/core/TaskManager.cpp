@@ -20,12 +20,6 @@ constexpr DWORD kBufferStep = 25600;
 // The performance data is another part's answer: it may not grow without end.
 constexpr DWORD kBufferLimit = 64 * 1024 * 1024;
 
-void CopyText(TCHAR* field, const CString& text) {
-    const int length = std::min(text.GetLength(), MAX_PATH - 1);
-    std::memcpy(field, static_cast<LPCTSTR>(text), length * sizeof(TCHAR));
-    field[length] = 0;
-}
-
 int ListToolhelp(_TASK_LIST* records, int capacity) {
     typedef HANDLE(WINAPI * SnapshotFn)(DWORD, DWORD);
     typedef BOOL(WINAPI * WalkFn)(HANDLE, LPPROCESSENTRY32);
@@ -47,7 +41,7 @@ int ListToolhelp(_TASK_LIST* records, int capacity) {
          more = next(shot, &entry), ++count) {
         entry.szExeFile[MAX_PATH - 1] = 0;
         CString path(entry.szExeFile);
-        CopyText(records[count].ProcessName, path.Mid(path.ReverseFind(_T('\\')) + 1));
+        ::lstrcpyn(records[count].ProcessName, path.Mid(path.ReverseFind(_T('\\')) + 1), MAX_PATH);
         records[count].dwFlags = 0;
         records[count].dwProcessId = entry.th32ProcessID;
     }
@@ -164,8 +158,8 @@ _TASK_LIST CTaskInfo::GetInfos() const {
     infos.dwInheritedFromProcessId = m_dwInheritedFromProcessId;
     infos.dwFlags = m_dwFlags;
     infos.hwnd = m_hwnd;
-    CopyText(infos.ProcessName, m_strProcessName);
-    CopyText(infos.WindowTitle, m_strWindowTitle);
+    ::lstrcpyn(infos.ProcessName, m_strProcessName, MAX_PATH);
+    ::lstrcpyn(infos.WindowTitle, m_strWindowTitle, MAX_PATH);
     return infos;
 }
 

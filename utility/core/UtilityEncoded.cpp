@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Utility.h"
+#include "Utf16Units.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ bool Scramble(const Unit* source, Unit* target, WORD key, int count, bool altern
         target[i] = static_cast<Unit>(unit);
     }
     return true;
-}
-
-// The text as UTF-16 units: the file form is the same in both widths.
-std::u16string Units(LPCTSTR text) {
-#ifdef UNICODE
-    return std::u16string(text);
-#else
-    CStringW wide(text);
-    return std::u16string(wide.GetString(), static_cast<size_t>(wide.GetLength()));
-#endif
 }
 
 CString FromUnits(const char16_t* units) {
@@ -71,7 +62,7 @@ CString CUtility::Decode(LPCTSTR text, WORD key) { return Encode(text, key); }
 
 bool CUtility::SaveStringToEncodedFile(LPCTSTR path, LPCTSTR text, WORD key) {
     if (!path || !text) return false;
-    const std::u16string units = Units(text);
+    const std::u16string units = Utf16Units(text);
     std::u16string scrambled(units.size(), u'\0');
     Scramble(units.c_str(), scrambled.data(), key, static_cast<int>(units.size()), true);
     std::vector<BYTE> bytes;

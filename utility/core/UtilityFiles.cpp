@@ -1,6 +1,7 @@
 // CUtility: modules and their folders, path parts, files and folders, and
 // whole-file texts.
 #include "Utility.h"
+#include "Utf16Units.h"
 
 #include <objidl.h>
 #include <shellapi.h>
@@ -509,15 +510,6 @@ private:
     Interface* m_p = nullptr;
 };
 
-std::u16string Wide(LPCTSTR text) {
-#ifdef UNICODE
-    return std::u16string(text);
-#else
-    CStringW wide(text);
-    return std::u16string(wide.GetString(), static_cast<size_t>(wide.GetLength()));
-#endif
-}
-
 }  // namespace
 
 bool CUtility::GetShortcutTarget(LPCTSTR link, LPTSTR target) {
@@ -525,7 +517,7 @@ bool CUtility::GetShortcutTarget(LPCTSTR link, LPTSTR target) {
     if (!target) return true;
     target[0] = 0;
     if (!link) return true;
-    const std::u16string linkPath = Wide(link);
+    const std::u16string linkPath = Utf16Units(link);
     if (linkPath.size() >= MAX_PATH) return true;
     WCHAR linkBuffer[MAX_PATH] = {};
     std::copy(linkPath.begin(), linkPath.end(), linkBuffer);

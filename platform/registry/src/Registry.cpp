@@ -15,6 +15,7 @@
 #include "machine/Root.h"
 #include "machine/Paths.h"
 #include "machine/Unicode.h"
+#include "plat/Paths.h"
 #include "win32/files.h"
 #include "win32/security.h"
 #include "win32/sync.h"
@@ -565,12 +566,7 @@ LONG ConnectRegistry(const C* machine, HKEY hKey, PHKEY phkResult) {
     if (name.substr(0, 2) == u"\\\\") name.remove_prefix(2);
     if (!name.empty()) {
         std::u16string self = Utf8ToUtf16(GetSetting("computername", "PHOTO-PC"));
-        auto fold = [](char16_t ch) {
-            return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - u'a' + u'A') : ch;
-        };
-        bool same = name.size() == self.size();
-        for (size_t i = 0; same && i < name.size(); ++i) same = fold(name[i]) == fold(self[i]);
-        if (!same) return ERROR_BAD_NETPATH;
+        if (!plat::NamesEqualNoCase(name, self)) return ERROR_BAD_NETPATH;
     }
     *phkResult = hKey;
     return ERROR_SUCCESS;
@@ -760,7 +756,6 @@ namespace {
 // group or lists, whose control bits are those last set.
 const DWORD kDescriptorBytes = 20;
 const WORD kSelfRelative = 0x8000;
-const WORD kDaclPresent = 0x0004;
 }  // namespace
 
 LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION /*SecurityInformation*/,
@@ -772,7 +767,7 @@ LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION /*SecurityInfor
         KeyRef ref;
         if (LONG code = Resolve(store, hKey, 0, &ref)) return code;
         // A key nobody set one on grants every process of the root everything.
-        control = store.Security(ref.id).value_or(kDaclPresent);
+        control = store.Security(ref.id).value_or(SE_DACL_PRESENT);
         return LONG(ERROR_SUCCESS);
     });
     if (rc != ERROR_SUCCESS) return rc;

@@ -6,6 +6,7 @@
 #include "ResourceStore.h"
 #include "win32/files.h"
 #include "win32/resources.h"
+#include "plat/Paths.h"
 #include "win32/system.h"
 
 namespace plat::res {
@@ -14,15 +15,6 @@ namespace {
 // The modules in their own spelling; names compare without regard to case.
 const char16_t* const kModules[] = {u"USER32.dll", u"USER.EXE"};
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - 0x20 : c; }
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
-
 // The module a name stands for: a bare file name, or a path whose folder is the
 // system folder.
 const char16_t* ModuleNamed(std::u16string_view file) {
@@ -30,7 +22,7 @@ const char16_t* ModuleNamed(std::u16string_view file) {
     std::u16string_view name = cut == std::u16string_view::npos ? file : file.substr(cut + 1);
     const char16_t* module = nullptr;
     for (const char16_t* candidate : kModules)
-        if (SameName(name, candidate)) module = candidate;
+        if (plat::NamesEqualNoCase(name, candidate)) module = candidate;
     if (!module || cut == std::u16string_view::npos) return module;
     std::u16string given(file), full(MAX_PATH, u'\0');
     WCHAR system[MAX_PATH];
@@ -39,7 +31,7 @@ const char16_t* ModuleNamed(std::u16string_view file) {
     if (systemLength == 0 || systemLength >= MAX_PATH || n == 0 || n >= MAX_PATH) return nullptr;
     full.resize(n);
     std::u16string expected = std::u16string(system, systemLength) + u"\\" + module;
-    return SameName(full, expected) ? module : nullptr;
+    return plat::NamesEqualNoCase(full, expected) ? module : nullptr;
 }
 
 }  // namespace

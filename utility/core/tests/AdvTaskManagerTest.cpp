@@ -47,7 +47,8 @@ TEST(AdvTaskInfoContainer, MakesItsItemsAndKeepsThemThroughItsXMLForm) {
     EXPECT_EQ(second->GetProcessName(), CString(_T("b.exe")));
     EXPECT_EQ(second->GetTimeout(), 200);
 
-    CAdvTaskManager manager;  // owns its list
+    // Made and destroyed: the leak check of the sanitized run sees its list freed.
+    CAdvTaskManager manager;
     EXPECT_EQ(manager.GetTaskCount(), 0);
 }
 
