@@ -7,7 +7,8 @@
 // kernels, and kernel 1's XPath and XSLT read the records. Then the library's
 // helpers: the product's folders, today's date packed and back, the system's
 // version and language on each emulated Windows, and the debug-filter file the
-// stage wrote, which switches on a text and an HTML log.
+// stage wrote, which switches on a text and an HTML log. Last the system helpers:
+// the process list, INI files, the registry and input masks.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -450,7 +451,9 @@ int main(int argc, char** argv) {
     const bool arrayed = demo::ShowArrayFile();
     const bool tasked = demo::ShowTask();
     const bool shared = demo::ShowSharedBlock();
-    return xmlEqual && archiveEqual && kernels && named && helpers && arrayed && tasked && shared
+    const bool system = demo::ShowProcesses() & demo::ShowIniAndRegistry() & demo::ShowInputMask();
+    return xmlEqual && archiveEqual && kernels && named && helpers && arrayed && tasked && shared &&
+                   system
                ? 0
                : 1;
 }

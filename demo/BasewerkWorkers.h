@@ -1,7 +1,8 @@
-// The utility library's workers and shared files in the stage's program: an array
-// file compiled from two small files and read back, a task whose worker thread
-// counts the ticks of its timer until the program stops it, and a block of memory
-// shared with a second process of the same program.
+// The utility library's workers, shared files and system helpers in the stage's
+// program: an array file compiled from two small files and read back, a task whose
+// worker thread counts the ticks of its timer until the program stops it, a block
+// of memory shared with a second process of the same program, the process list,
+// INI files, the registry and input masks.
 #pragma once
 
 #include <afx.h>
@@ -23,5 +24,13 @@ bool ShowSharedBlock();
 // The second process: opens the block of that name, writes into it until the
 // first process says it heard; 0 when it did.
 int RunSharedBlockPeer(const char* name);
+
+// Lists the machine's processes with an emulated printer started among them, ends
+// the printer by its program's name; true when it is gone from the list.
+bool ShowProcesses();
+// True when an INI file and a few registry values of each type read back as written.
+bool ShowIniAndRegistry();
+// True when three texts pass or fail an input mask as they should.
+bool ShowInputMask();
 
 }  // namespace demo

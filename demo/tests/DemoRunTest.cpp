@@ -85,6 +85,20 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "the second process opened it (not its owner) and wrote: \"written by the second process\"",
         "this process was told of the change in its notify thread: \"written by the second "
         "process\"",
+        // The process list with an emulated printer among the processes, the printer
+        // ended by its program's name; an INI file, registry values, an input mask.
+        "suite-demo-basewerk.exe            (this program)",
+        "photo-printer-emulator.exe         (the emulated printer)",
+        "photo-printer-emulator.exe ended by its name: no longer listed",
+        "Demo.ini read back: Model=Tessaro 200 Copies=3 Borderless=yes Tray=(default)",
+        "registry key HKEY_CURRENT_USER\\Software\\Photo Suite\\Demo read back (4 values):\n"
+        "    Printer (text)          Tessaro 200\n"
+        "    Pages (number)          340\n"
+        "    Trays (several texts)   Photo, Postcard\n"
+        "    Colour (bytes)          20 80 FF\n",
+        "    555-1234   valid\n"
+        "    55-1234    refused\n"
+        "    555x1234   refused\n",
         "the library's program exited with 0",
         // The device tree and the agent's list.
         "USB\\VID_1A5C&PID_002A\\TS200-00012345",
