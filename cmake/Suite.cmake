@@ -240,3 +240,26 @@ function(suite_test target)
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# Test programs of one group share one precompiled header of the test framework
+# and the application framework: the first program of the group builds it, the
+# others reuse it. A group's programs are built with the same options and text
+# width (one library's tests in one width); a program whose definitions do not fit
+# the header still builds, from the headers themselves. HEADERS replaces the
+# framework's headers for tests that do not stand on it.
+function(suite_test_pch target group)
+  if(NOT SUITE_TESTS OR NOT SUITE_TEST_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  if(NOT P_HEADERS)
+    set(P_HEADERS <afx.h> <afxwin.h>)
+  endif()
+  get_property(host GLOBAL PROPERTY SUITE_TEST_PCH_${group})
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${P_HEADERS})
+    set_property(GLOBAL PROPERTY SUITE_TEST_PCH_${group} ${target})
+  endif()
+endfunction()

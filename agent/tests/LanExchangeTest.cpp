@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "LanDevice.h"
@@ -12,6 +11,7 @@
 #include "LanStatusThread.h"
 #include "LanThread.h"
 #include "machine/Clock.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -167,11 +167,11 @@ TEST_F(LanExchange, RequestBytesCarryTheEchoAndTheCommand) {
         CTestLanDevice device("127.0.0.1:" + std::to_string(printer.Port()));
         DeviceStatusRecord record{};
         Exchange(device, r.ask, &record);
-        std::regex golden(
+        const std::string golden =
             "\x1B%-12345X@PJL\r\n@PJL ECHO Status at [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"
             "\\.0\r\n" +
-            std::string(r.command) + "\r\n\x1B%-12345X");
-        EXPECT_TRUE(std::regex_match(printer.Request(), golden)) << r.command;
+            std::string(r.command) + "\r\n\x1B%-12345X";
+        EXPECT_TRUE(plat::testing::RegexMatch(printer.Request(), golden)) << r.command;
     }
     EXPECT_EQ(
         CLanThread::BuildRequest("@PJL ECHO Status at 09:05:07.0", "@PJL  INFO CURRENT_STATUS"),

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <regex>
 #include <thread>
+#include "TextPatterns.h"
 
 namespace agent_test {
 
@@ -65,9 +65,8 @@ struct ScriptedPrinter::State {
             std::lock_guard<std::mutex> guard(lock);
             request = got;
         }
-        std::smatch m;
         std::string echo;
-        if (std::regex_search(got, m, std::regex("@PJL ECHO [^\r]*"))) echo = m.str();
+        plat::testing::RegexSearch(got, "@PJL ECHO [^\r]*", &echo);
         if ((act == Act::Reply || act == Act::Hold) && reply) {
             std::string bytes = reply(echo);
             send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);

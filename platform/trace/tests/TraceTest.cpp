@@ -6,11 +6,11 @@
 #include <windows.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TextPatterns.h"
 #include "machine/Trace.h"
 
 namespace {
@@ -25,10 +25,11 @@ std::vector<std::string> LogLines() {
 // What follows the time, process and thread of a line; "<bad line>" when the head
 // has another form.
 std::string Body(const std::string& line) {
-    static const std::regex head(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+:\d+\] )");
-    std::smatch m;
-    if (!std::regex_search(line, m, head)) return "<bad line>";
-    return m.suffix();
+    std::string body;
+    if (!plat::testing::RegexSearch(line, R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+:\d+\] )",
+                                    nullptr, &body))
+        return "<bad line>";
+    return body;
 }
 
 class Trace : public testing::Test {

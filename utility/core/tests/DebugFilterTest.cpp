@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "DebugFilter.h"
 #include "Utility.h"
 #include "machine/Trace.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ std::string ReadMasked(const CString& path) {
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return "<missing>";
     std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
     file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    static const std::regex time(R"(\d\d:\d\d:\d\d:\d\d\dms)");
-    return std::regex_replace(bytes, time, "T");
+    return plat::testing::RegexReplace(bytes, R"(\d\d:\d\d:\d\d:\d\d\dms)", "T");
 }
 
 struct FilterRow {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "DebugFile.h"
 #include "DebugHtml.h"
 #include "Utility.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ std::string ReadMasked(const CString& path) {
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return "<missing>";
     std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
     file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    static const std::regex time(R"(\d\d:\d\d:\d\d:\d\d\dms)");
-    return std::regex_replace(bytes, time, "T");
+    return plat::testing::RegexReplace(bytes, R"(\d\d:\d\d:\d\d:\d\d\dms)", "T");
 }
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
@@ -208,17 +207,17 @@ TEST_F(DebugLog, ThreadsPrintingAtOnceKeepWholeNumberedLines) {
     }
     // Each message one line; the numbers 0..199 each once; each thread's own in order.
     const std::string text = ReadMasked(path);
-    static const std::regex line(R"(T  : (\d+) > thread (\d) message (\d+)\r\n)");
     std::vector<bool> numbered(kThreads * kEach, false);
     std::vector<int> next(kThreads, 0);
     size_t lines = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
-         it != std::sregex_iterator(); ++it, ++lines) {
-        const int number = std::stoi((*it)[1]), thread = std::stoi((*it)[2]);
+    for (const auto& found :
+         plat::testing::RegexFindAll(text, R"(T  : (\d+) > thread (\d) message (\d+)\r\n)")) {
+        ++lines;
+        const int number = std::stoi(found[1]), thread = std::stoi(found[2]);
         ASSERT_LT(number, kThreads * kEach);
         EXPECT_FALSE(numbered[number]) << number;
         numbered[number] = true;
-        EXPECT_EQ(std::stoi((*it)[3]), next[thread]++);
+        EXPECT_EQ(std::stoi(found[3]), next[thread]++);
     }
     EXPECT_EQ(lines, static_cast<size_t>(kThreads * kEach));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kThreads * kEach) << "no stray text";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "Debug.h"
 #include "DebugTracelor.h"
 #include "Utility.h"
+#include "TextPatterns.h"
 #include "machine/Trace.h"
 
 namespace {
@@ -39,12 +39,15 @@ protected:
 
 // The trace log's lines without their time, process and thread.
 std::vector<std::string> TraceBodies() {
-    static const std::regex head(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+:\d+\] )");
     std::ifstream in(plat::TraceLogPath(), std::ios::binary);
     std::vector<std::string> bodies;
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        bodies.push_back(std::regex_search(line, m, head) ? std::string(m.suffix()) : line);
+        std::string body;
+        bodies.push_back(
+            plat::testing::RegexSearch(
+                line, R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+:\d+\] )", nullptr, &body)
+                ? body
+                : line);
     }
     return bodies;
 }

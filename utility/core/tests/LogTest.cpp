@@ -2,11 +2,11 @@
 // file exists, and the file deleted on reset.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "Log.h"
 #include "Utility.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(LineLog, WritesWhileSwitchedOnAndResets) {
     const std::string all = Bytes(path);
     std::string narrow;
     for (size_t i = 2; i + 1 < all.size(); i += 2) narrow += all[i];
-    EXPECT_TRUE(std::regex_search(narrow, std::regex(R"(\r\n\d\d:\d\d:\d\d:- *\d+ : timed\r\n$)")))
+    EXPECT_TRUE(plat::testing::RegexSearch(narrow, R"(\r\n\d\d:\d\d:\d\d:- *\d+ : timed\r\n$)"))
         << narrow;
 
     log.ResetLog();

@@ -2,13 +2,13 @@
 // of a program without an application object.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "ArchiveBytes.h"
 #include "DateTimeUtility.h"
 #include "Utility.h"
 #include "machine/Prompts.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -179,22 +179,20 @@ TEST(UtilityTrace, LineForms) {
     CTime before = CTime::GetCurrentTime();
     std::string both = Show(CUtility::Trace(_T("x"), true, true));
     // Day and month padded with a blank, the year whole; milliseconds padded to three.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(
-        both, m,
-        std::regex(
-            R"(([ 123]\d)/([ 1]\d)/(\d{4}) - (\d\d):(\d\d):(\d\d):-( {0,2}\d{1,3}) : x\r\n)")))
+    std::vector<std::string> m;
+    ASSERT_TRUE(plat::testing::RegexMatch(
+        both, R"(([ 123]\d)/([ 1]\d)/(\d{4}) - (\d\d):(\d\d):(\d\d):-( {0,2}\d{1,3}) : x\r\n)", &m))
         << both;
-    EXPECT_EQ(m[7].length(), 3);
+    EXPECT_EQ(m[7].length(), 3u);
     char expected[16];
     snprintf(expected, sizeof expected, "%2d/%2d/%04d", before.GetDay(), before.GetMonth(),
              before.GetYear());
     EXPECT_EQ(both.substr(0, 10), expected);
 
-    EXPECT_TRUE(std::regex_match(Show(CUtility::Trace(_T("y"), true, false)),
-                                 std::regex(R"([ 123]\d/[ 1]\d/\d{4} -  : y\r\n)")));
-    EXPECT_TRUE(std::regex_match(Show(CUtility::Trace(_T("y"), false, true)),
-                                 std::regex(R"(\d\d:\d\d:\d\d:- {0,2}\d{1,3} : y\r\n)")));
+    EXPECT_TRUE(plat::testing::RegexMatch(Show(CUtility::Trace(_T("y"), true, false)),
+                                          R"([ 123]\d/[ 1]\d/\d{4} -  : y\r\n)"));
+    EXPECT_TRUE(plat::testing::RegexMatch(Show(CUtility::Trace(_T("y"), false, true)),
+                                          R"(\d\d:\d\d:\d\d:- {0,2}\d{1,3} : y\r\n)"));
 }
 
 TEST(UtilityModules, WithoutAnApplicationObject) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "machine/Paths.h"
 #include "machine/Prompts.h"
 #include "machine/Unicode.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -84,9 +84,8 @@ TEST(UtilityTrace, DebugTraceBytes) {
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[0], 0xFF);
     EXPECT_EQ(bytes[1], 0xFE);
-    EXPECT_TRUE(std::regex_match(
-        TraceText(mine),
-        std::regex(R"([ 123]\d/[ 1]\d/\d{4} - \d\d:\d\d:\d\d:- {0,2}\d{1,3} : stamped\r\n)")))
+    EXPECT_TRUE(plat::testing::RegexMatch(
+        TraceText(mine), R"([ 123]\d/[ 1]\d/\d{4} - \d\d:\d\d:\d\d:- {0,2}\d{1,3} : stamped\r\n)"))
         << TraceText(mine);
 }
 
