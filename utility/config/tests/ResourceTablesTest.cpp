@@ -66,14 +66,6 @@ CString Face(const LOGFONTW& font) { return CString(CStringW(font.lfFaceName)); 
 }  // namespace
 
 TEST_F(WIDTH_SUITE(ResourceTables), ColourAndResourceLookupsTakeTheVariantThenTheName) {
-    CColorTable colors;
-    ASSERT_TRUE(colors.LoadFromXMLFile(Path(_T("ColorTable.xml"))));
-    CResourceTable resources;
-    ASSERT_TRUE(resources.LoadFromXMLFile(Path(_T("ResourceTable.xml"))));
-    // Items of another class are passed over; missing attributes take the defaults.
-    ASSERT_EQ(colors.GetCount(), 5);
-    ASSERT_EQ(resources.GetCount(), 3);
-
     const struct {
         LPCTSTR name;
         LPCTSTR index;
@@ -93,13 +85,31 @@ TEST_F(WIDTH_SUITE(ResourceTables), ColourAndResourceLookupsTakeTheVariantThenTh
          _T("!No String Description!")},
         {nullptr, _T("Default"), _T("!No String Description!"), _T("!No String Description!")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Shown(c.name ? c.name : _T("(null)")) + "/" + Shown(c.index));
-        EXPECT_EQ(Shown(colors.GetColor(c.name, c.index)), Shown(c.color));
-        EXPECT_EQ(Shown(resources.GetResource(c.name, c.index)), Shown(c.resource));
-        EXPECT_EQ(Shown(resources.GetResourceGif(c.name, c.index)), Shown(c.resource));
+    // Every XML kernel reads the fixtures alike.
+    for (auto kernel :
+         {CXMLDocumentAbstract::XML_KERNEL_OWN, CXMLDocumentAbstract::XML_KERNEL_MSXML,
+          CXMLDocumentAbstract::XML_KERNEL_BASE}) {
+        SCOPED_TRACE(kernel);
+        CXMLDocumentAbstract::SetXMLKernel(kernel);
+
+        CColorTable colors;
+        ASSERT_TRUE(colors.LoadFromXMLFile(Path(_T("ColorTable.xml"))));
+        CResourceTable resources;
+        ASSERT_TRUE(resources.LoadFromXMLFile(Path(_T("ResourceTable.xml"))));
+        // Items of another class are passed over; missing attributes take the defaults.
+        ASSERT_EQ(colors.GetCount(), 5);
+        ASSERT_EQ(resources.GetCount(), 3);
+
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Shown(c.name ? c.name : _T("(null)")) + "/" + Shown(c.index));
+            EXPECT_EQ(Shown(colors.GetColor(c.name, c.index)), Shown(c.color));
+            EXPECT_EQ(Shown(resources.GetResource(c.name, c.index)), Shown(c.resource));
+            EXPECT_EQ(Shown(resources.GetResourceGif(c.name, c.index)), Shown(c.resource));
+        }
     }
 
+    CColorTable colors;
+    ASSERT_TRUE(colors.LoadFromXMLFile(Path(_T("ColorTable.xml"))));
     // Loads append: the entries loaded first keep winning.
     ASSERT_TRUE(colors.LoadFromXMLFile(Path(_T("ColorTable.xml"))));
     EXPECT_EQ(colors.GetCount(), 10);
