@@ -7,7 +7,15 @@ set(CONFIG_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(BASEWERK_STRINGS)
 
 # Colour, resource, font, menu, window and compatibility tables; the image cache.
-set(BASEWERK_RESOURCE_TABLES)
+set(BASEWERK_RESOURCE_TABLES
+  ${CONFIG_DIR}/ColorTable.cpp
+  ${CONFIG_DIR}/ResourceTable.cpp
+  ${CONFIG_DIR}/FontTable.cpp
+  ${CONFIG_DIR}/MenuTable.cpp
+  ${CONFIG_DIR}/WindowTable.cpp
+  ${CONFIG_DIR}/CompatibilityArray.cpp
+  ${CONFIG_DIR}/ResourceLoader.cpp
+  ${CONFIG_DIR}/ResourceCompiler.cpp)
 
 # Localised descriptions of applications, dialogs, controls, texts and images.
 set(BASEWERK_LOCALIZE)

@@ -1,0 +1,5 @@
+#include "ResourceCompiler.h"
+
+CResourceCompiler::CResourceCompiler(LPCTSTR, LPCTSTR) {}
+
+CResourceCompiler::~CResourceCompiler() = default;
