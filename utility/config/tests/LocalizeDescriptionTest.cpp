@@ -189,6 +189,31 @@ TEST_P(LocalizeDescription, CopiesOwnTheirSubObjects) {
     EXPECT_EQ(const_cast<CInspectedDialog&>(copy).InventoryFiles(&files, nullptr), 8);
 }
 
+TEST_P(LocalizeDescription, ArchiveFileRoundTrip) {
+    // The dialog's own form holds its six numbers only; inside an application it
+    // travels with the application's lists.
+    CLocalizeApp app(_T("Updater"));
+    app.GetDialogs()->Add(new CLocalizeDialog(dialog));
+    const CString path = Fixture("localize", "Updater.bin");
+    ASSERT_TRUE(app.SaveToFile(path));
+
+    CLocalizeApp back(_T("Other"));
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back._GetObjectName(), CString(_T("Updater")));
+    ASSERT_EQ(back.GetDialogs()->GetCount(), 1);
+    const CLocalizeDialog* loaded = back.GetDialogs()->GetLocalizeDialog(0);
+    EXPECT_EQ(loaded->_GetObjectName(), CString(_T("Dialog")));
+    EXPECT_EQ(loaded->GetHeight(), 300);
+    EXPECT_EQ(loaded->GetWidth(), 400);
+    EXPECT_EQ(loaded->GetOpenTime(), 1000u);
+    EXPECT_EQ(loaded->GetOpenEffect(), 0x10u);
+    EXPECT_EQ(loaded->GetCloseTime(), 250u);
+    // Sub-objects and parameters are not part of a dialog's form.
+    EXPECT_EQ(loaded->GetBitmaps()->GetCount(), 0);
+    EXPECT_EQ(loaded->GetStringParam(_T("Speed")), CString());
+    EXPECT_TRUE(back.IsEqual(&app));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, LocalizeDescription,
                          testing::Values(CXMLDocumentAbstract::XML_KERNEL_OWN,
                                          CXMLDocumentAbstract::XML_KERNEL_BASE));
