@@ -5,6 +5,7 @@
 
 #include "LocalizeBitmap.h"
 #include "LocalizeColor.h"
+#include "LocalizeControl.h"
 #include "LocalizeIcon.h"
 #include "LocalizeParam.h"
 #include "LocalizeString.h"
@@ -194,4 +195,27 @@ TEST(LocalizeColors, ChannelsAndLookups) {
     ASSERT_EQ(copy.GetCount(), 2);
     EXPECT_NE(copy.GetColor(1), colors.GetColor(1));
     EXPECT_EQ(copy.GetRgbColor(_T("Ink")), 255u);
+}
+
+TEST(LocalizeLists, CopiesKeepEachItemsClass) {
+    CLocalizeSubViews views(_T("SubViews"));
+    views.Add(new CLocalizeSubView(_T("Panel")));
+    auto* control = new CLocalizeControl(_T("Button"));
+    control->LoadFromXMLString(_T("<Button Class='Control' Style='WinXP'/>"));
+    views.Add(control);
+    const CLocalizeSubViews copy(views);
+    ASSERT_EQ(copy.GetCount(), 2);
+    EXPECT_EQ(dynamic_cast<CLocalizeControl*>(copy.GetSubView(0)), nullptr);
+    auto* copied = dynamic_cast<CLocalizeControl*>(copy.GetSubView(_T("Button")));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, control);
+    EXPECT_EQ(copied->GetControlStyle(), csWinXP);
+    EXPECT_TRUE(copy._GetLocalizeEnable());
+    EXPECT_EQ(copy._GetObjectName(), CString(_T("SubViews")));
+
+    // A list is emptied by each load.
+    views.LoadFromXMLString(_T("<SubViews Class='SubViews'><Only Class='SubView'/></SubViews>"));
+    ASSERT_EQ(views.GetCount(), 1);
+    EXPECT_EQ(views.GetSubView(0)->_GetObjectName(), CString(_T("Only")));
+    EXPECT_EQ(copy.GetCount(), 2);
 }
