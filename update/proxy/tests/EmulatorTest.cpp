@@ -10,6 +10,7 @@
 #include "DeviceEmulator.h"
 #include "FifoMsg.h"
 #include "FirmwareImage.h"
+#include "Utility.h"
 #include "NoAnswerMessage.h"
 #include "NoCommandMessage.h"
 #include "NoWhoAreYouAnswer.h"
@@ -90,6 +91,20 @@ TEST_F(EmulatedDevice, FifoMsgWaitsForAMessageOrItsTimeOut) {
     std::thread waker([&] { queue.Wake(); });
     EXPECT_EQ(queue.GetMsg(), nullptr);
     waker.join();
+}
+
+TEST(FifoMsg, EventIsNotNamedByTheProcessCountAlone) {
+    // A name made of a count that restarts in every process would be shared by
+    // the queues of two processes of one session.
+    CFifoMsg first;
+    CFifoMsg second;
+    for (int i = 0; i < 64; ++i) {
+        CString name;
+        name.Format(_T("FIFO_mutex_%i"), i);
+        HANDLE shared = ::OpenEvent(EVENT_ALL_ACCESS, FALSE, CUtility::AddPrefixToStr(name));
+        EXPECT_EQ(shared, nullptr) << i;
+        if (shared != nullptr) ::CloseHandle(shared);
+    }
 }
 
 TEST_F(EmulatedDevice, FifoMsgQueuesDoNotWakeEachOthersReaders) {
