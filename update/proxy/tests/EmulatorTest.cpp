@@ -214,6 +214,20 @@ TEST_F(EmulatedDevice, DestroyingTheDeviceEndsItsThreadMidUpload) {
     channel.reset();
 }
 
+TEST_F(EmulatedDevice, DeviceGivesUpAfterItsCommandLimit) {
+    CDeviceEmulator device("FUMode");
+    for (int i = 1; i < CDeviceEmulator::kMaxCommands; ++i)
+        ASSERT_TRUE(device.GetInput().AddMsg(Request(9)));
+    // The last request within the limit is answered, the one behind it never.
+    ASSERT_TRUE(device.GetInput().AddMsg(Request(REBOOT)));
+    ASSERT_TRUE(device.GetInput().AddMsg(Request(WHO_ARE_YOU)));
+    std::unique_ptr<CDeviceMessage> last(device.GetOutput().GetMsg());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetType(), REBOOT);
+    std::unique_ptr<CDeviceMessage> behind(device.GetOutput().GetMsg(5000));
+    EXPECT_EQ(behind, nullptr);
+}
+
 TEST(ChannelEmu, ChannelSlotsFollowItsDevice) {
     CChannelEmu channel(new CDeviceEmulator("NOMode"));
     EXPECT_EQ(channel.Open(), DE_OK);
