@@ -2,11 +2,13 @@
 // processes listed, an emulated printer started as a process of its own and ended
 // by its program's name, an INI file and a few registry values written and read
 // back, and texts checked against an input mask.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BasewerkWorkers.h"
@@ -25,41 +27,51 @@ const TCHAR kPrinterProgram[] = _T("photo-printer-emulator.exe");
 constexpr DWORD kPatienceMs = 10000;
 constexpr DWORD kPollMs = 50;
 
-struct ProcessCloser {
-    void operator()(PROCESS_INFORMATION* process) const {
-        ::CloseHandle(process->hThread);
-        ::CloseHandle(process->hProcess);
-        delete process;
+// The emulated printer's process, and the pipe that stands for its standard input:
+// the printer ends at the end of its input, so the pipe stays open until the
+// printer is gone.
+struct Printer {
+    PROCESS_INFORMATION process{};
+    int input = -1;
+    ~Printer() {
+        if (process.hProcess) {
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
+        if (input >= 0) ::close(input);
     }
 };
-using Process = std::unique_ptr<PROCESS_INFORMATION, ProcessCloser>;
 
 // Starts the emulated printer on a loopback port of its own choosing. Its
 // "READY" line would land among the stage's, so its output goes nowhere.
-Process StartPrinter() {
+std::unique_ptr<Printer> StartPrinter() {
     std::vector<TCHAR> line;
     const CString command = CString(kPrinterProgram) + _T(" --tcp 0 --host 127.0.0.1");
     line.assign(static_cast<LPCTSTR>(command),
                 static_cast<LPCTSTR>(command) + command.GetLength() + 1);
     STARTUPINFO startup{};
     startup.cb = sizeof startup;
-    auto* process = new PROCESS_INFORMATION{};
+    auto printer = std::make_unique<Printer>();
+    int pipe[2] = {-1, -1};
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return nullptr;
+    printer->input = pipe[1];
     std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    FILE* nowhere = std::fopen("/dev/null", "w");
-    if (nowhere) ::dup2(::fileno(nowhere), STDOUT_FILENO);
+    const int savedOut = ::dup(STDOUT_FILENO);
+    const int savedIn = ::dup(STDIN_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) ::dup2(nowhere, STDOUT_FILENO);
+    ::dup2(pipe[0], STDIN_FILENO);
     const BOOL started = ::CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                         nullptr, &startup, process);
-    if (saved >= 0) {
-        ::dup2(saved, STDOUT_FILENO);
+                                         nullptr, &startup, &printer->process);
+    for (auto [saved, target] : {std::pair{savedOut, STDOUT_FILENO}, {savedIn, STDIN_FILENO}}) {
+        if (saved < 0) continue;
+        ::dup2(saved, target);
         ::close(saved);
     }
-    if (nowhere) std::fclose(nowhere);
-    if (!started) {
-        delete process;
-        return nullptr;
-    }
-    return Process(process);
+    if (nowhere >= 0) ::close(nowhere);
+    ::close(pipe[0]);
+    if (!started) return nullptr;
+    return printer;
 }
 
 // Waits, on the system's clock, until the list holds the program (or not).
@@ -92,7 +104,7 @@ void PrintTaskList(CTaskManager& tasks) {
 }  // namespace
 
 bool ShowProcesses() {
-    Process printer = StartPrinter();
+    std::unique_ptr<Printer> printer = StartPrinter();
     if (!printer || !WaitForListed(kPrinterProgram, true)) {
         std::printf("  cannot start the emulated printer's process\n");
         return false;
@@ -103,7 +115,8 @@ bool ShowProcesses() {
                 tasks.GetTaskCount());
     PrintTaskList(tasks);
     const bool killed = tasks.Kill(kPrinterProgram, true);
-    const bool ended = ::WaitForSingleObject(printer->hProcess, kPatienceMs) == WAIT_OBJECT_0;
+    const bool ended =
+        ::WaitForSingleObject(printer->process.hProcess, kPatienceMs) == WAIT_OBJECT_0;
     const bool gone = ended && WaitForListed(kPrinterProgram, false);
     std::printf("  %s ended by its name: %s\n", Text(kPrinterProgram).c_str(),
                 killed && gone ? "no longer listed" : "STILL LISTED");
