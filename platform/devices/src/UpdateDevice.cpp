@@ -129,23 +129,25 @@ public:
                      overlapped);
     }
 
-    // Cancels the calling thread's requests and waits until each has ended.
-    void Cancel() {
+    // Cancels the requests that `which` picks and waits until each has ended;
+    // false when it picked none.
+    template <class Pick>
+    bool Cancel(Pick which) {
         std::unique_lock lock(mutex_);
-        auto mine = std::this_thread::get_id();
         std::vector<std::shared_ptr<Request>> cancelled;
         for (auto* queue : {&reads_, &writes_})
             for (auto& r : *queue)
-                if (r->thread == mine) {
+                if (which(*r)) {
                     r->cancelled = true;
                     cancelled.push_back(r);
                 }
-        if (cancelled.empty()) return;
+        if (cancelled.empty()) return false;
         Wake();
         changed_.wait(lock, [&] {
             return std::all_of(cancelled.begin(), cancelled.end(),
                                [](const auto& r) { return r->ended; });
         });
+        return true;
     }
 
 private:
@@ -453,10 +455,14 @@ HANDLE OpenUpdateDevice(const DeviceNode& node, DWORD access, DWORD flags) {
         std::make_shared<UpdateDevice>(node.instanceId, node.generation, fd, access, flags));
 }
 
-bool CancelUpdateDeviceIo(const std::shared_ptr<KernelObject>& object) {
+bool CancelUpdateDeviceIo(const std::shared_ptr<KernelObject>& object, const OVERLAPPED* overlapped,
+                          bool* found) {
     auto device = std::dynamic_pointer_cast<UpdateDevice>(object);
     if (!device) return false;
-    device->Cancel();
+    auto mine = std::this_thread::get_id();
+    *found = device->Cancel([&](const Request& r) {
+        return overlapped ? r.overlapped == overlapped : r.thread == mine;
+    });
     return true;
 }
 
@@ -486,7 +492,23 @@ BOOL WINAPI CancelIo(HANDLE hFile) {
     auto object = plat::ReferenceHandle(hFile);
     if (!object) return plat::Fail(ERROR_INVALID_HANDLE);
     // Other devices complete their requests at once: nothing is left to cancel.
-    plat::CancelUpdateDeviceIo(object);
+    bool found = false;
+    plat::CancelUpdateDeviceIo(object, nullptr, &found);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped) {
+    auto object = plat::ReferenceHandle(hFile);
+    if (!object) return plat::Fail(ERROR_INVALID_HANDLE);
+    bool found = false;
+    if (lpOverlapped) {
+        plat::CancelUpdateDeviceIo(object, lpOverlapped, &found);
+    } else {
+        auto device = std::dynamic_pointer_cast<plat::UpdateDevice>(object);
+        if (device) found = device->Cancel([](const plat::Request&) { return true; });
+    }
+    if (!found) return plat::Fail(ERROR_NOT_FOUND);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

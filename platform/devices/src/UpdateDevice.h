@@ -11,7 +11,9 @@ namespace plat {
 // A handle on the device behind the node: one connection to its socket.
 // INVALID_HANDLE_VALUE with ERROR_GEN_FAILURE when nobody listens there.
 HANDLE OpenUpdateDevice(const DeviceNode& node, DWORD access, DWORD flags);
-// CancelIo on an update device; false for other objects.
-bool CancelUpdateDeviceIo(const std::shared_ptr<KernelObject>& object);
+// Cancels the update device's requests on overlapped, or with null the calling
+// thread's; *found tells whether there were any. False for other objects.
+bool CancelUpdateDeviceIo(const std::shared_ptr<KernelObject>& object, const OVERLAPPED* overlapped,
+                          bool* found);
 
 }  // namespace plat

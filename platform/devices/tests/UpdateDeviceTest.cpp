@@ -231,6 +231,25 @@ TEST_F(UpdateDeviceTest, AWriteTheDeviceDoesNotTakeStaysPendingUntilCancelled) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_GEN_FAILURE));
 }
 
+TEST_F(UpdateDeviceTest, CancelIoExEndsOnlyTheRequestItNames) {
+    uint8_t answer[16];
+    Pending read;
+    StartPendingRead(&read, answer, sizeof answer);
+    Bytes image(8u << 20, 0x33);
+    Pending write;
+    DWORD done = 0;
+    ASSERT_FALSE(WriteFile(device_, image.data(), DWORD(image.size()), &done, &write.overlapped));
+    ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    ASSERT_TRUE(CancelIoEx(device_, &write.overlapped));
+    EXPECT_EQ(Result(&write, &done), DWORD(ERROR_OPERATION_ABORTED));
+    EXPECT_FALSE(CancelIoEx(device_, &write.overlapped));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_FOUND));
+    // The read still waits for its frame, and a null OVERLAPPED cancels it.
+    EXPECT_EQ(Result(&read, &done), DWORD(ERROR_IO_INCOMPLETE));
+    ASSERT_TRUE(CancelIoEx(device_, nullptr));
+    EXPECT_EQ(Result(&read, &done), DWORD(ERROR_OPERATION_ABORTED));
+}
+
 TEST_F(UpdateDeviceTest, ClosingTheHandleAbortsItsPendingRead) {
     uint8_t answer[16];
     Pending p;

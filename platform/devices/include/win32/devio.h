@@ -50,6 +50,10 @@ WINBASEAPI BOOL WINAPI GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapp
 // their buffers are no longer touched. Closing the device's last handle cancels
 // every request on it in the same way.
 WINBASEAPI BOOL WINAPI CancelIo(HANDLE hFile);
+// Cancels the handle's request on lpOverlapped, or with null every request on the
+// handle, whichever thread started it; returns as CancelIo does. ERROR_NOT_FOUND
+// when there was no such request.
+WINBASEAPI BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped);
 
 // ---- serial ports ---------------------------------------------------------------------
 #ifndef PLATFORM_COMMTIMEOUTS_DEFINED
