@@ -5,6 +5,7 @@
 #include <afx.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "DeviceMessage.h"
@@ -26,9 +27,12 @@ CStringA ExceptionText(CException* e) {
 
 }  // namespace
 
-bool CChannel::StoreMessage(CDeviceMessage* message, std::vector<BYTE>* bytes, CStringA* error) {
+void CChannel::WireBytes::Free::operator()(BYTE* p) const { std::free(p); }
+
+bool CChannel::StoreMessage(CDeviceMessage* message, WireBytes* bytes, CStringA* error) {
     std::unique_ptr<CDeviceMessage> owned(message);
-    bytes->clear();
+    bytes->data.reset();
+    bytes->size = 0;
     error->Empty();
     if (!owned) return false;
     try {
@@ -38,16 +42,18 @@ bool CChannel::StoreMessage(CDeviceMessage* message, std::vector<BYTE>* bytes, C
             owned->Serialize(ar);
             ar.Close();
         }
-        bytes->resize(static_cast<size_t>(file.GetLength()));
-        file.SeekToBegin();
-        if (!bytes->empty()) file.Read(bytes->data(), static_cast<UINT>(bytes->size()));
+        // The bytes stay where the archive stored them: an image is not copied
+        // once more on its way out.
+        bytes->size = static_cast<size_t>(file.GetLength());
+        bytes->data.reset(file.Detach());
         return true;
     } catch (CException* e) {
         *error = ExceptionText(e);
         e->Delete();
     } catch (...) {
     }
-    bytes->clear();
+    bytes->data.reset();
+    bytes->size = 0;
     return false;
 }
 

@@ -4,7 +4,7 @@
 
 #include <afx.h>
 
-#include <vector>
+#include <memory>
 
 #include "DeviceError.h"
 
@@ -36,10 +36,18 @@ protected:
 
     // What the driver channels share. The texts are 8-bit, as the traces take them.
     //
+    // A message's wire bytes, in the memory they were stored into.
+    struct WireBytes {
+        struct Free {
+            void operator()(BYTE* p) const;
+        };
+        std::unique_ptr<BYTE, Free> data;
+        size_t size = 0;
+    };
     // The message's wire bytes into *bytes; the message is freed in every case.
     // false when storing threw: *error is the exception's text, or empty for an
     // exception of unknown type.
-    static bool StoreMessage(CDeviceMessage* message, std::vector<BYTE>* bytes, CStringA* error);
+    static bool StoreMessage(CDeviceMessage* message, WireBytes* bytes, CStringA* error);
     // Decodes answer from exactly the bytes given; false when decoding threw
     // (*error as for StoreMessage).
     static bool LoadMessage(const BYTE* bytes, size_t count, CDeviceMessage* answer,

@@ -151,7 +151,7 @@ bool CChannelFU::Write(CDeviceMessage* message) {
         ErrorPrintfA(kDeviceUpdateModule, "Channel error : Writing to a Channel that was not open");
         return false;
     }
-    std::vector<BYTE> bytes;
+    WireBytes bytes;
     CStringA error;
     if (!StoreMessage(message, &bytes, &error)) {
         if (error.IsEmpty())
@@ -164,14 +164,14 @@ bool CChannelFU::Write(CDeviceMessage* message) {
         return false;
     }
     size_t sent = 0;
-    for (int call = 0; sent < bytes.size(); ++call) {
+    for (int call = 0; sent < bytes.size; ++call) {
         if (call >= kMaxWriteCalls) {
             TracePrintfA(kDeviceUpdateModule,
                          "Channel error : Infinite loop writing to a ChannelFU");
             return false;
         }
         DWORD written = 0;
-        if (!WriteCall(bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent), &written))
+        if (!WriteCall(bytes.data.get() + sent, static_cast<DWORD>(bytes.size - sent), &written))
             return false;
         sent += written;
     }

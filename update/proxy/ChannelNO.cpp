@@ -131,7 +131,7 @@ bool CChannelNO::Write(CDeviceMessage* message) {
         ErrorPrintfA(kDeviceUpdateModule, "Channel error : Writing to a Channel that was not open");
         return false;
     }
-    std::vector<BYTE> bytes;
+    WireBytes bytes;
     CStringA error;
     if (!StoreMessage(message, &bytes, &error)) {
         if (error.IsEmpty())
@@ -143,15 +143,15 @@ bool CChannelNO::Write(CDeviceMessage* message) {
         return false;
     }
     size_t sent = 0;
-    for (int call = 0; sent < bytes.size(); ++call) {
+    for (int call = 0; sent < bytes.size; ++call) {
         if (call >= kMaxWriteCalls) {
             TracePrintfA(kDeviceUpdateModule,
                          "Channel error : Infinite loop writing to a ChannelNO");
             return false;
         }
         DWORD written = 0;
-        if (!::WriteFile(m_device.Get(), bytes.data() + sent,
-                         static_cast<DWORD>(bytes.size() - sent), &written, nullptr) ||
+        if (!::WriteFile(m_device.Get(), bytes.data.get() + sent,
+                         static_cast<DWORD>(bytes.size - sent), &written, nullptr) ||
             written == 0) {
             // Nothing went within the write time-out: the device takes nothing.
             DWORD error = written == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_SEM_TIMEOUT
