@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "machine/Clock.h"
 #include "machine/Devices.h"
@@ -286,7 +287,14 @@ PhotoPrinter::PhotoPrinter(PrinterConfig config) : config_(std::move(config)) {
         UpdateHooks hooks;
         hooks.firmwareGone = [this] { FirmwareGone(); };
         hooks.firmwareBack = [this](const std::string& version) { FirmwareBack(version); };
-        update_ = std::make_unique<UpdateDevice>(config_.update, std::move(hooks));
+        UpdatePorts ports;
+        ports.comPort = config_.comPort;
+        ports.updatePort = config_.updatePort.empty() ? config_.usbPort : config_.updatePort;
+        ports.vendorId = config_.vendorId;
+        ports.productId = config_.productId;
+        ports.serial = config_.serial;
+        update_ =
+            std::make_unique<UpdateDevice>(config_.update, std::move(ports), std::move(hooks));
     }
 }
 
@@ -343,6 +351,10 @@ bool PhotoPrinter::Start(std::string* error) {
         getsockname(tcpFd_, reinterpret_cast<sockaddr*>(&addr), &len);
         boundTcpPort_ = ntohs(addr.sin_port);
     }
+    if (update_ && !update_->Start(error)) {
+        Stop();
+        return false;
+    }
     {
         std::lock_guard lock(mutex_);
         lastAdvanceMs_ = plat::ClockNowMs();
@@ -369,6 +381,7 @@ void PhotoPrinter::Stop() {
     }
     for (auto& t : threads_) t.join();
     threads_.clear();
+    if (update_) update_->Stop();
     for (int* fd : {&usbFd_, &tcpFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -427,16 +440,21 @@ DWORD PhotoPrinter::PlugIntoDeviceTree(plat::PluggedUsbPrinter* out) const {
         plug = PlugOf(config_, config_.serial, config_.firmware);
         inTree_ = true;
     }
-    return plat::PlugUsbPrinter(plug, out);
+    DWORD rc = plat::PlugUsbPrinter(plug, out);
+    if (rc == ERROR_SUCCESS && update_) update_->SetInTree(true);
+    return rc;
 }
 
 DWORD PhotoPrinter::UnplugFromDeviceTree() const {
     if (config_.usbPort.empty()) return ERROR_INVALID_FUNCTION;
+    if (update_) update_->SetInTree(false);
     std::lock_guard lock(mutex_);
     inTree_ = false;
-    outForUpdate_ = false;
-    return plat::UnplugDevice(
+    bool out = std::exchange(outForUpdate_, false);
+    DWORD rc = plat::UnplugDevice(
         plat::UsbPrinterInstanceId(PlugOf(config_, config_.serial, config_.firmware)));
+    // Taken out by the boot loader already: it is out, as asked.
+    return out ? ERROR_SUCCESS : rc;
 }
 
 void PhotoPrinter::FirmwareGone() {
@@ -528,7 +546,7 @@ void PhotoPrinter::ServeControl() {
                                           static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
             if (taken) reply.insert(reply.end(), answer.begin(), answer.end());
             drop[k] = !SendAll(c.fd, reinterpret_cast<const char*>(reply.data()), reply.size());
-            if (update_ && !after.empty()) update_->Run(after, -1);
+            if (update_ && !after.empty()) update_->Run(after, {});
         }
         for (size_t k = clients.size(); k-- > 0;) {
             if (!drop[k]) continue;

@@ -66,8 +66,12 @@ struct PrinterConfig {
     uint16_t internalCounter4 = 1;
     std::vector<LogEntry> log = {{120, 0x0001, 0}, {340, 0x0102, 1}, {560, 0x0001, 0}};
     std::string deviceId1284 = "MFG:Kovel;CMD:VQL;MDL:Tessaro Alpha;CLS:PRINTER;";
-    // The firmware update of the products that take one (0x56 to 0x58).
+    // The firmware update of the products that take one (0x56 to 0x58): the
+    // virtual serial port's number (0: none) and the update device's socket port
+    // (empty: the USB port's name).
     UpdateSettings update;
+    int comPort = 0;
+    std::string updatePort;
 };
 
 // How status replies are spoiled, to test the reader's failure paths.

@@ -1,18 +1,28 @@
 // The firmware update of an emulated printer that takes one (product 0x56), over the
-// machine's devices: the vendor requests through the USB printing-class device, and
-// the restart into the boot loader that takes the USB node out of the tree.
+// machine's devices: the vendor requests through the USB printing-class device, the
+// commands on the virtual serial port's terminal, the restart into the boot loader
+// that takes the USB node and the serial device out of the tree and plugs the update
+// device, overlapped requests on that device, and the reboot into the new version.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PhotoPrinter.h"
 #include "UpdateBytes.h"
+#include "machine/Clock.h"
 #include "machine/Devices.h"
 #include "usbprint.h"
+#include "winioctl.h"
 
 namespace emu {
 namespace {
@@ -29,11 +39,131 @@ const Bytes kDefaultIdentification =
         " 0E00 1300 1500 1800 1700 1900 1C00"
         " 382E352E383600 312E3200 4230304300 00 312E3000 4631433500 00");
 
+// The identification of the boot loader: the same record with op-code 257.
+Bytes BootLoaderIdentification() {
+    Bytes message = kDefaultIdentification;
+    message[4 + 6] = message[4 + 7] = 0x01;
+    return message;
+}
+Bytes Prefixed(const Bytes& bytes) {
+    return Cat(Bytes{static_cast<uint8_t>(bytes.size()), static_cast<uint8_t>(bytes.size() >> 8)},
+               bytes);
+}
+Bytes UploadRequest(const Bytes& image) {
+    Bytes r = Hex("03000000");
+    uint32_t n = static_cast<uint32_t>(image.size());
+    for (int i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    return Cat(r, image);
+}
+Bytes Iak(uint8_t phase) { return Cat(Hex("03300000 04000000"), Bytes{phase, 0, 10, 0}); }
+
 bool Present(const std::string& instanceId) {
     for (const plat::DeviceNode& node : plat::ReadDeviceTree())
         if (node.instanceId == instanceId) return node.present;
     return false;
 }
+
+// The device paths of the present update-device interfaces.
+std::vector<std::string> UpdateInterfaces() {
+    std::vector<std::string> paths;
+    for (const plat::DeviceNode& node : plat::ReadDeviceTree())
+        for (const plat::DeviceInterfaceEntry& itf : node.interfaces)
+            if (node.present && itf.classGuid == plat::kUpdateDeviceInterfaceClass)
+                paths.push_back(itf.path);
+    return paths;
+}
+
+// A handle on the update device with overlapped requests, as the device proxy
+// opens it; each request is awaited (at most ten seconds) before the next.
+class UpdateHandle {
+public:
+    explicit UpdateHandle(const std::string& path) {
+        handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
+        event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~UpdateHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        CloseHandle(event_);
+    }
+    bool Open() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // The bytes written, or the error.
+    DWORD Write(const Bytes& bytes) {
+        DWORD done = 0;
+        OVERLAPPED ov{};
+        ov.hEvent = event_;
+        BOOL ok = WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ov);
+        return Finish(ok, &ov, &done);
+    }
+    // One answer of the device; empty with `error` set when the read failed.
+    Bytes Read(DWORD* error = nullptr) {
+        Bytes buffer(4096);
+        DWORD done = 0;
+        OVERLAPPED ov{};
+        ov.hEvent = event_;
+        BOOL ok = ReadFile(handle_, buffer.data(), 4096, &done, &ov);
+        DWORD rc = Finish(ok, &ov, &done);
+        if (error) *error = rc;
+        buffer.resize(rc == 0 ? done : 0);
+        return buffer;
+    }
+
+private:
+    DWORD Finish(BOOL ok, OVERLAPPED* ov, DWORD* done) {
+        if (!ok) {
+            if (GetLastError() != ERROR_IO_PENDING) return GetLastError();
+            if (WaitForSingleObject(event_, 10000) != WAIT_OBJECT_0) {
+                CancelIo(handle_);
+                return WAIT_TIMEOUT;
+            }
+            if (!GetOverlappedResult(handle_, ov, done, FALSE)) return GetLastError();
+        }
+        return 0;
+    }
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HANDLE event_ = nullptr;
+};
+
+// The host's end of the virtual serial port: the terminal whose path the printer
+// publishes.
+class SerialHost {
+public:
+    explicit SerialHost(int port) {
+        std::ifstream published(plat::SerialPortPeerPath(port));
+        std::string path;
+        std::getline(published, path);
+        fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~SerialHost() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Open() const { return fd_ >= 0; }
+    bool Send(const std::string& text) {
+        return write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // The u16 count and the bytes it counts; empty when nothing comes in ten seconds.
+    Bytes ReadAnswer() {
+        Bytes head = ReadExactly(2);
+        if (head.size() < 2) return {};
+        return Cat(head, ReadExactly(head[0] | head[1] << 8));
+    }
+
+private:
+    Bytes ReadExactly(size_t size) {
+        Bytes out;
+        while (out.size() < size) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) break;
+            uint8_t buffer[512];
+            ssize_t n = read(fd_, buffer, std::min(sizeof buffer, size - out.size()));
+            if (n <= 0) break;
+            out.insert(out.end(), buffer, buffer + n);
+        }
+        return out;
+    }
+    int fd_ = -1;
+};
 
 class PrinterUpdateTest : public ::testing::Test {
 protected:
@@ -42,6 +172,7 @@ protected:
         PrinterConfig config;
         config.usbPort = "USB056";
         config.productId = 0x56;
+        config.comPort = kComPort;
         printer_ = std::make_unique<PhotoPrinter>(config);
         std::string error;
         ASSERT_TRUE(printer_->Start(&error)) << error;
@@ -56,6 +187,7 @@ protected:
         if (device_ != INVALID_HANDLE_VALUE) CloseHandle(device_);
         printer_->Stop();
         plat::ClearDeviceTree();
+        plat::SetClockSpeed(1);
     }
     // As the device proxy asks: the code, then the value 0 high byte first.
     DWORD Get(uint8_t code, Bytes* answer) {
@@ -76,6 +208,15 @@ protected:
             return GetLastError();
         return 0;
     }
+    // Get-ready over USB, and the one update device it plugs.
+    std::string EnterUpdateMode() {
+        EXPECT_EQ(Set(kRequestGetReady), 0u);
+        EXPECT_TRUE(printer_->Update()->WaitForMode(UpdateMode::Update, kWait));
+        std::vector<std::string> paths = UpdateInterfaces();
+        EXPECT_EQ(paths.size(), 1u);
+        return paths.empty() ? std::string() : paths[0];
+    }
+    static constexpr int kComPort = 5;
     std::unique_ptr<PhotoPrinter> printer_;
     plat::PluggedUsbPrinter plugged_;
     HANDLE device_ = INVALID_HANDLE_VALUE;
@@ -113,6 +254,103 @@ TEST_F(PrinterUpdateTest, BusyOrSilentPrinterStallsTheGetReadyRequest) {
     // A printer that is neither takes it.
     EXPECT_EQ(Set(kRequestGetReady), 0u);
     EXPECT_TRUE(printer_->Update()->WaitForMode(UpdateMode::Update, kWait));
+}
+
+TEST_F(PrinterUpdateTest, SerialPortIdentifiesAndGetsReadyUnlessBusy) {
+    SerialHost host(kComPort);
+    ASSERT_TRUE(host.Open());
+    EXPECT_TRUE(Present(plat::SerialDeviceInstanceId()));
+    ASSERT_TRUE(host.Send("l2tstW"));
+    EXPECT_EQ(host.ReadAnswer(), Prefixed(kDefaultIdentification));
+
+    printer_->SetBusy(true);
+    ASSERT_TRUE(host.Send("l2tstU"));
+    EXPECT_EQ(host.ReadAnswer(), Cat(Hex("0B00"), Text("GRU_DEVBUSY")));
+    EXPECT_EQ(printer_->Update()->Mode(), UpdateMode::Normal);
+
+    printer_->SetBusy(false);
+    ASSERT_TRUE(host.Send("l2tstU"));
+    EXPECT_EQ(host.ReadAnswer(), Hex("0200 4F4B"));
+    ASSERT_TRUE(printer_->Update()->WaitForMode(UpdateMode::Update, kWait));
+    EXPECT_FALSE(Present(plat::SerialDeviceInstanceId()));
+    EXPECT_FALSE(Present(plugged_.usbInstanceId));
+    EXPECT_EQ(UpdateInterfaces().size(), 1u);
+}
+
+TEST_F(PrinterUpdateTest, BootLoaderTakesAnImageAndRebootsIntoTheNewVersion) {
+    printer_->Update()->SetPhaseTime(200);
+    plat::SetClockSpeed(50);
+    UpdateHandle update(EnterUpdateMode());
+    ASSERT_TRUE(update.Open());
+    ASSERT_EQ(update.Write(Hex("01000000 00000000")), 0u);
+    EXPECT_EQ(update.Read(), BootLoaderIdentification());
+
+    Bytes image(100000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(update.Write(UploadRequest(image)), 0u);
+    for (uint8_t phase = 0; phase <= 10; ++phase) EXPECT_EQ(update.Read(), Iak(phase)) << +phase;
+    EXPECT_EQ(update.Read(), Hex("03100000 00000000"));
+    EXPECT_EQ(printer_->Update()->LastImage(), image);
+
+    ASSERT_EQ(update.Write(Hex("04000000 00000000")), 0u);
+    ASSERT_TRUE(printer_->Update()->WaitForMode(UpdateMode::Normal, kWait));
+    plat::SetClockSpeed(1);
+    EXPECT_TRUE(UpdateInterfaces().empty());
+    EXPECT_TRUE(Present(plugged_.usbInstanceId));
+    EXPECT_TRUE(Present(plat::SerialDeviceInstanceId()));
+    EXPECT_EQ(printer_->Update()->FirmwareVersion(), 0x10001u);
+    StatusRecordBytes record = printer_->CurrentRecord();
+    EXPECT_EQ(std::string(record.begin() + 24, record.begin() + 29), "1.0.1");
+
+    // The firmware that came back names its new version.
+    SerialHost host(kComPort);
+    ASSERT_TRUE(host.Open());
+    ASSERT_TRUE(host.Send("l2tstW"));
+    Bytes answer = host.ReadAnswer();
+    // Two characters longer than "1.0" in the record and its counts.
+    ASSERT_EQ(answer.size(), kDefaultIdentification.size() + 2 + 2);
+    EXPECT_EQ(answer[0], kDefaultIdentification.size() + 2);
+    EXPECT_EQ(answer[2 + 4 + 20], 0x01);  // firmware 0x10001
+    Bytes text = Text(std::string("1.0.1\0F1C5", 10));
+    EXPECT_NE(std::search(answer.begin(), answer.end(), text.begin(), text.end()), answer.end());
+}
+
+TEST_F(PrinterUpdateTest, StaleAnswersAreThereBeforeTheNextRequest) {
+    UpdateHandle update(EnterUpdateMode());
+    ASSERT_TRUE(update.Open());
+    ASSERT_EQ(update.Write(Hex("02000000 00000000")), 0u);
+    EXPECT_EQ(update.Read(), Hex("02100000 00000000"));
+    printer_->Update()->SetStaleAnswers(2);
+    // Nothing was asked, and yet two old answers are waiting.
+    EXPECT_EQ(update.Read(), Hex("02100000 00000000"));
+    EXPECT_EQ(update.Read(), Hex("02100000 00000000"));
+    ASSERT_EQ(update.Write(Hex("01000000 00000000")), 0u);
+    EXPECT_EQ(update.Read(), BootLoaderIdentification());
+}
+
+TEST_F(PrinterUpdateTest, UnpluggedMidUploadFailsTheHostsRequests) {
+    printer_->Update()->UnplugAfterImageBytes(1000);
+    UpdateHandle update(EnterUpdateMode());
+    ASSERT_TRUE(update.Open());
+    update.Write(UploadRequest(Bytes(4000, 0x5A)));
+    DWORD error = 0;
+    EXPECT_TRUE(update.Read(&error).empty());
+    EXPECT_TRUE(error == ERROR_GEN_FAILURE || error == ERROR_DEVICE_NOT_CONNECTED) << error;
+    EXPECT_TRUE(UpdateInterfaces().empty());
+    EXPECT_EQ(printer_->Update()->Counters().imagesAccepted, 0u);
+
+    printer_->Update()->PowerCycle();
+    EXPECT_TRUE(Present(plugged_.usbInstanceId));
+    EXPECT_EQ(printer_->Update()->FirmwareVersion(), 0x10000u);
+}
+
+TEST_F(PrinterUpdateTest, TwoUpdateDevicesCanBeScripted) {
+    printer_->Update()->SetUpdateDevices(2);
+    ASSERT_EQ(Set(kRequestGetReady), 0u);
+    ASSERT_TRUE(printer_->Update()->WaitForMode(UpdateMode::Update, kWait));
+    EXPECT_EQ(UpdateInterfaces().size(), 2u);
+    printer_->Update()->PowerCycle();
+    EXPECT_TRUE(UpdateInterfaces().empty());
 }
 
 TEST(PrinterWithoutUpdatesTest, HasNoUpdateSide) {
