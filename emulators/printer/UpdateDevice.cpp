@@ -57,6 +57,7 @@ bool UpdateDevice::Start(std::string* error) {
     };
     if (started_) return fail("already started");
     started_ = true;
+    stopping_ = false;
     if (pipe2(wakePipe_, O_CLOEXEC) != 0) return fail(ErrnoText("pipe"));
     if (ports_.comPort != 0) {
         if (DWORD rc = serialPeer_.Open(ports_.comPort))
@@ -85,6 +86,7 @@ bool UpdateDevice::Start(std::string* error) {
 }
 
 void UpdateDevice::Stop() {
+    stopping_ = true;
     if (wakePipe_[1] >= 0) {
         char b = 1;
         ssize_t ignored = write(wakePipe_[1], &b, 1);
@@ -170,6 +172,7 @@ bool UpdateDevice::Send(Sink sink, const Bytes& bytes) {
 
 void UpdateDevice::Run(const UpdateSteps& steps, Sink sink) {
     for (const UpdateStep& step : steps) {
+        if (stopping_) return;
         switch (step.kind) {
             case UpdateStep::Kind::Send:
                 Send(sink, step.bytes);

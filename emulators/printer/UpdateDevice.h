@@ -9,6 +9,7 @@
 // connection at a time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -127,6 +128,7 @@ private:
     uint32_t updateClosed_ = 0;
     int wakePipe_[2] = {-1, -1};
     bool started_ = false;
+    std::atomic<bool> stopping_{false};  // the steps still to run are dropped
     std::vector<std::thread> threads_;
 };
 
