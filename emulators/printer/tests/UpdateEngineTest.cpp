@@ -197,8 +197,13 @@ TEST(UpdateEngineTest, UnpluggedMidUploadAnswersNothingUntilPowerCycled) {
     EXPECT_EQ(engine.FirmwareVersion(), 0xA1403u);
 }
 
-TEST(UpdateEngineTest, SilentBootLoaderReadsButNeverAnswers) {
+TEST(UpdateEngineTest, SilentDeviceReadsButNeverAnswers) {
     UpdateEngine engine(SampleSettings());
+    engine.SetSilent(true);
+    EXPECT_TRUE(Serial(engine, "l2tstWl2tstU").empty());
+    EXPECT_EQ(engine.Counters().serialCommands, 2u);
+    EXPECT_EQ(engine.Mode(), UpdateMode::Normal);
+    engine.SetSilent(false);
     UpdateSteps after;
     ASSERT_TRUE(engine.OnGetReadyRequest(&after));
     engine.SetSilent(true);
