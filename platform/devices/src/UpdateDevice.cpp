@@ -167,6 +167,7 @@ private:
         }
         std::unique_lock lock(mutex_);
         if (closing_) return Fail(ERROR_OPERATION_ABORTED);
+        if (broken_) return Fail(ERROR_GEN_FAILURE);
         auto& queue = read ? reads_ : writes_;
         // A frame that is already there completes the read at once.
         if (read && queue.empty() && !broken_ && TakeWaitingFrame(request.get())) {

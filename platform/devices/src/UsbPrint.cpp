@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "DeviceCommon.h"
+#include "SerialPort.h"
 #include "UpdateDevice.h"
 #include "plat/Paths.h"
 #include "machine/Clock.h"
@@ -375,7 +376,13 @@ HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD,
 }
 
 // Called once when the library loads (see Attach.cpp).
-void StartDevices() { SetInterfaceOpener(OpenDeviceInterface); }
+void StartDevices() {
+    SetInterfaceOpener([](std::u16string_view path, DWORD access, DWORD share, DWORD disposition,
+                          DWORD flags) -> HANDLE {
+        if (HANDLE h = OpenDeviceInterface(path, access, share, disposition, flags)) return h;
+        return OpenSerialPort(path, access);
+    });
+}
 
 }  // namespace plat
 

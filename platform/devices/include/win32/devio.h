@@ -16,6 +16,9 @@
 #define ERROR_IO_DEVICE 1117L
 #endif
 
+#ifndef MAXDWORD
+#define MAXDWORD 0xFFFFFFFFu
+#endif
 #ifndef STATUS_PENDING
 #define STATUS_PENDING 0x00000103L
 #endif
