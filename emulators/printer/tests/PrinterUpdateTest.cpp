@@ -6,13 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,44 +120,45 @@ private:
     HANDLE event_ = nullptr;
 };
 
-// The host's end of the virtual serial port: the terminal whose path the printer
-// publishes.
+// The host's end of the virtual serial port, opened as the device proxy opens it,
+// with a read time-out so that a missing answer ends the read.
 class SerialHost {
 public:
     explicit SerialHost(int port) {
-        std::ifstream published(plat::SerialPortPeerPath(port));
-        std::string path;
-        std::getline(published, path);
-        fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        std::string name = "\\\\.\\COM" + std::to_string(port);
+        handle_ = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadTotalTimeoutConstant = 10000;
+        if (handle_ != INVALID_HANDLE_VALUE) SetCommTimeouts(handle_, &timeouts);
     }
     ~SerialHost() {
-        if (fd_ >= 0) close(fd_);
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
-    bool Open() const { return fd_ >= 0; }
+    bool Open() const { return handle_ != INVALID_HANDLE_VALUE; }
     bool Send(const std::string& text) {
-        return write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        DWORD done = 0;
+        return WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
+               done == text.size();
     }
-    // The u16 count and the bytes it counts; empty when nothing comes in ten seconds.
+    // The u16 count and the bytes it counts; what came when a read ran short.
     Bytes ReadAnswer() {
         Bytes head = ReadExactly(2);
-        if (head.size() < 2) return {};
+        if (head.size() < 2) return head;
         return Cat(head, ReadExactly(head[0] | head[1] << 8));
     }
 
 private:
     Bytes ReadExactly(size_t size) {
-        Bytes out;
-        while (out.size() < size) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0) break;
-            uint8_t buffer[512];
-            ssize_t n = read(fd_, buffer, std::min(sizeof buffer, size - out.size()));
-            if (n <= 0) break;
-            out.insert(out.end(), buffer, buffer + n);
-        }
+        Bytes out(size);
+        DWORD done = 0;
+        if (size > 0 && !ReadFile(handle_, out.data(), static_cast<DWORD>(size), &done, nullptr))
+            done = 0;
+        out.resize(done);
         return out;
     }
-    int fd_ = -1;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 class PrinterUpdateTest : public ::testing::Test {
