@@ -324,6 +324,25 @@ TEST_F(PrinterUpdateTest, StaleAnswersAreThereBeforeTheNextRequest) {
     EXPECT_EQ(update.Read(), BootLoaderIdentification());
 }
 
+// A host may write one request in several writes, and several requests in one.
+TEST_F(PrinterUpdateTest, RequestsAreJoinedAndSplitWhateverTheWrites) {
+    UpdateHandle update(EnterUpdateMode());
+    ASSERT_TRUE(update.Open());
+    Bytes request = UploadRequest(Bytes(5000, 0xA5));
+    for (size_t at = 0; at < request.size(); at += 1777)
+        ASSERT_EQ(update.Write(Bytes(request.begin() + static_cast<ptrdiff_t>(at),
+                                     request.begin() + static_cast<ptrdiff_t>(
+                                                           std::min(request.size(), at + 1777)))),
+                  0u);
+    for (uint8_t phase = 0; phase <= 10; ++phase) EXPECT_EQ(update.Read(), Iak(phase)) << +phase;
+    EXPECT_EQ(update.Read(), Hex("03100000 00000000"));
+    EXPECT_EQ(printer_->Update()->LastImage(), Bytes(5000, 0xA5));
+
+    ASSERT_EQ(update.Write(Cat(Hex("02000000 00000000"), Hex("01000000 00000000"))), 0u);
+    EXPECT_EQ(update.Read(), Hex("02100000 00000000"));
+    EXPECT_EQ(update.Read(), BootLoaderIdentification());
+}
+
 TEST_F(PrinterUpdateTest, UnpluggedMidUploadFailsTheHostsRequests) {
     printer_->Update()->UnplugAfterImageBytes(1000);
     UpdateHandle update(EnterUpdateMode());
