@@ -107,6 +107,8 @@ bool CChannelFU::Close() {
     // Closing the handle ends its pending requests before the buffers go.
     bool closed = m_device.Close();
     m_readPending = false;
+    m_held = false;
+    m_lastReadOk = false;
     ++m_openCount;
     return closed;
 }
@@ -150,6 +152,15 @@ bool CChannelFU::Write(CDeviceMessage* message) {
         delete message;
         ErrorPrintfA(kDeviceUpdateModule, "Channel error : Writing to a Channel that was not open");
         return false;
+    }
+    {
+        // A new request: an answer kept from before is not its answer.
+        std::lock_guard guard(m_lock);
+        m_lastReadOk = false;
+        if (m_held && !StartRead(false)) {
+            delete message;
+            return false;
+        }
     }
     WireBytes bytes;
     CStringA error;
@@ -234,16 +245,28 @@ bool CChannelFU::PrepareRead() {
         ErrorPrintfA(kDeviceUpdateModule, "Channel error : Tried to read from a closed Channel");
         return false;
     }
-    // A read left from an earlier exchange: what it got is stale.
+    return StartRead(m_lastReadOk);
+}
+
+void CChannelFU::TraceFlushed(DWORD lastError) {
+    DWORD waitRet = ::WaitForSingleObject(m_readEvent.Get(), 0);
+    TracePrintfA(kDeviceUpdateModule,
+                 "Garbage was available in the USB driver/device -> Flushed (waitRet=%i, %s)",
+                 static_cast<int>(waitRet), SystemText(lastError).GetString());
+}
+
+bool CChannelFU::StartRead(bool keepWaitingAnswer) {
+    // An answer held from before, or a read left from an earlier exchange that
+    // has ended since: what they got is stale.
+    if (m_held) {
+        m_held = false;
+        TraceFlushed(ERROR_SUCCESS);
+    }
     if (m_readPending) {
         DWORD bytes = 0;
         if (::GetOverlappedResult(m_device.Get(), &m_readOverlapped, &bytes, FALSE)) {
-            TracePrintfA(kDeviceUpdateModule,
-                         "Garbage was available in the USB driver/device -> Flushed "
-                         "(waitRet=%i, %s)",
-                         static_cast<int>(::WaitForSingleObject(m_readEvent.Get(), 0)),
-                         SystemText(::GetLastError()).GetString());
             m_readPending = false;
+            TraceFlushed(::GetLastError());
         }
         AbandonRead();
     }
@@ -259,11 +282,18 @@ bool CChannelFU::PrepareRead() {
                          SystemText(error).GetString());
             return false;
         }
-        DWORD lastError = ::GetLastError();
-        DWORD waitRet = ::WaitForSingleObject(m_readEvent.Get(), 0);
-        TracePrintfA(kDeviceUpdateModule,
-                     "Garbage was available in the USB driver/device -> Flushed (waitRet=%i, %s)",
-                     static_cast<int>(waitRet), SystemText(lastError).GetString());
+        // Right after an answer was read, with no new request written, an answer
+        // that is already there is the next one of the same request (the
+        // acknowledgements of an upload come in a row): it is kept for Read, and
+        // dropped only if a new request is written before it was read.
+        if (keepWaitingAnswer) {
+            DWORD count = 0;
+            ::GetOverlappedResult(m_device.Get(), &m_readOverlapped, &count, FALSE);
+            m_held = true;
+            m_heldCount = count;
+            return true;
+        }
+        TraceFlushed(::GetLastError());
     }
     TracePrintfA(kDeviceUpdateModule,
                  "Too much garbage is available in the USB driver/device -> Giving up!!");
@@ -274,10 +304,15 @@ bool CChannelFU::Read(CDeviceMessage* answer) {
     unsigned opened;
     {
         std::lock_guard guard(m_lock);
+        m_lastReadOk = false;
         if (!m_device.IsValid()) {
             ErrorPrintfA(kDeviceUpdateModule,
                          "Channel error : Tried to read from a closed Channel");
             return false;
+        }
+        if (m_held) {
+            m_held = false;
+            return Decode(m_heldCount, answer);
         }
         if (!m_readPending) {
             TracePrintfA(kDeviceUpdateModule, "Channel error : Reading from a ChannelFU failed: %s",
@@ -303,8 +338,7 @@ bool CChannelFU::Read(CDeviceMessage* answer) {
     BOOL ended = ::GetOverlappedResult(m_device.Get(), &m_readOverlapped, &count, FALSE);
     DWORD error = ::GetLastError();
     if (!ended && error == ERROR_IO_INCOMPLETE) {
-        // Woken by a stale signal: the read goes on, and the next PrepareRead
-        // takes it.
+        // Woken by a stale signal: the read is ended as for a time-out.
         TracePrintfA(kDeviceUpdateModule, "ChannelFU : Timeout while reading");
         AbandonRead();
         return false;
@@ -315,6 +349,10 @@ bool CChannelFU::Read(CDeviceMessage* answer) {
                      SystemText(error).GetString());
         return false;
     }
+    return Decode(count, answer);
+}
+
+bool CChannelFU::Decode(DWORD count, CDeviceMessage* answer) {
     TracePrintfA(kDeviceUpdateModule, "ChannelFU read %i bytes", static_cast<int>(count));
     CStringA decodeError;
     if (!LoadMessage(m_buffer, count, answer, &decodeError)) {
@@ -326,5 +364,6 @@ bool CChannelFU::Read(CDeviceMessage* answer) {
                          decodeError.GetString());
         return false;
     }
+    m_lastReadOk = true;
     return true;
 }

@@ -45,6 +45,12 @@ private:
     bool OpenPath();
     // Ends the outstanding read, if any, and waits until it has ended. Under m_lock.
     void AbandonRead();
+    // Starts the read for the next answer (under m_lock). With keepWaitingAnswer an
+    // answer already there is held for Read; otherwise it is flushed as stale.
+    bool StartRead(bool keepWaitingAnswer);
+    void TraceFlushed(DWORD lastError);
+    // Decodes the first count bytes of the receive buffer into answer.
+    bool Decode(DWORD count, CDeviceMessage* answer);
     // The handle's write of count bytes, bounded by the write time-out; false traced.
     bool WriteCall(const BYTE* bytes, DWORD count, DWORD* written);
 
@@ -63,4 +69,10 @@ private:
     CKernelHandle m_readEvent;
     CKernelHandle m_writeEvent;
     bool m_readPending = false;
+    // An answer that completed at once after a successful Read, kept in the
+    // receive buffer for the next Read.
+    bool m_held = false;
+    DWORD m_heldCount = 0;
+    // The last Read succeeded and no request was written since.
+    bool m_lastReadOk = false;
 };

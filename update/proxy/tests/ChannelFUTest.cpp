@@ -160,13 +160,45 @@ TEST_F(ChannelFUTest, StaleAnswersAreFlushedBeforeTheNextRequest) {
     EXPECT_EQ(answer.GetType(), WHO_ARE_YOU);
     EXPECT_NE(trace_.Take().find("Garbage was available"), std::string::npos);
 
-    // More stale answers than the channel flushes.
-    for (int i = 0; i < CChannelFU::kMaxReadAttempts; ++i)
+    // More stale answers than the channel flushes before a new request (the
+    // first is held for a Read until the request goes, see below).
+    for (int i = 0; i <= CChannelFU::kMaxReadAttempts; ++i)
         ASSERT_TRUE(peer_->Send(Answer(REBOOT, ACK)));
-    EXPECT_FALSE(channel_->PrepareRead());
+    EXPECT_TRUE(channel_->PrepareRead());
+    EXPECT_FALSE(channel_->Write(Request(WHO_ARE_YOU)));
     EXPECT_NE(
         trace_.Take().find("Too much garbage is available in the USB driver/device -> Giving up!!"),
         std::string::npos);
+}
+
+TEST_F(ChannelFUTest, AnswersInARowAreReadUnlessANewRequestGoes) {
+    PlugAndOpen();
+    // One request, several answers that arrive together (an upload's
+    // acknowledgements): after an answer was read, the next one already there
+    // is kept for the next Read.
+    ASSERT_TRUE(channel_->PrepareRead());
+    ASSERT_TRUE(channel_->Write(Request(UPDATE_FW)));
+    Bytes request;
+    ASSERT_TRUE(peer_->Receive(&request));
+    const BYTE codes[] = {IAK, IAK, ACK};
+    for (BYTE code : codes) ASSERT_TRUE(peer_->Send(Answer(UPDATE_FW, code)));
+    for (size_t i = 0; i < 3; ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(channel_->PrepareRead());
+        }
+        CDeviceMessage answer;
+        ASSERT_TRUE(channel_->Read(&answer));
+        EXPECT_EQ(answer.GetCode(), codes[i]);
+    }
+    EXPECT_EQ(trace_.Take().find("Garbage was available"), std::string::npos);
+
+    // One more answer kept that way is stale once a new request is written.
+    ASSERT_TRUE(peer_->Send(Answer(UPDATE_FW, ACK)));
+    CDeviceMessage answer;
+    ASSERT_TRUE(Exchange(WHO_ARE_YOU, Answer(WHO_ARE_YOU, ACK), &answer));
+    EXPECT_EQ(answer.GetType(), WHO_ARE_YOU);
+    EXPECT_NE(trace_.Take().find("Garbage was available in the USB driver/device -> Flushed"),
+              std::string::npos);
 }
 
 TEST_F(ChannelFUTest, AWriteTheDeviceDoesNotTakeTimesOut) {
