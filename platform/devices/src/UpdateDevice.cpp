@@ -161,15 +161,15 @@ private:
         request->size = size;
         request->overlapped = overlapped_ ? overlapped : nullptr;
         request->thread = std::this_thread::get_id();
+        std::unique_lock lock(mutex_);
+        if (closing_) return Fail(ERROR_OPERATION_ABORTED);
+        if (broken_) return Fail(ERROR_GEN_FAILURE);
         if (request->overlapped) {
             std::atomic_ref<ULONG_PTR>(overlapped->Internal)
                 .store(STATUS_PENDING, std::memory_order_release);
             overlapped->InternalHigh = 0;
             if (overlapped->hEvent) ResetEvent(overlapped->hEvent);
         }
-        std::unique_lock lock(mutex_);
-        if (closing_) return Fail(ERROR_OPERATION_ABORTED);
-        if (broken_) return Fail(ERROR_GEN_FAILURE);
         auto& queue = read ? reads_ : writes_;
         // A frame that is already there completes the read at once.
         if (read && queue.empty() && !broken_ && TakeWaitingFrame(request.get())) {

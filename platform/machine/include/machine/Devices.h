@@ -147,8 +147,8 @@ PLATFORM_API DWORD PlugUpdateDevice(const UpdateDevicePlug& plug,
 // the frame is out; each frame the device sends completes one ReadFile, with at
 // most the read's size (the rest of a longer frame is dropped). Frames wait in the
 // connection until a read takes them, so an answer nobody read is still there for
-// the next read. The device closing the connection fails the handle's requests
-// (ERROR_GEN_FAILURE), as unplugging the node does (ERROR_DEVICE_NOT_CONNECTED).
+// the next read, which then completes at once. The device closing the connection fails the handle's
+// requests (ERROR_GEN_FAILURE), as unplugging the node does (ERROR_DEVICE_NOT_CONNECTED).
 PLATFORM_API std::string UpdateDeviceSocketPath(std::string_view port);
 constexpr size_t kUpdateFrameHeaderSize = 4;
 
