@@ -250,6 +250,19 @@ TEST_F(UpdateDeviceTest, CancelIoExEndsOnlyTheRequestItNames) {
     EXPECT_EQ(Result(&read, &done), DWORD(ERROR_OPERATION_ABORTED));
 }
 
+TEST_F(UpdateDeviceTest, GetOverlappedResultWaitsWithoutAnEvent) {
+    uint8_t answer[16];
+    OVERLAPPED plain{};
+    DWORD done = 0;
+    ASSERT_FALSE(ReadFile(device_, answer, sizeof answer, &done, &plain));
+    ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    ASSERT_TRUE(peer_->Send({2, 16, 0, 0, 0, 0, 0, 0}));
+    DWORD bytes = 0;
+    ASSERT_TRUE(GetOverlappedResult(device_, &plain, &bytes, TRUE));
+    EXPECT_EQ(bytes, 8u);
+    EXPECT_EQ(answer[0], 2);
+}
+
 TEST_F(UpdateDeviceTest, ClosingTheHandleAbortsItsPendingRead) {
     uint8_t answer[16];
     Pending p;
