@@ -26,8 +26,8 @@ CDeviceMessage* NewRequest(BYTE type) {
 CDeviceControlFU::~CDeviceControlFU() { WaitForUploadThread(); }
 
 void CDeviceControlFU::WaitForUploadThread() {
-    if (m_thread) ::WaitForSingleObject(m_thread.Get(), INFINITE);
-    m_thread.Reset();
+    if (m_thread.IsValid()) ::WaitForSingleObject(m_thread.Get(), INFINITE);
+    m_thread.Close();
 }
 
 bool CDeviceControlFU::WhoAreYou(CString& deviceType, CString& firmware, CString& bootloader,
@@ -69,7 +69,7 @@ bool CDeviceControlFU::StartFWUpload(const BYTE* image, long length, FWUploalObs
     m_length = length;
     m_observer = observer;
     m_thread.Reset(::CreateThread(nullptr, 0, FWUploadThreadProc, this, 0, nullptr));
-    if (!m_thread) {
+    if (!m_thread.IsValid()) {
         m_uploading = false;
         m_image = nullptr;
         m_length = 0;

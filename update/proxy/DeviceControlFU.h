@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "DeviceControl.h"
-#include "OwnedHandle.h"
+#include "KernelHandle.h"
 
 class CDeviceControlFU : public CDeviceControl {
 public:
@@ -42,5 +42,5 @@ private:
     std::atomic<bool> m_uploadResult{false};
     // From the start of an upload to just before its finished call.
     std::atomic<bool> m_uploading{false};
-    COwnedHandle m_thread;
+    CKernelHandle m_thread;
 };

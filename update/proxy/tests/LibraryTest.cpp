@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "DeviceProxy.h"
+
 namespace {
 
 // The program's own application object.
@@ -20,6 +22,7 @@ constexpr char kLibrary[] = "Devlift.dll";
 #endif
 
 TEST(DevliftLibrary, StartsTheSocketsWithoutReplacingTheProgramsApplication) {
+    CDeviceProxy proxy;  // the exported class, from the library
     EXPECT_EQ(&theProgramApp, AfxGetApp());
     // The library's start-up has started the sockets for the whole process.
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
