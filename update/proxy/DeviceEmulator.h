@@ -35,7 +35,6 @@ public:
     const char* GetName() const { return m_name.c_str(); }
     CFifoMsg& GetInput() { return m_input; }
     CFifoMsg& GetOutput() { return m_output; }
-    bool IsRunning() const { return m_thread.IsValid(); }
 
 private:
     static DWORD WINAPI ThreadProc(LPVOID self);

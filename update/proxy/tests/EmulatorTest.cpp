@@ -10,6 +10,7 @@
 #include "DeviceEmulator.h"
 #include "FifoMsg.h"
 #include "FirmwareImage.h"
+#include "Utility.h"
 #include "NoAnswerMessage.h"
 #include "NoCommandMessage.h"
 #include "NoWhoAreYouAnswer.h"
@@ -90,6 +91,20 @@ TEST_F(EmulatedDevice, FifoMsgWaitsForAMessageOrItsTimeOut) {
     std::thread waker([&] { queue.Wake(); });
     EXPECT_EQ(queue.GetMsg(), nullptr);
     waker.join();
+}
+
+TEST(FifoMsg, EventIsNotNamedByTheProcessCountAlone) {
+    // A name made of a count that restarts in every process would be shared by
+    // the queues of two processes of one session.
+    CFifoMsg first;
+    CFifoMsg second;
+    for (int i = 0; i < 64; ++i) {
+        CString name;
+        name.Format(_T("FIFO_mutex_%i"), i);
+        HANDLE shared = ::OpenEvent(EVENT_ALL_ACCESS, FALSE, CUtility::AddPrefixToStr(name));
+        EXPECT_EQ(shared, nullptr) << i;
+        if (shared != nullptr) ::CloseHandle(shared);
+    }
 }
 
 TEST_F(EmulatedDevice, FifoMsgQueuesDoNotWakeEachOthersReaders) {
@@ -197,6 +212,20 @@ TEST_F(EmulatedDevice, DestroyingTheDeviceEndsItsThreadMidUpload) {
     EXPECT_EQ(iak.GetCode(), IAK);
     // Deleting the channel deletes the device: its thread is woken and ends.
     channel.reset();
+}
+
+TEST_F(EmulatedDevice, DeviceGivesUpAfterItsCommandLimit) {
+    CDeviceEmulator device("FUMode");
+    for (int i = 1; i < CDeviceEmulator::kMaxCommands; ++i)
+        ASSERT_TRUE(device.GetInput().AddMsg(Request(9)));
+    // The last request within the limit is answered, the one behind it never.
+    ASSERT_TRUE(device.GetInput().AddMsg(Request(REBOOT)));
+    ASSERT_TRUE(device.GetInput().AddMsg(Request(WHO_ARE_YOU)));
+    std::unique_ptr<CDeviceMessage> last(device.GetOutput().GetMsg());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetType(), REBOOT);
+    std::unique_ptr<CDeviceMessage> behind(device.GetOutput().GetMsg(5000));
+    EXPECT_EQ(behind, nullptr);
 }
 
 TEST(ChannelEmu, ChannelSlotsFollowItsDevice) {
