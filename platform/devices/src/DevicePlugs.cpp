@@ -69,8 +69,12 @@ DWORD PlugUpdateDevice(const UpdateDevicePlug& plug, PluggedUpdateDevice* out) {
     device.hardwareIds = {"USB\\" + std::string(vidPid) + "&BOOT", "USB\\" + std::string(vidPid)};
     device.description = "Firmware Update Device";
     device.manufacturer = "Corvane";
+    // The driver key's number follows from the instance id, so every process
+    // that plugs the device writes the same node.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : device.instanceId) hash = (hash ^ c) * 16777619u;
     char key[8];
-    std::snprintf(key, sizeof key, "%04u", 5000u + DevInstOf(device.instanceId) % 1000u);
+    std::snprintf(key, sizeof key, "%04u", 5000u + hash % 1000u);
     device.driver = device.classGuid + "\\" + key;
     device.usbPort = plug.port;
     device.interfaces = {{kUpdateDeviceInterfaceClass,
