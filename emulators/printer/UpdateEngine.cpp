@@ -142,6 +142,8 @@ UpdateSteps UpdateEngine::Answer(const UpdateRequest& request) {
                 Reply(&steps, BuildMessage(kMsgUpdateFirmware, kCodeIak,
                                            PhasePayload(phase, settings_.phaseCount)));
             }
+            if (settings_.phaseTimeMs > 0)
+                steps.push_back({UpdateStep::Kind::Pause, {}, settings_.phaseTimeMs});
             counters_.imagesAccepted++;
             lastImage_ = request.image;
             pendingVersion_ = settings_.nextFirmwareVersion != 0

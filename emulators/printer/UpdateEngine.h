@@ -27,9 +27,11 @@ struct UpdateSettings {
     std::string bootCheck = "B00C";
     std::string firmwareCheck = "F1C5";
     // Flash phases reported while an image is written: ids 0 to phaseCount, each
-    // after phaseTimeMs of the layer clock.
+    // after phaseTimeMs of the layer clock, and the final answer after one more.
+    // A host reads an answer and only then asks for the next one, taking whatever
+    // is already waiting for stale: the device must leave it that time.
     uint16_t phaseCount = 10;
-    uint32_t phaseTimeMs = 0;
+    uint32_t phaseTimeMs = 200;
     // Images longer than this are refused (and never held in memory).
     size_t imageLimit = 64 * 1024 * 1024;
     // The version an accepted image installs; 0: the running one with its build

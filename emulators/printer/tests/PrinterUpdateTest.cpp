@@ -169,6 +169,8 @@ protected:
         config.usbPort = "USB056";
         config.productId = 0x56;
         config.comPort = kComPort;
+        // These hosts read every answer as it comes: no need to pace them.
+        config.update.phaseTimeMs = 0;
         printer_ = std::make_unique<PhotoPrinter>(config);
         std::string error;
         ASSERT_TRUE(printer_->Start(&error)) << error;

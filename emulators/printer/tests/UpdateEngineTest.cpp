@@ -138,16 +138,17 @@ TEST(UpdateEngineTest, BootLoaderIdentifiesUploadsAndRebootsIntoTheNewVersion) {
 
 TEST(UpdateEngineTest, FlashPhasesArePacedAndTheNextVersionIsScriptable) {
     UpdateEngine engine(SampleSettings());
-    engine.SetPhaseTime(200);
+    engine.SetPhaseTime(300);
     engine.SetNextFirmware(0xB0000);
     UpdateSteps after;
     ASSERT_TRUE(engine.OnGetReadyRequest(&after));
     UpdateSteps steps = Update(engine, UploadRequest(Text("x")));
-    ASSERT_EQ(steps.size(), 23u);
-    for (size_t phase = 0; phase <= 10; ++phase) {
-        EXPECT_EQ(steps[2 * phase].kind, Kind::Pause);
-        EXPECT_EQ(steps[2 * phase].ms, 200u);
-        EXPECT_EQ(steps[2 * phase + 1].bytes, UploadAnswers()[phase]);
+    // Each answer, the final one too, after a phase's time.
+    ASSERT_EQ(steps.size(), 24u);
+    for (size_t answer = 0; answer <= 11; ++answer) {
+        EXPECT_EQ(steps[2 * answer].kind, Kind::Pause);
+        EXPECT_EQ(steps[2 * answer].ms, 300u);
+        EXPECT_EQ(steps[2 * answer + 1].bytes, UploadAnswers()[answer]);
     }
     Update(engine, kReboot);
     EXPECT_EQ(engine.CurrentIdentification().texts[4], "11.0");
