@@ -145,6 +145,24 @@ TEST_P(ProxyOnPrinter, UploadFailsWhenTheDeviceLeavesMidway) {
     EXPECT_FALSE(proxy_.UploadSucceded());
 }
 
+TEST_P(ProxyOnPrinter, StaleAnswersOfTheBootLoaderAreFlushed) {
+    ASSERT_EQ(DE_OK, proxy_.CallWhoAreYou());
+    // Old answers wait on the update device for whoever opens it next.
+    Device().SetStaleAnswers(3);
+    CGetReadyRecorder ready;
+    ASSERT_TRUE(proxy_.CallGetReadyForUpdate(&ready));
+    ready.WaitAnswer();
+    ASSERT_EQ(1, ready.Ok());
+    ASSERT_EQ(DE_OK, proxy_.CallWhoAreYou());
+    EXPECT_EQ(257, proxy_.GetOpCode());
+    std::vector<BYTE> image(4000, 0xA5);
+    CUploadRecorder upload;
+    ASSERT_TRUE(proxy_.StartFWUpload(image.data(), static_cast<long>(image.size()), &upload));
+    upload.WaitFinished();
+    EXPECT_EQ(11u, upload.Progress().size());
+    EXPECT_TRUE(proxy_.UploadSucceded());
+}
+
 TEST_P(ProxyOnPrinter, TwoUpdateDevicesKeepTheProxyWaitingUntilCancelled) {
     ASSERT_EQ(DE_OK, proxy_.CallWhoAreYou());
     Device().SetUpdateDevices(2);
