@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "machine/Clock.h"
 #include "machine/Devices.h"
@@ -282,6 +283,19 @@ PhotoPrinter::PhotoPrinter(PrinterConfig config) : config_(std::move(config)) {
     if (config_.firmware.size() > kFirmwareMax) config_.firmware.resize(kFirmwareMax);
     if (config_.log.size() > 0xFFFF) config_.log.resize(0xFFFF);
     lastAdvanceMs_ = plat::ClockNowMs();
+    if (TakesFirmwareUpdates(config_.productId)) {
+        UpdateHooks hooks;
+        hooks.firmwareGone = [this] { FirmwareGone(); };
+        hooks.firmwareBack = [this](const std::string& version) { FirmwareBack(version); };
+        UpdatePorts ports;
+        ports.comPort = config_.comPort;
+        ports.updatePort = config_.updatePort.empty() ? config_.usbPort : config_.updatePort;
+        ports.vendorId = config_.vendorId;
+        ports.productId = config_.productId;
+        ports.serial = config_.serial;
+        update_ =
+            std::make_unique<UpdateDevice>(config_.update, std::move(ports), std::move(hooks));
+    }
 }
 
 PhotoPrinter::~PhotoPrinter() { Stop(); }
@@ -337,6 +351,10 @@ bool PhotoPrinter::Start(std::string* error) {
         getsockname(tcpFd_, reinterpret_cast<sockaddr*>(&addr), &len);
         boundTcpPort_ = ntohs(addr.sin_port);
     }
+    if (update_ && !update_->Start(error)) {
+        Stop();
+        return false;
+    }
     {
         std::lock_guard lock(mutex_);
         lastAdvanceMs_ = plat::ClockNowMs();
@@ -363,6 +381,7 @@ void PhotoPrinter::Stop() {
     }
     for (auto& t : threads_) t.join();
     threads_.clear();
+    if (update_) update_->Stop();
     for (int* fd : {&usbFd_, &tcpFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -419,15 +438,41 @@ DWORD PhotoPrinter::PlugIntoDeviceTree(plat::PluggedUsbPrinter* out) const {
     {
         std::lock_guard lock(mutex_);
         plug = PlugOf(config_, config_.serial, config_.firmware);
+        inTree_ = true;
     }
-    return plat::PlugUsbPrinter(plug, out);
+    DWORD rc = plat::PlugUsbPrinter(plug, out);
+    if (rc == ERROR_SUCCESS && update_) update_->SetInTree(true);
+    return rc;
 }
 
 DWORD PhotoPrinter::UnplugFromDeviceTree() const {
     if (config_.usbPort.empty()) return ERROR_INVALID_FUNCTION;
+    if (update_) update_->SetInTree(false);
     std::lock_guard lock(mutex_);
-    return plat::UnplugDevice(
+    inTree_ = false;
+    bool out = std::exchange(outForUpdate_, false);
+    DWORD rc = plat::UnplugDevice(
         plat::UsbPrinterInstanceId(PlugOf(config_, config_.serial, config_.firmware)));
+    // Taken out by the boot loader already: it is out, as asked.
+    return out ? ERROR_SUCCESS : rc;
+}
+
+void PhotoPrinter::FirmwareGone() {
+    std::lock_guard lock(mutex_);
+    if (!inTree_) return;
+    plat::UnplugDevice(
+        plat::UsbPrinterInstanceId(PlugOf(config_, config_.serial, config_.firmware)));
+    outForUpdate_ = true;
+}
+
+void PhotoPrinter::FirmwareBack(const std::string& version) {
+    std::lock_guard lock(mutex_);
+    Advance(plat::ClockNowMs());
+    config_.firmware = version.substr(0, kFirmwareMax);
+    changed_.notify_all();
+    if (!outForUpdate_) return;
+    outForUpdate_ = false;
+    plat::PlugUsbPrinter(PlugOf(config_, config_.serial, config_.firmware));
 }
 
 // ---- USB control requests -------------------------------------------------------
@@ -492,7 +537,8 @@ void PhotoPrinter::ServeControl() {
             ControlSetup setup = ParseSetup(c.in.data());
             c.in.clear();
             std::vector<uint8_t> answer;
-            bool taken = AnswerControl(setup, &answer);
+            UpdateSteps after;
+            bool taken = AnswerControl(setup, &answer, &after);
             // The device sends no more than the host asked for.
             if (answer.size() > setup.length) answer.resize(setup.length);
             std::vector<uint8_t> reply = {taken ? plat::kUsbAnswerOk : plat::kUsbAnswerStall,
@@ -500,6 +546,7 @@ void PhotoPrinter::ServeControl() {
                                           static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
             if (taken) reply.insert(reply.end(), answer.begin(), answer.end());
             drop[k] = !SendAll(c.fd, reinterpret_cast<const char*>(reply.data()), reply.size());
+            if (update_ && !after.empty()) update_->Run(after, {});
         }
         for (size_t k = clients.size(); k-- > 0;) {
             if (!drop[k]) continue;
@@ -518,7 +565,8 @@ void PhotoPrinter::ServeControl() {
     for (const Client& c : clients) close(c.fd);
 }
 
-bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer) {
+bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer,
+                                 UpdateSteps* after) {
     std::lock_guard lock(mutex_);
     counters_.controlRequests++;
     changed_.notify_all();
@@ -561,6 +609,15 @@ bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>
             put(BuildInformationRecord(CurrentInformationLocked()));
             return true;
         }
+        case kRequestIdentify: {
+            std::optional<Bytes> identification;
+            if (!get || !update_ || !(identification = update_->Identify())) return stall();
+            *answer = std::move(*identification);
+            return true;
+        }
+        case kRequestGetReady:
+            if (get || !update_ || !update_->GetReady(after)) return stall();
+            return true;
         case kRequestLogCount:
             if (!get) return stall();
             put(BuildLogCount(static_cast<uint16_t>(config_.log.size())));
@@ -808,7 +865,10 @@ StatusFields PhotoPrinter::CurrentFieldsLocked() {
         changed_.notify_all();        \
     } while (0)
 
-void PhotoPrinter::SetBusy(bool busy) { EMU_SET(busy_, busy); }
+void PhotoPrinter::SetBusy(bool busy) {
+    EMU_SET(busy_, busy);
+    if (update_) update_->SetBusy(busy);
+}
 void PhotoPrinter::SetStatus(uint32_t status) { EMU_SET(status_, status); }
 void PhotoPrinter::SetStateOverride(std::optional<uint8_t> state) {
     EMU_SET(stateOverride_, state);
@@ -817,7 +877,10 @@ void PhotoPrinter::SetWifiStatus(uint8_t wifiStatus) { EMU_SET(wifiStatus_, wifi
 void PhotoPrinter::SetConsumeRate(uint32_t rate) { EMU_SET(config_.consumeRate, rate); }
 void PhotoPrinter::SetBufferSize(uint32_t bytes) { EMU_SET(config_.bufferSize, bytes); }
 void PhotoPrinter::SetPageTime(uint32_t ms) { EMU_SET(config_.pageTimeMs, ms); }
-void PhotoPrinter::SetSilent(bool silent) { EMU_SET(silent_, silent); }
+void PhotoPrinter::SetSilent(bool silent) {
+    EMU_SET(silent_, silent);
+    if (update_) update_->SetSilent(silent);
+}
 void PhotoPrinter::CloseAfterBytes(uint64_t bytes) { EMU_SET(closeAfterBytes_, bytes); }
 void PhotoPrinter::CloseAtNextRequest(bool enable) { EMU_SET(closeAtNextRequest_, enable); }
 void PhotoPrinter::SetGarble(ReplyGarble garble) { EMU_SET(garble_, garble); }

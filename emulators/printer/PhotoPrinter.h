@@ -10,6 +10,8 @@
 // On a USB port it also answers the USB control requests on a second socket
 // (machine/Devices.h): the family's vendor requests (status record, information
 // record, log count and entries, cancel, resume) and the printer class requests.
+// The products 0x56 to 0x58 also take firmware updates (UpdateDevice.h): busy and
+// silent then hold for the update's exchanges too.
 //
 // Each of its two connections serves one client at a time; a second client waits
 // in the listen backlog until the first disconnects. Its input buffer holds only
@@ -33,6 +35,7 @@
 #include "JobStreamParser.h"
 #include "machine/Devices.h"
 #include "StatusRecord.h"
+#include "UpdateDevice.h"
 #include "VendorRequests.h"
 
 namespace emu {
@@ -63,6 +66,12 @@ struct PrinterConfig {
     uint16_t internalCounter4 = 1;
     std::vector<LogEntry> log = {{120, 0x0001, 0}, {340, 0x0102, 1}, {560, 0x0001, 0}};
     std::string deviceId1284 = "MFG:Kovel;CMD:VQL;MDL:Tessaro Alpha;CLS:PRINTER;";
+    // The firmware update of the products that take one (0x56 to 0x58): the
+    // virtual serial port's number (0: none) and the update device's socket port
+    // (empty: the USB port's name).
+    UpdateSettings update;
+    int comPort = 0;
+    std::string updatePort;
 };
 
 // How status replies are spoiled, to test the reader's failure paths.
@@ -173,6 +182,9 @@ public:
     void FailLogEntry(std::optional<uint16_t> index);
     // Every vendor request with this code stalls (nullopt: none does).
     void StallRequest(std::optional<uint8_t> code);
+    // The firmware-update side, for its own scripting and observation; none for a
+    // product without firmware updates.
+    UpdateDevice* Update() const { return update_.get(); }
 
     // ---- observation ----
     StatusRecordBytes CurrentRecord();
@@ -210,8 +222,12 @@ private:
     void ServeListener(int listenFd, const char* via);
     void ServeConnection(int fd, const char* via);
     void ServeControl();
-    // The answer to one control transfer; false: the request stalls.
-    bool AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer);
+    // The answer to one control transfer; false: the request stalls. `after` is
+    // carried out once the answer is sent.
+    bool AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer, UpdateSteps* after);
+    // The firmware left for the boot loader, or came back with this version.
+    void FirmwareGone();
+    void FirmwareBack(const std::string& version);
     void EngineLoop();
     bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done);
 
@@ -264,6 +280,11 @@ private:
     uint16_t boundTcpPort_ = 0;
     std::set<int> activeFds_;
     std::vector<std::thread> threads_;
+    // Whether the USB node is in the tree by PlugIntoDeviceTree, and whether the
+    // boot loader took it out (to put it back at the reboot).
+    mutable bool inTree_ = false;
+    mutable bool outForUpdate_ = false;
+    std::unique_ptr<UpdateDevice> update_;
 };
 
 }  // namespace emu

@@ -2,15 +2,21 @@
 //
 //   photo-printer-emulator [--root DIR] [--usb PORT] [--tcp PORT] [--host ADDR]
 //       [--serial TEXT] [--firmware TEXT] [--vendor ID] [--product ID]
-//       [--raw-cap BYTES] [--script FILE] [--plug] [--COMMAND VALUE ...]
+//       [--raw-cap BYTES] [--script FILE] [--plug] [--com N] [--update-port NAME]
+//       [--COMMAND VALUE ...]
 //
 // With --plug (and --usb) the printer is also plugged into the machine's device
 // tree while it runs, as a USB printing-class device of its ids, and unplugged
 // when it ends; the READY line then ends with " interface=<device path>".
+// The products 0x56 to 0x58 take firmware updates: --com gives them a virtual
+// serial port, --update-port the name of their update device's socket (default:
+// the USB port's); the READY line then also shows " com=<n>".
 // Every scripting command of PrinterScript.h is also an option (--busy, --silent and
 // --close-at-request take no value). Once listening it prints one line
 //   READY [usb=<socket path>] [tcp=<host>:<port>]
-// then "JOB <n> finished pages=<printed> data=<bytes>" as jobs finish. Lines on
+// then "JOB <n> finished pages=<printed> data=<bytes>" as jobs finish, and for
+// a firmware-update product "MODE update" once its boot loader runs and
+// "MODE normal firmware=<version>" once it is back. Lines on
 // standard input are scripting commands, each answered "OK" or "ERROR <why>". It
 // ends on SIGTERM, SIGINT, "quit" or the end of standard input.
 #include <signal.h>
@@ -127,6 +133,11 @@ int main(int argc, char** argv) {
         } else if (name == "vendor" || name == "product" || name == "model") {
             if (!emu::ParseNumber(value, 65535, &n)) return Usage("bad " + option + " " + value);
             (name == "vendor" ? config.vendorId : config.productId) = static_cast<uint16_t>(n);
+        } else if (name == "com") {
+            if (!emu::ParseNumber(value, 255, &n) || n == 0) return Usage("bad --com " + value);
+            config.comPort = static_cast<int>(n);
+        } else if (name == "update-port") {
+            config.updatePort = value;
         } else if (name == "raw-cap") {
             if (!emu::ParseNumber(value, SIZE_MAX, &n)) return Usage("bad --raw-cap " + value);
             config.rawCap = static_cast<size_t>(n);
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
     std::string ready = "READY";
     if (!config.usbPort.empty()) ready += " usb=" + printer.UsbSocketPath();
     if (config.tcp) ready += " tcp=" + config.tcpHost + ":" + std::to_string(printer.TcpPort());
+    if (config.comPort != 0 && printer.Update()) ready += " com=" + std::to_string(config.comPort);
     if (plug) {
         plat::PluggedUsbPrinter plugged;
         if (DWORD rc = printer.PlugIntoDeviceTree(&plugged)) {
@@ -181,12 +193,25 @@ int main(int argc, char** argv) {
             ++job;
         }
     });
+    std::thread modes([&] {
+        emu::UpdateDevice* update = printer.Update();
+        for (emu::UpdateMode shown = emu::UpdateMode::Normal; update && !stopping;) {
+            emu::UpdateMode other = shown == emu::UpdateMode::Normal ? emu::UpdateMode::Update
+                                                                     : emu::UpdateMode::Normal;
+            if (!update->WaitForMode(other, std::chrono::milliseconds(100))) continue;
+            shown = other;
+            Say(shown == emu::UpdateMode::Update
+                    ? std::string("MODE update")
+                    : "MODE normal firmware=" + emu::VersionText(update->FirmwareVersion()));
+        }
+    });
     std::thread(ReadCommands, std::ref(printer)).detach();
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     stopping = true;
     reporter.join();
+    modes.join();
     if (plug) printer.UnplugFromDeviceTree();
     printer.Stop();
     // The command reader may still be blocked on standard input.

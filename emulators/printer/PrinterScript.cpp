@@ -148,6 +148,29 @@ bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const st
             printer.StallRequest(static_cast<uint8_t>(n));
         return true;
     }
+    static const char* const kUpdateCommands[] = {"flash-time",   "next-firmware",  "stale",
+                                                  "unplug-after", "update-devices", "power-cycle"};
+    for (const char* command : kUpdateCommands) {
+        if (name != command) continue;
+        UpdateDevice* update = printer.Update();
+        if (!update) return Fail(error, "no firmware update on this product: " + name);
+        if (name == "unplug-after") {
+            if (!number(UINT64_MAX)) return false;
+            update->UnplugAfterImageBytes(n);
+            return true;
+        }
+        if (!number(name == "update-devices" ? 8 : UINT32_MAX)) return false;
+        uint32_t v = static_cast<uint32_t>(n);
+        if (name == "flash-time") update->SetPhaseTime(v);
+        if (name == "next-firmware") update->SetNextFirmware(v);
+        if (name == "stale") update->SetStaleAnswers(v);
+        if (name == "update-devices") {
+            if (v == 0) return Fail(error, "update-devices needs 1 to 8");
+            update->SetUpdateDevices(v);
+        }
+        if (name == "power-cycle" && v != 0) update->PowerCycle();
+        return true;
+    }
     if (name == "log") {
         // PAGES:EVENT:FLASH entries separated by ',' (empty: no entries).
         std::vector<LogEntry> log;

@@ -18,6 +18,11 @@ namespace emu {
 //   log PAGES:EVENT:FLASH[,...]              the device log the USB requests read
 //   log-fail INDEX|none  (that log entry's request stalls)
 //   stall CODE|none      (every vendor request with that code stalls)
+// and, for the products that take firmware updates (UpdateDevice.h):
+//   flash-time MS        (per flash phase)   next-firmware VERSION (0: build + 1)
+//   stale COUNT          (old answers wait for the next host on the update device)
+//   unplug-after BYTES   (the update device goes mid-upload; 0: never)
+//   update-devices N     (1 to 8 plugged in update mode)    power-cycle 1
 bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const std::string& value,
                         std::string* error);
 // One line "name value"; blank lines and lines starting with '#' do nothing.

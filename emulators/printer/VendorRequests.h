@@ -17,6 +17,9 @@ constexpr uint8_t kRequestResume = 0x1D;       // set: resume the job
 constexpr uint8_t kRequestLogCount = 0x1E;     // get: 4 bytes, u16 count first
 constexpr uint8_t kRequestLogEntry = 0x1F;     // get: 8 bytes, wValue is the index
 constexpr uint8_t kRequestInformation = 0x20;  // get: the 78-byte information record
+// The firmware-update products only (UpdateDevice.h).
+constexpr uint8_t kRequestIdentify = 0x23;  // get: the identification message
+constexpr uint8_t kRequestGetReady = 0x24;  // set: restart into the boot loader
 
 constexpr size_t kInformationRecordSize = 78;
 constexpr size_t kLogEntrySize = 8;

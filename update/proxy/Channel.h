@@ -2,6 +2,10 @@
 // controls send messages through it and read the answers back.
 #pragma once
 
+#include <afx.h>
+
+#include <memory>
+
 #include "DeviceError.h"
 
 class CDeviceMessage;
@@ -29,4 +33,28 @@ protected:
     CChannel() = default;
     CChannel(const CChannel&) = delete;
     CChannel& operator=(const CChannel&) = delete;
+
+    // What the driver channels share. The texts are 8-bit, as the traces take them.
+    //
+    // A message's wire bytes, in the memory they were stored into.
+    struct WireBytes {
+        struct Free {
+            void operator()(BYTE* p) const;
+        };
+        std::unique_ptr<BYTE, Free> data;
+        size_t size = 0;
+    };
+    // The message's wire bytes into *bytes; the message is freed in every case.
+    // false when storing threw: *error is the exception's text, or empty for an
+    // exception of unknown type.
+    static bool StoreMessage(CDeviceMessage* message, WireBytes* bytes, CStringA* error);
+    // Decodes answer from exactly the bytes given; false when decoding threw
+    // (*error as for StoreMessage).
+    static bool LoadMessage(const BYTE* bytes, size_t count, CDeviceMessage* answer,
+                            CStringA* error);
+    // The system's message text for an error code.
+    static CStringA SystemText(DWORD error);
+    // A kernel-object name of this product that no other channel, queue or
+    // process of the session shares: "<product>_<base>_<process>_<count>".
+    static CString UniqueObjectName(LPCTSTR base);
 };

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,8 +208,41 @@ TEST(EmulatorProcess, PluggedIntoTheDeviceTreeWhileItRuns) {
     CloseHandle(device);
 }
 
+// A firmware-update product with its serial port: scripted on its input, restarted
+// into its boot loader by the get-ready request, and back by a power cycle, each
+// change announced on its output.
+TEST(EmulatorProcess, UpdateProductAnnouncesItsModes) {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start(
+        {"--usb", "USB057", "--plug", "--product", "0x57", "--com", "7", "--update-devices", "2"}));
+    std::string ready = emulator.ReadLine();
+    EXPECT_EQ(Field(ready, "com"), "7") << ready;
+    HANDLE device = CreateFileA(Field(ready, "interface").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    uint8_t header[3] = {0x24, 0, 0};
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_SET_COMMAND, header, 3, nullptr, 0,
+                                &returned, nullptr));
+    CloseHandle(device);
+    EXPECT_EQ(emulator.ReadLine(), "MODE update");
+    int updateDevices = 0;
+    for (const plat::DeviceNode& node : plat::ReadDeviceTree())
+        if (node.present && node.instanceId.rfind("FWUPDATE\\", 0) == 0) ++updateDevices;
+    EXPECT_EQ(updateDevices, 2);
+
+    ASSERT_TRUE(emulator.Command("power-cycle 1"));
+    // The command's answer and the announcement come in either order.
+    std::set<std::string> lines = {emulator.ReadLine(), emulator.ReadLine()};
+    EXPECT_EQ(lines, (std::set<std::string>{"OK", "MODE normal firmware=1.0"}));
+    emulator.CloseInput();
+    EXPECT_EQ(emulator.WaitExit(), 0);
+}
+
 TEST(EmulatorProcess, RefusesBadOptions) {
     for (std::vector<std::string> args : {std::vector<std::string>{},
+                                          {"--usb", "USB001", "--com", "0"},
+                                          {"--usb", "USB001", "--stale", "1"},
                                           {"--tcp", "99999"},
                                           {"--tcp", "0", "--garble", "noise"},
                                           {"--usb", "USB001", "--serial", "01234567890123456"}}) {

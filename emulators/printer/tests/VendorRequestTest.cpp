@@ -73,13 +73,15 @@ TEST_F(VendorRequestTest, AnswersTheFamilysRequestsByteForByte) {
         {"resume", "40 1D 0000 0000 0000", "00 0000"},
         {"unknown code", "C0 77 0000 0000 0400", "01 0000"},
         {"status asked as a set", "40 14 0000 0000 0000", "01 0000"},
+        {"identification of a product without updates", "C0 23 0000 0000 0004", "01 0000"},
+        {"get-ready of a product without updates", "40 24 0000 0000 0000", "01 0000"},
         {"port status", "A1 01 0000 0000 0100", "00 0100 18"},
         {"device id", "A1 00 0000 0000 0500", "00 0500 0032 4D4647"},  // length 0x32, "MFG"
     };
     for (const Case& c : cases) EXPECT_EQ(Exchange(Hex(c.request)), Hex(c.answer)) << c.what;
     PrinterCounters counters = printer_->Counters();
     EXPECT_EQ(counters.controlRequests, std::size(cases));
-    EXPECT_EQ(counters.controlStalls, 3u);
+    EXPECT_EQ(counters.controlStalls, 5u);
     EXPECT_EQ(counters.vendorCancels, 1u);
     EXPECT_EQ(counters.vendorResumes, 1u);
 }

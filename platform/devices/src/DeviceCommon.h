@@ -57,6 +57,11 @@ bool InstanceIdOf(DWORD devInst, std::string* instanceId);
 // for devices hears of later changes as it would on Windows.
 void WatchDeviceTreeChanges();
 
+// The root hub every emulated USB device hangs below.
+DeviceNode UsbRootHubNode();
+// "\\?\<instance id, '\' as '#'>#<class guid>", in lower case.
+std::string InterfacePathOf(std::string_view instanceId, std::string_view classGuid);
+
 // The tree as stored, for the calls that read it: ERROR_SUCCESS (no store yet is
 // an empty tree), or ERROR_FILE_CORRUPT when the store is not a tree this layer
 // wrote (damaged, a folder in its place), or the error reading it met; the calls

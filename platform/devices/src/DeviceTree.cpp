@@ -567,8 +567,8 @@ std::string Ieee1284Id(std::string_view manufacturer, std::string_view model) {
            ";CLS:PRINTER;";
 }
 
-std::string UsbPrintInterfacePath(std::string_view usbInstanceId) {
-    std::string path = "\\\\?\\" + std::string(usbInstanceId);
+std::string InterfacePathOf(std::string_view instanceId, std::string_view classGuid) {
+    std::string path = "\\\\?\\" + std::string(instanceId) + "#" + std::string(classGuid);
     for (size_t i = 4; i < path.size(); ++i) {
         char& c = path[i];
         if (c == '\\')
@@ -576,10 +576,24 @@ std::string UsbPrintInterfacePath(std::string_view usbInstanceId) {
         else if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
-    std::string guid = GuidText(GUID_DEVINTERFACE_USBPRINT);
-    for (char& c : guid)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return path + "#" + guid;
+    return path;
+}
+
+std::string UsbPrintInterfacePath(std::string_view usbInstanceId) {
+    return InterfacePathOf(usbInstanceId, GuidText(GUID_DEVINTERFACE_USBPRINT));
+}
+
+DeviceNode UsbRootHubNode() {
+    DeviceNode hub;
+    hub.instanceId = "USB\\ROOT_HUB20\\4&2B8E6D1&0";
+    hub.className = "USB";
+    hub.classGuid = GuidText(GUID_DEVCLASS_USB);
+    hub.service = "usbhub";
+    hub.hardwareIds = {"USB\\ROOT_HUB20"};
+    hub.description = "USB Root Hub";
+    hub.manufacturer = "(Standard USB Host Controller)";
+    hub.driver = hub.classGuid + "\\0000";
+    return hub;
 }
 
 std::string UsbPrinterInstanceId(const UsbPrinterPlug& plug) {
@@ -601,15 +615,7 @@ DWORD PlugUsbPrinter(const UsbPrinterPlug& plug, PluggedUsbPrinter* out) {
         if (c >= '0' && c <= '9' && digits.size() < 4) digits += c;
     while (digits.size() < 4) digits = "0" + digits;
 
-    DeviceNode hub;
-    hub.instanceId = "USB\\ROOT_HUB20\\4&2B8E6D1&0";
-    hub.className = "USB";
-    hub.classGuid = GuidText(GUID_DEVCLASS_USB);
-    hub.service = "usbhub";
-    hub.hardwareIds = {"USB\\ROOT_HUB20"};
-    hub.description = "USB Root Hub";
-    hub.manufacturer = "(Standard USB Host Controller)";
-    hub.driver = hub.classGuid + "\\0000";
+    DeviceNode hub = UsbRootHubNode();
 
     DeviceNode usb;
     usb.instanceId = UsbPrinterInstanceId(plug);

@@ -14,6 +14,8 @@
 #include <mutex>
 
 #include "DeviceCommon.h"
+#include "SerialPort.h"
+#include "UpdateDevice.h"
 #include "plat/Paths.h"
 #include "machine/Clock.h"
 #include "plat/Handles.h"
@@ -347,7 +349,7 @@ std::string UsbControlSocketPath(std::string_view port) {
     return RootPath() + "/devices/" + std::string(port) + ".ctl.sock";
 }
 
-HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD, DWORD) {
+HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD, DWORD flags) {
     if (!IsInterfacePath(path)) return nullptr;
     std::string wanted = Utf16ToUtf8(path);
     wanted[2] = '?';  // "\\.\" names the same interface
@@ -362,7 +364,10 @@ HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD,
             GUID g;
             if (!EqualIdNoCase(entry.path, wanted) || !ParseGuid(entry.classGuid, &g)) continue;
             // A path of a device that is gone does not open, as on Windows.
-            if (!n.present || !SameGuid(g, usbPrint)) return nullptr;
+            if (!n.present) return nullptr;
+            if (EqualIdNoCase(entry.classGuid, kUpdateDeviceInterfaceClass))
+                return OpenUpdateDevice(n, access, flags);
+            if (!SameGuid(g, usbPrint)) return nullptr;
             return InsertHandle(
                 std::make_shared<UsbPrintDevice>(n.instanceId, n.generation, n.usbPort, access));
         }
@@ -371,7 +376,13 @@ HANDLE OpenDeviceInterface(std::u16string_view path, DWORD access, DWORD, DWORD,
 }
 
 // Called once when the library loads (see Attach.cpp).
-void StartDevices() { SetInterfaceOpener(OpenDeviceInterface); }
+void StartDevices() {
+    SetInterfaceOpener([](std::u16string_view path, DWORD access, DWORD share, DWORD disposition,
+                          DWORD flags) -> HANDLE {
+        if (HANDLE h = OpenDeviceInterface(path, access, share, disposition, flags)) return h;
+        return OpenSerialPort(path, access);
+    });
+}
 
 }  // namespace plat
 

@@ -116,4 +116,87 @@ constexpr uint8_t kUsbGetDeviceId = 0;
 constexpr uint8_t kUsbGetPortStatus = 1;
 constexpr uint8_t kUsbSoftReset = 2;
 
+// ---- The firmware-update device --------------------------------------------------------
+// A device in update mode (its boot loader runs) shows the interface of the maker's
+// firmware-update driver. CreateFile on the interface path opens it; ReadFile and
+// WriteFile on a handle opened with FILE_FLAG_OVERLAPPED are real overlapped
+// requests (see win32/devio.h): ERROR_IO_PENDING until they complete, the
+// OVERLAPPED's event reset when one starts and set when it ends.
+inline constexpr const char* kUpdateDeviceInterfaceClass = "{12186308-9114-47DB-B25E-F5EB7211C9FE}";
+struct UpdateDevicePlug {
+    uint16_t vendorId = 0x1A5C;
+    uint16_t productId = 0x56;
+    std::string serial = "VQ0000000001";
+    std::string port = "FU001";  // the emulated device's socket port
+};
+struct PluggedUpdateDevice {
+    std::string instanceId;     // "FWUPDATE\VID_1A5C&PID_0056\VQ0000000001"
+    std::string interfacePath;  // what CreateFile opens
+};
+PLATFORM_API std::string UpdateDeviceInstanceId(const UpdateDevicePlug& plug);
+// Plugs (or plugs again) the node below the root hub; UnplugDevice with its
+// instance id takes it away again. Two plugs with different serials give two
+// devices.
+PLATFORM_API DWORD PlugUpdateDevice(const UpdateDevicePlug& plug,
+                                    PluggedUpdateDevice* out = nullptr);
+// "<root>/devices/<port>.fu.sock": the emulated device listens there (a Unix
+// stream socket). Each handle the host opens is one connection, made when
+// CreateFile opens the device (it fails with ERROR_GEN_FAILURE when nobody
+// listens). Both ways the bytes go in frames: a u32 little-endian length, then
+// that many bytes. Each WriteFile sends its bytes as one frame and completes when
+// the frame is out; each frame the device sends completes one ReadFile, with at
+// most the read's size (the rest of a longer frame is dropped). Frames wait in the
+// connection until a read takes them, so an answer nobody read is still there for
+// the next read. The device closing the connection fails the handle's requests
+// (ERROR_GEN_FAILURE), as unplugging the node does (ERROR_DEVICE_NOT_CONNECTED).
+PLATFORM_API std::string UpdateDeviceSocketPath(std::string_view port);
+constexpr size_t kUpdateFrameHeaderSize = 4;
+
+// ---- The virtual serial port -------------------------------------------------------------
+// The maker's USB driver shows a normal-mode device as a serial port "\\.\COM<n>".
+// Here the port is a real pseudo-terminal: the emulated device holds its master
+// end (SerialPortPeer), and CreateFile("\\.\COM<n>") opens the terminal end,
+// whose path the peer publishes in "<root>/devices/COM<n>.pty". ReadFile and
+// WriteFile are synchronous and keep to the port's SetCommTimeouts; the terminal
+// is raw (bytes pass unchanged).
+inline constexpr const char* kSerialDeviceDescription = "Corvane Suite Pro LL F@X activities";
+// The driver's keys under HKEY_LOCAL_MACHINE; each holds the port number as the
+// REG_DWORD named "7".
+inline constexpr const char* kSerialDriverKeyNt =
+    "SYSTEM\\CurrentControlSet\\Services\\dqvnt\\parameters";
+inline constexpr const char* kSerialDriverKey9x = "SYSTEM\\CurrentControlSet\\Services\\VxD\\dqv9x";
+inline constexpr const char* kSerialDriverPortValue = "7";
+// "<root>/devices/COM<n>.pty": a text file with the terminal end's host path.
+PLATFORM_API std::string SerialPortPeerPath(int portNumber);
+// "ROOT\DQVNT\0000": the serial device's node.
+PLATFORM_API std::string SerialDeviceInstanceId();
+// Plugs the serial device: its node with the description above (present again if
+// it was unplugged) and the port number under both driver keys. UnplugDevice with
+// its instance id takes the node away; the driver keys stay, as a driver's
+// settings do. ERROR_INVALID_PARAMETER for a port outside 1 to 255.
+PLATFORM_API DWORD PlugSerialDevice(int portNumber);
+
+// The device's end of a virtual serial port: a pseudo-terminal master, raw, non
+// blocking. Made by Open, which publishes the terminal's path; the destructor
+// closes the master (the host's reads and writes then fail) and takes the
+// published path away.
+class PLATFORM_API SerialPortPeer {
+public:
+    SerialPortPeer() = default;
+    ~SerialPortPeer();
+    SerialPortPeer(const SerialPortPeer&) = delete;
+    SerialPortPeer& operator=(const SerialPortPeer&) = delete;
+    // ERROR_SUCCESS, or the error making the terminal or publishing its path.
+    DWORD Open(int portNumber);
+    void Close();
+    // The master descriptor (-1 when closed); read and write it with poll.
+    int Fd() const { return fd_; }
+    int PortNumber() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int terminal_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace plat

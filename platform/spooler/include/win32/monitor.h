@@ -16,6 +16,8 @@
 #define MONITOR2_SIZE_WITH_SHUTDOWN_32 76  // cbSize up to pfnShutdown
 #define MONITOR2_SIZE_FULL_32 80           // cbSize with pfnSendRecvBidiDataFromPort
 
+#ifndef PLATFORM_COMMTIMEOUTS_DEFINED
+#define PLATFORM_COMMTIMEOUTS_DEFINED
 typedef struct _COMMTIMEOUTS {
     DWORD ReadIntervalTimeout;
     DWORD ReadTotalTimeoutMultiplier;
@@ -23,6 +25,7 @@ typedef struct _COMMTIMEOUTS {
     DWORD WriteTotalTimeoutMultiplier;
     DWORD WriteTotalTimeoutConstant;
 } COMMTIMEOUTS, *LPCOMMTIMEOUTS;
+#endif
 
 struct _BIDI_REQUEST_CONTAINER;
 struct _BIDI_RESPONSE_CONTAINER;
