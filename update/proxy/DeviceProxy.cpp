@@ -4,6 +4,9 @@
 
 #include "Channel.h"
 #include "ChannelEmu.h"
+#include "ChannelFU.h"
+#include "ChannelNO.h"
+#include "ChannelUsbNo.h"
 #include "DeviceControlFU.h"
 #include "DeviceControlNO.h"
 #include "DeviceEmulator.h"
@@ -127,9 +130,20 @@ void CDeviceProxy::DeleteChannels() {
 }
 
 DeviceError CDeviceProxy::OpenDrivers() {
-    // The driver channels are not part of the library yet: no device is found.
     DeleteChannels();
-    return DE_NO_DEVICE;
+    switch (m_noChannelType.load()) {
+        case CT_COM:
+            m_pNOChannel = std::make_unique<CChannelNO>();
+            break;
+        case CT_USB:
+            m_pNOChannel = std::make_unique<CChannelUsbNo>();
+            break;
+        default:
+            return DE_NO_DEVICE;
+    }
+    m_pFUChannel = std::make_unique<CChannelFU>();
+    if (openNOChanel() != DE_OK) return openFUChanel();
+    return DE_OK;
 }
 
 DeviceError CDeviceProxy::SetUpDeviceEmulator(bool) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Channel.h"
 #include "DeviceControlFU.h"
 #include "DeviceControlNO.h"
 #include "DeviceProxy.h"
