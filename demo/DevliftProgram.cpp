@@ -30,9 +30,10 @@ namespace {
 // The program's application object; the library keeps its own.
 CWinApp theApp(_T("suite-demo-devlift"));
 
-// Ten times the real pace: the 200 ms flash phases pass quickly, while the
-// proxy's 5-second time-outs still leave half a real second for each exchange.
-constexpr double kClockSpeed = 10;
+// Five times the real pace: the 200 ms flash phases pass quickly, while the
+// proxy's 5-second time-outs still leave a real second for each exchange on a
+// busy machine.
+constexpr double kClockSpeed = 5;
 // What the program waits for the proxy's threads and the printer's restarts, in
 // real time, before it gives up on them rather than hang the demo.
 constexpr auto kWait = std::chrono::seconds(30);
