@@ -9,6 +9,7 @@
 #include "AgentStatusStage.h"
 #include "BasewerkStage.h"
 #include "ConfigurationStage.h"
+#include "DevliftStage.h"
 #include "DriverPagesStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -101,7 +102,8 @@ int main() {
                   {"configuration", demo::RunConfigurationStage()},
                   {"agent", false},
                   {"agent at work", false},
-                  {"driver pages", false}};
+                  {"driver pages", false},
+                  {"device proxy", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -111,6 +113,7 @@ int main() {
         stages[6].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
                                                  printers.usbFirmware);
     }
+    stages[7].ok = demo::RunDevliftStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

@@ -150,6 +150,37 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "Static #12 \"TS200-00012345\"",
         "Static #11 \"2.04\"",
         "cancelled: nothing applied",
+        // The device proxy: the whole road on the in-process emulated devices, then
+        // on the emulated printer over USB with the version changed by the update,
+        // and the busy printer's refusal.
+        "normal mode: device type 0x80506 \"8.5.6\", boot loader 0x10203 \"1.2.3  (, )\", "
+        "firmware 0xA1403 \"10.20.3  (, )\", op-code 0x0",
+        "    progress: phase 0 of 10\n"
+        "    progress: phase 1 of 10\n"
+        "    progress: phase 2 of 10\n"
+        "    progress: phase 3 of 10\n"
+        "    progress: phase 4 of 10\n"
+        "    progress: phase 5 of 10\n"
+        "    progress: phase 6 of 10\n"
+        "    progress: phase 7 of 10\n"
+        "    progress: phase 8 of 10\n"
+        "    progress: phase 9 of 10\n"
+        "    progress: phase 10 of 10\n"
+        "    the observer is told: upload finished\n"
+        "  11 progress lines, the upload succeeded\n"
+        "  the emulator kept the image in c:\\image.txt: 49152 bytes, the same\n"
+        "  reboot: acknowledged\n",
+        "the printer restarted into its boot loader: its update device is plugged",
+        "update mode: device type 0x80556 \"8.5.86\", boot loader 0x10200 \"1.2  (B00C, )\", "
+        "firmware 0x10000 \"1.0  (F1C5, )\", op-code 0x101",
+        "  11 progress lines, the upload succeeded\n"
+        "  the printer took the image: the same bytes\n"
+        "  reboot sent: the printer is back in normal mode, its USB node plugged again\n",
+        "firmware version: \"1.0  (F1C5, )\" -> \"1.0.1  (F1C5, )\"",
+        "| DeviceUpdate: CDeviceProxy switch to FU mode",
+        "    the observer is told: refused to get ready\n"
+        "  the busy printer refused to get ready and stays in normal mode",
+        "the device proxy's program exited with 0",
         "\nDone.\n",
     };
     for (const char* line : expected)
