@@ -1,8 +1,10 @@
 // The mails of the MIME benchmark: one generated mail per size, the same bytes for
 // every parser. A mail is a multipart/mixed message whose first part is plain 7-bit
 // text, followed by groups nested three levels deep (multipart/alternative holding a
-// quoted-printable text and a multipart/related of a quoted-printable HTML text and a
-// base64 image) and base64 document attachments, as many groups as the size asks for.
+// quoted-printable text and a multipart/related of a base64 image and a second
+// quoted-printable text) and base64 document attachments, as many groups as the size
+// asks for. Every leaf part has a content type that ends a header for the devices'
+// reader (plain text, an image, a PDF document), as the devices' own mails do.
 #pragma once
 
 #include <cstddef>
@@ -119,12 +121,12 @@ inline const std::string& MimeMail(size_t bytes) {
     if (found != made.end()) return found->second;
     using namespace mime_detail;
     Lcg lcg;
-    // One group per 256 KB, each taking an equal share of the size: a fifth for each
-    // text, and the rest for the image and the document, whose base64 form is a third
-    // larger than their bytes.
+    // One group per 256 KB, each taking an equal share of the size: under a fifth for
+    // each text (quoted-printable makes it larger), and the rest for the image and the
+    // document, whose base64 form is a third larger than their bytes.
     const size_t groups = bytes / 262144 + 1;
     const size_t share = bytes / groups;
-    const size_t textBytes = share / 5, binaryBytes = share * 3 / 10 * 3 / 4;
+    const size_t textBytes = share * 19 / 100, binaryBytes = share * 21 / 100;
     std::string mail =
         "From: \"Fax 3\" <fax3@printer.lan>\r\n"
         "To: <FAX=0123456789@pc.lan>\r\n"
@@ -139,57 +141,37 @@ inline const std::string& MimeMail(size_t bytes) {
         "Content-Transfer-Encoding: 7bit\r\n"
         "\r\n";
     mail += Text(lcg, 256);
+    // A part: its delimiter line, its header lines and the blank line, its content.
+    // A multipart part has no content of its own: its first delimiter's line break
+    // follows its header's blank line.
+    auto part = [&mail](const std::string& boundary, const std::string& header,
+                        const std::string& content) {
+        mail += "\r\n--" + boundary + "\r\n" + header + (content.empty() ? "" : "\r\n") + content;
+    };
+    // Base64 ends with its line break; the delimiter that follows brings its own.
+    auto base64 = [](const std::string& bytes) {
+        std::string text = Base64(bytes);
+        return text.substr(0, text.size() - 2);
+    };
+    const std::string quotedText =
+        "Content-Type: text/plain; charset=ISO-8859-1\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n";
     for (size_t g = 0; g < groups; ++g) {
         const std::string n = std::to_string(g);
-        mail +=
-            "\r\n--mixed-0\r\n"
-            "Content-Type: multipart/alternative; boundary=\"alt-" +
-            n +
-            "\"\r\n"
-            "\r\n"
-            "--alt-" +
-            n +
-            "\r\n"
-            "Content-Type: text/plain; charset=ISO-8859-1\r\n"
-            "Content-Transfer-Encoding: quoted-printable\r\n"
-            "\r\n" +
-            QuotedPrintable(Text(lcg, textBytes)) + "\r\n--alt-" + n +
-            "\r\n"
-            "Content-Type: multipart/related; boundary=\"rel-" +
-            n +
-            "\"\r\n"
-            "\r\n"
-            "--rel-" +
-            n +
-            "\r\n"
-            "Content-Type: text/html; charset=ISO-8859-1\r\n"
-            "Content-Transfer-Encoding: quoted-printable\r\n"
-            "\r\n" +
-            QuotedPrintable("<html><body><p>" + Text(lcg, textBytes) + "</p></body></html>") +
-            "\r\n--rel-" + n +
-            "\r\n"
-            "Content-Type: image/jpeg; name=\"image" +
-            n +
-            ".jpg\"\r\n"
-            "Content-Transfer-Encoding: base64\r\n"
-            "\r\n" +
-            Base64(Binary(lcg, binaryBytes)) + "--rel-" + n +
-            "--\r\n"
-            "\r\n--alt-" +
-            n +
-            "--\r\n"
-            "\r\n--mixed-0\r\n"
-            "Content-Type: application/pdf; name=\"page" +
-            n +
-            ".pdf\"\r\n"
-            "Content-Disposition: attachment; filename=\"page" +
-            n +
-            ".pdf\"\r\n"
-            "Content-Transfer-Encoding: base64\r\n"
-            "\r\n" +
-            Base64(Binary(lcg, binaryBytes));
-        // Base64 ends with its line break; the delimiter brings its own.
-        mail.resize(mail.size() - 2);
+        part("mixed-0", "Content-Type: multipart/alternative; boundary=\"alt-" + n + "\"\r\n", "");
+        part("alt-" + n, quotedText, QuotedPrintable(Text(lcg, textBytes)));
+        part("alt-" + n, "Content-Type: multipart/related; boundary=\"rel-" + n + "\"\r\n", "");
+        part("rel-" + n,
+             "Content-Type: image/jpeg; name=\"image" + n +
+                 ".jpg\"\r\nContent-Transfer-Encoding: base64\r\n",
+             base64(Binary(lcg, binaryBytes)));
+        part("rel-" + n, quotedText, QuotedPrintable(Text(lcg, textBytes)));
+        mail += "\r\n--rel-" + n + "--\r\n\r\n--alt-" + n + "--\r\n";
+        part("mixed-0",
+             "Content-Type: application/pdf; name=\"page" + n +
+                 ".pdf\"\r\nContent-Disposition: attachment; filename=\"page" + n +
+                 ".pdf\"\r\nContent-Transfer-Encoding: base64\r\n",
+             base64(Binary(lcg, binaryBytes)));
     }
     mail += "\r\n--mixed-0--\r\n";
     return made.emplace(bytes, std::move(mail)).first->second;
