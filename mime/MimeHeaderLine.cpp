@@ -41,10 +41,10 @@ int CMimeHeaderLine::Load(const BYTE* data, int length) {
     if (pos >= length) return 0;
 
     int valueStart = pos;
+    int nameLength = 0;
     for (int i = pos; i < length && data[i] != '\r' && data[i] != '\n'; ++i) {
         if (data[i] == ':') {
-            AssignText(m_name, reinterpret_cast<const char*>(data + pos),
-                       static_cast<size_t>(i - pos));
+            nameLength = i - pos;
             valueStart = i + 1;
             break;
         }
@@ -56,10 +56,11 @@ int CMimeHeaderLine::Load(const BYTE* data, int length) {
     if (end < 0) return 0;
     while (end + 2 < length && (data[end + 2] == ' ' || data[end + 2] == '\t')) {
         const int next = FindLineEnd(data, end + 2, length);
-        if (next < 0) break;  // the field ends with the last complete line
+        if (next < 0) return 0;
         end = next;
     }
 
+    AssignText(m_name, reinterpret_cast<const char*>(data + pos), static_cast<size_t>(nameLength));
     std::unique_ptr<CFieldCodeBase> coding = CMimeEnvironment::CreateFieldCoding(m_name);
     const int rawLength = end - valueStart;
     coding->SetInput(reinterpret_cast<const char*>(data + valueStart), rawLength, false);
