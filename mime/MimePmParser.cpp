@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <Strovel/Converters.h>
 
@@ -252,22 +253,20 @@ int CMimePmParser::CreateTempFile(Strovel::CStringW& path, const WCHAR* prefix) 
         CloseHandle(file);
         return 1;
     }
-    WCHAR small[MAX_PATH];
-    WCHAR* folder = small;
-    DWORD nLength = GetTempPathW(MAX_PATH, small);
-    WCHAR* large = nullptr;
+    std::vector<WCHAR> folder(MAX_PATH);
+    DWORD nLength = GetTempPathW(MAX_PATH, folder.data());
     if (nLength >= MAX_PATH) {
         // The folder's name is longer than the usual buffer: ask again with the
         // length the system gave.
-        large = new WCHAR[nLength + 1];
-        nLength = GetTempPathW(nLength + 1, large);
-        folder = large;
+        folder.assign(nLength + 1, 0);
+        nLength = GetTempPathW(nLength + 1, folder.data());
     }
-    WCHAR name[MAX_PATH];
-    const bool bMade = nLength != 0 && GetTempFileNameW(folder, prefix, 0, name) != 0;
-    delete[] large;
-    if (!bMade) return 0;
-    path = name;
+    if (nLength == 0 || nLength >= folder.size()) return 0;
+    // The name is the folder, a separator, three characters of the prefix, four hex
+    // digits, ".TMP" and its end: room for all of it whatever the folder's length.
+    std::vector<WCHAR> name(nLength + 16);
+    if (GetTempFileNameW(folder.data(), prefix, 0, name.data()) == 0) return 0;
+    path = name.data();
     return 1;
 }
 
