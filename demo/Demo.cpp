@@ -9,6 +9,7 @@
 #include "AgentStatusStage.h"
 #include "BasewerkStage.h"
 #include "DriverPagesStage.h"
+#include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
 #include "Strovel/Strovel.h"
@@ -99,7 +100,8 @@ int main() {
                   {"Basewerk", demo::RunBasewerkStage()},
                   {"agent", false},
                   {"agent at work", false},
-                  {"driver pages", false}};
+                  {"driver pages", false},
+                  {"MIME parser", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -109,6 +111,7 @@ int main() {
         stages[5].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
                                                  printers.usbFirmware);
     }
+    stages[6].ok = demo::RunMimeStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);
