@@ -1,6 +1,8 @@
 // Bodies: the boundary search and the parts of the devices' mails, nesting and
 // its limit, store and reload, and contents written to files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <windows.h>
 
@@ -89,6 +91,27 @@ std::string ReadFileBytes(const std::wstring& path) {
     CloseHandle(file);
     return bytes;
 }
+
+// Files may grow no larger than the given size while it lives: a write beyond
+// fails instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_signal;
+};
 
 }  // namespace
 
@@ -265,4 +288,13 @@ TEST(WIDTH_SUITE(MimeBody), WritesTheDecodedContentToAFile) {
     EXPECT_TRUE(none.WriteContentToFile(Wide(untouched).c_str()));
     EXPECT_EQ(ReadFileBytes(untouched), "<missing>");
     EXPECT_FALSE(root.WriteContentToFile(Wide(TempPath(L"no-such-folder\\x.bin")).c_str()));
+
+    // A write that fails part of the way is a failure too.
+    bool written;
+    {
+        FileSizeLimit limit(1024);
+        written = root.WriteContentToFile(Wide(path).c_str());
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFileBytes(path), bytes.substr(0, 1024));
 }
