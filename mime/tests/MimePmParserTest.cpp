@@ -35,8 +35,10 @@ std::string Narrow(const CString& text) { return std::string(CStringA(text).GetS
 
 std::vector<std::string> Texts(const CMimeTextList& list) {
     std::vector<std::string> texts;
-    for (POSITION at = list.GetHeadPosition(); at;)
-        texts.emplace_back(static_cast<const char*>(list.GetNext(at)));
+    for (POSITION at = list.GetHeadPosition(); at;) {
+        const Strovel::CStringA& text = list.GetNext(at);
+        texts.emplace_back(text.IsEmpty() ? "" : static_cast<const char*>(text));
+    }
     return texts;
 }
 
@@ -87,6 +89,16 @@ TEST(WIDTH_SUITE(MimePmParser), RunTurnsMailsIntoTypeAndParameters) {
          TM_ETAT,
          {},
          {"1"}},
+        {"an address without a number lists it empty",
+         TextMail("To: <FAX=@pc.lan>\r\n"),
+         TM_FAX_LAN,
+         {},
+         {""}},
+        {"an equals sign without an at sign lists nothing",
+         TextMail("To: x=1\r\n"),
+         TM_UNKNOWN,
+         {},
+         {}},
         {"two addresses give two numbers",
          TextMail("To: a=1@x.lan, b=2@y.lan\r\n"),
          TM_UNKNOWN,
