@@ -132,6 +132,32 @@ TEST(WIDTH_SUITE(MimeHeaderBlock), ReadsTheDevicesHeaders) {
     }
 }
 
+TEST(WIDTH_SUITE(MimeHeaderBlock), OnlySimpleContentTypesEndTheHeader) {
+    struct Case {
+        const char* contentType;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"image/gif", true},
+        {"text/plain; charset=us-ascii", true},
+        {"Application/Octet-Stream", true},
+        {"application/pdf", true},
+        {"x-vnd/imagery", true},
+        {"text/html", false},
+        {"multipart/mixed; boundary=b", false},
+        {"application/zip", false},
+        {"application/zip; name=image.png", false},
+    };
+    for (const Case& c : cases) {
+        const std::string header =
+            std::string("Content-Type: ") + c.contentType + "\r\n\r\nX-Next: 1\r\n";
+        CMimeHeaderBlock block;
+        const int read = block.Load(Data(header), Size(header));
+        EXPECT_EQ(block.GetFieldCount(), c.ends ? 1 : 2) << c.contentType;
+        EXPECT_EQ(read, c.ends ? Size(header) - 11 : Size(header) + 2) << c.contentType;
+    }
+}
+
 TEST(WIDTH_SUITE(MimeHeaderBlock), LooksUpTypesAndParameters) {
     struct Case {
         const char* contentType;  // null: no "Content-Type" line
