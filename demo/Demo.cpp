@@ -11,6 +11,7 @@
 #include "ConfigurationStage.h"
 #include "DevliftStage.h"
 #include "DriverPagesStage.h"
+#include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
 #include "Strovel/Strovel.h"
@@ -103,7 +104,8 @@ int main() {
                   {"agent", false},
                   {"agent at work", false},
                   {"driver pages", false},
-                  {"device proxy", false}};
+                  {"device proxy", false},
+                  {"MIME parser", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -114,6 +116,7 @@ int main() {
                                                  printers.usbFirmware);
     }
     stages[7].ok = demo::RunDevliftStage();
+    stages[8].ok = demo::RunMimeStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time
-# (FUZZ_SECONDS, 25 by default, so that seven targets share about three minutes). Exits
+# (FUZZ_SECONDS, 25 by default, so that eight targets share about three and a half minutes). Exits
 # non-zero when a target finds a crash, a leak or a broken promise; the input that
 # did it is left in the build folder.
 #   FUZZ_SECONDS   seconds per target
@@ -23,11 +23,12 @@ quiet() {
 
 # The platform layer as a plain g++ build of the suite: the targets link its library.
 quiet cmake -S "$root" -B "$out/suite" -G Ninja -DSUITE_SANITIZE=OFF
-quiet cmake --build "$out/suite" --target platform framework
+quiet cmake --build "$out/suite" --target platform framework Strovel
 
 quiet env CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out/fuzz" -G Ninja \
   -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so" \
-  -DFRAMEWORK_LIBRARY="$out/suite/bin/libframework.so"
+  -DFRAMEWORK_LIBRARY="$out/suite/bin/libframework.so" \
+  -DSTROVEL_LIBRARY="$out/suite/bin/libStrovel.so"
 quiet cmake --build "$out/fuzz"
 
 # A machine root of the run's own, so nothing touches the user's.
@@ -37,7 +38,7 @@ export PLATFORM_ROOT="$machine"
 
 status=0
 for target in ardavel_xml dictionary_archive basewerk_xml basewerk_xml1 basewerk_xml2 basewerk_container \
-    basewerk_array_file; do
+    basewerk_array_file mimlet; do
   # New inputs go to a working corpus; the checked-in seeds stay as they are.
   work="$out/corpus/$target"
   mkdir -p "$work" "$out/artifacts/$target"

@@ -181,6 +181,20 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    the observer is told: refused to get ready\n"
         "  the busy printer refused to get ready and stays in normal mode",
         "the device proxy's program exited with 0",
+        // The fax report a device mailed, through the device-mail parser: its type, its
+        // parameters (the subject's encoded word as its raw ISO-8859-1 bytes) and the
+        // PDF it carried, written to a temporary file.
+        "mail read: FaxReport.eml, 948 bytes",
+        "parsed: yes",
+        "message type: 11 (crfax)",
+        "  Subject (ISO-8859-1)   Rapport_d'\\xE9mission",
+        "  correspondent name     Bureau Lyon",
+        "  duration               102 s",
+        "  end of communication   2026-12-17 10:15:30",
+        "  sender's domain        tessaro-200.lan",
+        "  fax number in To       0140506070",
+        "attachment files: 1\n  C:\\WINDOWS\\TEMP\\PJ",
+        ".TMP, 101 bytes, beginning \"%PDF-1.4\"",
         "\nDone.\n",
     };
     for (const char* line : expected)
