@@ -18,7 +18,21 @@ set(BASEWERK_RESOURCE_TABLES
   ${CONFIG_DIR}/ResourceCompiler.cpp)
 
 # Localised descriptions of applications, dialogs, controls, texts and images.
-set(BASEWERK_LOCALIZE)
+set(BASEWERK_LOCALIZE
+  ${CONFIG_DIR}/LocalizeSupport.cpp
+  ${CONFIG_DIR}/LocalizeParam.cpp
+  ${CONFIG_DIR}/LocalizeRect.cpp
+  ${CONFIG_DIR}/LocalizeColor.cpp
+  ${CONFIG_DIR}/LocalizeString.cpp
+  ${CONFIG_DIR}/LocalizeBitmap.cpp
+  ${CONFIG_DIR}/LocalizeIcon.cpp
+  ${CONFIG_DIR}/LocalizeElement.cpp
+  ${CONFIG_DIR}/LocalizeSubView.cpp
+  ${CONFIG_DIR}/LocalizeControl.cpp
+  ${CONFIG_DIR}/LocalizeVirtualCtrl.cpp
+  ${CONFIG_DIR}/LocalizeResource.cpp
+  ${CONFIG_DIR}/LocalizeDialog.cpp
+  ${CONFIG_DIR}/LocalizeApp.cpp)
 
 # "Applications.xml": every application's configuration and resource search.
 set(BASEWERK_APP_CONFIG)
