@@ -4,7 +4,12 @@
 set(CONFIG_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # String tables and the set-up language list.
-set(BASEWERK_STRINGS)
+set(BASEWERK_STRINGS
+  ${CONFIG_DIR}/StringItem.cpp
+  ${CONFIG_DIR}/StringTable.cpp
+  ${CONFIG_DIR}/Language.cpp
+  ${CONFIG_DIR}/LangageList.cpp
+  ${CONFIG_DIR}/UtilitySetupLanguage.cpp)
 
 # Colour, resource, font, menu, window and compatibility tables; the image cache.
 set(BASEWERK_RESOURCE_TABLES

@@ -116,28 +116,37 @@ void CCustomObject::SaveToXMLBinary(BYTE*, UINT) {}
 
 bool CCustomObject::LoadFromFile(LPCTSTR path, bool fromArchive) {
     if (!path) return false;
-    if (!fromArchive) {
-        if (!CUtility::FileExists(path)) return false;
-        CFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+    // A damaged or truncated file is a failed load, not an exception for the
+    // caller; only running out of memory goes on.
+    try {
+        if (!fromArchive) {
+            if (!CUtility::FileExists(path)) return false;
+            CFile file;
+            if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+            CArchive ar(&file, CArchive::load, kArchiveBuffer);
+            Serialize(ar);
+            ar.Close();
+            file.Close();
+            return true;
+        }
+        CString arrayFile;
+        CString member;
+        if (!CDatUtility::Split(path, arrayFile, member) || !CUtility::FileExists(arrayFile))
+            return false;
+        CDatFile file;
+        if (!file.Open(arrayFile, CFile::modeRead | CFile::shareDenyNone)) return false;
+        if (!file.Select(member)) return false;
         CArchive ar(&file, CArchive::load, kArchiveBuffer);
         Serialize(ar);
         ar.Close();
         file.Close();
         return true;
-    }
-    CString arrayFile;
-    CString member;
-    if (!CDatUtility::Split(path, arrayFile, member) || !CUtility::FileExists(arrayFile))
+    } catch (CMemoryException*) {
+        throw;
+    } catch (CException* e) {
+        e->Delete();
         return false;
-    CDatFile file;
-    if (!file.Open(arrayFile, CFile::modeRead | CFile::shareDenyNone)) return false;
-    if (!file.Select(member)) return false;
-    CArchive ar(&file, CArchive::load, kArchiveBuffer);
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-    return true;
+    }
 }
 
 bool CCustomObject::SaveToFile(LPCTSTR path) {

@@ -48,7 +48,9 @@ public:
     void SaveToBinary(BYTE* buffer, UINT size);
     void SaveToXMLBinary(BYTE* buffer, UINT size);
     // False when the file (or the array file's member) cannot be opened; the
-    // object is then left as it was.
+    // object is then left as it was. False too when the form is damaged or cut
+    // short (the framework's archive or file exception); what the object holds then
+    // is up to its Serialize.
     bool LoadFromFile(LPCTSTR path, bool fromArchive = false);
     bool SaveToFile(LPCTSTR path);
     bool LoadFromXMLFile(LPCTSTR path, bool fromArchive = false);

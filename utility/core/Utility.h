@@ -409,6 +409,11 @@ public:
     // The library's language for the user's default locale; English when the
     // locale cannot be read.
     static TLocalizeLanguage GetRegionalSettings();
+    // The set-up command and localisation language that "Languages.xml" in the
+    // module folder gives the installed system's language, else its defaults (both
+    // empty when neither entry is authorised). False, the two texts untouched, when
+    // the file is missing or cannot be read. Leaves the XML kernel set to 2.
+    static bool GetSetupLanguage(CString& setupCommand, CString& localizeLanguage);
 
     // ---- printers
     // The user's choice of printer in the print dialog, as a new device-context
