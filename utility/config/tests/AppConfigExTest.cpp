@@ -214,21 +214,28 @@ TEST_F(WIDTH_SUITE(AppConfig), BuildsTablesFromPlainFiles) {
     ASSERT_TRUE(m_App->BuildResources(&inventory, nullptr));
     const std::string main = "<data>P7\\Main\\";
     const std::string extra = "<data>COM\\Extra\\";
-    EXPECT_EQ(Inventory(inventory), (std::vector<std::pair<std::string, std::string>>{
-                                        {main + "WindowTable.xml", "Main"},
-                                        {main + "ResourceTable.xml", "Main"},
-                                        {main + "ResourceTableGif.xml", "Main"},
-                                        {main + "StringTable.xml", "Main"},
-                                        {main + "ColorTable.xml", "Main"},
-                                        {main + "MenuTable.xml", "Main"},
-                                        {main + "Main.menu", "Main"},
-                                        {main + "FontTable.xml", "Main"},
-                                        {extra + "StringTable.xml", "Extra"},
-                                        {extra + "FontTable.xml", "Extra"},
-                                        {main + "Blue\\Setup\\Setup.colortable", "Main"},
-                                        {main + "Default\\Setup\\Setup.dialog", "Main"},
-                                        {main + "Resources\\Setup.stringtable", "Main"},
-                                    }));
+    EXPECT_EQ(Inventory(inventory),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {main + "WindowTable.xml", "Main"},
+                  {main + "ResourceTable.xml", "Main"},
+                  {main + "ResourceTableGif.xml", "Main"},
+                  {main + "StringTable.xml", "Main"},
+                  {main + "ColorTable.xml", "Main"},
+                  {main + "MenuTable.xml", "Main"},
+                  {main + "Main.menu", "Main"},
+                  {main + "FontTable.xml", "Main"},
+                  {extra + "StringTable.xml", "Extra"},
+                  // A file that does not load is listed all the same.
+                  {extra + "ColorTable.xml", "Extra"},
+                  {extra + "FontTable.xml", "Extra"},
+                  {main + "Blue\\Setup\\Setup.colortable", "Main"},
+                  {main + "Default\\Setup\\Setup.dialog", "Main"},
+                  {main + "Resources\\Setup.stringtable", "Main"},
+                  // Every item of the menu table, below the menu file's folder.
+                  {extra + "Resources\\Setup.menutable", "Extra"},
+                  {extra + "Resources\\Main.menu", "Extra"},
+                  {extra + "Resources\\Setup.menu", "Extra"},
+              }));
 
     // The first folder wins among equal keys, application-wide entries over the
     // dialog's own.
@@ -245,7 +252,7 @@ TEST_F(WIDTH_SUITE(AppConfig), BuildsTablesFromPlainFiles) {
                 _T("busy.gif"));
     EXPECT_TEXT(m_App->GetResourceTable()->GetResource(_T("Busy"), _T("Default")),
                 _T("!No String Description!"));
-    EXPECT_EQ(m_App->GetMenuTable()->GetCount(), 1);
+    EXPECT_EQ(m_App->GetMenuTable()->GetCount(), 2);
     ASSERT_EQ(m_App->GetFontTable()->GetCount(), 2);
     EXPECT_TEXT(m_App->GetFontTable()->GetFontItem(0)->GetFontNameW(), _T("Tahoma"));
 
