@@ -419,6 +419,24 @@ TEST_F(ObjectModel, LoadsFromArrayFileMembers) {
     EXPECT_EQ(loaded.GetCount(), 1);
 }
 
+TEST_F(ObjectModel, DamagedArchiveFilesFailTheirLoad) {
+    // A cut form and a member cut short: a failed load, not an exception.
+    const Bytes cut(kListForm.begin(), kListForm.end() - 3);
+    ASSERT_TRUE(plat::MakeOwnerFolder(plat::RootPath() + "/c"));
+    std::ofstream(plat::RootPath() + "/c/cut.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    ASSERT_TRUE(CUtility::FileExists(_T("c:\\cut.bin")));
+    CRecordList loaded;
+    EXPECT_FALSE(loaded.LoadFromFile(_T("c:\\cut.bin")));
+    const Bytes file = ArrayFile({{"cut.bin", cut}});
+    std::ofstream(plat::RootPath() + "/c/cut.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    EXPECT_FALSE(
+        loaded.LoadFromFile(CDatUtility::CreateFileName(_T("c:\\cut.dat"), _T("cut.bin")), true));
+    std::ofstream(plat::RootPath() + "/c/empty.bin", std::ios::binary);
+    EXPECT_FALSE(loaded.LoadFromFile(_T("c:\\empty.bin")));
+}
+
 TEST_F(ObjectModel, ElementsLoadOnlyWhenLocalized) {
     CXMLDocument doc;
     doc.LoadFromString(_T("<Name Class='element'/>"));
