@@ -6,7 +6,9 @@
 #include <tchar.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "AppConfigEx.h"
 #include "AppConfigExManager.h"
