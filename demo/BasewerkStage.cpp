@@ -15,17 +15,6 @@
 namespace demo {
 namespace {
 
-// The folder the programs are shown in, ending in "\": the library finds
-// Cfg\Product.id beside the running program, and the stage's program lies beside
-// the demo.
-std::u16string ProgramFolder() {
-    WCHAR path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    std::u16string folder(path, length);
-    return folder.substr(0, folder.rfind(u'\\') + 1);
-}
-
 // Makes each missing folder of the path, as set-up does for its own folders.
 bool MakeFolders(const std::u16string& path) {
     for (size_t end = path.find(u'\\', 3); end != std::u16string::npos;

@@ -8,6 +8,7 @@
 #include "AgentStage.h"
 #include "AgentStatusStage.h"
 #include "BasewerkStage.h"
+#include "ConfigurationStage.h"
 #include "DriverPagesStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -97,16 +98,17 @@ int main() {
     } stages[] = {{"printing", demo::RunPrintStage(printers)},
                   {"tray applet", demo::RunTrayAppletStage()},
                   {"Basewerk", demo::RunBasewerkStage()},
+                  {"configuration", demo::RunConfigurationStage()},
                   {"agent", false},
                   {"agent at work", false},
                   {"driver pages", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
-        stages[3].ok = demo::RunAgentStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
-        stages[4].ok =
+        stages[4].ok = demo::RunAgentStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
+        stages[5].ok =
             demo::RunAgentStatusStage(*printers.usb, Narrow(printers.usbPrinter.c_str()));
-        stages[5].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
+        stages[6].ok = demo::RunDriverPagesStage(printers.usbPrinter, printers.usbSerial,
                                                  printers.usbFirmware);
     }
     bool ok = true;

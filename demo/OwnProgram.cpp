@@ -12,6 +12,35 @@ constexpr DWORD kProgramWaitMs = 30000;
 
 }  // namespace
 
+std::u16string ProgramFolder() {
+    WCHAR path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::u16string folder(path, length);
+    return folder.substr(0, folder.rfind(u'\\') + 1);
+}
+
+bool WriteProgramFile(const char16_t* name, const std::string& bytes) {
+    const std::u16string path = ProgramFolder() + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::printf("cannot write %s: error %u\n", plat::Utf16ToUtf8(path).c_str(),
+                    static_cast<unsigned>(GetLastError()));
+        return false;
+    }
+    DWORD written = 0;
+    const BOOL ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != bytes.size()) {
+        std::printf("cannot write %s\n", plat::Utf16ToUtf8(path).c_str());
+        return false;
+    }
+    std::printf("  written: %s\n", plat::Utf16ToUtf8(path).c_str());
+    return true;
+}
+
 bool RunOwnProgram(const WCHAR* program, const char* what) {
     // Both outputs go to one stream: the child's lines belong after this stage's
     // heading.

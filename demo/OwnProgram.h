@@ -5,7 +5,17 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace demo {
+
+// The folder the programs are shown in, ending in "\\": the stages' programs lie
+// beside the demo, and set-up puts their files there. Empty when it cannot be read.
+std::u16string ProgramFolder();
+
+// Writes the bytes to the file of that name in the program folder, replacing it,
+// and shows its path; false when it cannot be written.
+bool WriteProgramFile(const char16_t* name, const std::string& bytes);
 
 // Runs the program found in the demo's own folder and waits for it; a program
 // that does not end is stopped. `what` names it in the lines shown ("applet":

@@ -86,6 +86,21 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "this process was told of the change in its notify thread: \"written by the second "
         "process\"",
         "the library's program exited with 0",
+        // The set-up language for a listed system language and for one that takes the
+        // list's defaults, and French texts with the English fall-back.
+        "written: C:\\Program Files\\Photo Suite\\Languages.xml",
+        "    | IsInstallAuthorized return TRUE\n"
+        "    | Parameters found in XML file => SETUPCOMMAND: /L1036 LOCALIZELANGUAGE: French\n"
+        "    -> read: set-up command \"/L1036\", localisation language \"French\"",
+        "    | IsInstallAuthorized return FALSE\n"
+        "    | Calling IsInstallAuthorized function with default parameters\n"
+        "    | IsInstallAuthorized with default parameters return TRUE\n"
+        "    | Parameters found in XML file => SETUPCOMMAND: /L1033 LOCALIZELANGUAGE: English\n"
+        "    -> read: set-up command \"/L1033\", localisation language \"English\"",
+        "\"Title\" -> \"Mise \xC3\xA0 jour du micrologiciel\" (the French text)",
+        "\"retry\" -> \"Try again\" (no French text: the English one)",
+        "\"Cancel\" -> \"!No String Description!\" (no such key)",
+        "the configuration's program exited with 0",
         // The device tree and the agent's list.
         "USB\\VID_1A5C&PID_002A\\TS200-00012345",
         "Tessaro 200 on USB001 (USB), connected, link \\\\?\\usb#vid_1a5c&pid_002a#ts200-00012345#",

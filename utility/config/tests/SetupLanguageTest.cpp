@@ -117,6 +117,16 @@ TEST(WIDTH_SUITE(SetupLanguage), DecidesForEachEmulatedSystemLanguage) {
         EXPECT_TEXT(language, c.language) << c.syslangid;
         EXPECT_EQ(CXMLDocumentAbstract::GetXMLKernel(), CXMLDocumentAbstract::XML_KERNEL_BASE);
     }
+    // The system's language comes from USER32.dll on Vista, from USER.EXE before.
+    plat::SetSetting("syslangid", "0x0407");
+    for (const char* version : {"vista", "98", "2000"}) {
+        plat::SetSetting("version", version);
+        CString command;
+        CString language;
+        EXPECT_TRUE(CUtility::GetSetupLanguage(command, language)) << version;
+        EXPECT_TEXT(command, _T("/L1031")) << version;
+    }
+    plat::SetSetting("version", "");
 }
 
 TEST(WIDTH_SUITE(SetupLanguage), TellsEachStepOnTheDebugOutput) {

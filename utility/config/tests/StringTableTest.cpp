@@ -192,14 +192,37 @@ TEST(WIDTH_SUITE(StringTable), SavesBothXMLForms) {
                                          _T("  </StringItem>\r\n")
                                          _T("</Default>"));
 
-    // What is saved reads back the same, through each kernel's file.
-    for (auto kernel :
-         {CXMLDocumentAbstract::XML_KERNEL_OWN, CXMLDocumentAbstract::XML_KERNEL_BASE}) {
-        KernelScope scope(kernel);
+    // Each kernel's file byte for byte, and what it saved reads back the same.
+    const std::string indented =
+        "<Default Class=\"StringTable\">\r\n"
+        "  <StringItem Class=\"StringItem\" Id=\"Title\">\r\n"
+        "    <French>Imprimante</French>\r\n"
+        "    <English>Printer</English>\r\n"
+        "  </StringItem>\r\n"
+        "  <StringItem Class=\"StringItem\" Id=\"Empty\">\r\n"
+        "    <English/>\r\n"
+        "  </StringItem>\r\n"
+        "</Default>\r\n";
+    const struct {
+        CXMLDocumentAbstract::XMLKernel kernel;
+        std::string file;
+    } kernels[] = {
+        {CXMLDocumentAbstract::XML_KERNEL_OWN,
+         std::string(CStringA(table.ToXMLString()).GetString()) + std::string(1, '\0')},
+        {CXMLDocumentAbstract::XML_KERNEL_MSXML,
+         "<Default Class=\"StringTable\"><StringItem Class=\"StringItem\" Id=\"Title\">"
+         "<French>Imprimante</French><English>Printer</English></StringItem>"
+         "<StringItem Class=\"StringItem\" Id=\"Empty\"><English/></StringItem></Default>\n"},
+        {CXMLDocumentAbstract::XML_KERNEL_BASE, "\xEF\xBB\xBF" + indented},
+    };
+    for (const auto& k : kernels) {
+        KernelScope scope(k.kernel);
         table.SaveToXMLFile(_T("C:\\strings\\saved.StringTable"));
+        const HostBytes bytes = ReadHostFile(_T("C:\\strings\\saved.StringTable"));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), k.file) << k.kernel;
         CStringTable loaded;
-        ASSERT_TRUE(loaded.LoadFromXMLFile(_T("C:\\strings\\saved.StringTable"))) << kernel;
-        EXPECT_TEXT(loaded.ToCSV(), _T("Title;Printer;Imprimante;\r\nEmpty;;\r\n")) << kernel;
+        ASSERT_TRUE(loaded.LoadFromXMLFile(_T("C:\\strings\\saved.StringTable"))) << k.kernel;
+        EXPECT_TEXT(loaded.ToCSV(), _T("Title;Printer;Imprimante;\r\nEmpty;;\r\n")) << k.kernel;
     }
 
     title->_SetPackedXMLFormat(true);
