@@ -30,7 +30,7 @@ void CStringTable::Serialize(CArchive& ar) {
     const CString objectName = _GetObjectName();
     try {
         CContainer::Serialize(ar);
-    } catch (CArchiveException*) {
+    } catch (CException*) {
         DeleteAt(before, GetCount() - before);
         _SetClassName(className);
         _SetObjectName(objectName);
