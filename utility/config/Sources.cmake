@@ -40,4 +40,6 @@ set(BASEWERK_LOCALIZE
   ${CONFIG_DIR}/LocalizeApp.cpp)
 
 # "Applications.xml": every application's configuration and resource search.
-set(BASEWERK_APP_CONFIG)
+set(BASEWERK_APP_CONFIG
+  ${CONFIG_DIR}/AppConfigExManager.cpp
+  ${CONFIG_DIR}/AppConfigEx.cpp)
