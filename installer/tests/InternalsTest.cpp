@@ -81,6 +81,13 @@ TEST(OstridDetectOs, SetsTheSystemCodeWithoutALog) {
         EXPECT_EQ(DetectOs(), 1) << c.version;
         EXPECT_EQ(OstridSystemCode(), c.code) << c.version;
     }
+    // A system of no row keeps the code; an unknown platform fails the detection.
+    ASSERT_TRUE(plat::SetSetting("version", "2003"));
+    EXPECT_EQ(DetectOs(), 1);
+    EXPECT_EQ(OstridSystemCode(), OS_VISTA);
+    ASSERT_TRUE(plat::SetSetting("version", "win32s"));
+    EXPECT_EQ(DetectOs(), 0);
+    EXPECT_EQ(OstridSystemCode(), OS_VISTA);
     EXPECT_FALSE(ostrid_test::Exists(ostrid_test::WindowsFolder() + "\\Ostrid.log"));
 }
 

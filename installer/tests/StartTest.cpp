@@ -60,6 +60,9 @@ TEST(OstridStart, DetectsEachSystemAndBindsWhatItNeeds) {
                        {"Windows 98", "using setupapi.dll"}},
              StartCase{"95", "setupapi.dll,newdev.dll", "", 1, {"Windows 95"}},
              StartCase{"nt4", "setupapi.dll,newdev.dll", "", 1, {"Windows NT4"}},
+             // A system without a code binds nothing; an unknown platform fails.
+             StartCase{"2003", "", "", 1, {}},
+             StartCase{"win32s", "", "", 0, {"OS inconnu"}},
          })
         ExpectStart(c);
 }

@@ -18,7 +18,8 @@ PLATFORM_API std::string RootLocation();
 PLATFORM_API std::string RootId();
 
 // Machine settings kept in "<root>/machine.conf" as "key=value" lines:
-//   version   = 95 | 98 | me | nt4 | 2000 | xp | xpsp2 | vista   (default xpsp2)
+//   version   = 95 | 98 | me | nt4 | 2000 | xp | xpsp2 | vista | 2003 | win32s
+//               (default xpsp2)
 //   codepage  = ANSI code page (default 1252)
 //   oemcodepage = OEM code page (default 437)
 //   langid    = user default language id, decimal or 0x-hex (default 0x0409)
