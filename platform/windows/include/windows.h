@@ -17,6 +17,8 @@
 #include "win32/system.h"
 #include "win32/debug.h"
 #include "win32/security.h"
+#include "win32/shutdown.h"
+#include "win32/language_name.h"
 #include "win32/registry.h"
 #include "win32/spooler.h"
 #include "win32/monitor.h"
