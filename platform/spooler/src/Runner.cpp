@@ -23,7 +23,9 @@
 #include "CancelSignal.h"
 #include "SpoolCore.h"
 #include "SpoolFile.h"
+#include "SpoolerService.h"
 #include "machine/Clock.h"
+#include "machine/Services.h"
 #include "plat/Paths.h"
 #include "plat/ServiceSession.h"
 #include "machine/PrintRunner.h"
@@ -55,6 +57,7 @@ struct RunnerState {
     std::map<DWORD, DWORD> outcomes;                                      // recent outcomes by job
     std::map<std::u16string, std::unique_ptr<LanguageMonitor>> monitors;  // by "nt:"/"9x:" + name
     std::mutex monitorsMutex;  // guards `monitors`, held while one initialises
+    std::mutex passMutex;      // held by the background runner through each pass
     std::thread thread;
     std::atomic<bool> stop{false};
     bool running = false;
@@ -457,7 +460,14 @@ void RunnerLoop() {
             std::lock_guard<std::mutex> guard(s.mutex);
             if (s.stop) return;
         }
-        if (RunPass(&s.stop)) continue;
+        // A stopped spooler prints nothing; its monitors go with it, in whichever
+        // process the runner runs.
+        if (svc::ServiceRunning(svc::kSpoolerService)) {
+            std::lock_guard<std::mutex> pass(s.passMutex);
+            if (RunPass(&s.stop)) continue;
+        } else {
+            ResetLanguageMonitors();
+        }
         std::unique_lock<std::mutex> lock(s.mutex);
         s.changed.wait_for(lock, ClockToReal(100), [&] { return s.stop.load(); });
     }
@@ -522,6 +532,12 @@ bool WaitForJobOutcome(DWORD jobId, DWORD timeoutMs, DWORD* result) {
         return false;
     if (result) *result = s.outcomes[jobId];
     return true;
+}
+
+void SpoolerServiceStopped() {
+    // The pass in hand ends with its job; the next finds the service stopped.
+    { std::lock_guard<std::mutex> pass(State().passMutex); }
+    ResetLanguageMonitors();
 }
 
 void ResetLanguageMonitors() {

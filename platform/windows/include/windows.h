@@ -22,6 +22,7 @@
 #include "win32/registry.h"
 #include "win32/spooler.h"
 #include "win32/monitor.h"
+#include "win32/services.h"
 #include "win32/messages.h"
 #include "win32/windows_ui.h"
 #include "win32/gdi.h"
