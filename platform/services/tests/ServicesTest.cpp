@@ -239,7 +239,7 @@ TEST_F(Services, StoppingTheSpoolerStopsItsJobRunner) {
     EXPECT_TRUE(device->WaitSessions(1));
 }
 
-// A spooler that stops lets its language monitors go.
+// A spooler that stops lets its language monitors go, so they can be deleted.
 TEST_F(Services, StoppedSpoolerUnloadsLanguageMonitors) {
     using namespace plat::spool;
     MONITOR_INFO_2W monitor{const_cast<LPWSTR>(u"Test Language Monitor"), nullptr,
@@ -279,9 +279,14 @@ TEST_F(Services, StoppedSpoolerUnloadsLanguageMonitors) {
         return n;
     };
     EXPECT_EQ(shutdowns(), 0);
+    // Loaded, the monitor cannot be deleted; once the spooler let it go, it can.
+    LPWSTR name = const_cast<LPWSTR>(u"Test Language Monitor");
+    EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, name));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_MONITOR_IN_USE));
     Service spooler;
     EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
     EXPECT_EQ(shutdowns(), 1);
+    EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, name));
 }
 
 }  // namespace

@@ -534,6 +534,14 @@ bool WaitForJobOutcome(DWORD jobId, DWORD timeoutMs, DWORD* result) {
     return true;
 }
 
+bool LanguageMonitorLoaded(std::u16string_view name) {
+    RunnerState& s = State();
+    std::lock_guard<std::mutex> guard(s.monitorsMutex);
+    for (const auto& [id, lm] : s.monitors)
+        if (NamesEqualNoCase(std::u16string_view(id).substr(3), name)) return true;
+    return false;
+}
+
 void SpoolerServiceStopped() {
     // The pass in hand ends with its job; the next finds the service stopped.
     { std::lock_guard<std::mutex> pass(State().passMutex); }
