@@ -102,8 +102,8 @@ BOOL Start(SC_HANDLE handle) {
             started = true;
         }))
         return FailWith(ERROR_CANTWRITE);
+    AppendRequest(*service, started ? "start" : "start refused");
     if (!started) return FailWith(ERROR_SERVICE_ALREADY_RUNNING);
-    AppendRequest(*service, "start");
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -186,8 +186,9 @@ BOOL WINAPI ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS
     });
     if (!ok) return plat::FailWith(ERROR_CANTWRITE);
     *lpServiceStatus = StatusOf(*service, after);
+    if (dwControl == SERVICE_CONTROL_STOP)
+        AppendRequest(*service, error == ERROR_SUCCESS ? "stop" : "stop refused");
     if (error != ERROR_SUCCESS) return plat::FailWith(error);
-    if (dwControl == SERVICE_CONTROL_STOP) AppendRequest(*service, "stop");
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

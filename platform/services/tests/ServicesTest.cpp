@@ -132,7 +132,7 @@ TEST_F(Services, StopAndStartAnswerAsTheStateAllows) {
     EXPECT_EQ(spooler.Start(), std::make_pair(TRUE, 0u));
     EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(plat::svc::ServiceRequests(kSpoolerService),
-              (std::vector<std::string>{"stop", "start"}));
+              (std::vector<std::string>{"start refused", "stop", "stop refused", "start"}));
 }
 
 TEST_F(Services, HandleRightsAreChecked) {
@@ -172,6 +172,8 @@ TEST_F(Services, ScriptedSlowStopShowsCheckPointsAndWaitHint) {
     EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
     EXPECT_EQ(spooler.Status().dwCheckPoint, 0u);
     EXPECT_EQ(spooler.Start(), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(plat::svc::ServiceRequests(kSpoolerService),
+              (std::vector<std::string>{"stop", "stop refused", "start refused", "start"}));
 }
 
 TEST_F(Services, StopWhoseCheckPointNeverGrows) {

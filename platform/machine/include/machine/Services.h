@@ -35,8 +35,10 @@ PLATFORM_API bool SetServiceState(std::string_view service, DWORD state);
 // Whether the service runs now; what the spooler's job runner asks.
 PLATFORM_API bool ServiceRunning(std::string_view service);
 
-// The requests the service was sent and accepted, oldest first, by any process of
-// the root: "stop", "start" (refused ones are not recorded).
+// The stop and start requests the service was sent, oldest first, by any process
+// of the root: "stop", "start", or "stop refused", "start refused" when the
+// service's state did not allow them (requests without the handle's rights never
+// reach the service and are not recorded).
 PLATFORM_API std::vector<std::string> ServiceRequests(std::string_view service);
 
 }  // namespace plat::svc
