@@ -30,3 +30,21 @@ OSTRID_API int WINAPI GetOsLanguageId(int* languageId, LPSTR languageName);
 
 // The set-up dialog's rich edit filled with RTF (RichText.cpp).
 OSTRID_API int WINAPI _ISCtrlSetMLERichText(HWND edit, LPCSTR rtf);
+
+// The photo printers on the spooler, their jobs and their removal (PrinterTable.cpp).
+OSTRID_API int WINAPI DeleteGlimoraPrinter();
+OSTRID_API int WINAPI GetGlimoraPrinterJobs(LPCSTR unused);
+
+// Drivers, the language monitor, the spooler's folders and the multi-text values
+// of a 9x driver installation (SpoolerActions.cpp).
+OSTRID_API int WINAPI DeleteGlimoraPrinterDriver(LPCSTR driverName);
+OSTRID_API int WINAPI MyDeletePrinterDriverPP(LPCSTR driverName, LPCSTR environment);
+OSTRID_API int WINAPI DeleteGlimoraLanguageMonitor(LPCSTR monitorName);
+OSTRID_API int WINAPI MyAdd9xPrinterDriver(LPCSTR name, LPCSTR driverPath, LPCSTR dataFile,
+                                           LPCSTR configFile, LPCSTR monitorName,
+                                           LPCSTR defaultDataType, LPCSTR dependentFiles,
+                                           LPCSTR helpFile);
+OSTRID_API int WINAPI MyGetPrinterDriverDirectory(LPCSTR environment, LPSTR buffer, DWORD size);
+OSTRID_API int WINAPI MyGetPrintProcessorDirectory(LPCSTR environment, LPSTR buffer, DWORD size);
+OSTRID_API int WINAPI SetMultiStringFieldValueKeyDependentFiles(LPCSTR valueName, LPCSTR keyPath);
+OSTRID_API int WINAPI SetMultiStringFieldValueKeyPreviousNames(LPCSTR valueName, LPCSTR keyPath);
