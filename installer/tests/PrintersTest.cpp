@@ -418,6 +418,10 @@ TEST_F(OstridSpooler, OnWindows98TheSpoolerServiceIsLeftAlone) {
     EXPECT_EQ(session.Call("DeleteGlimoraLanguageMonitor", {"text:Glimora 98 Monitor"}).result, 1);
     EXPECT_GE(GetTickCount() - before, 1000u);
     EXPECT_TRUE(plat::svc::ServiceRequests(plat::svc::kSpoolerService).empty());
+    // Nor are network printers asked for on that family.
+    EXPECT_EQ(session.Call("GetGlimoraPrinterJobs", {"null"}).result, 0);
+    EXPECT_TRUE(Logged("ScanPrinters begin"));
+    EXPECT_FALSE(Logged("pas d'imprimante reseau"));
 }
 
 // A spooler that takes longer than 15 s to stop: the restart asks it to start
@@ -437,6 +441,22 @@ TEST_F(OstridSpooler, ASlowSpoolerStopDoesNotHoldTheDeletion) {
               (Lines{"stop", "start refused"}));
     EXPECT_EQ(plat::svc::ServiceState(plat::svc::kSpoolerService),
               static_cast<DWORD>(SERVICE_STOP_PENDING));
+}
+
+// A stop whose check point does not grow between two looks is not waited for.
+TEST_F(OstridSpooler, AStuckSpoolerStopIsNotWaitedFor) {
+    MONITOR_INFO_2A monitor{const_cast<LPSTR>("Stuck Stop Monitor"), nullptr,
+                            const_cast<LPSTR>("glimolm.dll")};
+    ASSERT_TRUE(AddMonitorA(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)));
+    ASSERT_TRUE(plat::svc::SetSlowStop(plat::svc::kSpoolerService, {60000, 1000, 0}));
+    plat::SetClockSpeed(50);
+    SetupSession session;
+    Start(session);
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(session.Call("DeleteGlimoraLanguageMonitor", {"text:Stuck Stop Monitor"}).result, 1);
+    EXPECT_LT(GetTickCount() - before, 15000u);
+    EXPECT_EQ(plat::svc::ServiceRequests(plat::svc::kSpoolerService),
+              (Lines{"stop", "start refused"}));
 }
 
 }  // namespace
