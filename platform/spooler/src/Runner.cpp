@@ -453,6 +453,10 @@ bool RunPass(const std::atomic<bool>* stop) {
     return handled;
 }
 
+// Set while the background runner holds its pass: a stop it notices itself need
+// not wait for it.
+thread_local bool runnerHoldsPass = false;
+
 void RunnerLoop() {
     RunnerState& s = State();
     for (;;) {
@@ -461,13 +465,19 @@ void RunnerLoop() {
             if (s.stop) return;
         }
         // A stopped spooler prints nothing; its monitors go with it, in whichever
-        // process the runner runs.
-        if (svc::ServiceRunning(svc::kSpoolerService)) {
+        // process the runner runs. The service is asked inside the pass, so that a
+        // stop in this process waits for the pass rather than slip in before it.
+        bool handled = false;
+        {
             std::lock_guard<std::mutex> pass(s.passMutex);
-            if (RunPass(&s.stop)) continue;
-        } else {
-            ResetLanguageMonitors();
+            runnerHoldsPass = true;
+            if (svc::ServiceRunning(svc::kSpoolerService))
+                handled = RunPass(&s.stop);
+            else
+                ResetLanguageMonitors();
+            runnerHoldsPass = false;
         }
+        if (handled) continue;
         std::unique_lock<std::mutex> lock(s.mutex);
         s.changed.wait_for(lock, ClockToReal(100), [&] { return s.stop.load(); });
     }
@@ -544,7 +554,9 @@ bool LanguageMonitorLoaded(std::u16string_view name) {
 
 void SpoolerServiceStopped() {
     // The pass in hand ends with its job; the next finds the service stopped.
-    { std::lock_guard<std::mutex> pass(State().passMutex); }
+    if (!runnerHoldsPass) {
+        std::lock_guard<std::mutex> pass(State().passMutex);
+    }
     ResetLanguageMonitors();
 }
 
