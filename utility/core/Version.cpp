@@ -69,19 +69,6 @@ int CVersion::operator>=(const CVersion& other) const { return m_dwVersion >= ot
 int CVersion::operator==(const CVersion& other) const { return m_dwVersion == other.m_dwVersion; }
 int CVersion::operator!=(const CVersion& other) const { return m_dwVersion != other.m_dwVersion; }
 
-DWORD CVersion::ExtractValueFromString(CString text, int index) {
-    if (text.IsEmpty() || index < 0) return 0;
-    int start = 0;
-    for (int field = 0; field < index; ++field) {
-        int dot = text.Find(_T('.'), start);
-        if (dot < 0) return 0;
-        start = dot + 1;
-    }
-    int end = text.Find(_T('.'), start);
-    CString field = text.Mid(start, end < 0 ? text.GetLength() - start : end - start);
-    return static_cast<DWORD>(_tcstoul(field, nullptr, 10));
-}
-
 int CVersion::GetVersionFromRegistry(CString key) {
     return GetVersionFromVersionValue(key) || GetVersionFromSubKey(key) ? 1 : 0;
 }

@@ -40,11 +40,12 @@ public:
     // major.minor.build. 1 when a version was found.
     int GetVersionFromRegistry(CString key);
 
+    // The index-th "."-separated field as a decimal number; 0 when there is none.
+    static DWORD ExtractValueFromString(CString text, int index);
+
 protected:
     int GetVersionFromVersionValue(CString key);
     int GetVersionFromSubKey(CString key);
-    // The index-th "."-separated field as a decimal number; 0 when there is none.
-    DWORD ExtractValueFromString(CString text, int index);
     DWORD AssembleVersionNumbers(unsigned int major, unsigned int minor, unsigned int build);
     void DeepCopy(const CVersion& other);
 

@@ -9,8 +9,27 @@ namespace plat::spool {
 namespace {
 
 std::u16string MonitorsPath() { return std::u16string(kPrintKey) + u"\\Monitors"; }
-std::u16string DriversPath() {
-    return std::u16string(kPrintKey) + u"\\Environments\\" + kEnvironment + u"\\Drivers\\Version-3";
+// The environments whose drivers the spooler keeps: its own, and the 9x family's
+// for the clients it serves.
+struct Environment {
+    const WCHAR* name;
+    DWORD version;
+};
+constexpr Environment kNtEnvironment = {kEnvironment, 3};
+constexpr Environment k9xEnvironment = {u"Windows 4.0", 0};
+
+// The environment of that name (a null or empty name is the spooler's own), or null.
+template <class Ch>
+const Environment* FindEnvironment(const Ch* name) {
+    std::u16string text = FromWidth(name);
+    if (text.empty() || NamesEqualNoCase(text, kNtEnvironment.name)) return &kNtEnvironment;
+    if (NamesEqualNoCase(text, k9xEnvironment.name)) return &k9xEnvironment;
+    return nullptr;
+}
+
+std::u16string DriversPath(const Environment& environment = kNtEnvironment) {
+    return std::u16string(kPrintKey) + u"\\Environments\\" + environment.name +
+           u"\\Drivers\\Version-" + static_cast<char16_t>(u'0' + environment.version);
 }
 
 bool ValidName(std::u16string_view name) {
@@ -79,13 +98,14 @@ struct DriverItem {
         datatype;
 };
 
-std::vector<DriverItem> LoadDrivers() {
+std::vector<DriverItem> LoadDrivers(const Environment& environment) {
     std::vector<DriverItem> drivers;
     Key list;
-    if (OpenKey(DriversPath(), KEY_READ, list) != ERROR_SUCCESS) return drivers;
+    if (OpenKey(DriversPath(environment), KEY_READ, list) != ERROR_SUCCESS) return drivers;
     for (const auto& name : SubkeyNames(list.get())) {
         Key key;
-        if (OpenKey(DriversPath() + u"\\" + name, KEY_READ, key) != ERROR_SUCCESS) continue;
+        if (OpenKey(DriversPath(environment) + u"\\" + name, KEY_READ, key) != ERROR_SUCCESS)
+            continue;
         HKEY k = key.get();
         drivers.push_back({name, ReadString(k, u"Driver"), ReadString(k, u"Data File"),
                            ReadString(k, u"Configuration File"), ReadString(k, u"Help File"),
@@ -101,9 +121,8 @@ BOOL AddDriverT(const Ch* server, DWORD level, LPBYTE data) {
     if (level != 3) return Fail(ERROR_INVALID_LEVEL);
     if (!data) return Fail(ERROR_INVALID_PARAMETER);
     const Info& info = *reinterpret_cast<const Info*>(data);
-    std::u16string environment = FromWidth(info.pEnvironment);
-    if (!environment.empty() && !NamesEqualNoCase(environment, kEnvironment))
-        return Fail(ERROR_INVALID_ENVIRONMENT);
+    const Environment* environment = FindEnvironment(info.pEnvironment);
+    if (!environment) return Fail(ERROR_INVALID_ENVIRONMENT);
     std::u16string name = FromWidth(info.pName);
     if (!ValidName(name) || !info.pDriverPath || !info.pDataFile || !info.pConfigFile)
         return Fail(ERROR_INVALID_PARAMETER);
@@ -118,10 +137,10 @@ BOOL AddDriverT(const Ch* server, DWORD level, LPBYTE data) {
         }
     }
     Key key;
-    LONG rc = CreateKey(DriversPath() + u"\\" + name, key);
+    LONG rc = CreateKey(DriversPath(*environment) + u"\\" + name, key);
     if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
     HKEY k = key.get();
-    WriteDword(k, u"Version", 3);
+    WriteDword(k, u"Version", environment->version);
     WriteString(k, u"Driver", FromWidth(info.pDriverPath));
     WriteString(k, u"Data File", FromWidth(info.pDataFile));
     WriteString(k, u"Configuration File", FromWidth(info.pConfigFile));
@@ -142,22 +161,22 @@ BOOL EnumDriversT(const Ch* server, const Ch* environment, DWORD level, LPBYTE b
                   LPDWORD needed, LPDWORD returned) {
     if (!LocalServer(server)) return Fail(ERROR_INVALID_NAME);
     if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
-    std::u16string env = FromWidth(environment);
-    if (!env.empty() && !NamesEqualNoCase(env, kEnvironment))
-        return Fail(ERROR_INVALID_ENVIRONMENT);
+    // Listed are the drivers of the spooler's own environment only.
+    const Environment* env = FindEnvironment(environment);
+    if (env != &kNtEnvironment) return Fail(ERROR_INVALID_ENVIRONMENT);
     if (level == 1) {
         return PackRecords<D1, Ch>(
-            LoadDrivers(),
+            LoadDrivers(*env),
             [](auto& r, const DriverItem& d, StringSink<Ch>& s) { r.pName = s.Put(d.name); },
             buffer, cbBuf, needed, returned);
     }
     if (level == 3) {
         return PackRecords<D3, Ch>(
-            LoadDrivers(),
-            [](auto& r, const DriverItem& d, StringSink<Ch>& s) {
-                r.cVersion = 3;
+            LoadDrivers(*env),
+            [env](auto& r, const DriverItem& d, StringSink<Ch>& s) {
+                r.cVersion = env->version;
                 r.pName = s.Put(d.name);
-                r.pEnvironment = s.Put(kEnvironment);
+                r.pEnvironment = s.Put(env->name);
                 r.pDriverPath = s.Put(d.driverPath);
                 r.pDataFile = s.Put(d.dataFile);
                 r.pConfigFile = s.Put(d.configFile);
@@ -234,6 +253,49 @@ BOOL EnumMonitorsT(const Ch* server, DWORD level, LPBYTE buffer, DWORD cbBuf, LP
     return Fail(ERROR_INVALID_LEVEL);
 }
 
+template <class Ch>
+BOOL DeleteDriverT(const Ch* server, const Ch* environment, const Ch* driver) {
+    if (!LocalServer(server)) return Fail(ERROR_INVALID_NAME);
+    const Environment* env = FindEnvironment(environment);
+    if (!env) return Fail(ERROR_INVALID_ENVIRONMENT);
+    std::u16string name = FromWidth(driver);
+    if (!ValidName(name)) return Fail(ERROR_INVALID_PARAMETER);
+    std::u16string stored;
+    for (const auto& item : LoadDrivers(*env))
+        if (NamesEqualNoCase(item.name, name)) stored = item.name;
+    if (stored.empty()) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    // Printers here print with the spooler's own environment's drivers.
+    if (env == &kNtEnvironment) {
+        for (const auto& printer : LoadPrinters())
+            if (NamesEqualNoCase(printer.driver, stored)) return Fail(ERROR_PRINTER_DRIVER_IN_USE);
+    }
+    std::u16string path = DriversPath(*env) + u"\\" + stored;
+    LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+}
+
+template <class Ch>
+BOOL DeleteMonitorT(const Ch* server, const Ch* environment, const Ch* monitor) {
+    if (!LocalServer(server)) return Fail(ERROR_INVALID_NAME);
+    if (!FindEnvironment(environment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+    std::u16string name = FromWidth(monitor);
+    if (!ValidName(name)) return Fail(ERROR_INVALID_PARAMETER);
+    std::u16string stored;
+    for (const auto& item : LoadMonitors())
+        if (NamesEqualNoCase(item.name, name)) stored = item.name;
+    if (stored.empty()) return Fail(ERROR_UNKNOWN_PRINT_MONITOR);
+    // A monitor the spooler has loaded, or whose ports printers use, stays.
+    if (LanguageMonitorLoaded(stored)) return Fail(ERROR_PRINT_MONITOR_IN_USE);
+    for (const auto& port : LoadPorts()) {
+        if (!NamesEqualNoCase(port.monitor, stored)) continue;
+        for (const auto& printer : LoadPrinters())
+            if (NamesEqualNoCase(printer.port, port.name)) return Fail(ERROR_PRINT_MONITOR_IN_USE);
+    }
+    std::u16string path = MonitorsPath() + u"\\" + stored;
+    LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+}
+
 }  // namespace
 
 DWORD AddPort(std::u16string_view port, std::u16string_view monitor,
@@ -304,4 +366,16 @@ BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbB
                           LPDWORD pcbNeeded, LPDWORD pcReturned) {
     return EnumMonitorsT<WCHAR, MONITOR_INFO_1W, MONITOR_INFO_2W>(pName, Level, pMonitors, cbBuf,
                                                                   pcbNeeded, pcReturned);
+}
+BOOL WINAPI DeletePrinterDriverA(LPSTR pName, LPSTR pEnvironment, LPSTR pDriverName) {
+    return DeleteDriverT<char>(pName, pEnvironment, pDriverName);
+}
+BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
+    return DeleteDriverT<WCHAR>(pName, pEnvironment, pDriverName);
+}
+BOOL WINAPI DeleteMonitorA(LPSTR pName, LPSTR pEnvironment, LPSTR pMonitorName) {
+    return DeleteMonitorT<char>(pName, pEnvironment, pMonitorName);
+}
+BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName) {
+    return DeleteMonitorT<WCHAR>(pName, pEnvironment, pMonitorName);
 }

@@ -23,7 +23,9 @@
 #include "CancelSignal.h"
 #include "SpoolCore.h"
 #include "SpoolFile.h"
+#include "SpoolerService.h"
 #include "machine/Clock.h"
+#include "machine/Services.h"
 #include "plat/Paths.h"
 #include "plat/ServiceSession.h"
 #include "machine/PrintRunner.h"
@@ -55,6 +57,7 @@ struct RunnerState {
     std::map<DWORD, DWORD> outcomes;                                      // recent outcomes by job
     std::map<std::u16string, std::unique_ptr<LanguageMonitor>> monitors;  // by "nt:"/"9x:" + name
     std::mutex monitorsMutex;  // guards `monitors`, held while one initialises
+    std::mutex passMutex;      // held by the background runner through each pass
     std::thread thread;
     std::atomic<bool> stop{false};
     bool running = false;
@@ -450,6 +453,10 @@ bool RunPass(const std::atomic<bool>* stop) {
     return handled;
 }
 
+// Set while the background runner holds its pass: a stop it notices itself need
+// not wait for it.
+thread_local bool runnerHoldsPass = false;
+
 void RunnerLoop() {
     RunnerState& s = State();
     for (;;) {
@@ -457,7 +464,20 @@ void RunnerLoop() {
             std::lock_guard<std::mutex> guard(s.mutex);
             if (s.stop) return;
         }
-        if (RunPass(&s.stop)) continue;
+        // A stopped spooler prints nothing; its monitors go with it, in whichever
+        // process the runner runs. The service is asked inside the pass, so that a
+        // stop in this process waits for the pass rather than slip in before it.
+        bool handled = false;
+        {
+            std::lock_guard<std::mutex> pass(s.passMutex);
+            runnerHoldsPass = true;
+            if (svc::ServiceRunning(svc::kSpoolerService))
+                handled = RunPass(&s.stop);
+            else
+                ResetLanguageMonitors();
+            runnerHoldsPass = false;
+        }
+        if (handled) continue;
         std::unique_lock<std::mutex> lock(s.mutex);
         s.changed.wait_for(lock, ClockToReal(100), [&] { return s.stop.load(); });
     }
@@ -522,6 +542,22 @@ bool WaitForJobOutcome(DWORD jobId, DWORD timeoutMs, DWORD* result) {
         return false;
     if (result) *result = s.outcomes[jobId];
     return true;
+}
+
+bool LanguageMonitorLoaded(std::u16string_view name) {
+    RunnerState& s = State();
+    std::lock_guard<std::mutex> guard(s.monitorsMutex);
+    for (const auto& [id, lm] : s.monitors)
+        if (NamesEqualNoCase(std::u16string_view(id).substr(3), name)) return true;
+    return false;
+}
+
+void SpoolerServiceStopped() {
+    // The pass in hand ends with its job; the next finds the service stopped.
+    if (!runnerHoldsPass) {
+        std::lock_guard<std::mutex> pass(State().passMutex);
+    }
+    ResetLanguageMonitors();
 }
 
 void ResetLanguageMonitors() {

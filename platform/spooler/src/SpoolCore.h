@@ -141,6 +141,9 @@ void TakeBackOrphans();
 DWORD MoveJob(DWORD jobId, DWORD position);
 DWORD PurgeJobs(std::u16string_view printer);
 
+// Whether this process's spooler has the named language monitor loaded (Runner.cpp).
+bool LanguageMonitorLoaded(std::u16string_view name);
+
 // Text in either width.
 template <class Ch>
 std::basic_string<Ch> ToWidth(std::u16string_view text);

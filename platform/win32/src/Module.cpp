@@ -83,11 +83,36 @@ std::string LayerLibraryPath() {
     return info.dli_fname;
 }
 
+// Whether the comma-separated list holds the name, ignoring case.
+bool Listed(const std::string& list, const std::string& name) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        std::string item = list.substr(start, comma - start);
+        if (!item.empty() && strcasecmp(item.c_str(), name.c_str()) == 0) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+// The system libraries whose calls the layer itself answers, as it does the
+// kernel's. A root may mark one of the installer libraries absent
+// ("absentmodules" setting), as on a system that lacks it.
+bool AnsweredByLayer(const std::string& stem) {
+    if (strcasecmp(stem.c_str(), "kernel32") == 0) return true;
+    for (const char* system : {"setupapi", "newdev", "difxapi"}) {
+        if (strcasecmp(stem.c_str(), system) == 0)
+            return !Listed(plat::GetSetting("absentmodules", ""), stem + ".dll");
+    }
+    return false;
+}
+
 std::string ResolveLibrary(const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     std::string stem = StemOf(name);
     if (stem.empty()) return {};
-    if (strcasecmp(stem.c_str(), "kernel32") == 0) {
+    if (AnsweredByLayer(stem)) {
         std::string layer = LayerLibraryPath();
         if (!layer.empty()) return layer;
     }
@@ -228,6 +253,14 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
             return nullptr;
         }
         own = true;
+    }
+    // A root may take entry points away from the layer's own libraries
+    // ("absententrypoints"), as an older system's library lacks them.
+    if (module && HostPathOf(module) == LayerLibraryPath() &&
+        Listed(plat::GetSetting("absententrypoints", ""), name)) {
+        if (own) dlclose(handle);
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
     }
     void* symbol = dlsym(handle, name);
     if (own) dlclose(handle);

@@ -9,6 +9,7 @@
 #include "machine/Unicode.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
+#include "plat/Privileges.h"
 #include "plat/Handles.h"
 #include "win32/process.h"
 #include "win32/errors.h"
@@ -107,6 +108,13 @@ BOOL Lookup(bool remote, const std::string& name, PLUID luid) {
 }
 
 }  // namespace
+
+bool plat::PrivilegeEnabled(DWORD value) {
+    if (value > kLastPrivilege) return false;
+    Enabled& enabled = ProcessPrivileges();
+    std::lock_guard<std::mutex> guard(enabled.lock);
+    return (enabled.bits >> value) & 1;
+}
 
 BOOL WINAPI OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
     if (!token) return plat::FailWith(ERROR_INVALID_PARAMETER);

@@ -32,6 +32,10 @@ const VersionRow kVersions[] = {
     {"xp", 5, 1, 2600, VER_PLATFORM_WIN32_NT, "", 0},
     {"xpsp2", 5, 1, 2600, VER_PLATFORM_WIN32_NT, "Service Pack 2", 2},
     {"vista", 6, 0, 6000, VER_PLATFORM_WIN32_NT, "", 0},
+    // Systems the suite knows no code for: a server of the NT family, and the
+    // 32-bit extension of 16-bit Windows.
+    {"2003", 5, 2, 3790, VER_PLATFORM_WIN32_NT, "Service Pack 1", 1},
+    {"win32s", 3, 10, 0, VER_PLATFORM_WIN32s, "", 0},
 };
 
 const VersionRow& CurrentVersion() {
@@ -92,6 +96,7 @@ DWORD WINAPI GetVersion(void) {
     const VersionRow& v = CurrentVersion();
     DWORD low = (v.minor << 8) | v.major;
     if (v.platform == VER_PLATFORM_WIN32_NT) return ((v.build & 0x7FFF) << 16) | low;
+    if (v.platform == VER_PLATFORM_WIN32s) return 0x80000000u | low;
     return 0xC0000000u | low;  // the 9x family reserves the rest of the high word
 }
 

@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"xp", 5, 1, 2600, 2, "", 0, 0x0A280105},
                     VersionCase{"xpsp2", 5, 1, 2600, 2, "Service Pack 2", 2, 0x0A280105},
                     VersionCase{"", 5, 1, 2600, 2, "Service Pack 2", 2, 0x0A280105},
-                    VersionCase{"vista", 6, 0, 6000, 2, "", 0, 0x17700006}),
+                    VersionCase{"vista", 6, 0, 6000, 2, "", 0, 0x17700006},
+                    VersionCase{"2003", 5, 2, 3790, 2, "Service Pack 1", 1, 0x0ECE0205},
+                    VersionCase{"win32s", 3, 10, 0, 0, "", 0, 0x80000A03}),
     [](const testing::TestParamInfo<VersionCase>& info) {
         return std::string("Windows_") + (*info.param.setting ? info.param.setting : "default");
     });

@@ -18,7 +18,8 @@ PLATFORM_API std::string RootLocation();
 PLATFORM_API std::string RootId();
 
 // Machine settings kept in "<root>/machine.conf" as "key=value" lines:
-//   version   = 95 | 98 | me | nt4 | 2000 | xp | xpsp2 | vista   (default xpsp2)
+//   version   = 95 | 98 | me | nt4 | 2000 | xp | xpsp2 | vista | 2003 | win32s
+//               (default xpsp2)
 //   codepage  = ANSI code page (default 1252)
 //   oemcodepage = OEM code page (default 437)
 //   langid    = user default language id, decimal or 0x-hex (default 0x0409)
@@ -27,6 +28,7 @@ PLATFORM_API std::string RootId();
 //   timezone  = a zone name or POSIX TZ rule for local time (default: the host's)
 //   debuglog  = 1 to append the debugger output of every process to "<root>/debug.log"
 //   programfolder, computername, username, env.NAME: see win32/module.h, system.h
+//   absentmodules, absententrypoints: see win32/module.h
 PLATFORM_API std::string GetSetting(const std::string& key, const std::string& fallback);
 PLATFORM_API DWORD GetSettingNumber(const std::string& key, DWORD fallback);
 // Writes the setting into machine.conf (creating it) and drops the cached values.

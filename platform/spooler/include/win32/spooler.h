@@ -325,11 +325,37 @@ WINBASEAPI BOOL WINAPI EnumPortsA(LPSTR pName, DWORD Level, LPBYTE pPort, DWORD 
                                   LPDWORD pcbNeeded, LPDWORD pcReturned);
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf,
                                   LPDWORD pcbNeeded, LPDWORD pcReturned);
-// Level 3. Files are recorded as given, not copied. A null
-// pEnvironment is "Windows NT x86", the only environment.
+// Drivers are kept per environment: "Windows NT x86" (the spooler's own, which a
+// null or empty pEnvironment names; its drivers have version 3 and are the ones
+// printers use) and "Windows 4.0" (drivers for the 9x family, version 0, under
+// Environments\Windows 4.0\Drivers\Version-0). Any other: ERROR_INVALID_ENVIRONMENT.
+//
+// Level 3. Files are recorded as given, not copied; cVersion is the environment's.
 WINBASEAPI BOOL WINAPI AddPrinterDriverA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
-// Levels 1 and 3.
+// Unknown driver: ERROR_UNKNOWN_PRINTER_DRIVER; one a printer uses:
+// ERROR_PRINTER_DRIVER_IN_USE.
+WINBASEAPI BOOL WINAPI DeletePrinterDriverA(LPSTR pName, LPSTR pEnvironment, LPSTR pDriverName);
+WINBASEAPI BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName);
+// Level 1: the folder where the environment's driver files (print processors) go,
+// made when missing: "<system folder>\spool\drivers\W32X86" ("...\prtprocs\...")
+// for "Windows NT x86", "...\WIN40" for "Windows 4.0"; on the 9x family the system
+// folder itself. Too small a buffer: ERROR_INSUFFICIENT_BUFFER with *pcbNeeded
+// (bytes, terminator included).
+WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Level,
+                                                  LPBYTE pDriverDirectory, DWORD cbBuf,
+                                                  LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
+                                                  LPBYTE pDriverDirectory, DWORD cbBuf,
+                                                  LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI GetPrintProcessorDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Level,
+                                                   LPBYTE pPrintProcessorInfo, DWORD cbBuf,
+                                                   LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI GetPrintProcessorDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
+                                                   LPBYTE pPrintProcessorInfo, DWORD cbBuf,
+                                                   LPDWORD pcbNeeded);
+// Levels 1 and 3, of the spooler's own environment only (others:
+// ERROR_INVALID_ENVIRONMENT).
 WINBASEAPI BOOL WINAPI EnumPrinterDriversA(LPSTR pName, LPSTR pEnvironment, DWORD Level,
                                            LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded,
                                            LPDWORD pcReturned);
@@ -340,6 +366,12 @@ WINBASEAPI BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DW
 // here). A second monitor of the same name: ERROR_PRINT_MONITOR_ALREADY_INSTALLED.
 WINBASEAPI BOOL WINAPI AddMonitorA(LPSTR pName, DWORD Level, LPBYTE pMonitors);
 WINBASEAPI BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
+// pEnvironment null or an environment above. Unknown monitor:
+// ERROR_UNKNOWN_PRINT_MONITOR; one this process's spooler has loaded (a language
+// monitor, until the spooler service stops) or whose ports printers use:
+// ERROR_PRINT_MONITOR_IN_USE. The monitor's key goes with its subkeys.
+WINBASEAPI BOOL WINAPI DeleteMonitorA(LPSTR pName, LPSTR pEnvironment, LPSTR pMonitorName);
+WINBASEAPI BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName);
 // Levels 1 and 2.
 WINBASEAPI BOOL WINAPI EnumMonitorsA(LPSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbBuf,
                                      LPDWORD pcbNeeded, LPDWORD pcReturned);
@@ -443,6 +475,10 @@ typedef SPOOL_T(JOB_INFO_2) JOB_INFO_2, *PJOB_INFO_2, *LPJOB_INFO_2;
 #define EnumPrinters EnumPrintersW
 #define EnumPorts EnumPortsW
 #define AddPrinterDriver AddPrinterDriverW
+#define DeletePrinterDriver DeletePrinterDriverW
+#define GetPrinterDriverDirectory GetPrinterDriverDirectoryW
+#define GetPrintProcessorDirectory GetPrintProcessorDirectoryW
+#define DeleteMonitor DeleteMonitorW
 #define EnumPrinterDrivers EnumPrinterDriversW
 #define AddMonitor AddMonitorW
 #define EnumMonitors EnumMonitorsW
@@ -464,6 +500,10 @@ typedef SPOOL_T(JOB_INFO_2) JOB_INFO_2, *PJOB_INFO_2, *LPJOB_INFO_2;
 #define EnumPrinters EnumPrintersA
 #define EnumPorts EnumPortsA
 #define AddPrinterDriver AddPrinterDriverA
+#define DeletePrinterDriver DeletePrinterDriverA
+#define GetPrinterDriverDirectory GetPrinterDriverDirectoryA
+#define GetPrintProcessorDirectory GetPrintProcessorDirectoryA
+#define DeleteMonitor DeleteMonitorA
 #define EnumPrinterDrivers EnumPrinterDriversA
 #define AddMonitor AddMonitorA
 #define EnumMonitors EnumMonitorsA

@@ -58,12 +58,12 @@ static_assert(sizeof(OSVERSIONINFOA) == 148 && sizeof(OSVERSIONINFOW) == 276);
 static_assert(sizeof(OSVERSIONINFOEXA) == 156 && sizeof(OSVERSIONINFOEXW) == 284);
 
 // The emulated version: the "version" setting of the machine root (95, 98, me,
-// nt4, 2000, xp, xpsp2 (default), vista). dwOSVersionInfoSize selects the plain or
+// nt4, 2000, xp, xpsp2 (default), vista, 2003, win32s). dwOSVersionInfoSize selects the plain or
 // the extended form; any other size fails with ERROR_INSUFFICIENT_BUFFER.
 WINBASEAPI BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
 WINBASEAPI BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
 // Low byte major, next byte minor; high word the build on NT; 0xC000 on the
-// 9x family.
+// 9x family, 0x8000 on Win32s.
 WINBASEAPI DWORD WINAPI GetVersion(void);
 
 // ---- languages and locales -----------------------------------------------------

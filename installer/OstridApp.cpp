@@ -1,0 +1,6 @@
+#include "OstridApp.h"
+
+COstridApp::COstridApp() : CWinApp("Ostrid") {}
+
+// The one application object, started when the library attaches.
+COstridApp theApp;

@@ -1,0 +1,171 @@
+#include "installer/SetupSession.h"
+
+#include <windows.h>
+
+#include <richedit.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace plat::installer {
+
+namespace {
+
+constexpr size_t kMaxArguments = 8;
+constexpr long long kMaxBuffer = 65536;
+
+using Word = std::uintptr_t;
+using Entry8 = int(WINAPI*)(Word, Word, Word, Word, Word, Word, Word, Word);
+
+bool ParseNumber(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return end && *end == 0;
+}
+
+// The storage behind one argument while the call runs, and what it gives back.
+struct Slot {
+    enum Kind { Plain, Out, IntOut, WordOut } kind = Plain;
+    std::string property;
+    std::string text;  // a text argument's bytes
+    std::unique_ptr<char[]> buffer;
+    int number = 0;
+    WORD word = 0;
+    Word value = 0;
+};
+
+}  // namespace
+
+SetupSession::SetupSession(const std::string& library) {
+    module_ = LoadLibraryA(library.c_str());
+    if (!module_) loadError_ = GetLastError();
+}
+
+SetupSession::~SetupSession() {
+    for (auto& [name, event] : events_) CloseHandle(event);
+    if (richEdit_) DestroyWindow(richEdit_);
+    if (module_) FreeLibrary(module_);
+}
+
+void SetupSession::SetText(const std::string& name, const std::string& value) {
+    properties_[name] = value;
+}
+
+void SetupSession::SetNumber(const std::string& name, long long value) {
+    properties_[name] = std::to_string(value);
+}
+
+std::string SetupSession::Text(const std::string& name) const {
+    auto it = properties_.find(name);
+    return it == properties_.end() ? std::string() : it->second;
+}
+
+long long SetupSession::Number(const std::string& name) const {
+    long long value = 0;
+    return ParseNumber(Text(name), value) ? value : 0;
+}
+
+const CallRecord& SetupSession::Call(const std::string& name,
+                                     const std::vector<std::string>& args) {
+    CallRecord record;
+    record.name = name;
+    record.args = args;
+    FARPROC entry = module_ ? GetProcAddress(module_, name.c_str()) : nullptr;
+    std::vector<Slot> slots(args.size());
+    bool ok = entry && args.size() <= kMaxArguments;
+    for (size_t i = 0; ok && i < args.size(); ++i) {
+        const std::string& spec = args[i];
+        Slot& slot = slots[i];
+        long long number = 0;
+        if (spec.rfind("text:", 0) == 0 || spec.rfind("prop:", 0) == 0) {
+            slot.text = spec[0] == 't' ? spec.substr(5) : Text(spec.substr(5));
+            slot.value = reinterpret_cast<Word>(slot.text.c_str());
+        } else if (spec.rfind("int:", 0) == 0) {
+            ok = ParseNumber(spec.substr(4), number);
+            slot.value = static_cast<Word>(number);
+        } else if (spec == "null") {
+            slot.value = 0;
+        } else if (spec.rfind("out:", 0) == 0) {
+            const size_t colon = spec.rfind(':');
+            ok = colon > 4 && ParseNumber(spec.substr(colon + 1), number) && number > 0 &&
+                 number <= kMaxBuffer;
+            if (ok) {
+                slot.kind = Slot::Out;
+                slot.property = spec.substr(4, colon - 4);
+                slot.buffer = std::make_unique<char[]>(static_cast<size_t>(number) + 1);
+                slot.value = reinterpret_cast<Word>(slot.buffer.get());
+            }
+        } else if (spec.rfind("int*:", 0) == 0) {
+            slot.kind = Slot::IntOut;
+            slot.property = spec.substr(5);
+            slot.number = static_cast<int>(Number(slot.property));
+            slot.value = reinterpret_cast<Word>(&slot.number);
+        } else if (spec.rfind("word*:", 0) == 0) {
+            slot.kind = Slot::WordOut;
+            slot.property = spec.substr(6);
+            slot.word = static_cast<WORD>(Number(slot.property));
+            slot.value = reinterpret_cast<Word>(&slot.word);
+        } else if (spec == "richedit") {
+            slot.value = reinterpret_cast<Word>(RichEdit());
+        } else {
+            ok = false;
+        }
+    }
+    if (ok) {
+        Word w[kMaxArguments] = {};
+        for (size_t i = 0; i < slots.size(); ++i) w[i] = slots[i].value;
+        // Every export takes integers and pointers only: passed as full words, the
+        // ones an export does not declare are ignored by it.
+        auto call = reinterpret_cast<Entry8>(reinterpret_cast<void (*)()>(entry));
+        SetLastError(ERROR_SUCCESS);
+        record.result = call(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+        record.lastError = GetLastError();
+        record.found = true;
+        for (Slot& slot : slots) {
+            if (slot.kind == Slot::Out) SetText(slot.property, slot.buffer.get());
+            if (slot.kind == Slot::IntOut) SetNumber(slot.property, slot.number);
+            if (slot.kind == Slot::WordOut) SetNumber(slot.property, slot.word);
+        }
+    }
+    calls_.push_back(std::move(record));
+    return calls_.back();
+}
+
+HWND SetupSession::RichEdit(bool readOnly) {
+    if (!richEdit_) {
+        DWORD style = WS_VISIBLE | ES_MULTILINE | (readOnly ? ES_READONLY : 0);
+        richEdit_ = CreateWindowExA(0, RICHEDIT_CLASSA, "", style, 0, 0, 400, 200, nullptr, nullptr,
+                                    nullptr, nullptr);
+    }
+    return richEdit_;
+}
+
+std::string SetupSession::RichEditText() const {
+    if (!richEdit_) return {};
+    const int length = GetWindowTextLengthA(richEdit_);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(richEdit_, text.data(), length + 1)));
+    return text;
+}
+
+bool SetupSession::RichEditReadOnly() const {
+    return richEdit_ && (GetWindowLongA(richEdit_, GWL_STYLE) & ES_READONLY);
+}
+
+bool SetupSession::WatchEvent(const std::string& name) {
+    if (events_.count(name)) return true;
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
+    if (!event) return false;
+    events_[name] = event;
+    return true;
+}
+
+bool SetupSession::WaitForEvent(const std::string& name, DWORD timeout) {
+    auto it = events_.find(name);
+    return it != events_.end() && WaitForSingleObject(it->second, timeout) == WAIT_OBJECT_0;
+}
+
+}  // namespace plat::installer

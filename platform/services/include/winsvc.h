@@ -1,0 +1,4 @@
+// The service control manager, also reached through <windows.h>.
+#pragma once
+
+#include <windows.h>

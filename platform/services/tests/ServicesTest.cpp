@@ -1,0 +1,294 @@
+// The service manager on a fresh machine root: handles and rights, the spooler's
+// stop and start, a scripted slow stop, and the job runner that stops with the
+// spooler.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "FakeDevice.h"
+#include "machine/Clock.h"
+#include "machine/DebugSink.h"
+#include "machine/PrintRunner.h"
+#include "machine/Services.h"
+#include "machine/Spooler.h"
+
+namespace {
+
+using plat::svc::kSpoolerService;
+
+// A service handle closed at the end of its scope, with the manager it came from.
+class Service {
+public:
+    explicit Service(const char* name = "Spooler", DWORD access = SERVICE_ALL_ACCESS) {
+        manager_ = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (manager_) handle_ = OpenServiceA(manager_, name, access);
+        error_ = GetLastError();
+    }
+    ~Service() {
+        if (handle_) CloseServiceHandle(handle_);
+        if (manager_) CloseServiceHandle(manager_);
+    }
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+    SC_HANDLE get() const { return handle_; }
+    DWORD openError() const { return error_; }
+
+    SERVICE_STATUS Status() const {
+        SERVICE_STATUS status = {};
+        EXPECT_TRUE(QueryServiceStatus(handle_, &status));
+        return status;
+    }
+    // The control's result and the thread's last error (0 after success).
+    std::pair<BOOL, DWORD> Control(DWORD control) const {
+        SERVICE_STATUS status = {};
+        BOOL ok = ControlService(handle_, control, &status);
+        return {ok, ok ? 0 : GetLastError()};
+    }
+    std::pair<BOOL, DWORD> Start() const {
+        BOOL ok = StartServiceA(handle_, 0, nullptr);
+        return {ok, ok ? 0 : GetLastError()};
+    }
+
+private:
+    SC_HANDLE manager_ = nullptr;
+    SC_HANDLE handle_ = nullptr;
+    DWORD error_ = 0;
+};
+
+class Services : public testing::Test {
+protected:
+    void TearDown() override {
+        plat::SetClockSpeed(1.0);
+        plat::svc::SetSlowStop(kSpoolerService, {});
+        plat::svc::SetServiceState(kSpoolerService, SERVICE_RUNNING);
+    }
+};
+
+TEST_F(Services, ManagerAndServiceHandles) {
+    SetLastError(0);
+    EXPECT_EQ(OpenSCManagerA("OTHERPC", nullptr, SC_MANAGER_CONNECT), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_EQ(OpenSCManagerA(nullptr, "ServicesFailed", SC_MANAGER_CONNECT), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DATABASE_DOES_NOT_EXIST));
+
+    SC_HANDLE manager = OpenSCManagerW(u"", SERVICES_ACTIVE_DATABASEW, SC_MANAGER_CONNECT);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(OpenServiceA(manager, "NoSuchService", SERVICE_ALL_ACCESS), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    // Names are matched without regard to case, in either width.
+    SC_HANDLE spooler = OpenServiceA(manager, "spooler", SERVICE_QUERY_STATUS);
+    ASSERT_NE(spooler, nullptr);
+    SC_HANDLE wide = OpenServiceW(manager, u"SPOOLER", SERVICE_QUERY_STATUS);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_NE(wide, spooler);
+    // A service's handle is not a manager's.
+    EXPECT_EQ(OpenServiceA(spooler, "Spooler", SERVICE_QUERY_STATUS), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    SERVICE_STATUS status = {};
+    EXPECT_FALSE(QueryServiceStatus(manager, &status));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    EXPECT_TRUE(CloseServiceHandle(wide));
+    EXPECT_TRUE(CloseServiceHandle(spooler));
+    EXPECT_FALSE(CloseServiceHandle(spooler));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(CloseServiceHandle(manager));
+}
+
+TEST_F(Services, SpoolerRunsOnAFreshMachine) {
+    Service spooler;
+    ASSERT_NE(spooler.get(), nullptr);
+    SERVICE_STATUS status = spooler.Status();
+    EXPECT_EQ(status.dwServiceType,
+              static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS));
+    EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_TRUE(status.dwControlsAccepted & SERVICE_ACCEPT_STOP);
+    EXPECT_EQ(status.dwCheckPoint, 0u);
+    EXPECT_EQ(status.dwWaitHint, 0u);
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_INTERROGATE), std::make_pair(TRUE, 0u));
+    EXPECT_TRUE(plat::svc::ServiceRunning("SPOOLER"));
+    EXPECT_EQ(plat::svc::ServiceState("NoSuchService"), 0u);
+}
+
+TEST_F(Services, StopAndStartAnswerAsTheStateAllows) {
+    Service spooler;
+    EXPECT_EQ(spooler.Start(), std::make_pair(FALSE, DWORD(ERROR_SERVICE_ALREADY_RUNNING)));
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_PAUSE),
+              std::make_pair(FALSE, DWORD(ERROR_INVALID_SERVICE_CONTROL)));
+
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(spooler.Status().dwControlsAccepted, 0u);
+    // Another process of the root sees the same state.
+    EXPECT_EQ(plat::svc::ServiceState(kSpoolerService), static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP),
+              std::make_pair(FALSE, DWORD(ERROR_SERVICE_NOT_ACTIVE)));
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_INTERROGATE),
+              std::make_pair(FALSE, DWORD(ERROR_SERVICE_NOT_ACTIVE)));
+
+    EXPECT_EQ(spooler.Start(), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(plat::svc::ServiceRequests(kSpoolerService),
+              (std::vector<std::string>{"start refused", "stop", "stop refused", "start"}));
+}
+
+TEST_F(Services, HandleRightsAreChecked) {
+    Service queryOnly("Spooler", SERVICE_QUERY_STATUS);
+    EXPECT_EQ(queryOnly.Control(SERVICE_CONTROL_STOP),
+              std::make_pair(FALSE, DWORD(ERROR_ACCESS_DENIED)));
+    EXPECT_EQ(queryOnly.Start(), std::make_pair(FALSE, DWORD(ERROR_ACCESS_DENIED)));
+    Service stopOnly("Spooler", SERVICE_STOP);
+    SERVICE_STATUS status = {};
+    EXPECT_FALSE(QueryServiceStatus(stopOnly.get(), &status));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(plat::svc::ServiceState(kSpoolerService), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_TRUE(plat::svc::ServiceRequests(kSpoolerService).empty());
+}
+
+TEST_F(Services, ScriptedSlowStopShowsCheckPointsAndWaitHint) {
+    plat::SetClockSpeed(100);
+    ASSERT_TRUE(plat::svc::SetSlowStop(kSpoolerService, {20000, 300, 500}));
+    Service spooler;
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    SERVICE_STATUS first = spooler.Status();
+    EXPECT_EQ(first.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_EQ(first.dwWaitHint, 300u);
+    EXPECT_GE(first.dwCheckPoint, 1u);
+    // Stopping already: neither a stop nor a start is taken.
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP),
+              std::make_pair(FALSE, DWORD(ERROR_SERVICE_CANNOT_ACCEPT_CTRL)));
+    EXPECT_EQ(spooler.Start(), std::make_pair(FALSE, DWORD(ERROR_SERVICE_ALREADY_RUNNING)));
+    EXPECT_FALSE(plat::svc::ServiceRunning(kSpoolerService));
+
+    Sleep(1000);  // the layer clock moves on; two more check points at least
+    SERVICE_STATUS later = spooler.Status();
+    EXPECT_EQ(later.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_GE(later.dwCheckPoint, first.dwCheckPoint + 2);
+
+    Sleep(20000);
+    EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(spooler.Status().dwCheckPoint, 0u);
+    EXPECT_EQ(spooler.Start(), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(plat::svc::ServiceRequests(kSpoolerService),
+              (std::vector<std::string>{"stop", "stop refused", "start refused", "start"}));
+}
+
+TEST_F(Services, StopWhoseCheckPointNeverGrows) {
+    plat::SetClockSpeed(100);
+    ASSERT_TRUE(plat::svc::SetSlowStop(kSpoolerService, {60000, 0, 0}));
+    Service spooler;
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    Sleep(5000);
+    SERVICE_STATUS status = spooler.Status();
+    EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_EQ(status.dwCheckPoint, 1u);
+    EXPECT_EQ(status.dwWaitHint, 0u);
+    EXPECT_FALSE(plat::svc::SetSlowStop("NoSuchService", {}));
+}
+
+TEST_F(Services, SeededStoppedSpooler) {
+    ASSERT_TRUE(plat::svc::SetServiceState(kSpoolerService, SERVICE_STOPPED));
+    EXPECT_FALSE(plat::svc::SetServiceState(kSpoolerService, SERVICE_STOP_PENDING));
+    Service spooler;
+    EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(spooler.Start(), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(plat::svc::ServiceRequests(kSpoolerService), std::vector<std::string>{"start"});
+}
+
+// The runner prints nothing while the spooler is stopped, and goes on once it runs.
+TEST_F(Services, StoppingTheSpoolerStopsItsJobRunner) {
+    using namespace plat::spool;
+    DRIVER_INFO_3W driver{3,
+                          const_cast<LPWSTR>(u"Plain Driver"),
+                          nullptr,
+                          const_cast<LPWSTR>(u"unidrv.dll"),
+                          const_cast<LPWSTR>(u"photo.gpd"),
+                          const_cast<LPWSTR>(u"ui.dll"),
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          const_cast<LPWSTR>(u"RAW")};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    auto device = FakeDevice::Usb("USB321");
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(AddUsbPort(u"USB321"), static_cast<DWORD>(ERROR_SUCCESS));
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(u"Photo");
+    info.pPortName = const_cast<LPWSTR>(u"USB321");
+    info.pDriverName = const_cast<LPWSTR>(u"Plain Driver");
+    info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+
+    plat::SetClockSpeed(10);
+    StartRunner();
+    Service spooler;
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    DWORD job = 0, result = 0;
+    ASSERT_EQ(AddJob(u"Photo", u"doc", u"RAW", "page", 4, &job), static_cast<DWORD>(ERROR_SUCCESS));
+    // Several looks of the runner go by without the job.
+    EXPECT_FALSE(WaitForJobOutcome(job, 1000, &result));
+    EXPECT_EQ(ListJobs(u"Photo").size(), 1u);
+
+    EXPECT_EQ(spooler.Start(), std::make_pair(TRUE, 0u));
+    EXPECT_TRUE(WaitForJobOutcome(job, 60000, &result));
+    EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
+    StopRunner();
+    EXPECT_TRUE(device->WaitSessions(1));
+}
+
+// A spooler that stops lets its language monitors go, so they can be deleted.
+TEST_F(Services, StoppedSpoolerUnloadsLanguageMonitors) {
+    using namespace plat::spool;
+    MONITOR_INFO_2W monitor{const_cast<LPWSTR>(u"Test Language Monitor"), nullptr,
+                            const_cast<LPWSTR>(u"TestLangMon.dll")};
+    ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)));
+    DRIVER_INFO_3W driver{3,
+                          const_cast<LPWSTR>(u"Monitored Driver"),
+                          nullptr,
+                          const_cast<LPWSTR>(u"unidrv.dll"),
+                          const_cast<LPWSTR>(u"photo.gpd"),
+                          const_cast<LPWSTR>(u"ui.dll"),
+                          nullptr,
+                          nullptr,
+                          const_cast<LPWSTR>(u"Test Language Monitor"),
+                          const_cast<LPWSTR>(u"RAW")};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    auto device = FakeDevice::Usb("USB322");
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(AddUsbPort(u"USB322"), static_cast<DWORD>(ERROR_SUCCESS));
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(u"Monitored");
+    info.pPortName = const_cast<LPWSTR>(u"USB322");
+    info.pDriverName = const_cast<LPWSTR>(u"Monitored Driver");
+    info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+
+    plat::DebugCapture capture;
+    DWORD job = 0;
+    ASSERT_EQ(AddJob(u"Monitored", u"doc", u"RAW", "page", 4, &job),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(PrintJob(job), static_cast<DWORD>(ERROR_SUCCESS));
+    auto shutdowns = [&] {
+        int n = 0;
+        for (const auto& line : capture.Lines()) n += line == "TLM Shutdown";
+        return n;
+    };
+    EXPECT_EQ(shutdowns(), 0);
+    // Loaded, the monitor cannot be deleted; once the spooler let it go, it can.
+    LPWSTR name = const_cast<LPWSTR>(u"Test Language Monitor");
+    EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, name));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_MONITOR_IN_USE));
+    Service spooler;
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(shutdowns(), 1);
+    EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, name));
+}
+
+}  // namespace
