@@ -271,6 +271,7 @@ bool CHttpRequest::RequestFile(const CStringA& url) {
                 if (*length > kMaxAnswerSize) return fail(errAnswerTooLarge);
                 expected = blank + 4 + *length;
                 if (*expected > kMaxAnswerSize) return fail(errAnswerTooLarge);
+                answer.reserve(*expected);
             }
         }
     }
