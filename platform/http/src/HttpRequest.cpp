@@ -146,7 +146,7 @@ CHttpRequest::~CHttpRequest() = default;
 
 void CHttpRequest::SetBody(const BYTE* pData, DWORD nSize) {
     m_bodyInvalid = pData == nullptr && nSize != 0;
-    if (m_bodyInvalid) {
+    if (m_bodyInvalid || nSize == 0) {
         m_body = Strovel::CStringB();
     } else {
         m_body = Strovel::CStringB(pData, nSize);

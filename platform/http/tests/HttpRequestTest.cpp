@@ -135,6 +135,12 @@ TEST_F(HttpRequestTest, PutAndPostBodiesReachTheDevice) {
     auto get = Request(CHttpRequest::verbGet);
     ASSERT_TRUE(get->RequestFile("/setting.xml"));
     EXPECT_EQ(Body(Text(get->GetAnswer())), setting);
+
+    // No bytes, with or without a buffer, is an empty body.
+    auto empty = Request(CHttpRequest::verbPut);
+    empty->SetBody(nullptr, 0);
+    ASSERT_TRUE(empty->RequestFile("/empty.xml")) << empty->m_dwError;
+    EXPECT_EQ(device_->Received().back().body, "");
 }
 
 TEST_F(HttpRequestTest, ScriptedStatusesComeBackInTheStatusLine) {
