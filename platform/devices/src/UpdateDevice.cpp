@@ -130,17 +130,28 @@ public:
     }
 
     // Cancels the requests that `which` picks and waits until each has ended;
-    // false when it picked none.
+    // false when it picked none. A request still waiting behind another ends at
+    // once; the one a worker is carrying out ends when the worker lets it go.
     template <class Pick>
     bool Cancel(Pick which) {
         std::unique_lock lock(mutex_);
         std::vector<std::shared_ptr<Request>> cancelled;
         for (auto* queue : {&reads_, &writes_})
-            for (auto& r : *queue)
-                if (which(*r)) {
-                    r->cancelled = true;
-                    cancelled.push_back(r);
+            for (auto it = queue->begin(); it != queue->end();) {
+                std::shared_ptr<Request> r = *it;
+                if (!which(*r)) {
+                    ++it;
+                    continue;
                 }
+                r->cancelled = true;
+                cancelled.push_back(r);
+                if (it == queue->begin()) {
+                    ++it;
+                    continue;
+                }
+                it = queue->erase(it);
+                End(r.get(), ERROR_OPERATION_ABORTED, 0);
+            }
         if (cancelled.empty()) return false;
         Wake();
         changed_.wait(lock, [&] {

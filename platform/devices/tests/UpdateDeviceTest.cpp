@@ -232,22 +232,27 @@ TEST_F(UpdateDeviceTest, AWriteTheDeviceDoesNotTakeStaysPendingUntilCancelled) {
 }
 
 TEST_F(UpdateDeviceTest, CancelIoExEndsOnlyTheRequestItNames) {
-    uint8_t answer[16];
-    Pending read;
-    StartPendingRead(&read, answer, sizeof answer);
-    Bytes image(8u << 20, 0x33);
-    Pending write;
+    // Two reads wait; cancelling the second leaves the first to take the next frame.
+    uint8_t first[16], second[16];
+    Pending older, newer;
+    StartPendingRead(&older, first, sizeof first);
+    StartPendingRead(&newer, second, sizeof second);
     DWORD done = 0;
-    ASSERT_FALSE(WriteFile(device_, image.data(), DWORD(image.size()), &done, &write.overlapped));
-    ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
-    ASSERT_TRUE(CancelIoEx(device_, &write.overlapped));
-    EXPECT_EQ(Result(&write, &done), DWORD(ERROR_OPERATION_ABORTED));
-    EXPECT_FALSE(CancelIoEx(device_, &write.overlapped));
+    ASSERT_TRUE(CancelIoEx(device_, &newer.overlapped));
+    EXPECT_EQ(Result(&newer, &done), DWORD(ERROR_OPERATION_ABORTED));
+    EXPECT_FALSE(CancelIoEx(device_, &newer.overlapped));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_FOUND));
-    // The read still waits for its frame, and a null OVERLAPPED cancels it.
-    EXPECT_EQ(Result(&read, &done), DWORD(ERROR_IO_INCOMPLETE));
+    EXPECT_EQ(Result(&older, &done), DWORD(ERROR_IO_INCOMPLETE));
+    ASSERT_TRUE(peer_->Send({2, 16, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(older.Ended());
+    EXPECT_EQ(Result(&older, &done), 0u);
+    EXPECT_EQ(done, 8u);
+    EXPECT_EQ(first[0], 2);
+    // A null OVERLAPPED cancels whatever waits.
+    Pending last;
+    StartPendingRead(&last, first, sizeof first);
     ASSERT_TRUE(CancelIoEx(device_, nullptr));
-    EXPECT_EQ(Result(&read, &done), DWORD(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(Result(&last, &done), DWORD(ERROR_OPERATION_ABORTED));
 }
 
 TEST_F(UpdateDeviceTest, GetOverlappedResultWaitsWithoutAnEvent) {
