@@ -1,0 +1,116 @@
+// Runs one emulated LAN device until it is told to stop (SIGTERM, SIGINT or the
+// end of its standard input):
+//   lan-device-emulator [--address A] [--port P] [--page PATH=FILE]...
+//                       [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]...
+// It prints "listening ADDRESS PORT" once it serves.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LanDevice.h"
+
+namespace {
+
+bool Split(const std::string& arg, std::string* path, std::string* value) {
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    *path = arg.substr(0, eq);
+    *value = arg.substr(eq + 1);
+    return true;
+}
+
+int Usage() {
+    std::cerr << "usage: lan-device-emulator [--address A] [--port P] [--page PATH=FILE]..."
+                 " [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    emu::LanDeviceConfig config;
+    struct Step {
+        std::string option, path, value;
+    };
+    std::vector<Step> steps;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::string arg = argv[++i];
+        try {
+            if (option == "--address") {
+                config.address = arg;
+            } else if (option == "--port") {
+                config.port = std::stoi(arg);
+            } else if (option == "--endless") {
+                steps.push_back({option, arg, ""});
+            } else if (option == "--page" || option == "--status" || option == "--slow") {
+                Step step{option, "", ""};
+                if (!Split(arg, &step.path, &step.value)) return Usage();
+                steps.push_back(step);
+            } else {
+                return Usage();
+            }
+        } catch (const std::exception&) {
+            return Usage();
+        }
+    }
+
+    emu::LanDevice device(config);
+    for (const Step& step : steps) {
+        try {
+            if (step.option == "--page") {
+                std::ifstream in(step.value, std::ios::binary);
+                if (!in) {
+                    std::cerr << "cannot read " << step.value << "\n";
+                    return 1;
+                }
+                std::ostringstream text;
+                text << in.rdbuf();
+                device.SetPage(step.path, text.str());
+            } else if (step.option == "--status") {
+                device.SetStatus(step.path, std::stoi(step.value));
+            } else if (step.option == "--slow") {
+                device.SetSlow(step.path, std::stoi(step.value));
+            } else {
+                device.SetEndless(step.path);
+            }
+        } catch (const std::exception&) {
+            return Usage();
+        }
+    }
+
+    // Every thread blocks the stop signals; the main thread waits for one.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::string error;
+    if (!device.Start(&error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::cout << "listening " << device.Address() << " " << device.Port() << std::endl;
+    // Standard input closing stops the device too, so a parent that dies takes it along.
+    std::thread input([] {
+        char c;
+        while (std::cin.get(c)) {
+        }
+        kill(getpid(), SIGTERM);
+    });
+    input.detach();
+    int signal = 0;
+    sigwait(&stops, &signal);
+    device.Stop();
+    return 0;
+}
