@@ -59,3 +59,30 @@ NETTROVE_API DWORD PnpIsSupported();
 NETTROVE_API TROVIX_STATUS PnpRegister(const CString& strLink, TROVIX_PNP_CALLBACK pCallback,
                                        LPVOID pUserData, TROVIX_PNP_HANDLE* phHandle);
 NETTROVE_API TROVIX_STATUS PnpUnregister(TROVIX_PNP_HANDLE hHandle);
+
+// HTTP. Verbs of HttpOpenURL.
+#define TROVIX_HTTP_POST 0
+#define TROVIX_HTTP_GET 1
+#define TROVIX_HTTP_HEAD 2
+#define TROVIX_HTTP_PUT 3
+#define TROVIX_HTTP_LINK 4
+#define TROVIX_HTTP_DELETE 5
+#define TROVIX_HTTP_UNLINK 6
+
+// Options of HttpSetOption and HttpGetOption: a 32-bit count of milliseconds.
+#define TROVIX_HTTP_SEND_TIMEOUT 0
+#define TROVIX_HTTP_RECEIVE_TIMEOUT 1
+
+typedef TROVIX_HANDLE TROVIX_HTTP_HANDLE;
+
+NETTROVE_API TROVIX_STATUS HttpConnect(const CString& strLink, TROVIX_HTTP_HANDLE* phConnection);
+NETTROVE_API TROVIX_STATUS HttpDisconnect(TROVIX_HTTP_HANDLE hConnection);
+NETTROVE_API TROVIX_STATUS HttpGetDevice(TROVIX_HTTP_HANDLE hConnection, CString& strLink);
+// PUT and POST send nBufferSize bytes of pBuffer as the request's body.
+NETTROVE_API TROVIX_STATUS HttpOpenURL(TROVIX_HTTP_HANDLE hConnection, int nVerb, LPCSTR lpszUrl,
+                                       DWORD nBufferSize, LPVOID pBuffer, CXmlData& xmlData);
+NETTROVE_API TROVIX_STATUS HttpSetOption(TROVIX_HTTP_HANDLE hConnection, int nOption,
+                                         LPVOID pBuffer, DWORD dwBufferLength);
+NETTROVE_API TROVIX_STATUS HttpGetOption(TROVIX_HTTP_HANDLE hConnection, int nOption,
+                                         LPVOID pBuffer, LPDWORD pdwBufferLength);
+NETTROVE_API TROVIX_STATUS HttpResetLink(TROVIX_HTTP_HANDLE hConnection);
