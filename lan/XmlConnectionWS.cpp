@@ -103,7 +103,8 @@ TROVIX_STATUS CXmlConnectionWS::OpenURL(int nVerb, LPCSTR lpszUrl, DWORD nBuffer
         return TROVIX_INVALID_PARAMETER;
     }
 
-    Strovel::CStringB answer;
+    // The answer is taken over without another copy: it may be large.
+    std::unique_ptr<Strovel::CStringB> answer;
     DWORD dwError = 0;
     {
         std::unique_ptr<CHttpRequest> request(
@@ -119,25 +120,23 @@ TROVIX_STATUS CXmlConnectionWS::OpenURL(int nVerb, LPCSTR lpszUrl, DWORD nBuffer
         if (nKind != CHttpRequest::verbGet)
             request->SetBody(static_cast<const BYTE*>(pBuffer), nBufferSize);
         if (request->RequestFile(CStringA(lpszUrl ? lpszUrl : "")))
-            answer = request->GetAnswer();
+            answer = std::make_unique<Strovel::CStringB>(request->GetAnswer());
         else
             dwError = RequestFailure(request->m_dwError);
     }
     if (dwError != 0) return TrovixStatusFromWin32(dwError);
 
-    dwError = ParseHTTP(answer);
+    dwError = ParseHTTP(*answer);
     if (dwError != 0) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : ParseHTTP() failed. GetLastError() = %d\n",
                       static_cast<int>(dwError));
         return TrovixStatusFromWin32(dwError);
     }
 
-    Strovel::CStringB body;
-    if (!DetachDataFileFromHTTPFile(answer, body)) {
+    if (!DetachDataFileFromHTTPFile(*answer, xmlData.m_Data)) {
         NettroveTrace("CXmlConnectionWS::ReadHttpResponse() : ExtractXmlFromHTTP() failed\n");
         return TROVIX_UNSUCCESSFUL;
     }
-    xmlData.m_Data = body;
     return TROVIX_SUCCESS;
 }
 

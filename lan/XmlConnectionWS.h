@@ -28,7 +28,8 @@ public:
 
     // The Win32 code of a raw answer's status line: 0 for 200.
     static DWORD ParseHTTP(const Strovel::CStringB& answer);
-    // The bytes after the first blank line of a raw answer; FALSE when it has none.
+    // The bytes after the first blank line of a raw answer into body; FALSE, with
+    // body unchanged, when it has none.
     static BOOL DetachDataFileFromHTTPFile(const Strovel::CStringB& answer,
                                            Strovel::CStringB& body);
 
