@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "LanPortRecord.h"
+
 #include <chrono>
 #include <utility>
 
@@ -25,19 +27,26 @@ LanDevice::LanDevice(LanDeviceConfig config)
 LanDevice::~LanDevice() { Stop(); }
 
 bool LanDevice::Start(std::string* error) {
-    if (config_.port == 0) {
+    // Port 80 needs privileges a normal user lacks: the device then takes a free
+    // port and records it.
+    if (config_.port != 0 && server_->bind_to_port(config_.address.c_str(), config_.port)) {
+        port_ = config_.port;
+    } else if (config_.port == 0 || config_.port == 80) {
         port_ = server_->bind_to_any_port(config_.address);
         if (port_ <= 0) {
             *error = "cannot bind " + config_.address;
             return false;
         }
     } else {
-        if (!server_->bind_to_port(config_.address.c_str(), config_.port)) {
-            *error = "cannot bind " + config_.address + ":" + std::to_string(config_.port);
-            return false;
-        }
-        port_ = config_.port;
+        *error = "cannot bind " + config_.address + ":" + std::to_string(config_.port);
+        return false;
     }
+    if (port_ != 80 && !plat::WriteLanPortRecord(config_.address, port_)) {
+        *error = "cannot record port " + std::to_string(port_) + " of " + config_.address;
+        server_->stop();
+        return false;
+    }
+    recorded_ = port_ != 80;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     return true;
 }
@@ -50,6 +59,8 @@ void LanDevice::Stop() {
     stopping_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
+    if (recorded_) plat::RemoveLanPortRecord(config_.address);
+    recorded_ = false;
 }
 
 void LanDevice::SetPage(const std::string& path, const std::string& xml) {

@@ -20,7 +20,8 @@ namespace emu {
 
 struct LanDeviceConfig {
     std::string address = "127.0.0.2";
-    // 0 takes a free port (the tests); the device's own is 80.
+    // 0 takes a free port (the tests); the device's own is 80. A port other than 80
+    // is recorded in the machine root for the address while the device serves.
     int port = 80;
 };
 
@@ -66,6 +67,7 @@ private:
 
     LanDeviceConfig config_;
     int port_ = 0;
+    bool recorded_ = false;  // the port is in the machine root's record
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     mutable std::mutex mutex_;

@@ -3,6 +3,8 @@
 // status line, the header lines, the blank line and the body as they came.
 #include "webkell/HttpRequest.h"
 
+#include "LanPortRecord.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -72,6 +74,15 @@ std::optional<in_addr> Resolve(const std::string& host) {
     return address;
 }
 
+// Emulated devices live on loopback addresses written as numbers.
+bool IsLoopbackLiteral(const std::string& host) {
+    if (host.rfind("127.", 0) != 0) return false;
+    for (char c : host) {
+        if (c != '.' && (c < '0' || c > '9')) return false;
+    }
+    return true;
+}
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -135,7 +146,7 @@ CHttpRequest::~CHttpRequest() = default;
 
 void CHttpRequest::SetBody(const BYTE* pData, DWORD nSize) {
     m_bodyInvalid = pData == nullptr && nSize != 0;
-    if (m_bodyInvalid) {
+    if (m_bodyInvalid || nSize == 0) {
         m_body = Strovel::CStringB();
     } else {
         m_body = Strovel::CStringB(pData, nSize);
@@ -181,7 +192,12 @@ bool CHttpRequest::RequestFile(const CStringA& url) {
     if (socket.fd() < 0) return fail(errSocket);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<uint16_t>(m_port));
+    // An emulated device that could not take port 80 of its address says where it is.
+    int port = m_port;
+    if (port == 80 && IsLoopbackLiteral(host)) {
+        if (int recorded = plat::ReadLanPortRecord(host); recorded != 0) port = recorded;
+    }
+    peer.sin_port = htons(static_cast<uint16_t>(port));
     peer.sin_addr = *address;
 
     const auto sendDeadline = Clock::now() + std::chrono::milliseconds(m_dwSendTimeout);
@@ -255,6 +271,7 @@ bool CHttpRequest::RequestFile(const CStringA& url) {
                 if (*length > kMaxAnswerSize) return fail(errAnswerTooLarge);
                 expected = blank + 4 + *length;
                 if (*expected > kMaxAnswerSize) return fail(errAnswerTooLarge);
+                answer.reserve(*expected);
             }
         }
     }

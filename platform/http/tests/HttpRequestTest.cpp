@@ -100,6 +100,17 @@ TEST_F(HttpRequestTest, GetAnswersRawWithStatusLineHeadersAndBody) {
     EXPECT_EQ(request->m_dwError, 0u);
 }
 
+TEST_F(HttpRequestTest, Port80ReachesTheDeviceWhereItsPortIsRecorded) {
+    auto request = std::make_unique<CHttpRequest>(CHttpRequest::verbGet, CStringA(kAddress), 80);
+    ASSERT_TRUE(request->RequestFile("status.xml")) << request->m_dwError;
+    EXPECT_EQ(Body(Text(request->GetAnswer())), kStatusXml);
+    // Once the device stops, its record goes and port 80 of the address is closed.
+    device_->Stop();
+    request = std::make_unique<CHttpRequest>(CHttpRequest::verbGet, CStringA(kAddress), 80);
+    EXPECT_FALSE(request->RequestFile("/status.xml"));
+    EXPECT_EQ(request->m_dwError, static_cast<DWORD>(CHttpRequest::errConnect));
+}
+
 TEST_F(HttpRequestTest, PutAndPostBodiesReachTheDevice) {
     const std::string setting = "<Setting><Sleep>15</Sleep></Setting>";
     const struct {
@@ -124,6 +135,12 @@ TEST_F(HttpRequestTest, PutAndPostBodiesReachTheDevice) {
     auto get = Request(CHttpRequest::verbGet);
     ASSERT_TRUE(get->RequestFile("/setting.xml"));
     EXPECT_EQ(Body(Text(get->GetAnswer())), setting);
+
+    // No bytes, with or without a buffer, is an empty body.
+    auto empty = Request(CHttpRequest::verbPut);
+    empty->SetBody(nullptr, 0);
+    ASSERT_TRUE(empty->RequestFile("/empty.xml")) << empty->m_dwError;
+    EXPECT_EQ(device_->Received().back().body, "");
 }
 
 TEST_F(HttpRequestTest, ScriptedStatusesComeBackInTheStatusLine) {

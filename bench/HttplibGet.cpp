@@ -1,0 +1,14 @@
+#include "HttplibGet.h"
+
+#include <httplib.h>
+
+namespace bench {
+
+std::string HttplibGet(const std::string& host, int port, const std::string& path) {
+    httplib::Client client(host, port);
+    auto answer = client.Get(path);
+    if (!answer || answer->status != 200) return {};
+    return answer->body;
+}
+
+}  // namespace bench

@@ -1,0 +1,126 @@
+// The emulator program as its own process: scripted by its arguments, serving on
+// its loopback address with its port recorded in the machine root, and stopped by
+// the end of its standard input.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LanPortRecord.h"
+
+extern char** environ;
+
+namespace {
+
+class DeviceProcess {
+public:
+    bool Start(std::vector<std::string> args) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        args.insert(args.begin(), (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                   "lan-device-emulator")
+                                      .string());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The child inherits the test's machine root through PLATFORM_ROOT.
+        int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+        return rc == 0;
+    }
+    ~DeviceProcess() {
+        CloseInput();
+        if (fromChild_ >= 0) close(fromChild_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The child's first line; empty when it ends first.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(fromChild_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    void CloseInput() {
+        if (toChild_ >= 0) close(toChild_);
+        toChild_ = -1;
+    }
+    int WaitExit() {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
+
+TEST(LanDeviceProcess, ServesItsScriptOnARecordedPortUntilItsInputEnds) {
+    const std::string address = "127.0.0.24";
+    const std::string page = (std::filesystem::temp_directory_path() /
+                              ("landevice-" + std::to_string(getpid()) + ".xml"))
+                                 .string();
+    const std::string xml = "<?xml version=\"1.0\"?>\r\n<Status><Power>On</Power></Status>";
+    std::ofstream(page, std::ios::binary) << xml;
+
+    DeviceProcess device;
+    ASSERT_TRUE(device.Start({"--address", address, "--port", "0", "--page", "/status.xml=" + page,
+                              "--status", "/busy.xml=503"}));
+    std::string ready = device.ReadLine();
+    const std::string prefix = "listening " + address + " ";
+    ASSERT_EQ(ready.rfind(prefix, 0), 0u) << ready;
+    const int port = std::stoi(ready.substr(prefix.size()));
+    EXPECT_EQ(plat::ReadLanPortRecord(address), port);
+
+    httplib::Client client(address, port);
+    auto status = client.Get("/status.xml");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status, 200);
+    EXPECT_EQ(status->body, xml);
+    auto busy = client.Get("/busy.xml");
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503);
+    auto put = client.Put("/setting.xml", "<Sleep>5</Sleep>", "text/xml");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 200);
+    auto back = client.Get("/setting.xml");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->body, "<Sleep>5</Sleep>");
+
+    device.CloseInput();
+    EXPECT_EQ(device.WaitExit(), 0);
+    EXPECT_EQ(plat::ReadLanPortRecord(address), 0);
+    std::filesystem::remove(page);
+}
+
+TEST(LanDeviceProcess, RefusesAnUnknownOption) {
+    DeviceProcess device;
+    ASSERT_TRUE(device.Start({"--colour", "blue"}));
+    EXPECT_EQ(device.ReadLine(), "");
+    EXPECT_EQ(device.WaitExit(), 2);
+}
+
+}  // namespace
