@@ -1,0 +1,88 @@
+// The callers' header of Nettrove: the status codes, handle types, callbacks,
+// the XML holder and the exported plain functions. A caller is built against the
+// same framework and string library (8-bit text).
+#pragma once
+
+#include <afx.h>
+
+#include "Strovel/StringB.h"
+
+#ifdef NETTROVE_EXPORTS
+#define NETTROVE_API extern "C" __attribute__((visibility("default")))
+#else
+#define NETTROVE_API extern "C"
+#endif
+
+// The result of every export.
+typedef DWORD TROVIX_STATUS;
+
+#define TROVIX_SUCCESS 0
+#define TROVIX_NO_MORE_FILES 1
+#define TROVIX_ALREADY_REGISTERED 2
+#define TROVIX_DEVICE_NOT_CONNECTED 3
+#define TROVIX_NOT_REGISTERED 4
+#define TROVIX_FILE_NOT_FOUND 5
+#define TROVIX_BUSY 6
+#define TROVIX_TIMEOUT 7
+#define TROVIX_INVALID_PARAMETER 8
+#define TROVIX_INSUFFICIENT_RESOURCES 9
+#define TROVIX_NOT_SUPPORTED 10
+#define TROVIX_IN_PROGRESS 11
+#define TROVIX_UNSUCCESSFUL 12
+
+// The interface's connection type.
+#define TROVIX_CONNECTION_LAN 3
+
+// Opaque handles: each is the address of one of the library's objects, looked up
+// in its list on every call.
+typedef void* TROVIX_HANDLE;
+typedef TROVIX_HANDLE TROVIX_NTF_HANDLE;
+typedef TROVIX_HANDLE TROVIX_PNP_HANDLE;
+
+// A device-change callback: the user data given at registration.
+typedef void (*TROVIX_PNP_CALLBACK)(LPVOID pUserData);
+
+// Receives the XML text of an answer; the caller owns it, the library only
+// assigns the bytes.
+class CXmlData {
+public:
+    virtual ~CXmlData() = default;
+
+    Strovel::CStringB m_Data;
+};
+
+// General.
+NETTROVE_API DWORD GetConnectionType();
+
+// Plug and play.
+NETTROVE_API DWORD PnpIsSupported();
+NETTROVE_API TROVIX_STATUS PnpRegister(const CString& strLink, TROVIX_PNP_CALLBACK pCallback,
+                                       LPVOID pUserData, TROVIX_PNP_HANDLE* phHandle);
+NETTROVE_API TROVIX_STATUS PnpUnregister(TROVIX_PNP_HANDLE hHandle);
+
+// HTTP. Verbs of HttpOpenURL.
+#define TROVIX_HTTP_POST 0
+#define TROVIX_HTTP_GET 1
+#define TROVIX_HTTP_HEAD 2
+#define TROVIX_HTTP_PUT 3
+#define TROVIX_HTTP_LINK 4
+#define TROVIX_HTTP_DELETE 5
+#define TROVIX_HTTP_UNLINK 6
+
+// Options of HttpSetOption and HttpGetOption: a 32-bit count of milliseconds.
+#define TROVIX_HTTP_SEND_TIMEOUT 0
+#define TROVIX_HTTP_RECEIVE_TIMEOUT 1
+
+typedef TROVIX_HANDLE TROVIX_HTTP_HANDLE;
+
+NETTROVE_API TROVIX_STATUS HttpConnect(const CString& strLink, TROVIX_HTTP_HANDLE* phConnection);
+NETTROVE_API TROVIX_STATUS HttpDisconnect(TROVIX_HTTP_HANDLE hConnection);
+NETTROVE_API TROVIX_STATUS HttpGetDevice(TROVIX_HTTP_HANDLE hConnection, CString& strLink);
+// PUT and POST send nBufferSize bytes of pBuffer as the request's body.
+NETTROVE_API TROVIX_STATUS HttpOpenURL(TROVIX_HTTP_HANDLE hConnection, int nVerb, LPCSTR lpszUrl,
+                                       DWORD nBufferSize, LPVOID pBuffer, CXmlData& xmlData);
+NETTROVE_API TROVIX_STATUS HttpSetOption(TROVIX_HTTP_HANDLE hConnection, int nOption,
+                                         LPVOID pBuffer, DWORD dwBufferLength);
+NETTROVE_API TROVIX_STATUS HttpGetOption(TROVIX_HTTP_HANDLE hConnection, int nOption,
+                                         LPVOID pBuffer, LPDWORD pdwBufferLength);
+NETTROVE_API TROVIX_STATUS HttpResetLink(TROVIX_HTTP_HANDLE hConnection);
