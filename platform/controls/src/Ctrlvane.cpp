@@ -188,7 +188,7 @@ std::string DescribeBar(HWND h) {
     return out;
 }
 
-void RegisterClass(const char16_t* name, WNDPROC proc, WNDPROC procA = nullptr) {
+void RegisterControl(const char16_t* name, WNDPROC proc, WNDPROC procA = nullptr) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_GLOBALCLASS;
@@ -200,9 +200,9 @@ void RegisterClass(const char16_t* name, WNDPROC proc, WNDPROC procA = nullptr) 
 
 struct Registrar {
     Registrar() {
-        RegisterClass(CTRLVANE_LABEL_CLASSW, LabelProcW, LabelProcA);
-        RegisterClass(CTRLVANE_TOVALABEL_CLASSW, LabelProcW, LabelProcA);
-        RegisterClass(CTRLVANE_PROGRESSX_CLASSW, ProgressXProc);
+        RegisterControl(CTRLVANE_LABEL_CLASSW, LabelProcW, LabelProcA);
+        RegisterControl(CTRLVANE_TOVALABEL_CLASSW, LabelProcW, LabelProcA);
+        RegisterControl(CTRLVANE_PROGRESSX_CLASSW, ProgressXProc);
         RegisterWindowDescriber(CTRLVANE_LABEL_CLASSW, [](HWND) { return std::string("label"); });
         RegisterWindowDescriber(CTRLVANE_TOVALABEL_CLASSW,
                                 [](HWND) { return std::string("tova label"); });
