@@ -26,6 +26,9 @@
 //   takes, whatever class the control's object has (as the framework does).
 #pragma once
 
+// HDROP of WM_DROPFILES, as the framework's windowing header brings the shell's.
+#include <shellapi.h>
+
 #include "framework/AfxDef.h"
 #include "framework/CmdTarget.h"
 #include "framework/String.h"
@@ -211,6 +214,8 @@ public:
 
     // ---- the window's state ----------------------------------------------------
     void SetWindowText(LPCTSTR lpszString);
+    // Whether files dropped on the window reach it (WM_DROPFILES).
+    void DragAcceptFiles(BOOL bAccept = TRUE) { ::DragAcceptFiles(m_hWnd, bAccept); }
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
@@ -340,6 +345,8 @@ protected:
     void OnDrawItem(int nIDCtl, tagDRAWITEMSTRUCT* lpDrawItemStruct);
     void OnMeasureItem(int nIDCtl, tagMEASUREITEMSTRUCT* lpMeasureItemStruct);
     HCURSOR OnQueryDragIcon();
+    // The handler frees the drop with DragFinish when it is done with it.
+    void OnDropFiles(HDROP hDropInfo);
     void OnSysCommand(UINT nID, LPARAM lParam);
     BOOL OnHelpInfo(tagHELPINFO* pHelpInfo);
     LRESULT OnNcHitTest(CPoint point);
@@ -452,6 +459,12 @@ Bar* AfxScrollBarFromHandleT(HWND hWnd) {
                                            reinterpret_cast<tagMEASUREITEMSTRUCT*>(call_.lParam)); \
                       call_.lResult = TRUE; return TRUE;)                                          \
     }                                                                                              \
+    ,
+#define ON_WM_DROPFILES()                                                                      \
+    {                                                                                          \
+        WM_DROPFILES, 0, 0, 0, AfxSig_msg,                                                     \
+            AFX_THUNK(self_->OnDropFiles(reinterpret_cast<HDROP>(call_.wParam)); return TRUE;) \
+    }                                                                                          \
     ,
 #define ON_WM_QUERYDRAGICON()                                                              \
     {                                                                                      \
