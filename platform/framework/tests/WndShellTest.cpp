@@ -3,6 +3,7 @@
 // operation comes and goes with its object.
 #include <afxdisp.h>
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

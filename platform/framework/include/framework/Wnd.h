@@ -26,13 +26,15 @@
 //   takes, whatever class the control's object has (as the framework does).
 #pragma once
 
-// HDROP of WM_DROPFILES, as the framework's windowing header brings the shell's.
-#include <shellapi.h>
-
 #include "framework/AfxDef.h"
 #include "framework/CmdTarget.h"
 #include "framework/String.h"
 #include "framework/Types.h"
+
+// The files dropped with WM_DROPFILES, read with the shell's DragQueryFile
+// (shellapi.h declares the same handle type).
+struct HDROP__;
+typedef HDROP__* HDROP;
 
 class CDataExchange;
 class CCreateContext;
@@ -215,7 +217,7 @@ public:
     // ---- the window's state ----------------------------------------------------
     void SetWindowText(LPCTSTR lpszString);
     // Whether files dropped on the window reach it (WM_DROPFILES).
-    void DragAcceptFiles(BOOL bAccept = TRUE) { ::DragAcceptFiles(m_hWnd, bAccept); }
+    void DragAcceptFiles(BOOL bAccept = TRUE);
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
