@@ -12,6 +12,7 @@
 #include "framework/Wnd.h"
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
+#include "framework/WaitCursor.h"
 
 // The further windowing parts (drawing, menus, controls), each in a header of its own.
 #include "framework/Gdi.h"

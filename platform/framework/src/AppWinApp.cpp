@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppLibrary.h"
+#include "afxdisp.h"
 #include "framework/App.h"
 #include "framework/Exceptions.h"
 #include "framework/Module.h"
@@ -225,6 +226,11 @@ void CWinApp::SetCurrentHandles() {
 }
 
 BOOL CWinApp::InitApplication() { return TRUE; }
+
+BOOL CWinApp::Enable3dControls() { return TRUE; }
+
+// Dialogs host only the layer's own controls, which need no container set up.
+void AFXAPI AfxEnableControlContainer() {}
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 

@@ -521,6 +521,7 @@ void CWnd::OnMeasureItem(int, tagMEASUREITEMSTRUCT* lpMeasureItemStruct) {
     Default();
 }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 BOOL CWnd::OnHelpInfo(tagHELPINFO*) { return static_cast<BOOL>(Default()); }
 LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }

@@ -1,6 +1,7 @@
 // CWnd's wrappers of the window functions, and the framework's message helpers
 // (AfxGetMainWnd, AfxMessageBox, AfxPumpMessage).
 #include <windows.h>
+#include <shellapi.h>
 #include <tchar.h>
 
 #include <algorithm>
@@ -443,3 +444,5 @@ BOOL AFXAPI AfxPumpMessage() {
     }
     return TRUE;
 }
+
+void CWnd::DragAcceptFiles(BOOL bAccept) { ::DragAcceptFiles(m_hWnd, bAccept); }

@@ -53,6 +53,7 @@ public:
         if (quitCode >= 0) ::PostThreadMessage(m_nThreadID, WM_TEST_QUIT, quitCode, 0);
         return TRUE;
     }
+    BOOL Has3dControls() { return Enable3dControls(); }
     int ExitInstance() override {
         log.push_back("exit");
         int code = CWinApp::ExitInstance();
@@ -170,6 +171,10 @@ TEST(WIDTH_SUITE(WinApp), WinMainRunsInitInstanceThenTheLoopOrExitInstance) {
         EXPECT_EQ(c.result, RunApp());
         EXPECT_EQ(c.log, theApp.log);
     }
+}
+
+TEST(WIDTH_SUITE(WinApp), ThreeDimensionalControlsAreAlwaysThere) {
+    EXPECT_TRUE(theApp.Has3dControls());
 }
 
 TEST(WIDTH_SUITE(WinApp), ParseCommandLineHandsOverEachArgument) {

@@ -125,6 +125,21 @@ typedef struct _NOTIFYICONDATAW {
 WINBASEAPI BOOL WINAPI Shell_NotifyIconA(DWORD dwMessage, PNOTIFYICONDATAA lpData);
 WINBASEAPI BOOL WINAPI Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData);
 
+// Files dropped on a window (WM_DROPFILES). A window takes drops once
+// DragAcceptFiles has given it WS_EX_ACCEPTFILES; plat::DropFiles (machine/Drop.h)
+// drops files as a user would. The receiver reads the names with DragQueryFile and
+// frees the drop with DragFinish. A handle that is not a living drop reads as
+// empty (0) instead of being dereferenced.
+DECLARE_HANDLE(HDROP);
+WINBASEAPI void WINAPI DragAcceptFiles(HWND hWnd, BOOL fAccept);
+// iFile 0xFFFFFFFF: the number of files. A null buffer: the length of file iFile
+// in characters, without the terminator. Otherwise copies at most cch - 1
+// characters and a terminator, and answers the characters copied; 0 for an index
+// past the last file.
+WINBASEAPI UINT WINAPI DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+WINBASEAPI UINT WINAPI DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch);
+WINBASEAPI void WINAPI DragFinish(HDROP hDrop);
+
 // ShellExecute's answers of 32 and below.
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3
@@ -151,6 +166,7 @@ WINBASEAPI HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWST
 #define NOTIFYICONDATA_V3_SIZE NOTIFYICONDATAW_V3_SIZE
 #define Shell_NotifyIcon Shell_NotifyIconW
 #define ShellExecute ShellExecuteW
+#define DragQueryFile DragQueryFileW
 #else
 #define NOTIFYICONDATA NOTIFYICONDATAA
 #define PNOTIFYICONDATA PNOTIFYICONDATAA
@@ -159,4 +175,5 @@ WINBASEAPI HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWST
 #define NOTIFYICONDATA_V3_SIZE NOTIFYICONDATAA_V3_SIZE
 #define Shell_NotifyIcon Shell_NotifyIconA
 #define ShellExecute ShellExecuteA
+#define DragQueryFile DragQueryFileA
 #endif

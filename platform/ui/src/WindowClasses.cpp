@@ -129,6 +129,17 @@ BOOL SetClassAnsiProcedure(const WCHAR* className, WNDPROC procA) {
     return TRUE;
 }
 
+WNDPROC GetClassAnsiProcedure(const WCHAR* className) {
+    ui::State& s = ui::S();
+    std::lock_guard<std::mutex> guard(s.m);
+    auto cls = ui::FindClassLocked(s, ui::KeyW(className));
+    if (!cls) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return nullptr;
+    }
+    return cls->procA;
+}
+
 }  // namespace plat
 
 // ---- Win32 ------------------------------------------------------------------------------

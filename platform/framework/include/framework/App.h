@@ -210,6 +210,10 @@ public:
     // Set by the start-up code from the program's module (AfxWinMain).
     void SetCurrentHandles();
 
+protected:
+    // The controls here always have the three-dimensional look: TRUE, nothing to load.
+    BOOL Enable3dControls();
+
 private:
     // The INI file's path: a bare file name is in the Windows folder.
     CString ProfilePath() const;

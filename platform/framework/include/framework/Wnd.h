@@ -31,6 +31,11 @@
 #include "framework/String.h"
 #include "framework/Types.h"
 
+// The files dropped with WM_DROPFILES, read with the shell's DragQueryFile
+// (shellapi.h declares the same handle type).
+struct HDROP__;
+typedef HDROP__* HDROP;
+
 class CDataExchange;
 class CCreateContext;
 class CDC;
@@ -211,6 +216,8 @@ public:
 
     // ---- the window's state ----------------------------------------------------
     void SetWindowText(LPCTSTR lpszString);
+    // Whether files dropped on the window reach it (WM_DROPFILES).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
@@ -340,6 +347,8 @@ protected:
     void OnDrawItem(int nIDCtl, tagDRAWITEMSTRUCT* lpDrawItemStruct);
     void OnMeasureItem(int nIDCtl, tagMEASUREITEMSTRUCT* lpMeasureItemStruct);
     HCURSOR OnQueryDragIcon();
+    // The handler frees the drop with DragFinish when it is done with it.
+    void OnDropFiles(HDROP hDropInfo);
     void OnSysCommand(UINT nID, LPARAM lParam);
     BOOL OnHelpInfo(tagHELPINFO* pHelpInfo);
     LRESULT OnNcHitTest(CPoint point);
@@ -452,6 +461,12 @@ Bar* AfxScrollBarFromHandleT(HWND hWnd) {
                                            reinterpret_cast<tagMEASUREITEMSTRUCT*>(call_.lParam)); \
                       call_.lResult = TRUE; return TRUE;)                                          \
     }                                                                                              \
+    ,
+#define ON_WM_DROPFILES()                                                                      \
+    {                                                                                          \
+        WM_DROPFILES, 0, 0, 0, AfxSig_msg,                                                     \
+            AFX_THUNK(self_->OnDropFiles(reinterpret_cast<HDROP>(call_.wParam)); return TRUE;) \
+    }                                                                                          \
     ,
 #define ON_WM_QUERYDRAGICON()                                                              \
     {                                                                                      \

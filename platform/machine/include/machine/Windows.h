@@ -29,6 +29,9 @@ PLATFORM_API bool BroadcastDenied(UINT msg, const std::vector<BroadcastAnswer>& 
 // CreateWindowExA (the layer's controls, which Windows makes in the creator's
 // width). FALSE with ERROR_CLASS_DOES_NOT_EXIST for an unknown class.
 PLATFORM_API BOOL SetClassAnsiProcedure(const WCHAR* className, WNDPROC procA);
+// That second procedure (null when the class has none), for a class that builds on
+// a control of the layer in both widths.
+PLATFORM_API WNDPROC GetClassAnsiProcedure(const WCHAR* className);
 
 // Number of windows of this process (the desktop not counted).
 PLATFORM_API size_t WindowCount();

@@ -322,6 +322,8 @@ typedef struct tagSTYLESTRUCT {
 #define WM_EXITMENULOOP 0x0212
 #define WM_POWERBROADCAST 0x0218
 #define WM_DEVICECHANGE 0x0219
+// wParam: the HDROP of the files dropped on the window (shellapi.h).
+#define WM_DROPFILES 0x0233
 #define WM_CUT 0x0300
 #define WM_COPY 0x0301
 #define WM_PASTE 0x0302

@@ -1,0 +1,45 @@
+// The resource numbers of Flashwick's dialogs, icons and controls.
+#pragma once
+
+// Dialog templates.
+#define IDD_FIRMWAREUPDATE_DIALOG 102
+#define IDD_CHECKMATCH_DIALOG 136
+#define IDD_LOADINGFIRMWARE_DIALOG 139
+#define IDD_GETREADYFORUPDATE_DIALOG 140
+
+// Icons: the program's, and the browse button's.
+#define IDR_MAINFRAME 128
+#define IDI_BROWSE 132
+
+// The main dialog.
+#define IDC_BTN_STARTUPLOAD 1002
+#define IDC_EDIT_FILE 1003
+#define IDC_STATIC_FILE 1004
+#define IDC_BTN_BROWSE 1005
+#define IDC_BTN_CHECK 1011
+#define IDC_STATIC_TITLE 1037
+#define IDC_BTN_QUIT 1046
+
+// The check dialog.
+#define IDC_EDIT_DEVICE_FW 1018
+#define IDC_GROUP_FW_VERSION 1019
+#define IDC_LABEL_FILE_VERSION 1020
+#define IDC_LABEL_FILE 1021
+#define IDC_GROUP_DEVICE_TYPE 1022
+#define IDC_LABEL_DEVICE_TYPE 1023
+#define IDC_LABEL_FILE_FW_CAPTION 1027
+#define IDC_LABEL_DEVICE_TYPE_CAPTION 1029
+#define IDC_LABEL_DEVICE_FW_CAPTION 1030
+#define IDC_LABEL_BOOTLOADER_CAPTION 1032
+#define IDC_LABEL_BOOTLOADER 1033
+#define IDC_GROUP_TECHNICAL 1038
+#define IDC_LIST_FILE_DEVICES 1047
+#define IDC_LABEL_COMP_DEVICE_CAPTION 1048
+
+// The progress dialog.
+#define IDC_PROGRESS_UPLOAD 1044
+#define IDC_STATIC_LOADING 1045
+
+// The get-ready dialog.
+#define IDC_LABEL_GETREADY 1051
+#define IDC_PROGRESS_GETREADY 1059
