@@ -124,6 +124,8 @@ void UpdateDevice::SetInTree(bool inTree) {
 
 void UpdateDevice::PlugUpdateDevicesLocked() {
     if (!inTree_ || ports_.updatePort.empty()) return;
+    // All at once, so that the host never sees the first without the second.
+    std::vector<plat::UpdateDevicePlug> plugs;
     for (uint32_t i = 0; i < engine_.UpdateDevices(); ++i) {
         plat::UpdateDevicePlug plug;
         plug.vendorId = ports_.vendorId;
@@ -131,9 +133,12 @@ void UpdateDevice::PlugUpdateDevicesLocked() {
         // A second device needs an instance of its own.
         plug.serial = i == 0 ? ports_.serial : ports_.serial + std::to_string(i + 1);
         plug.port = ports_.updatePort;
-        if (plat::PlugUpdateDevice(plug) == ERROR_SUCCESS)
-            pluggedUpdate_.push_back(plat::UpdateDeviceInstanceId(plug));
+        plugs.push_back(plug);
     }
+    std::vector<plat::PluggedUpdateDevice> plugged;
+    if (plat::PlugUpdateDevices(plugs, &plugged) == ERROR_SUCCESS)
+        for (const plat::PluggedUpdateDevice& device : plugged)
+            pluggedUpdate_.push_back(device.instanceId);
 }
 
 void UpdateDevice::UnplugUpdateDevices() {

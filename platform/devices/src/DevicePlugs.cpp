@@ -55,11 +55,11 @@ std::string UpdateDeviceInstanceId(const UpdateDevicePlug& plug) {
     return "FWUPDATE\\" + std::string(vidPid) + "\\" + plug.serial;
 }
 
-DWORD PlugUpdateDevice(const UpdateDevicePlug& plug, PluggedUpdateDevice* out) {
-    if (!PlugText(plug.serial) || !PlugText(plug.port)) return ERROR_INVALID_PARAMETER;
+namespace {
+
+DeviceNode UpdateDeviceNode(const UpdateDevicePlug& plug, const DeviceNode& hub) {
     char vidPid[32];
     std::snprintf(vidPid, sizeof vidPid, "VID_%04X&PID_%04X", plug.vendorId, plug.productId);
-    DeviceNode hub = UsbRootHubNode();
     DeviceNode device;
     device.instanceId = UpdateDeviceInstanceId(plug);
     device.parent = hub.instanceId;
@@ -79,8 +79,31 @@ DWORD PlugUpdateDevice(const UpdateDevicePlug& plug, PluggedUpdateDevice* out) {
     device.usbPort = plug.port;
     device.interfaces = {{kUpdateDeviceInterfaceClass,
                           InterfacePathOf(device.instanceId, kUpdateDeviceInterfaceClass)}};
-    if (DWORD rc = AddDeviceNodes({hub, device})) return rc;
-    if (out) *out = {device.instanceId, device.interfaces.front().path};
+    return device;
+}
+
+}  // namespace
+
+DWORD PlugUpdateDevice(const UpdateDevicePlug& plug, PluggedUpdateDevice* out) {
+    std::vector<PluggedUpdateDevice> plugged;
+    if (DWORD rc = PlugUpdateDevices({plug}, &plugged)) return rc;
+    if (out) *out = plugged.front();
+    return ERROR_SUCCESS;
+}
+
+DWORD PlugUpdateDevices(const std::vector<UpdateDevicePlug>& plugs,
+                        std::vector<PluggedUpdateDevice>* out) {
+    for (const UpdateDevicePlug& plug : plugs)
+        if (!PlugText(plug.serial) || !PlugText(plug.port)) return ERROR_INVALID_PARAMETER;
+    DeviceNode hub = UsbRootHubNode();
+    std::vector<DeviceNode> nodes{hub};
+    for (const UpdateDevicePlug& plug : plugs) nodes.push_back(UpdateDeviceNode(plug, hub));
+    if (DWORD rc = AddDeviceNodes(nodes)) return rc;
+    if (out) {
+        out->clear();
+        for (size_t i = 1; i < nodes.size(); ++i)
+            out->push_back({nodes[i].instanceId, nodes[i].interfaces.front().path});
+    }
     return ERROR_SUCCESS;
 }
 

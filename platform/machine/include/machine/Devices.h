@@ -139,6 +139,9 @@ PLATFORM_API std::string UpdateDeviceInstanceId(const UpdateDevicePlug& plug);
 // devices.
 PLATFORM_API DWORD PlugUpdateDevice(const UpdateDevicePlug& plug,
                                     PluggedUpdateDevice* out = nullptr);
+// Several update devices plugged in one change: a search sees all of them or none.
+PLATFORM_API DWORD PlugUpdateDevices(const std::vector<UpdateDevicePlug>& plugs,
+                                     std::vector<PluggedUpdateDevice>* out = nullptr);
 // "<root>/devices/<port>.fu.sock": the emulated device listens there (a Unix
 // stream socket). Each handle the host opens is one connection, made when
 // CreateFile opens the device (it fails with ERROR_GEN_FAILURE when nobody
