@@ -40,7 +40,8 @@ std::vector<CString> PresentInterfacePaths(const GUID& guid) {
 }  // namespace
 
 CChannelFU::CChannelFU()
-    : m_readEvent(::CreateEvent(nullptr, FALSE, TRUE, UniqueObjectName(_T("readEvent")))),
+    : CDriverChannel("ChannelFU", "unknown error while serializing"),
+      m_readEvent(::CreateEvent(nullptr, FALSE, TRUE, UniqueObjectName(_T("readEvent")))),
       m_writeEvent(::CreateEvent(nullptr, FALSE, TRUE, UniqueObjectName(_T("writeEvent")))) {}
 
 CChannelFU::~CChannelFU() { Close(); }
@@ -162,31 +163,10 @@ bool CChannelFU::Write(CDeviceMessage* message) {
             return false;
         }
     }
-    WireBytes bytes;
-    CStringA error;
-    if (!StoreMessage(message, &bytes, &error)) {
-        if (error.IsEmpty())
-            TracePrintfA(kDeviceUpdateModule,
-                         "Channel error : Writing to a ChannelFU failed, unknown error while "
-                         "serializing");
-        else
-            TracePrintfA(kDeviceUpdateModule, "Channel error : Writing to a ChannelFU failed: %s",
-                         error.GetString());
-        return false;
-    }
-    size_t sent = 0;
-    for (int call = 0; sent < bytes.size; ++call) {
-        if (call >= kMaxWriteCalls) {
-            TracePrintfA(kDeviceUpdateModule,
-                         "Channel error : Infinite loop writing to a ChannelFU");
-            return false;
-        }
-        DWORD written = 0;
-        if (!WriteCall(bytes.data.get() + sent, static_cast<DWORD>(bytes.size - sent), &written))
-            return false;
-        sent += written;
-    }
-    return true;
+    return WriteInCalls(message, kMaxWriteCalls,
+                        [this](const BYTE* bytes, DWORD count, DWORD* written) {
+                            return WriteCall(bytes, count, written);
+                        });
 }
 
 bool CChannelFU::WriteCall(const BYTE* bytes, DWORD count, DWORD* written) {
@@ -353,17 +333,7 @@ bool CChannelFU::Read(CDeviceMessage* answer) {
 }
 
 bool CChannelFU::Decode(DWORD count, CDeviceMessage* answer) {
-    TracePrintfA(kDeviceUpdateModule, "ChannelFU read %i bytes", static_cast<int>(count));
-    CStringA decodeError;
-    if (!LoadMessage(m_buffer, count, answer, &decodeError)) {
-        if (decodeError.IsEmpty())
-            TracePrintfA(kDeviceUpdateModule,
-                         "Channel error : Reading from a ChannelFU failed, unknown error");
-        else
-            TracePrintfA(kDeviceUpdateModule, "Channel error : Reading from a ChannelFU failed: %s",
-                         decodeError.GetString());
-        return false;
-    }
+    if (!DecodeAnswer(m_buffer, count, answer)) return false;
     m_lastReadOk = true;
     return true;
 }

@@ -6,14 +6,14 @@
 
 #include <mutex>
 
-#include "Channel.h"
+#include "DriverChannel.h"
 #include "KernelHandle.h"
 
 // {12186308-9114-47DB-B25E-F5EB7211C9FE}: the firmware-update driver's interface.
 inline constexpr GUID GUID_DEVINTERFACE_FWUPDATE = {
     0x12186308, 0x9114, 0x47db, {0xb2, 0x5e, 0xf5, 0xeb, 0x72, 0x11, 0xc9, 0xfe}};
 
-class CChannelFU : public CChannel {
+class CChannelFU : public CDriverChannel {
 public:
     static constexpr DWORD kReceiveBufferSize = 4096;
     // How long one read or one write call may take.

@@ -38,7 +38,7 @@ DWORD ReadPortNumber() {
 
 }  // namespace
 
-CChannelNO::CChannelNO() {
+CChannelNO::CChannelNO() : CDriverChannel("ChannelNO", "unknown error") {
     if (DWORD port = ReadPortNumber()) {
         m_portNameNT.Format(_T("\\\\.\\COM%d"), static_cast<int>(port));
         m_portName9x.Format(_T("COM%d"), static_cast<int>(port));
@@ -131,39 +131,21 @@ bool CChannelNO::Write(CDeviceMessage* message) {
         ErrorPrintfA(kDeviceUpdateModule, "Channel error : Writing to a Channel that was not open");
         return false;
     }
-    WireBytes bytes;
-    CStringA error;
-    if (!StoreMessage(message, &bytes, &error)) {
-        if (error.IsEmpty())
-            TracePrintfA(kDeviceUpdateModule,
-                         "Channel error : Writing to a ChannelNO failed, unknown error");
-        else
-            TracePrintfA(kDeviceUpdateModule, "Channel error : Writing to a ChannelNO failed: %s",
-                         error.GetString());
-        return false;
-    }
-    size_t sent = 0;
-    for (int call = 0; sent < bytes.size; ++call) {
-        if (call >= kMaxWriteCalls) {
-            TracePrintfA(kDeviceUpdateModule,
-                         "Channel error : Infinite loop writing to a ChannelNO");
-            return false;
-        }
-        DWORD written = 0;
-        if (!::WriteFile(m_device.Get(), bytes.data.get() + sent,
-                         static_cast<DWORD>(bytes.size - sent), &written, nullptr) ||
-            written == 0) {
-            // Nothing went within the write time-out: the device takes nothing.
-            DWORD error = written == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_SEM_TIMEOUT
-                                                                            : ::GetLastError();
-            TracePrintfA(kDeviceUpdateModule, "Channel error : Writing to a ChannelNO failed: %s",
-                         SystemText(error).GetString());
-            return false;
-        }
-        TracePrintfA(kDeviceUpdateModule, "ChannelNO wrote %i bytes", static_cast<int>(written));
-        sent += written;
-    }
-    return true;
+    return WriteInCalls(
+        message, kMaxWriteCalls, [this](const BYTE* bytes, DWORD count, DWORD* written) {
+            if (!::WriteFile(m_device.Get(), bytes, count, written, nullptr) || *written == 0) {
+                // Nothing went within the write time-out: the device takes nothing.
+                DWORD error = *written == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_SEM_TIMEOUT
+                                                                                 : ::GetLastError();
+                TracePrintfA(kDeviceUpdateModule,
+                             "Channel error : Writing to a ChannelNO failed: %s",
+                             SystemText(error).GetString());
+                return false;
+            }
+            TracePrintfA(kDeviceUpdateModule, "ChannelNO wrote %i bytes",
+                         static_cast<int>(*written));
+            return true;
+        });
 }
 
 bool CChannelNO::ReadExactly(BYTE* to, DWORD count) {
@@ -197,16 +179,5 @@ bool CChannelNO::Read(CDeviceMessage* answer) {
         if (!ReadExactly(rest, chunk)) return false;
         left -= chunk;
     }
-    TracePrintfA(kDeviceUpdateModule, "ChannelNO read %i bytes", static_cast<int>(taken + 2));
-    CStringA error;
-    if (!LoadMessage(buffer, taken + 2, answer, &error)) {
-        if (error.IsEmpty())
-            TracePrintfA(kDeviceUpdateModule,
-                         "Channel error : Reading from a ChannelNO failed, unknown error");
-        else
-            TracePrintfA(kDeviceUpdateModule, "Channel error : Reading from a ChannelNO failed: %s",
-                         error.GetString());
-        return false;
-    }
-    return true;
+    return DecodeAnswer(buffer, taken + 2, answer);
 }

@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-#include "Channel.h"
+#include "DriverChannel.h"
 #include "KernelHandle.h"
 
 // The description of the device that the maker's USB driver adds for the port.
 inline constexpr TCHAR kUsbitfDeviceDescription[] = _T("Corvane Suite Pro LL F@X activities");
 
-class CChannelNO : public CChannel {
+class CChannelNO : public CDriverChannel {
 public:
     static constexpr DWORD kReceiveBufferSize = 4096;
     // A silent device fails the read after this long, rather than block.

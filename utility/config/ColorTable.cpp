@@ -1,64 +1,17 @@
 #include "ColorTable.h"
 
-#include "TableLookup.h"
-
+// The run-time chain skips the shared base, as archives and IsKindOf have always seen it.
 IMPLEMENT_DYNCREATE(CColorItem, CElement)
 IMPLEMENT_DYNCREATE(CColorTable, CContainer)
 
-CColorItem::CColorItem() : m_Name(_T("Key")), m_Data(_T("#00000000")), m_Index(_T("Default")) {
-    _SetClassName(_T("ColorItem"));
-    EnableLocalize();
-    _SetPackedXMLFormat(false);
-}
+CColorItem::CColorItem() : CKeyedItem(_T("ColorItem")) {}
 
 CColorItem::~CColorItem() = default;
 
-void CColorItem::Serialize(CArchive& ar) {
-    CElement::Serialize(ar);
-    if (ar.IsStoring()) {
-        CUtility::ArStoreString(ar, m_Data);
-        CUtility::ArStoreString(ar, m_Name);
-        CUtility::ArStoreString(ar, m_Index);
-    } else {
-        m_Data = CUtility::ArLoadString(ar);
-        m_Name = CUtility::ArLoadString(ar);
-        m_Index = CUtility::ArLoadString(ar);
-    }
-}
-
-bool CColorItem::LoadFromXML(CXMLNodeAbstract* element) {
-    if (!CElement::LoadFromXML(element)) return false;
-    m_Name = element->GetAttributeString(_T("Name"), _T("!Untitled!"));
-    m_Data = element->GetAttributeString(_T("Data"), _T("#00808080"));
-    m_Index = element->GetAttributeString(_T("Index"), _T("Default"));
-    return true;
-}
-
-CXMLNodeAbstract* CColorItem::SaveToXML(CXMLNodeAbstract* parent) {
-    CXMLNodeAbstract* element = CElement::SaveToXML(parent);
-    if (!element) return nullptr;
-    element->AddAttributeString(_T("Name"), m_Name);
-    element->AddAttributeString(_T("Data"), m_Data);
-    element->AddAttributeString(_T("Index"), m_Index);
-    return element;
-}
-
-CColorTable::CColorTable() {
-    _SetClassName(_T("ColorTable"));
-    EnableLocalize();
-    SetLoadAdding(true);
-}
+CColorTable::CColorTable() : CKeyedTable(_T("ColorTable")) {}
 
 CColorTable::~CColorTable() = default;
 
 CCustomObject* CColorTable::CreateCustomObject() { return new CColorItem(); }
 
-int CColorTable::FindData(LPCTSTR name, LPCTSTR index) {
-    return table_lookup::FindNameAndIndex<CColorItem>(*this, name, index);
-}
-
-CString CColorTable::GetColor(LPCTSTR name, LPCTSTR index) {
-    const int found = FindData(name, index);
-    if (found < 0) return table_lookup::NotFound();
-    return static_cast<CColorItem*>(GetCustomObject(found))->GetColor();
-}
+CString CColorTable::GetColor(LPCTSTR name, LPCTSTR index) { return GetData(name, index); }

@@ -3,35 +3,17 @@
 // the first entry of a name wins.
 #pragma once
 
-#include "BasewerkApi.h"
-#include "Container.h"
-#include "Element.h"
+#include "KeyedTable.h"
 
-class BASEWERK_API CColorItem : public CElement {
+class BASEWERK_API CColorItem : public CKeyedItem {
     DECLARE_DYNCREATE(CColorItem)
 
 public:
     CColorItem();
     ~CColorItem() override;
-
-    // Archive form: the base part, then Data, Name and Index.
-    void Serialize(CArchive& ar) override;
-    bool LoadFromXML(CXMLNodeAbstract* element) override;
-    CXMLNodeAbstract* SaveToXML(CXMLNodeAbstract* parent) override;
-
-    CString GetName() const { return m_Name; }
-    void SetName(LPCTSTR name) { m_Name = name ? name : _T(""); }
-    CString GetColor() const { return m_Data; }
-    void SetColor(LPCTSTR color) { m_Data = color ? color : _T(""); }
-    CString GetIndex() const { return m_Index; }
-
-private:
-    CString m_Name;
-    CString m_Data;
-    CString m_Index;
 };
 
-class BASEWERK_API CColorTable : public CContainer {
+class BASEWERK_API CColorTable : public CKeyedTable {
     DECLARE_DYNCREATE(CColorTable)
 
 public:
@@ -44,5 +26,4 @@ public:
 
 protected:
     CCustomObject* CreateCustomObject() override;
-    int FindData(LPCTSTR name, LPCTSTR index);
 };

@@ -4,36 +4,18 @@
 // for GIF files.
 #pragma once
 
-#include "BasewerkApi.h"
-#include "Container.h"
-#include "Element.h"
+#include "KeyedTable.h"
 
-class BASEWERK_API CResourceItem : public CElement {
+// The resource file name is the item's data (GetColor, SetColor).
+class BASEWERK_API CResourceItem : public CKeyedItem {
     DECLARE_DYNCREATE(CResourceItem)
 
 public:
     CResourceItem();
     ~CResourceItem() override;
-
-    // Archive form: the base part, then Data, Name and Index.
-    void Serialize(CArchive& ar) override;
-    bool LoadFromXML(CXMLNodeAbstract* element) override;
-    CXMLNodeAbstract* SaveToXML(CXMLNodeAbstract* parent) override;
-
-    CString GetName() const { return m_Name; }
-    void SetName(LPCTSTR name) { m_Name = name ? name : _T(""); }
-    // The resource file name (Data).
-    CString GetColor() const { return m_Data; }
-    void SetColor(LPCTSTR data) { m_Data = data ? data : _T(""); }
-    CString GetIndex() const { return m_Index; }
-
-private:
-    CString m_Name;
-    CString m_Data;
-    CString m_Index;
 };
 
-class BASEWERK_API CResourceTable : public CContainer {
+class BASEWERK_API CResourceTable : public CKeyedTable {
     DECLARE_DYNCREATE(CResourceTable)
 
 public:
@@ -48,5 +30,4 @@ public:
 
 protected:
     CCustomObject* CreateCustomObject() override;
-    int FindData(LPCTSTR name, LPCTSTR index);
 };

@@ -13,9 +13,11 @@ set(BASEWERK_STRINGS
 
 # Colour, resource, font, menu, window and compatibility tables; the image cache.
 set(BASEWERK_RESOURCE_TABLES
+  ${CONFIG_DIR}/KeyedTable.cpp
   ${CONFIG_DIR}/ColorTable.cpp
   ${CONFIG_DIR}/ResourceTable.cpp
   ${CONFIG_DIR}/FontTable.cpp
+  ${CONFIG_DIR}/IdTable.cpp
   ${CONFIG_DIR}/MenuTable.cpp
   ${CONFIG_DIR}/WindowTable.cpp
   ${CONFIG_DIR}/CompatibilityArray.cpp

@@ -1,4 +1,4 @@
-// The keyed lookup that the colour and resource tables share (inside the
+// The keyed lookup of the colour and resource tables (inside the
 // library only): a name in a given variant first, then the name in any variant.
 #pragma once
 

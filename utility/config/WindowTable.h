@@ -2,11 +2,10 @@
 // files are looked up by that name.
 #pragma once
 
-#include "BasewerkApi.h"
-#include "Container.h"
-#include "Element.h"
+#include "IdTable.h"
 
-class BASEWERK_API CWindowItem : public CElement {
+// Saved as an element named "WindowItem" whatever the object name.
+class BASEWERK_API CWindowItem : public CIdItem {
     DECLARE_DYNCREATE(CWindowItem)
 
 public:
@@ -14,22 +13,11 @@ public:
     explicit CWindowItem(LPCTSTR id);
     ~CWindowItem() override;
 
-    // Archive form: the base part, then Id.
-    void Serialize(CArchive& ar) override;
-    bool LoadFromXML(CXMLNodeAbstract* element) override;
-    // An element named "WindowItem" whatever the object name.
-    CXMLNodeAbstract* SaveToXML(CXMLNodeAbstract* parent) override;
-
-    CString GetId() const { return m_Id; }
-    void SetId(LPCTSTR id) { m_Id = id ? id : _T(""); }
-    CString GetDialogName() const { return m_Id; }
+    CString GetDialogName() const { return GetId(); }
     void SetDialogName(LPCTSTR name) { SetId(name); }
-
-private:
-    CString m_Id;
 };
 
-class BASEWERK_API CWindowTable : public CContainer {
+class BASEWERK_API CWindowTable : public CIdTable {
     DECLARE_DYNCREATE(CWindowTable)
 
 public:
