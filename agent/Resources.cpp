@@ -242,46 +242,6 @@ const Translation kTranslations[] = {
       u"\u603b\u8ba1", u"\u7ee7\u7eed"}},
 };
 
-// A 16 x 16 icon image (colour bits and an empty mask) in one colour, with a
-// one-pixel frame of the darker shade so that the images tell apart.
-std::vector<BYTE> IconImage(COLORREF color) {
-    constexpr int side = 16;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = side;
-    header.biHeight = side * 2;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    std::vector<BYTE> bytes(sizeof header + side * side * 4 + side * 4, 0);
-    std::memcpy(bytes.data(), &header, sizeof header);
-    BYTE* pixels = bytes.data() + sizeof header;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
-            BYTE* p = pixels + (y * side + x) * 4;
-            p[0] = static_cast<BYTE>(GetBValue(color) >> (edge ? 1 : 0));
-            p[1] = static_cast<BYTE>(GetGValue(color) >> (edge ? 1 : 0));
-            p[2] = static_cast<BYTE>(GetRValue(color) >> (edge ? 1 : 0));
-            p[3] = 0xFF;
-        }
-    return bytes;
-}
-
-std::vector<BYTE> GroupIcon(WORD imageId, DWORD imageSize) {
-    std::vector<BYTE> bytes(6 + 14, 0);
-    bytes[2] = 1;  // icons
-    bytes[4] = 1;  // one image
-    BYTE* e = bytes.data() + 6;
-    e[0] = 16;
-    e[1] = 16;
-    e[4] = 1;   // planes
-    e[6] = 32;  // bits per pixel
-    std::memcpy(e + 8, &imageSize, 4);
-    std::memcpy(e + 12, &imageId, 2);
-    return bytes;
-}
-
 // The window's background picture: a light diagonal grain.
 std::vector<BYTE> BackgroundBitmap() {
     constexpr int side = 32;
@@ -372,11 +332,11 @@ const Tables& BuildTables() {
         t.blobs.reserve(icons.size() * 2 + 3);
         WORD imageId = 1;
         for (const IconEntry& icon : icons) {
-            t.blobs.push_back(IconImage(icon.color));
+            t.blobs.push_back(plat::PlainIconImage(icon.color));
             const auto& image = t.blobs.back();
             t.data.push_back({plat::RT_ICON_ID, imageId, kNeutral, image.data(),
                               static_cast<DWORD>(image.size())});
-            t.blobs.push_back(GroupIcon(imageId, static_cast<DWORD>(image.size())));
+            t.blobs.push_back(plat::PlainIconGroup(imageId, static_cast<DWORD>(image.size())));
             const auto& group = t.blobs.back();
             t.data.push_back({plat::RT_GROUP_ICON_ID, icon.id, kNeutral, group.data(),
                               static_cast<DWORD>(group.size())});

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstring>
 #include <vector>
 
 #include "FlashwickResourceIds.h"
@@ -101,46 +100,6 @@ std::vector<BYTE> GetReadyDialog() {
         .Bytes();
 }
 
-// A 16 by 16 icon of one colour with a darker edge: the bytes of its image.
-std::vector<BYTE> IconImage(COLORREF color) {
-    constexpr int side = 16;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = side;
-    header.biHeight = side * 2;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    std::vector<BYTE> bytes(sizeof header + side * side * 4 + side * 4, 0);
-    std::memcpy(bytes.data(), &header, sizeof header);
-    BYTE* pixels = bytes.data() + sizeof header;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const int shift = (x == 0 || y == 0 || x == side - 1 || y == side - 1) ? 1 : 0;
-            BYTE* p = pixels + (y * side + x) * 4;
-            p[0] = static_cast<BYTE>(GetBValue(color) >> shift);
-            p[1] = static_cast<BYTE>(GetGValue(color) >> shift);
-            p[2] = static_cast<BYTE>(GetRValue(color) >> shift);
-            p[3] = 0xFF;
-        }
-    return bytes;
-}
-
-// The icon's directory: one image of the given number and size.
-std::vector<BYTE> GroupIcon(WORD imageId, DWORD imageSize) {
-    std::vector<BYTE> bytes(6 + 14, 0);
-    bytes[2] = 1;  // icons
-    bytes[4] = 1;  // one image
-    BYTE* e = bytes.data() + 6;
-    e[0] = 16;
-    e[1] = 16;
-    e[4] = 1;   // planes
-    e[6] = 32;  // bits per pixel
-    std::memcpy(e + 8, &imageSize, 4);
-    std::memcpy(e + 12, &imageId, 2);
-    return bytes;
-}
-
 struct Tables {
     std::vector<std::vector<BYTE>> blobs;
     std::vector<plat::ResourceData> data;
@@ -166,11 +125,11 @@ const Tables& BuildTables() {
         t.blobs.reserve(std::size(icons) * 2 + std::size(dialogs));
         WORD imageId = 1;
         for (const Icon& icon : icons) {
-            const auto& image = t.blobs.emplace_back(IconImage(icon.color));
+            const auto& image = t.blobs.emplace_back(plat::PlainIconImage(icon.color));
             t.data.push_back({plat::RT_ICON_ID, imageId, LANG_NEUTRAL, image.data(),
                               static_cast<DWORD>(image.size())});
-            const auto& group =
-                t.blobs.emplace_back(GroupIcon(imageId, static_cast<DWORD>(image.size())));
+            const auto& group = t.blobs.emplace_back(
+                plat::PlainIconGroup(imageId, static_cast<DWORD>(image.size())));
             t.data.push_back({plat::RT_GROUP_ICON_ID, icon.id, LANG_NEUTRAL, group.data(),
                               static_cast<DWORD>(group.size())});
             ++imageId;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "win32/types.h"
 
@@ -88,6 +89,13 @@ struct ModuleResources {
     std::span<const ResourceString> strings;
     const ResourceVersion* version = nullptr;
 };
+
+// A plain icon for a module's tables: the bytes of a 16 x 16, 32-bit image in one
+// colour (RGB) with a one-pixel frame of the darker shade, so that images tell
+// apart, and an empty mask; and the group entry (RT_GROUP_ICON) naming one such
+// image by its id and size.
+PLATFORM_API std::vector<BYTE> PlainIconImage(DWORD rgb);
+PLATFORM_API std::vector<BYTE> PlainIconGroup(WORD imageId, DWORD imageSize);
 
 // Registers the tables for the module that holds the registrar itself (so
 // declare it as a static object of the module) and withdraws them on
