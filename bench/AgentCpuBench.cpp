@@ -32,6 +32,7 @@
 #include "PhotoPrinter.h"
 #include "machine/MakerTcpMonitor.h"
 #include "machine/PrintRunner.h"
+#include "MachineRoot.h"
 #include "machine/Root.h"
 #include "machine/Tray.h"
 
@@ -111,10 +112,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const int usbCount = argc > 3 ? std::clamp(atoi(argv[2]), 0, 99) : 5;
     const int lanCount = argc > 3 ? std::clamp(atoi(argv[3]), 0, 99) : 5;
-    std::string root = (std::filesystem::temp_directory_path() / "agent-cpu-XXXXXX").string();
-    if (!mkdtemp(root.data())) return 2;
-    setenv("PLATFORM_ROOT", root.c_str(), 1);
-    plat::ResetRootCache();
+    const BenchMachineRoot root("agent-cpu");
+    if (!root.Made()) return 2;
 
     if (demo::InstallPrintingRoad() != ERROR_SUCCESS ||
         demo::InstallModelDriver(u"Tessaro Alpha") != ERROR_SUCCESS ||
@@ -233,8 +232,6 @@ int main(int argc, char** argv) {
         d->UnplugFromDeviceTree();
         d->Stop();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     if (failed) std::fprintf(stderr, "%d printers stopped on a job that failed\n", failed.load());
     if (!agentRan) std::fprintf(stderr, "the agent ended before it was asked to\n");
     if (!agentEnded) std::fprintf(stderr, "the agent did not end when asked to\n");

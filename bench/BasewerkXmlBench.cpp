@@ -26,6 +26,7 @@
 #include "XMLDocumentAbstract.h"
 #include "XMLNodeAbstract.h"
 #include "XmlDocuments.h"
+#include "MachineRoot.h"
 #include "machine/Root.h"
 
 namespace {
@@ -222,15 +223,11 @@ BENCHMARK(Save)->Apply(Rows);
 // The run has a machine root of its own, in which kernel 1's COM classes are
 // registered, as the library's tests have theirs.
 int main(int argc, char** argv) {
-    std::string root = (std::filesystem::temp_directory_path() / "xml-bench-XXXXXX").string();
-    if (!mkdtemp(root.data())) return 2;
-    setenv("PLATFORM_ROOT", root.c_str(), 1);
-    plat::ResetRootCache();
+    const BenchMachineRoot root("xml-bench");
+    if (!root.Made()) return 2;
     if (!plat::SetSetting("msxml4", "1")) return 2;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }

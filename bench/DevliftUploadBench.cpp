@@ -44,6 +44,7 @@
 #include "DeviceProxy.h"
 #include "PhotoPrinter.h"
 #include "machine/Clock.h"
+#include "MachineRoot.h"
 #include "machine/Root.h"
 
 namespace {
@@ -307,10 +308,8 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--phase-ms=", 11) == 0)
             g_phaseMs = static_cast<uint32_t>(std::atoi(argv[i] + 11));
     }
-    std::string root = (std::filesystem::temp_directory_path() / "devlift-bench-XXXXXX").string();
-    if (!mkdtemp(root.data())) return 2;
-    setenv("PLATFORM_ROOT", root.c_str(), 1);
-    plat::ResetRootCache();
+    const BenchMachineRoot root("devlift-bench");
+    if (!root.Made()) return 2;
     plat::SetClockSpeed(speed);
     // 1 MiB for CI's single run, and the 16 MiB image the goal is set for.
     for (int mib : {1, 16})
@@ -328,7 +327,5 @@ int main(int argc, char** argv) {
         if (b.printer) b.printer->Stop();
         b.printer.reset();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }

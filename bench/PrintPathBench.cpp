@@ -40,6 +40,7 @@
 #include "PhotoPrinter.h"
 #include "machine/Clock.h"
 #include "machine/PrintRunner.h"
+#include "MachineRoot.h"
 #include "machine/Root.h"
 
 namespace {
@@ -171,10 +172,8 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--pairs=", 8) == 0)
             g_pairs = std::max(1, std::atoi(argv[i] + 8));
     }
-    char root[] = "/tmp/print-bench-XXXXXX";
-    if (!mkdtemp(root)) return 2;
-    setenv("PLATFORM_ROOT", root, 1);
-    plat::ResetRootCache();
+    const BenchMachineRoot root("print-bench");
+    if (!root.Made()) return 2;
     plat::SetClockSpeed(speed);
     // 4 and 32 pages of 1 MiB each.
     for (int pages : {4, 32})
@@ -186,7 +185,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }

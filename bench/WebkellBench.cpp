@@ -20,6 +20,7 @@
 
 #include "HttplibGet.h"
 #include "LanDevice.h"
+#include "MachineRoot.h"
 #include "machine/Root.h"
 #include "webkell/HttpRequest.h"
 
@@ -110,10 +111,8 @@ int main(int argc, char** argv) {
             g_pairs = std::max(1, std::atoi(argv[i] + 8));
     }
     // The device records its port in a machine root of the run's own.
-    std::string root = (std::filesystem::temp_directory_path() / "webkell-bench-XXXXXX").string();
-    if (!mkdtemp(root.data())) return 2;
-    setenv("PLATFORM_ROOT", root.c_str(), 1);
-    plat::ResetRootCache();
+    const BenchMachineRoot root("webkell-bench");
+    if (!root.Made()) return 2;
     int rc = 0;
     {
         emu::LanDevice device(emu::LanDeviceConfig{kAddress, 0});
@@ -135,7 +134,5 @@ int main(int argc, char** argv) {
             g_device = nullptr;
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return rc;
 }
