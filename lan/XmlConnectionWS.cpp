@@ -103,8 +103,9 @@ TROVIX_STATUS CXmlConnectionWS::OpenURL(int nVerb, LPCSTR lpszUrl, DWORD nBuffer
         return TROVIX_INVALID_PARAMETER;
     }
 
-    // The answer is taken over without another copy: it may be large.
-    std::unique_ptr<Strovel::CStringB> answer;
+    // The request is gone before the answer is read: it holds no resource
+    // between calls.
+    Strovel::CStringB answer;
     DWORD dwError = 0;
     {
         std::unique_ptr<CHttpRequest> request(
@@ -120,20 +121,20 @@ TROVIX_STATUS CXmlConnectionWS::OpenURL(int nVerb, LPCSTR lpszUrl, DWORD nBuffer
         if (nKind != CHttpRequest::verbGet)
             request->SetBody(static_cast<const BYTE*>(pBuffer), nBufferSize);
         if (request->RequestFile(CStringA(lpszUrl ? lpszUrl : "")))
-            answer = std::make_unique<Strovel::CStringB>(request->GetAnswer());
+            answer = request->GetAnswer();
         else
             dwError = RequestFailure(request->m_dwError);
     }
     if (dwError != 0) return TrovixStatusFromWin32(dwError);
 
-    dwError = ParseHTTP(*answer);
+    dwError = ParseHTTP(answer);
     if (dwError != 0) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : ParseHTTP() failed. GetLastError() = %d\n",
                       static_cast<int>(dwError));
         return TrovixStatusFromWin32(dwError);
     }
 
-    if (!DetachDataFileFromHTTPFile(*answer, xmlData.m_Data)) {
+    if (!DetachDataFileFromHTTPFile(answer, xmlData.m_Data)) {
         NettroveTrace("CXmlConnectionWS::ReadHttpResponse() : ExtractXmlFromHTTP() failed\n");
         return TROVIX_UNSUCCESSFUL;
     }

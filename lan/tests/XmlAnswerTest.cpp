@@ -61,8 +61,7 @@ TEST(XmlAnswer, BodyIsEveryByteAfterTheFirstBlankLine) {
         Strovel::CStringB body = Bytes("untouched");
         EXPECT_EQ(c.found, !!CXmlConnectionWS::DetachDataFileFromHTTPFile(Bytes(c.answer), body))
             << c.answer;
-        if (c.found) {
-            EXPECT_TRUE(body == Bytes(c.body)) << c.answer;
-        }
+        // Without a blank line the holder keeps what it had.
+        EXPECT_TRUE(body == Bytes(c.found ? c.body : std::string("untouched"))) << c.answer;
     }
 }

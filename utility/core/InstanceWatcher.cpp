@@ -1,19 +1,16 @@
 #include "InstanceWatcher.h"
 
-CInstanceWatcher::~CInstanceWatcher() {
-    if (Locked()) Unlock();
-}
+CInstanceWatcher::~CInstanceWatcher() { Unlock(); }
 
 bool CInstanceWatcher::Lock(LPCTSTR name) {
     Unlock();
     HANDLE mutex = CreateMutex(nullptr, FALSE, name);
     if (!mutex) return false;
-    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    m_hMutex = mutex;
-    if (existed) {
-        Unlock();
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
         return false;
     }
+    m_hMutex = mutex;
     return true;
 }
 
