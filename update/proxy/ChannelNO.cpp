@@ -76,7 +76,7 @@ DeviceError CChannelNO::Open() {
     if (!isUsbitfDriverPresent()) return DE_NO_DEVICE;
     TOSVersion version = CUtility::GetVersion();
     CString name;
-    if (version < WinUnknown || version > WinMe) {
+    if (version > WinMe) {
         TracePrintfA(kDeviceUpdateModule, "ChannelNO : Detected WinNT-like OS");
         name = m_portNameNT;
     } else {

@@ -52,6 +52,11 @@ ULONG_PTR LoadStatus(OVERLAPPED* ov) {
 // How often a waiting worker looks whether its device is still plugged.
 constexpr int kPresencePollMs = 100;
 
+// A frame's body length: the little-endian count in front of it.
+uint32_t FrameLength(const uint8_t* header) {
+    return header[0] | header[1] << 8 | header[2] << 16 | uint32_t(header[3]) << 24;
+}
+
 int ConnectSocket(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -308,7 +313,7 @@ private:
         if (ioctl(fd_, FIONREAD, &available) != 0 || available < 4) return false;
         uint8_t header[4];
         if (recv(fd_, header, 4, MSG_PEEK) != 4) return false;
-        uint32_t length = header[0] | header[1] << 8 | header[2] << 16 | uint32_t(header[3]) << 24;
+        uint32_t length = FrameLength(header);
         if (uint64_t(available) < 4ull + length) return false;
         recv(fd_, header, 4, 0);
         DWORD bytes = 0;
@@ -345,8 +350,7 @@ private:
         DWORD error = 0;
         while (partialHeader_ < 4 || bodyLeft_ > 0 || !bodyStarted_) {
             if (partialHeader_ == 4 && !bodyStarted_) {
-                bodyLeft_ =
-                    header_[0] | header_[1] << 8 | header_[2] << 16 | uint32_t(header_[3]) << 24;
+                bodyLeft_ = FrameLength(header_);
                 bodyStarted_ = true;
                 delivered_ = 0;
                 dropping_ = false;
