@@ -20,17 +20,22 @@
 namespace {
 
 constexpr UINT kKnownFlags = EWX_SHUTDOWN | EWX_REBOOT | EWX_FORCE | EWX_POWEROFF | EWX_FORCEIFHUNG;
-constexpr DWORD kShutdownPrivilege = 19;
 
 std::string RecordPath() { return plat::RootPath() + "/shutdown.log"; }
+
+// Asked of the privilege table rather than written again here.
+bool ShutdownPrivilegeEnabled() {
+    LUID luid{};
+    return LookupPrivilegeValue(nullptr, SE_SHUTDOWN_NAME, &luid) &&
+           plat::PrivilegeEnabled(luid.LowPart);
+}
 
 }  // namespace
 
 BOOL WINAPI ExitWindowsEx(UINT flags, DWORD reason) {
     if (flags & ~kKnownFlags) return plat::FailWith(ERROR_INVALID_PARAMETER);
     const bool endsSystem = flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF);
-    if (endsSystem && !plat::PrivilegeEnabled(kShutdownPrivilege))
-        return plat::FailWith(ERROR_PRIVILEGE_NOT_HELD);
+    if (endsSystem && !ShutdownPrivilegeEnabled()) return plat::FailWith(ERROR_PRIVILEGE_NOT_HELD);
     char line[64];
     int length = std::snprintf(line, sizeof line, "%u %u %u\n", flags, reason,
                                static_cast<unsigned>(GetCurrentProcessId()));
