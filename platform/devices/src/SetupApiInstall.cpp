@@ -1,6 +1,5 @@
 // The installation entry points the layer does not carry out (see
 // win32/setupapi_install.h, newdev.h, difxapi.h).
-#include "difxapi.h"
 #include "newdev.h"
 #include "win32/errors.h"
 #include "win32/setupapi_install.h"
@@ -36,16 +35,7 @@ BOOL WINAPI SetupDiRegisterDeviceInfo(HDEVINFO, PSP_DEVINFO_DATA, DWORD, PSP_DET
 BOOL WINAPI SetupDiOpenDeviceInfoA(HDEVINFO, PCSTR, HWND, DWORD, PSP_DEVINFO_DATA) {
     return NotImplemented();
 }
-HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO, PSP_DEVINFO_DATA, DWORD, DWORD, DWORD, REGSAM) {
-    return NoHandle<HKEY>();
-}
 BOOL WINAPI SetupDiInstallDevice(HDEVINFO, PSP_DEVINFO_DATA) { return NotImplemented(); }
-BOOL WINAPI SetupDiCallClassInstaller(DI_FUNCTION, HDEVINFO, PSP_DEVINFO_DATA) {
-    return NotImplemented();
-}
-HKEY WINAPI SetupDiCreateDevRegKeyA(HDEVINFO, PSP_DEVINFO_DATA, DWORD, DWORD, DWORD, HINF, PCSTR) {
-    return NoHandle<HKEY>();
-}
 BOOL WINAPI SetupDiRemoveDeviceInterface(HDEVINFO, PSP_DEVICE_INTERFACE_DATA) {
     return NotImplemented();
 }
@@ -72,14 +62,7 @@ BOOL WINAPI SetupInstallFilesFromInfSectionA(HINF, HINF, HSPFILEQ, PCSTR, PCSTR,
 BOOL WINAPI SetupCommitFileQueueA(HWND, HSPFILEQ, PSP_FILE_CALLBACK_A, PVOID) {
     return NotImplemented();
 }
-BOOL WINAPI SetupCopyOEMInfA(PCSTR, PCSTR, DWORD, DWORD, PSTR, DWORD, PDWORD, PSTR*) {
-    return NotImplemented();
-}
 
 BOOL WINAPI UpdateDriverForPlugAndPlayDevicesA(HWND, LPCSTR, LPCSTR, DWORD, PBOOL) {
     return NotImplemented();
-}
-
-DWORD WINAPI DriverPackageUninstallA(PCSTR, DWORD, PINSTALLERINFO_A, BOOL*) {
-    return ERROR_CALL_NOT_IMPLEMENTED;
 }

@@ -58,17 +58,31 @@ TEST(SystemLibraries, ARootMarksLibrariesAndEntryPointsAbsent) {
 
 TEST(SystemLibraries, InstallCallsTheLayerLacksFailCleanly) {
     SetLastError(0);
-    EXPECT_FALSE(SetupDiCallClassInstaller(DIF_REMOVE, nullptr, nullptr));
+    EXPECT_FALSE(SetupDiCallClassInstaller(0x1 /* select device */, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
     EXPECT_EQ(SetupOpenInfFileA("x.inf", nullptr, 0, nullptr), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(SetupDiOpenDevRegKey(nullptr, nullptr, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ),
+    EXPECT_EQ(SetupDiOpenDevRegKey(nullptr, nullptr, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ),
               reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+    EXPECT_FALSE(UpdateDriverForPlugAndPlayDevicesA(nullptr, "USB\\X", "a.inf", 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+// The calls the layer carries out refuse what names no device or no file.
+TEST(SystemLibraries, InstallCallsRefuseBadArguments) {
+    EXPECT_FALSE(SetupDiCallClassInstaller(DIF_REMOVE, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SP_DEVINFO_DATA none{};
+    none.cbSize = sizeof none;
+    EXPECT_EQ(SetupDiOpenDevRegKey(nullptr, &none, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ),
+              reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     char name[260] = "kept";
     EXPECT_FALSE(SetupCopyOEMInfA("a.inf", nullptr, 1, 0, name, sizeof name, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_STREQ(name, "kept");
-    EXPECT_FALSE(UpdateDriverForPlugAndPlayDevicesA(nullptr, "USB\\X", "a.inf", 0, nullptr));
     EXPECT_EQ(DriverPackageUninstallA("a.inf", 0, nullptr, nullptr),
-              static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 void EnableShutdown(bool on) {
