@@ -48,3 +48,31 @@ OSTRID_API int WINAPI MyGetPrinterDriverDirectory(LPCSTR environment, LPSTR buff
 OSTRID_API int WINAPI MyGetPrintProcessorDirectory(LPCSTR environment, LPSTR buffer, DWORD size);
 OSTRID_API int WINAPI SetMultiStringFieldValueKeyDependentFiles(LPCSTR valueName, LPCSTR keyPath);
 OSTRID_API int WINAPI SetMultiStringFieldValueKeyPreviousNames(LPCSTR valueName, LPCSTR keyPath);
+
+// Plug-and-play devices of the printers removed with their driver keys, and the
+// INF file of an installed printer device (DeviceActions.cpp).
+OSTRID_API int WINAPI DeleteDeviceClass(LPCSTR className, LPCSTR hardwareId);
+OSTRID_API int WINAPI DeleteGlimoraDeviceClassUnknown(LPCSTR hardwareId);
+OSTRID_API int WINAPI DeleteGlimoraDeviceClassUSB(LPCSTR hardwareId);
+OSTRID_API int WINAPI DeleteGlimoraDeviceClassNULL(LPCSTR hardwareId);
+OSTRID_API int WINAPI DeleteGlimoraDeviceClassPrinter(LPCSTR hardwareId);
+OSTRID_API int WINAPI GetGlimoraDeviceInfFileName(LPSTR infFileName);
+
+// OEM INF files found by their texts and versions and removed with their
+// precompiled twins (OemFileSearch.cpp).
+OSTRID_API int WINAPI SearchAndDeleteVarno();
+OSTRID_API int WINAPI SearchAndDeletePnpFiles(LPCSTR pattern, LPCSTR infFileName, LPCSTR unused);
+OSTRID_API int WINAPI SearchAndDeletePnpFiles2(LPCSTR pattern, LPCSTR infFileName, LPCSTR unused);
+OSTRID_API int WINAPI SearchVersionPnpFiles(LPCSTR pattern, LPCSTR infFileName,
+                                            LPCSTR referenceVersion, LPCSTR unused1, LPCSTR unused2,
+                                            int* found);
+OSTRID_API int WINAPI GetOemFileVersion_UnicodeFile(LPCWSTR path, LPSTR version, int* major,
+                                                    int* minor, int* build, int* extraBuild);
+
+// The USB driver's INF copied into the system, OEM files and the 9x driver
+// database deleted, a library saved aside (OemFiles.cpp).
+OSTRID_API int WINAPI Install2kOrXpUsbDriver(LPCSTR folder, LPCSTR infFileName, LPSTR destination);
+OSTRID_API int WINAPI Erase2kOemFiles(LPCSTR infFileName);
+OSTRID_API int WINAPI DeleteVeskOemFiles(LPCSTR pattern);
+OSTRID_API int WINAPI Win9xDeleteDriverDatabase();
+OSTRID_API int WINAPI SaveDllFile(LPCSTR path);

@@ -30,7 +30,8 @@ bool ParseNumber(const std::string& text, long long& value) {
 struct Slot {
     enum Kind { Plain, Out, IntOut, WordOut } kind = Plain;
     std::string property;
-    std::string text;  // a text argument's bytes
+    std::string text;     // a text argument's bytes
+    std::u16string wide;  // a UTF-16 text argument
     std::unique_ptr<char[]> buffer;
     int number = 0;
     WORD word = 0;
@@ -83,6 +84,13 @@ const CallRecord& SetupSession::Call(const std::string& name,
         if (spec.rfind("text:", 0) == 0 || spec.rfind("prop:", 0) == 0) {
             slot.text = spec[0] == 't' ? spec.substr(5) : Text(spec.substr(5));
             slot.value = reinterpret_cast<Word>(slot.text.c_str());
+        } else if (spec.rfind("wtext:", 0) == 0) {
+            const std::string text = spec.substr(6);
+            const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+            slot.wide.assign(length > 0 ? static_cast<size_t>(length) : 1, u'\0');
+            if (length > 0)
+                MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, slot.wide.data(), length);
+            slot.value = reinterpret_cast<Word>(slot.wide.c_str());
         } else if (spec.rfind("int:", 0) == 0) {
             ok = ParseNumber(spec.substr(4), number);
             slot.value = static_cast<Word>(number);

@@ -25,6 +25,7 @@ struct CallRecord {
 // An argument specification is one of:
 //   text:VALUE          the text VALUE
 //   prop:NAME           the text of property NAME
+//   wtext:VALUE         the text VALUE as UTF-16 (from the system's code page)
 //   int:VALUE           the number VALUE (decimal, or 0x hexadecimal)
 //   null                a null pointer
 //   out:NAME:SIZE       a zeroed buffer of SIZE bytes (at most 65536); afterwards
