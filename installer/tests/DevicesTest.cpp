@@ -270,6 +270,28 @@ TEST_F(OstridDevices, DriverKeysByFamilyAndNothingWithoutBoundEntryPoints) {
     EXPECT_TRUE(Present().empty());
 }
 
+// A subkey that cannot be deleted (here: its path would not fit the 260-byte
+// buffer) ends the descent instead of being found first again and again; the
+// rest of the key stays, and the device is still removed.
+TEST_F(OstridDevices, AKeyThatCannotGoEndsTheTreeDeletion) {
+    const std::string driver = std::string(kPrinter) + "\\0050";
+    const std::string key = kNtClassKeys + driver;
+    const std::string deep = key + "\\" + std::string(220, 'k');
+    MakeKey(deep, "InfPath", "oem2.inf");
+    ASSERT_TRUE(KeyExists(deep));
+    ASSERT_EQ(plat::AddDeviceNode(Device("ROOT\\PRINTER\\50", kPrinter, kHardwareId, driver)), 0u);
+    SetupSession session;
+    Start(session);
+    session.Call("DeleteGlimoraDeviceClassPrinter", {std::string("text:") + kHardwareId});
+    EXPECT_EQ(Count("DeleteRegistryKeyTree : key path too long, left out : "
+                    "System\\CurrentControlSet\\Control\\Class\\" +
+                    driver + "\\" + std::string(220, 'k')),
+              1u);
+    EXPECT_TRUE(KeyExists(deep));
+    EXPECT_EQ(Count("SetupDiCallClassInstaller DIF_REMOVE OK"), 1u);
+    EXPECT_TRUE(Present().empty());
+}
+
 TEST_F(OstridDevices, TheInfFileOfTheInstalledPrinterDevice) {
     const std::string driver = std::string(kPrinter) + "\\0005";
     plat::DeviceNode glimora = Device("USBPRINT\\KOVELGLIMORA\\1", kPrinter, kHardwareId, driver);
