@@ -47,6 +47,38 @@ TEST(OstridScript, OstridRunReportsEachCallAndChecksResults) {
     EXPECT_EQ(ostrid_test::LogLines()[3], "Hello from the set-up");
 }
 
+// The script answers the programs the actions start: the uninstaller an uninstall
+// entry names is reported, not run.
+TEST(OstridScript, LaunchesAreAnsweredAndReported) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "software\\microsoft\\windows\\currentversion\\uninstall\\{G1}", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char name[] = "Glimora";
+    const char command[] = "C:\\Program Files\\Glimora\\unins000.exe /SILENT";
+    RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+    RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
+                   sizeof command);
+    RegCloseKey(key);
+    const std::string script = ostrid_test::HostPath("C:\\uninstall.txt");
+    std::ofstream(script) << "load\n"
+                             "launches 0\n"
+                             "call Load\n"
+                             "call UninstallVESK\n"
+                             "expect 1\n"
+                             "call UnLoad\n";
+    std::string output;
+    EXPECT_EQ(
+        plat::testing::RunProgram({plat::testing::BuiltProgram("ostrid-run"), script}, &output), 0)
+        << output;
+    EXPECT_EQ(output,
+              "Load() = 1\n"
+              "UninstallVESK() = 1\n"
+              "launched: C:\\Program Files\\Glimora\\unins000.exe /SILENT\n"
+              "UnLoad() = 1\n");
+}
+
 TEST(OstridScript, AFailedStatementEndsTheRun) {
     struct Case {
         const char* script;
@@ -64,6 +96,7 @@ TEST(OstridScript, AFailedStatementEndsTheRun) {
              Case{"load\nset A \"open\n", "line 2: unclosed quote\n"},
              Case{"load\nwatch E\nwait E 0\n", "line 3: event E not signalled\n"},
              Case{"load NoSuchLibrary.dll\n", "line 1: cannot load the library (126)\n"},
+             Case{"load\nlaunches soon\n", "line 2: bad exit code: soon\n"},
          }) {
         std::string report;
         EXPECT_EQ(plat::installer::RunScript(c.script, report), 1) << c.script;

@@ -1,11 +1,14 @@
 // The script form of a set-up session (see installer/SetupSession.h).
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "installer/SetupSession.h"
+#include "machine/Unicode.h"
+#include "plat/ProcessHook.h"
 
 namespace plat::installer {
 
@@ -42,10 +45,35 @@ std::string Describe(const CallRecord& call) {
     return text + ") = " + std::to_string(call.result);
 }
 
+// While a script answers launches itself, the programs its calls start: taken
+// out as each call's report is written.
+class LaunchRecord {
+public:
+    ~LaunchRecord() {
+        if (answering_) SetCreateProcessHook({});
+    }
+    void Answer(DWORD exitCode) {
+        answering_ = true;
+        SetCreateProcessHook([this, exitCode](std::u16string_view, std::u16string_view line) {
+            lines_.push_back(Utf16ToUtf8(line));
+            return std::optional<DWORD>(exitCode);
+        });
+    }
+    void Report(std::string& report) {
+        for (const std::string& line : lines_) report += "launched: " + line + "\n";
+        lines_.clear();
+    }
+
+private:
+    bool answering_ = false;
+    std::vector<std::string> lines_;
+};
+
 }  // namespace
 
 int RunScript(const std::string& script, std::string& report) {
     std::unique_ptr<SetupSession> session;
+    LaunchRecord launches;
     std::istringstream lines(script);
     std::string line;
     int number = 0;
@@ -74,6 +102,7 @@ int RunScript(const std::string& script, std::string& report) {
             const CallRecord& call =
                 session->Call(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
             report += Describe(call) + "\n";
+            launches.Report(report);
             if (!call.found) return fail("no such export, or bad arguments");
         } else if (verb == "expect" && w.size() == 2) {
             if (session->Calls().empty()) return fail("no call to check");
@@ -91,6 +120,11 @@ int RunScript(const std::string& script, std::string& report) {
             if (!session->WaitForEvent(w[1], timeout))
                 return fail("event " + w[1] + " not signalled");
             report += "event " + w[1] + " signalled\n";
+        } else if (verb == "launches" && w.size() == 2) {
+            char* end = nullptr;
+            const DWORD code = static_cast<DWORD>(std::strtoul(w[1].c_str(), &end, 10));
+            if (w[1].empty() || *end) return fail("bad exit code: " + w[1]);
+            launches.Answer(code);
         } else if (verb == "print" && w.size() == 2) {
             report += w[1] + " = " +
                       (w[1] == "richedit" ? session->RichEditText() : session->Text(w[1])) + "\n";

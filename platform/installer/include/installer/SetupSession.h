@@ -88,6 +88,9 @@ private:
 //   richedit [readonly]       makes the rich edit
 //   watch EVENT / wait EVENT MS
 //   print NAME                writes "NAME = TEXT"
+//   launches CODE             from here on the programs the calls start are not
+//                             run: each ends at once with exit code CODE and is
+//                             reported after its call as "launched: COMMAND LINE"
 // Each call is reported as "EXPORT(ARG, ...) = RESULT", or "EXPORT: not called".
 // Returns 0 when every statement ran and every expectation held, else 1 (the
 // first failure is reported and ends the run).
