@@ -243,9 +243,9 @@ bool GetDriverKey(HDEVINFO set, SP_DEVINFO_DATA* device, LPCSTR valueName, LPSTR
 }
 
 bool GetDeviceInfFileName(LPSTR out, const GUID* guid, LPCSTR description) {
+    if (!DeviceCallsBound()) return false;
     WriteLog("GetDeviceInfFileName");
     out[0] = 0;
-    if (!DeviceCallsBound()) return false;
     CDeviceSet devices(guid, 0);
     if (!devices.valid()) {
         WriteLog("PSetupDiGetClassDevs ko: %d", static_cast<int>(GetLastError()));

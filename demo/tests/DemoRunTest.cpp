@@ -195,6 +195,38 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "  fax number in To       0140506070",
         "attachment files: 1\n  C:\\WINDOWS\\TEMP\\PJ",
         ".TMP, 101 bytes, beginning \"%PDF-1.4\"",
+        // The installer actions clean up an earlier installation: the machine before,
+        // the set-up script's calls on Ostrid with the uninstaller answered, the log,
+        // and the machine after (the printer with a pending job kept).
+        "== Ostrid, the installer actions ==\n  before:\n    uninstall entry: {Glimora}\n",
+        "    printer: Glimora Studio (Tessaro Gamma WiFi), 1 job(s)\n",
+        "    language monitor key: present\n    devices of product 0x0050: 2\n"
+        "    device: USB\\VID_1A5C&PID_0050\\GL000001 (USB), driver key present\n",
+        "    INF folder: oem10.inf oem10.pnf oem11.inf oem11.pnf oem12.inf oem12.pnf\n",
+        "GetGlimoraPrinterJobs(null) = 1\n"
+        "DeleteGlimoraPrinter() = 0\n"
+        "DeleteGlimoraLanguageMonitor(text:Glimora Language Monitor) = 0\n"
+        "DeleteGlimoraDeviceClassUSB(text:USB\\VID_1A5C&PID_0050) = 0\n"
+        "SearchAndDeleteVarno() = 0\n"
+        "SearchAndDeletePnpFiles(text:C:\\WINDOWS\\inf\\oem*.inf, text:glimora.inf, null) = 1\n"
+        "UninstallVESK() = 1\n"
+        "launched: C:\\Program Files\\Glimora\\unins000.exe /SILENT\n"
+        "Install2kOrXpUsbDriver(text:C:\\Setup, text:glimousb.inf, out:Destination:260) = 1\n"
+        "Destination = C:\\WINDOWS\\inf\\oem0.inf\n"
+        "UnLoad() = 1\n",
+        "  the set-up script's program exited with 0\n  C:\\WINDOWS\\Ostrid.log:\n",
+        " : Job(s) founded in \"Glimora Studio\" printer.\n",
+        " : MyDeletePrinter ko : 1 jobs en cours\n",
+        " : SetupDiCallClassInstaller DIF_REMOVE OK\n",
+        " : #### WRONG VARNO FOUND #### \n",
+        " : \"C:\\WINDOWS\\INF\\oem11.pnf\" deleted\n",
+        " : C:\\WINDOWS\\inf\\oem10.pnf has been deleted\n",
+        "  after:\n    uninstall entry: {Glimora}\n"
+        "    printer: Glimora 500 (Tessaro Photo Driver), 0 job(s)\n"
+        "    printer: Glimora Studio (Tessaro Gamma WiFi), 1 job(s)\n"
+        "    language monitor key: gone\n"
+        "    devices of product 0x0050: 0\n"
+        "    INF folder: oem0.inf oem12.inf oem12.pnf\n",
         "\nDone.\n",
     };
     for (const char* line : expected)
