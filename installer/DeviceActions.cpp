@@ -110,7 +110,8 @@ bool FindDeviceByProperty(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property,
             WriteLog("SetupDiGetDeviceRegistryProperty 2 ko %d %d/%d",
                      static_cast<int>(GetLastError()), static_cast<int>(size),
                      static_cast<int>(needed));
-        for (const char* s = reinterpret_cast<const char*>(value.data()); *s;
+        const char* const end = reinterpret_cast<const char*>(value.data() + value.size());
+        for (const char* s = reinterpret_cast<const char*>(value.data()); s < end && *s;
              s += std::strlen(s) + 1) {
             if (lstrcmpiA(s, text) == 0) {
                 WriteLog("%s found", text);
