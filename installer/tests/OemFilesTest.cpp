@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "OstridTestSupport.h"
 #include "installer/SetupSession.h"
 #include "machine/Prompts.h"
@@ -369,6 +370,32 @@ TEST_F(OstridOemFiles, OemFilesAndTheDriverDatabaseAreDeleted) {
     WriteFile("C:\\Ostrid.dll", "library bytes");
     EXPECT_EQ(session.Call("SaveDllFile", {"text:C:\\Ostrid.dll"}).result, 1);
     EXPECT_EQ(ReadFile(WindowsFolder() + "\\temp\\ostrid.dll"), "library bytes");
+}
+
+// The name of each PNF twin goes to the set-up's standard output, not the log.
+TEST_F(OstridOemFiles, TwinNamesOfDeletedOemFilesGoToStandardOutput) {
+    const std::string inf = WindowsFolder() + "\\Inf";
+    WriteFile(inf + "\\vesk1.inf", "vesk one");
+    WriteFile(inf + "\\vesk1.PNF", "compiled one");
+    WriteFile(inf + "\\vesk2.inf", "vesk two");
+    const std::string script = ostrid_test::HostPath("C:\\vesk.txt");
+    WriteFile("C:\\vesk.txt", "load\ncall Load\ncall DeleteVeskOemFiles \"text:" + inf +
+                                  "\\vesk*.inf\"\ncall UnLoad\n");
+    std::string output;
+    EXPECT_EQ(
+        plat::testing::RunProgram({plat::testing::BuiltProgram("ostrid-run"), script}, &output), 0)
+        << output;
+    // The twin's name has only its third-last character changed; ostrid-run writes
+    // its report after the calls, so the printed lines come first.
+    const std::string printed = "Le PNF correspondant est : " + inf + "\\vesk1.Pnf\n" +
+                                "Le PNF correspondant est : " + inf + "\\vesk2.Pnf\n";
+    EXPECT_EQ(output, printed + "Load() = 1\nDeleteVeskOemFiles(text:" + inf +
+                          "\\vesk*.inf) = 1\nUnLoad() = 1\n");
+    EXPECT_FALSE(Exists(inf + "\\vesk1.inf"));
+    EXPECT_FALSE(Exists(inf + "\\vesk1.PNF"));
+    EXPECT_FALSE(Exists(inf + "\\vesk2.inf"));
+    const Lines log = LogLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Associated PNF File has been deleted"), 2);
 }
 
 }  // namespace
