@@ -174,9 +174,10 @@ void DeleteDeviceDriverKey(HDEVINFO set, SP_DEVINFO_DATA* device) {
     WriteLog("DeleteDeviceDriverKey()");
     char driver[kDriverSize] = {};
     if (!Setup().SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_DRIVER, nullptr,
-                                                   reinterpret_cast<BYTE*>(driver),
-                                                   sizeof driver - 1, nullptr))
+                                                   reinterpret_cast<BYTE*>(driver), sizeof driver,
+                                                   nullptr))
         return;
+    driver[kDriverSize - 1] = 0;
     const int code = OstridSystemCode();
     const bool ntClassKeys = code == OS_WIN2000 || code == OS_WINXP || code == OS_VISTA;
     const std::string path =

@@ -290,6 +290,18 @@ TEST_F(OstridDevices, AKeyThatCannotGoEndsTheTreeDeletion) {
     EXPECT_TRUE(KeyExists(deep));
     EXPECT_EQ(Count("SetupDiCallClassInstaller DIF_REMOVE OK"), 1u);
     EXPECT_TRUE(Present().empty());
+
+    // A driver name longer than 49 characters is not read: no key is touched.
+    const std::string longDriver = std::string(kPrinter) + "\\" + std::string(20, '7');
+    MakeKey(kNtClassKeys + longDriver);
+    ASSERT_EQ(plat::AddDeviceNode(Device("ROOT\\PRINTER\\51", kPrinter, kHardwareId, longDriver)),
+              0u);
+    session.Call("DeleteGlimoraDeviceClassPrinter", {std::string("text:") + kHardwareId});
+    EXPECT_EQ(Count("SetupDiCallClassInstaller DIF_REMOVE OK"), 2u);
+    EXPECT_EQ(Count("DeleteDeviceDriverKey()"), 2u);
+    EXPECT_EQ(Count("System\\CurrentControlSet\\Control\\Class\\" + longDriver), 0u);
+    EXPECT_TRUE(KeyExists(kNtClassKeys + longDriver));
+    EXPECT_TRUE(Present().empty());
 }
 
 TEST_F(OstridDevices, TheInfFileOfTheInstalledPrinterDevice) {
