@@ -7,9 +7,12 @@
 #include "AppStringTable.h"
 #include "AppText.h"
 #include "FWFileLoader.h"
+#include "FirmwareUpdateDlg.h"
 #include "FlashwickResources.h"
 #include "FlashwickTrace.h"
+#include "GetReadyForUpdateDlg.h"
 #include "KernelHandle.h"
+#include "LoadingFirmwareDlg.h"
 #include "Tracelor.h"
 #include "UpdateCommandLineInfo.h"
 #include "Utility.h"
@@ -157,10 +160,21 @@ void CFlashwickApp::ShowConnectError(DeviceError error) {
     ::MessageBox(BoxOwner(), ConnectErrorText(error), Text(_T("AppTitle")), MB_ICONEXCLAMATION);
 }
 
-// The updater's dialogs are not part of the program yet: the update stops before
-// the device is asked to get ready, and the program shows no main dialog.
-void CFlashwickApp::RunMainDialog(LPCTSTR) {}
+void CFlashwickApp::RunMainDialog(LPCTSTR initialFile) {
+    CFirmwareUpdateDlg dialog(nullptr, initialFile);
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+}
 
-bool CFlashwickApp::GetReadyForUpdate() { return false; }
+bool CFlashwickApp::GetReadyForUpdate() {
+    CGetReadyForUpdateDlg dialog(m_pMainWnd);
+    return dialog.DoModal() == IDOK;
+}
 
-bool CFlashwickApp::UploadImage() { return false; }
+bool CFlashwickApp::UploadImage() {
+    const CFWFileLoader* loader = GetFWFileLoader();
+    CLoadingFirmwareDlg dialog(m_pMainWnd, loader->GetImage(), loader->GetImageLength());
+    dialog.DoModal();
+    return dialog.HasUploadStarted();
+}

@@ -10,11 +10,12 @@
 #include "AppConfigExManager.h"
 #include "DeviceError.h"
 #include "DeviceProxy.h"
+#include "FlashwickHost.h"
 #include "StringTable.h"
 
 class CFWFileLoader;
 
-class CFlashwickApp : public CWinApp {
+class CFlashwickApp : public CWinApp, public CFlashwickHost {
 public:
     CFlashwickApp();
     ~CFlashwickApp() override;
@@ -29,15 +30,15 @@ public:
 
     // Identify, evaluate, ask, get ready, upload, reboot, report; every failure ends
     // in a message box and stops the sequence.
-    void UploadFirmware(LPCTSTR file);
-    virtual void ShowConnectError(DeviceError error);
+    void UploadFirmware(LPCTSTR file) override;
+    void ShowConnectError(DeviceError error) override;
     // The configuration's language name as a language ("Default", 24, for a name
     // it does not know).
     TLocalizeLanguage GetLanguage();
 
     // Null before InitInstance made them.
-    CDeviceProxy* GetDeviceProxy() const { return m_pDeviceProxy.get(); }
-    CFWFileLoader* GetFWFileLoader() const { return m_pFWFileLoader.get(); }
+    CDeviceProxy* GetDeviceProxy() override { return m_pDeviceProxy.get(); }
+    CFWFileLoader* GetFWFileLoader() override { return m_pFWFileLoader.get(); }
 
 protected:
     // Reads "Applications.xml" of the product's configuration folder.

@@ -9,6 +9,7 @@
 #include "Utility.h"
 
 CFlashwickAppProbe theApp;
+CFlashwickHost* FlashwickHost() { return &theApp; }
 
 namespace {
 

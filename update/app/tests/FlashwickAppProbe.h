@@ -26,7 +26,8 @@ private:
     CString m_commandLine;
 };
 
-// Each test program has the one application object, defined in one of its files.
+// Each test program has the one application object, the host of the dialogs,
+// defined (with FlashwickHost) in one of its files.
 extern CFlashwickAppProbe theApp;
 
 namespace flashwick_test {

@@ -12,6 +12,7 @@
 #include "machine/Unicode.h"
 
 CFlashwickAppProbe theApp;
+CFlashwickHost* FlashwickHost() { return &theApp; }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Utility.h"
 
 CFlashwickAppProbe theApp;
+CFlashwickHost* FlashwickHost() { return &theApp; }
 
 namespace {
 
