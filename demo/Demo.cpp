@@ -10,6 +10,7 @@
 #include "BasewerkStage.h"
 #include "ConfigurationStage.h"
 #include "DevliftStage.h"
+#include "FlashwickStage.h"
 #include "DriverPagesStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
@@ -105,6 +106,7 @@ int main() {
                   {"agent at work", false},
                   {"driver pages", false},
                   {"device proxy", false},
+                  {"firmware update", false},
                   {"MIME parser", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
@@ -116,7 +118,8 @@ int main() {
                                                  printers.usbFirmware);
     }
     stages[7].ok = demo::RunDevliftStage();
-    stages[8].ok = demo::RunMimeStage();
+    stages[8].ok = demo::RunFlashwickStage();
+    stages[9].ok = demo::RunMimeStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);
