@@ -18,6 +18,7 @@
 
 #include "AppStringTable.h"
 #include "FWFileLoader.h"
+#include "FlashwickHost.h"
 #include "FwfSigning.h"
 #include "MachineRoot.h"
 #include "Measure.h"
@@ -139,7 +140,9 @@ BENCHMARK(Loader)->Apply(Rows);
 
 }  // namespace
 
-TLocalizeLanguage FlashwickLanguage() { return llEnglish; }
+// The loader shows no dialog here, so the program hosts none; without the
+// application object the texts are English.
+CFlashwickHost* FlashwickHost() { return nullptr; }
 
 // The files live in a machine root of the run's own.
 int main(int argc, char** argv) {
