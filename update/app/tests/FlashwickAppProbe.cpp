@@ -27,6 +27,11 @@ void CFlashwickAppProbe::Configure(LPCTSTR language) {
 }
 
 BOOL CFlashwickAppProbe::Start(LPCTSTR commandLine) {
+    // Each start is a program of its own with an empty queue: the quit message that
+    // the end of an earlier start's main dialog posted belongs to that start.
+    MSG message;
+    while (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
     m_commandLine = commandLine;
     m_lpCmdLine = m_commandLine.GetBuffer();
     return InitInstance();

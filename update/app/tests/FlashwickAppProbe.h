@@ -18,7 +18,7 @@ public:
     // table is made anew at its next use.
     void Configure(LPCTSTR language);
     // Runs the program's start-up with this command line (the arguments after the
-    // program's name).
+    // program's name), on an empty message queue as a new program would.
     BOOL Start(LPCTSTR commandLine);
     bool SkipCheck() const { return m_bSkipCheck; }
 

@@ -545,4 +545,3 @@ TEST_F(FlashwickDialogsTest, CheckWithoutADeviceTellsSoThenShowsTheFile) {
 }  // namespace
 
 CFlashwickHost* FlashwickHost() { return g_host; }
-TLocalizeLanguage FlashwickLanguage() { return llEnglish; }

@@ -96,7 +96,17 @@ protected:
     emu::UpdateDevice& Device() { return *printer_->Update(); }
 
     void DialogUp(HWND dialog) {
-        if (::GetDlgItem(dialog, IDC_PROGRESS_GETREADY)) {
+        if (::GetDlgItem(dialog, IDC_BTN_STARTUPLOAD)) {
+            shown_.dialogs.push_back("main");
+            CWnd* main = theApp.GetMainWnd();
+            mainWasTheMainWindow_ = main && main->GetSafeHwnd() == dialog;
+            mainDialog_ = dialog;
+            TCHAR file[MAX_PATH] = {};
+            ::GetDlgItemText(dialog, IDC_EDIT_FILE, file, MAX_PATH);
+            mainFile_ = file;
+            plat::PressDialogButton(dialog, IDC_BTN_STARTUPLOAD);
+            plat::PressDialogButton(dialog, IDC_BTN_QUIT);
+        } else if (::GetDlgItem(dialog, IDC_PROGRESS_GETREADY)) {
             shown_.dialogs.push_back("get ready");
             if (cancelGetReady_) plat::PressDialogButton(dialog, IDCANCEL);
         } else if (::GetDlgItem(dialog, IDC_PROGRESS_UPLOAD)) {
@@ -115,6 +125,9 @@ protected:
     Shown shown_;
     bool cancelGetReady_ = false;
     bool tryToCloseProgress_ = false;
+    bool mainWasTheMainWindow_ = false;
+    HWND mainDialog_ = nullptr;
+    CString mainFile_;
 };
 
 TEST_F(FlashwickUpdateTest, UpdatesTheEmulatedDevice) {
@@ -126,6 +139,21 @@ TEST_F(FlashwickUpdateTest, UpdatesTheEmulatedDevice) {
     EXPECT_EQ(std::vector<std::string>{Box(_T("AppTitle"), _T("UploadSuccess"))}, Boxes());
     std::ifstream kept(plat::RootPath() + "/c/image.txt", std::ios::binary);
     EXPECT_EQ(ImageOf(file_), emu::Bytes(std::istreambuf_iterator<char>(kept), {}));
+}
+
+// Without "-s" the main dialog runs as the main window, with the file of the
+// command line; its start button runs the same sequence, whose boxes it owns.
+TEST_F(FlashwickUpdateTest, TheMainDialogRunsTheUpdate) {
+    plat::SetClockSpeed(50);
+    EXPECT_FALSE(theApp.Start(_T("-e -o C:\\update.fwf")));
+    EXPECT_EQ((std::vector<std::string>{"main", "get ready", "progress"}), shown_.dialogs);
+    EXPECT_TRUE(mainWasTheMainWindow_);
+    EXPECT_EQ(CString(_T("C:\\update.fwf")), mainFile_);
+    EXPECT_EQ(nullptr, theApp.GetMainWnd()) << "no main window once the dialog is gone";
+    const auto boxes = plat::PromptRecords();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(Utf8(Text(_T("UploadSuccess"))), plat::Utf16ToUtf8(boxes[0].text));
+    EXPECT_EQ(mainDialog_, boxes[0].owner);
 }
 
 TEST_F(FlashwickUpdateTest, UpdatesThePrinterOverUsb) {
