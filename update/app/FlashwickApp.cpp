@@ -39,7 +39,6 @@ CFlashwickApp::~CFlashwickApp() {
     m_pFWFileLoader.reset();
     m_pDeviceProxy.reset();
     m_pAppConfig.reset();
-    CAppStringTable::Release();
 }
 
 void CFlashwickApp::LoadConfiguration() {
@@ -55,6 +54,7 @@ TLocalizeLanguage CFlashwickApp::GetLanguage() {
 int CFlashwickApp::ExitInstance() {
     m_pFWFileLoader.reset();
     m_pDeviceProxy.reset();
+    CAppStringTable::Release();
     return CWinApp::ExitInstance();
 }
 

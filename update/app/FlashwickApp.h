@@ -24,8 +24,9 @@ public:
 
     // Always FALSE: the program ends when the update or the main dialog is done.
     BOOL InitInstance() override;
-    // Deletes the loader and the proxy while the program's thread still runs: the
-    // proxy's threads and kernel objects must not outlive it.
+    // Deletes the loader and the proxy and releases the string table while the
+    // program's thread still runs: the proxy's threads and kernel objects must not
+    // outlive it, nor the table the process's end.
     int ExitInstance() override;
 
     // Identify, evaluate, ask, get ready, upload, reboot, report; every failure ends

@@ -48,12 +48,12 @@ std::vector<unsigned char> ReadHostFile(const std::string& path) {
 
 }  // namespace
 
-bool InstallStringTable() {
+bool InstallStringTable(LPCTSTR program) {
     const std::vector<unsigned char> bytes = ReadHostFile(FLASHWICK_STRINGS);
     if (bytes.empty()) return false;
     TCHAR path[MAX_PATH] = {};
     ::GetModuleFileName(nullptr, path, MAX_PATH);
-    const CString name = CSplitPath(path).GetFilename();
+    const CString name = program ? CString(program) : CString(CSplitPath(path).GetFilename());
     const CString folder = CUtility::GetDataComPath(name, nullptr);
     ::CreateDirectory(folder, nullptr);
     CAppStringTable::Release();

@@ -32,9 +32,9 @@ extern CFlashwickAppProbe theApp;
 
 namespace flashwick_test {
 
-// Copies the program's shipped string table where this program's table is looked
-// for (named after the running program); false when it cannot.
-bool InstallStringTable();
+// Copies the program's shipped string table where a program's table is looked for
+// (by default the running program's); false when it cannot.
+bool InstallStringTable(LPCTSTR program = nullptr);
 
 // The text of a key in the table the program uses.
 CString Text(LPCTSTR key);

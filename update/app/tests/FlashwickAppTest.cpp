@@ -2,13 +2,18 @@
 // configured language, and the connection-error box the main dialog shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "AppMessages.h"
 #include "FlashwickAppProbe.h"
+#include "ChildProcess.h"
 #include "KernelHandle.h"
 #include "Utility.h"
 #include "machine/Prompts.h"
+#include "machine/Root.h"
 #include "machine/Unicode.h"
 
 CFlashwickAppProbe theApp;
@@ -136,6 +141,49 @@ TEST_F(FlashwickAppTest, ConnectionErrorsAsATable) {
         EXPECT_EQ(Wide(Text(_T("AppTitle"))), boxes[0].caption);
         EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), boxes[0].style & MB_ICONMASK);
     }
+}
+
+// The program itself, as a process of this machine: a second start while an
+// instance holds the mutex ends with the box; alone, it updates the emulated device.
+TEST_F(FlashwickAppTest, TheProgramAsAProcess) {
+    ASSERT_TRUE(flashwick_test::InstallStringTable(_T("Flashwick")));
+    ASSERT_TRUE(plat::SetSetting("debuglog", "1"));
+    ASSERT_TRUE(flashwick_test::WriteMachineFile(
+        _T("C:\\update.fwf"), flashwick_test::SignedFirmware({0x80506}, 0xB0000, 3000)));
+    const std::string program = plat::testing::BuiltProgram("Flashwick");
+    // The emulated device's flash pauses pass quickly in the program too.
+    struct FastClock {
+        FastClock() { ::setenv("PLATFORM_CLOCK_SPEED", "20", 1); }
+        ~FastClock() { ::unsetenv("PLATFORM_CLOCK_SPEED"); }
+    } fastClock;
+    auto debugLog = [] {
+        std::ifstream log(plat::RootPath() + "/debug.log");
+        return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    };
+    CString busy = Text(_T("MultipleInstancesError"));
+    busy.Replace(_T("%s"), Text(_T("AppTitle")));
+    const std::string busyLine =
+        "MessageBox " + plat::Utf16ToUtf8((Text(_T("TitleError")) + _T(": ") + busy).GetString());
+    {
+        CKernelHandle first(::CreateMutex(
+            nullptr, FALSE, CUtility::AddPrefixToStr(_T("Mutex_Exclusivite_Flashwick_"))));
+        std::string output;
+        EXPECT_EQ(0,
+                  plat::testing::RunProgram({program, "-s", "-e", "-o", "C:\\update.fwf"}, &output))
+            << output;
+        EXPECT_NE(std::string::npos, debugLog().find(busyLine)) << debugLog();
+        EXPECT_FALSE(std::ifstream(plat::RootPath() + "/c/image.txt")) << "nothing uploaded";
+    }
+    std::string output;
+    EXPECT_EQ(0, plat::testing::RunProgram({program, "-s", "-e", "-o", "C:\\update.fwf"}, &output))
+        << output;
+    const std::string success =
+        "MessageBox " +
+        plat::Utf16ToUtf8(
+            (Text(_T("AppTitle")) + _T(": ") + Text(_T("UploadSuccess"))).GetString());
+    EXPECT_NE(std::string::npos, debugLog().find(success)) << debugLog();
+    std::ifstream kept(plat::RootPath() + "/c/image.txt", std::ios::binary);
+    EXPECT_EQ(3000u, std::string(std::istreambuf_iterator<char>(kept), {}).size());
 }
 
 }  // namespace

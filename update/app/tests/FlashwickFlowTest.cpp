@@ -66,6 +66,7 @@ protected:
     void TearDown() override {
         theApp.ExitInstance();
         plat::ResetPrompts();
+        plat::SetClockSpeed(1);
     }
 
     static constexpr LPCTSTR kValid = _T("C:\\valid.fwf");
@@ -116,15 +117,16 @@ TEST_F(FlashwickFlowTest, StopsBeforeTheDeviceIsAskedToGetReady) {
     }
 }
 
-// A valid file after a refused one, with the check skipped, reaches the device.
+// With the check skipped, a valid image older than the device's is uploaded
+// without the question.
 TEST_F(FlashwickFlowTest, SkippingTheCheckAsksNothingBeforeAnOlderImage) {
+    plat::SetClockSpeed(50);
     const size_t traced = TraceLog().size();
     EXPECT_FALSE(theApp.Start(_T("-s -e -9 -o C:\\older.fwf")));
     const std::string lines = TraceLog().substr(traced);
     EXPECT_EQ(std::string::npos, lines.find("-->decideIfFWFcanBeLoaded"));
     EXPECT_NE(std::string::npos, lines.find("Before GetReadyForUpdate"));
-    for (const std::string& box : Boxes())
-        EXPECT_EQ(std::string::npos, box.find(Utf8(Text(_T("FWF_FILE_OLDER_THAN_FIRMWARE")))));
+    EXPECT_EQ(std::vector<std::string>{Box(_T("AppTitle"), Text(_T("UploadSuccess")))}, Boxes());
 }
 
 }  // namespace
