@@ -1,0 +1,6 @@
+// The dialogs' host: the application object.
+#include "FlashwickHost.h"
+
+#include <afxwin.h>
+
+CFlashwickHost* FlashwickHost() { return dynamic_cast<CFlashwickHost*>(AfxGetApp()); }
