@@ -18,6 +18,7 @@
 
 #include "AppStringTable.h"
 #include "FWFileLoader.h"
+#include "FlashwickHost.h"
 #include "FwfSigning.h"
 #include "MachineRoot.h"
 #include "Measure.h"
@@ -139,7 +140,8 @@ BENCHMARK(Loader)->Apply(Rows);
 
 }  // namespace
 
-TLocalizeLanguage FlashwickLanguage() { return llEnglish; }
+// The bench shows none of the program's dialogs.
+CFlashwickHost* FlashwickHost() { return nullptr; }
 
 // The files live in a machine root of the run's own.
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // What the updater's dialogs ask of the program that shows them: the device proxy
 // and the firmware-file loader it owns, the update sequence and the connection-error
-// box. The program's application object answers all four.
+// box (the application object answers all four).
 #pragma once
 
 #include <afx.h>
@@ -12,8 +12,8 @@ class CFWFileLoader;
 
 class CFlashwickHost {
 public:
-    virtual CDeviceProxy* GetDeviceProxy() const = 0;
-    virtual CFWFileLoader* GetFWFileLoader() const = 0;
+    virtual CDeviceProxy* GetDeviceProxy() = 0;
+    virtual CFWFileLoader* GetFWFileLoader() = 0;
     virtual void UploadFirmware(LPCTSTR file) = 0;
     virtual void ShowConnectError(DeviceError error) = 0;
 
@@ -21,6 +21,5 @@ protected:
     ~CFlashwickHost() = default;
 };
 
-// The running program's application object as the dialogs' host; null when it is
-// none.
+// The running program's host; the program supplies it.
 CFlashwickHost* FlashwickHost();

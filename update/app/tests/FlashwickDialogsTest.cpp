@@ -82,28 +82,22 @@ void WriteTable() {
     file.Write(xml.data(), static_cast<UINT>(xml.size()));
 }
 
-// What the program gives the dialogs, as each test makes it: a real proxy and
-// loader; the update sequence and the connection box belong to the application and
-// are only recorded here.
-struct TestHost {
+// The program's side as the dialogs see it: a real proxy and loader; the update
+// sequence and the connection box are the application's, recorded here.
+class TestHost : public CFlashwickHost {
+public:
+    CDeviceProxy* GetDeviceProxy() override { return &proxy; }
+    CFWFileLoader* GetFWFileLoader() override { return &loader; }
+    void UploadFirmware(LPCTSTR file) override { uploads.emplace_back(file); }
+    void ShowConnectError(DeviceError error) override { connectErrors.push_back(error); }
+
     CDeviceProxy proxy;
     CFWFileLoader loader;
     std::vector<CString> uploads;
     std::vector<DeviceError> connectErrors;
 };
 
-// The program's application object, the dialogs' host.
-class CDialogsTestApp : public CWinApp, public CFlashwickHost {
-public:
-    CDeviceProxy* GetDeviceProxy() const override { return &host->proxy; }
-    CFWFileLoader* GetFWFileLoader() const override { return &host->loader; }
-    void UploadFirmware(LPCTSTR file) override { host->uploads.emplace_back(file); }
-    void ShowConnectError(DeviceError error) override { host->connectErrors.push_back(error); }
-
-    TestHost* host = nullptr;
-};
-
-CDialogsTestApp theApp;
+TestHost* g_host = nullptr;
 
 // The line of the control with this id in a rendering.
 std::string LineOf(const std::string& rendering, int id) {
@@ -149,13 +143,13 @@ protected:
         ASSERT_NE(nullptr, printer_->Update());
         host_ = std::make_unique<TestHost>();
         host_->proxy.SetNOChannelType(CDeviceProxy::CT_USB);
-        theApp.host = host_.get();
+        g_host = host_.get();
     }
     void TearDown() override {
         plat::OnDialogShown({});
         host_->proxy.CancelGetReadyForUpdate();
         host_->proxy.DisconnectFromDevice();
-        theApp.host = nullptr;
+        g_host = nullptr;
         host_.reset();
         printer_->Stop();
         plat::ClearDeviceTree();
@@ -575,4 +569,4 @@ TEST_F(FlashwickDialogsTest, CheckFromTheMainDialogWithAndWithoutADevice) {
 
 }  // namespace
 
-TLocalizeLanguage FlashwickLanguage() { return llEnglish; }
+CFlashwickHost* FlashwickHost() { return g_host; }
