@@ -44,9 +44,11 @@ BOOL CCheckMatchDlg::OnInitDialog() {
     m_fileDevices.SubclassDlgItem(IDC_LIST_FILE_DEVICES, this);
 
     SetWindowText(Text(_T("CheckMatchDlgTitle")));
+    // A control without a font of its own draws with the dialog's.
     LOGFONT font = {};
-    if (CFont* groupFont = GetDlgItem(IDC_GROUP_FW_VERSION)->GetFont())
-        groupFont->GetLogFont(&font);
+    CFont* groupFont = GetDlgItem(IDC_GROUP_FW_VERSION)->GetFont();
+    if (!groupFont) groupFont = GetFont();
+    if (groupFont) groupFont->GetLogFont(&font);
     font.lfWeight = FW_BOLD;
     m_groupFont.CreateFontIndirect(&font);
     const struct {

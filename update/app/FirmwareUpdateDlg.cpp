@@ -18,13 +18,15 @@ CString Text(LPCTSTR key) { return CAppStringTable::Instance()->GetString(key); 
 // A dropped path is taken up to this many characters.
 constexpr UINT kMaxDroppedPath = 1024;
 
-// The title's font, made once from the title static's own and kept while the
-// program runs.
+// The title's font, made once from the title static's own (a control without one
+// draws with its dialog's) and kept while the program runs.
 CFont& TitleFont(CWnd* title) {
     static CFont font;
     if (!font.GetSafeHandle()) {
         LOGFONT logFont = {};
-        if (CFont* own = title->GetFont()) own->GetLogFont(&logFont);
+        CFont* own = title->GetFont();
+        if (!own) own = title->GetParent()->GetFont();
+        if (own) own->GetLogFont(&logFont);
         logFont.lfWeight = FW_BOLD;
         logFont.lfHeight *= 2;
         logFont.lfQuality = PROOF_QUALITY;

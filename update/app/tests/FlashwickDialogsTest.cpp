@@ -419,6 +419,7 @@ TEST_F(FlashwickDialogsTest, CheckShowsTheFileAndFillsTheDeviceInWhenItArrives) 
     ASSERT_EQ(renderings.size(), 3u);
     const std::string& before = renderings[0];
     EXPECT_EQ(Title(before), "T:CheckMatchDlgTitle");
+
     struct Field {
         int id;
         std::string text;
@@ -458,8 +459,12 @@ TEST_F(FlashwickDialogsTest, MainDialogShowsItsTextsAndTakesAFileEachWay) {
     std::vector<std::string> renderings;
     auto render = [&](HWND dialog) { renderings.push_back(plat::RenderWindow(dialog)); };
     plat::PushFileDialogAnswer(u"C:\\Chosen\\new.fwf");
+    HICON dragIcon = nullptr, browseIcon = nullptr;
     plat::OnDialogShown([&](HWND dialog) {
         render(dialog);
+        dragIcon = reinterpret_cast<HICON>(::SendMessage(dialog, WM_QUERYDRAGICON, 0, 0));
+        browseIcon = reinterpret_cast<HICON>(
+            ::SendDlgItemMessage(dialog, IDC_BTN_BROWSE, BM_GETIMAGE, IMAGE_ICON, 0));
         plat::PressDialogButton(dialog, IDC_BTN_BROWSE);
         render(dialog);
         ASSERT_NE(plat::DropFiles(dialog, {u"C:\\Dropped\\one.fwf", u"C:\\Dropped\\two.fwf"}),
@@ -488,6 +493,11 @@ TEST_F(FlashwickDialogsTest, MainDialogShowsItsTextsAndTakesAFileEachWay) {
                                                  {IDC_BTN_BROWSE, ""},
                                                  {IDC_EDIT_FILE, "C:\\Given\\start.fwf"}};
     for (const auto& [id, text] : texts) EXPECT_EQ(TextOf(first, id), text) << id;
+    // The program's icon while dragged; the browse button's own.
+    EXPECT_EQ(dragIcon, ::LoadIcon(::GetModuleHandle(nullptr), MAKEINTRESOURCE(IDR_MAINFRAME)));
+    EXPECT_NE(dragIcon, nullptr);
+    EXPECT_EQ(browseIcon, ::LoadIcon(::GetModuleHandle(nullptr), MAKEINTRESOURCE(IDI_BROWSE)));
+    EXPECT_NE(browseIcon, nullptr);
     EXPECT_EQ(TextOf(renderings[1], IDC_EDIT_FILE), "C:\\Chosen\\new.fwf");
     EXPECT_EQ(TextOf(renderings[2], IDC_EDIT_FILE), "C:\\Dropped\\one.fwf");
     EXPECT_EQ(plat::LivingDropCount(), 0u);
@@ -513,7 +523,7 @@ TEST_F(FlashwickDialogsTest, MainDialogShowsItsTextsAndTakesAFileEachWay) {
     EXPECT_NE(prompts[0].owner, nullptr);
 }
 
-TEST_F(FlashwickDialogsTest, CheckWithoutADeviceTellsSoThenShowsTheFile) {
+TEST_F(FlashwickDialogsTest, CheckFromTheMainDialogWithAndWithoutADevice) {
     const CString path = _T("C:\\Firmware\\none.fwf");
     ::CreateDirectory(_T("C:\\Firmware"), nullptr);
     {
@@ -521,25 +531,40 @@ TEST_F(FlashwickDialogsTest, CheckWithoutADeviceTellsSoThenShowsTheFile) {
         ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
         file.Write("not a firmware file", 19);
     }
-    std::vector<std::string> renderings;
-    plat::OnDialogShown([&](HWND dialog) {
-        renderings.push_back(plat::RenderWindow(dialog));
-        if (::GetDlgItem(dialog, IDC_BTN_CHECK)) {
-            plat::PressDialogButton(dialog, IDC_BTN_CHECK);  // the check dialog runs here
-            plat::PressDialogButton(dialog, IDC_BTN_QUIT);
-        } else {
-            plat::PressDialogButton(dialog, IDOK);
-        }
-    });
-    CFirmwareUpdateDlg dialog(nullptr, path);
-    dialog.DoModal();
-    EXPECT_EQ(host_->connectErrors, std::vector<DeviceError>{DE_NO_DEVICE});
-    ASSERT_EQ(renderings.size(), 2u);
-    EXPECT_EQ(Title(renderings[1]), "T:CheckMatchDlgTitle");
-    EXPECT_EQ(TextOf(renderings[1], IDC_LABEL_FILE), "T:StaticFileToUpload C:\\Firmware\\none.fwf");
-    EXPECT_EQ(TextOf(renderings[1], IDC_LABEL_FILE_VERSION), "T:VersionUnknown");
-    EXPECT_EQ(TextOf(renderings[1], IDC_EDIT_DEVICE_FW), "");
-    EXPECT_EQ(host_->loader.GetResultCode(), FWF_ErrNotAValidFirmwareFile);
+    struct Case {
+        const char* name;
+        bool plugged;
+        std::vector<DeviceError> told;
+    };
+    // Without a device the connection box comes first, and the check dialog all
+    // the same.
+    const Case cases[] = {{"no device", false, {DE_NO_DEVICE}}, {"device", true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plugged) PlugIn();
+        host_->connectErrors.clear();
+        std::vector<std::string> renderings;
+        plat::OnDialogShown([&](HWND dialog) {
+            renderings.push_back(plat::RenderWindow(dialog));
+            if (::GetDlgItem(dialog, IDC_BTN_CHECK)) {
+                plat::PressDialogButton(dialog, IDC_BTN_CHECK);  // the check dialog runs here
+                plat::PressDialogButton(dialog, IDC_BTN_QUIT);
+            } else {
+                plat::PressDialogButton(dialog, IDOK);
+            }
+        });
+        CFirmwareUpdateDlg dialog(nullptr, path);
+        dialog.DoModal();
+        EXPECT_EQ(host_->connectErrors, c.told);
+        ASSERT_EQ(renderings.size(), 2u);
+        const std::string& check = renderings[1];
+        EXPECT_EQ(Title(check), "T:CheckMatchDlgTitle");
+        EXPECT_EQ(TextOf(check, IDC_LABEL_FILE), "T:StaticFileToUpload C:\\Firmware\\none.fwf");
+        EXPECT_EQ(TextOf(check, IDC_LABEL_FILE_VERSION), "T:VersionUnknown");
+        EXPECT_EQ(host_->loader.GetResultCode(), FWF_ErrNotAValidFirmwareFile);
+        EXPECT_EQ(TextOf(check, IDC_EDIT_DEVICE_FW), Utf8(host_->proxy.GetFirmwareVersion()));
+        EXPECT_EQ(host_->proxy.GetFirmwareVersion().IsEmpty(), !c.plugged);
+    }
 }
 
 }  // namespace
