@@ -10,6 +10,7 @@
 #include "BasewerkStage.h"
 #include "ConfigurationStage.h"
 #include "DevliftStage.h"
+#include "FlashwickStage.h"
 #include "DriverPagesStage.h"
 #include "InstallerStage.h"
 #include "MimeStage.h"
@@ -106,6 +107,7 @@ int main() {
                   {"agent at work", false},
                   {"driver pages", false},
                   {"device proxy", false},
+                  {"firmware update", false},
                   {"MIME parser", false},
                   {"installer", false}};
     // The agent and the pages work on the printer that printed; without it they
@@ -118,9 +120,10 @@ int main() {
                                                  printers.usbFirmware);
     }
     stages[7].ok = demo::RunDevliftStage();
-    stages[8].ok = demo::RunMimeStage();
+    stages[8].ok = demo::RunFlashwickStage();
+    stages[9].ok = demo::RunMimeStage();
     // Last: it removes the suite's printers, as an uninstall does.
-    stages[9].ok = demo::RunInstallerStage();
+    stages[10].ok = demo::RunInstallerStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

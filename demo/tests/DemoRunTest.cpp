@@ -181,6 +181,26 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    the observer is told: refused to get ready\n"
         "  the busy printer refused to get ready and stays in normal mode",
         "the device proxy's program exited with 0",
+        // The updater on the emulated printer: its wait and progress dialogs as they
+        // come up, the success box, the image taken and the version changed; then the
+        // damaged file refused before the printer is asked anything.
+        "  Flashwick -s -u -o C:\\Firmware\\Tessaro-1.0.1.fwf\n"
+        "  dialog up:\n"
+        "    | #32770 \"Flashwick Firmware Update\"",
+        "    |   CtrlvaneTovaLabel #1051 \"The device is getting ready for the update. Please "
+        "wait...\"",
+        "    |   CtrlvaneProgressX #1059 \"\" at (11,52) 309x20 band 20..50 of 0..100 (at 50, "
+        "width 30) colours 0xC8D0D4 0xFF0000\n"
+        "    |   Button #1 \"OK\"",
+        "    |   Static #1045 \"Loading the firmware into the device.\\nDo not disconnect it.\"",
+        "    |   msctls_progress32 #1044 ",
+        "  message box \"Flashwick Firmware Update\": \"The firmware was updated successfully. / "
+        "The device restarts.\"\n"
+        "  the printer took the image: 128 KiB; it is back in normal mode, firmware 0x10001\n",
+        "  Flashwick -s -u -o C:\\Firmware\\Tessaro-1.0.1-damaged.fwf\n"
+        "  message box \"Error\": \"This is not a valid firmware file.\"\n"
+        "  the printer is untouched: firmware 0x10001, 2 update requests as before\n",
+        "the firmware updater's program exited with 0",
         // The fax report a device mailed, through the device-mail parser: its type, its
         // parameters (the subject's encoded word as its raw ISO-8859-1 bytes) and the
         // PDF it carried, written to a temporary file.

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "FlashwickApp.h"
 #include "Utility.h"
 
 namespace {
@@ -35,6 +36,13 @@ CString ProgramFile() {
     return CString();
 }
 
+// The application's configured language. Only a program without Flashwick's
+// application object (none ships) falls back to English.
+TLocalizeLanguage ConfiguredLanguage() {
+    auto* app = dynamic_cast<CFlashwickApp*>(AfxGetApp());
+    return app ? app->GetLanguage() : llEnglish;
+}
+
 CString WithLineBreaks(CString text) {
     text.Replace(_T("\\n"), _T("\n"));
     return text;
@@ -55,7 +63,8 @@ void CAppStringTable::Release() {
     TheInstance() = nullptr;
 }
 
-CAppStringTable::CAppStringTable() : m_ProgramPath(ProgramFile()), m_Language(FlashwickLanguage()) {
+CAppStringTable::CAppStringTable()
+    : m_ProgramPath(ProgramFile()), m_Language(ConfiguredLanguage()) {
     Load();
 }
 

@@ -10,10 +10,6 @@
 #include "SplitPath.h"
 #include "StringTable.h"
 
-// The program's configured language; the program that builds the table in gives it
-// (the application object's GetLanguage).
-TLocalizeLanguage FlashwickLanguage();
-
 // The table itself: the configuration's string table, nothing added.
 class CFlashwickStringTable : public CStringTable {
 public:

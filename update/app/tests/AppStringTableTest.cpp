@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "AppStringTable.h"
+#include "FlashwickAppProbe.h"
 #include "StringItem.h"
 #include "Utility.h"
 
-namespace {
+CFlashwickAppProbe theApp;
+CFlashwickHost* FlashwickHost() { return &theApp; }
 
-TLocalizeLanguage g_language = llFrench;
+namespace {
 
 const char kXml[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -26,7 +28,7 @@ const char kXml[] =
 
 class AppStringTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { CAppStringTable::Release(); }
+    void SetUp() override { theApp.Configure(_T("French")); }
     void TearDown() override {
         CAppStringTable::Release();
         ::DeleteFile(Path(_T("bin")));
@@ -72,11 +74,9 @@ TEST_F(AppStringTableTest, TextsInTheLanguageWithEnglishAndLineBreaks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringA(c.key).GetString());
-        g_language = c.language;
-        CAppStringTable::Release();
+        theApp.Configure(CCustomObject::GetLocalizeName(c.language));
         EXPECT_EQ(CAppStringTable::Instance()->GetString(c.key), CString(c.text));
     }
-    g_language = llFrench;
 }
 
 TEST_F(AppStringTableTest, TheArchiveFormComesFirst) {
@@ -95,5 +95,3 @@ TEST_F(AppStringTableTest, TheArchiveFormComesFirst) {
 }
 
 }  // namespace
-
-TLocalizeLanguage FlashwickLanguage() { return g_language; }

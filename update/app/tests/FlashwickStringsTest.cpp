@@ -7,11 +7,13 @@
 #include <string>
 
 #include "AppStringTable.h"
+#include "FlashwickAppProbe.h"
 #include "Utility.h"
 
-namespace {
+CFlashwickAppProbe theApp;
+CFlashwickHost* FlashwickHost() { return &theApp; }
 
-TLocalizeLanguage g_language = llEnglish;
+namespace {
 
 // The shipped file, copied where the program looks for its table.
 void InstallTable() {
@@ -83,8 +85,7 @@ TEST(FlashwickStringsTest, EveryKeyInBothLanguagesWithItsPlaces) {
         {_T("VersionUnknown"), 0},
     };
     for (TLocalizeLanguage language : {llEnglish, llFrench}) {
-        g_language = language;
-        CAppStringTable::Release();
+        theApp.Configure(CCustomObject::GetLocalizeName(language));
         CAppStringTable* strings = CAppStringTable::Instance();
         for (const Key& k : keys) {
             SCOPED_TRACE(CStringA(k.key).GetString());
@@ -102,5 +103,3 @@ TEST(FlashwickStringsTest, EveryKeyInBothLanguagesWithItsPlaces) {
 }
 
 }  // namespace
-
-TLocalizeLanguage FlashwickLanguage() { return g_language; }

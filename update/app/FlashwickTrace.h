@@ -1,0 +1,4 @@
+// The module name under which every Flashwick trace line is written.
+#pragma once
+
+inline constexpr char kFlashwickModule[] = "Flashwick";
