@@ -159,7 +159,8 @@ bool SetAdapters(const std::vector<Adapter>& adapters) {
         StoreLock lock;
         if (!lock.Held() || !Write(adapters)) return false;
     }
-    return PlaceIpconfig();
+    PlaceIpconfig();  // a build without the program still keeps its adapters
+    return true;
 }
 
 bool AddAdapter(const Adapter& adapter) {
@@ -178,7 +179,8 @@ bool AddAdapter(const Adapter& adapter) {
         if (!replaced) list.push_back(adapter);
         if (!Write(list)) return false;
     }
-    return PlaceIpconfig();
+    PlaceIpconfig();
+    return true;
 }
 
 bool ReleaseLease(const std::string& name) {

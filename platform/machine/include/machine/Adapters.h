@@ -38,7 +38,8 @@ inline constexpr size_t kMaxAddressesPerAdapter = 16;
 // (position + 2) that IP Helper reports.
 PLATFORM_API std::vector<Adapter> Adapters();
 // Replaces every adapter; also places the emulated "ipconfig.exe" in the system
-// folder (see PlaceIpconfig). False when the root cannot be written.
+// folder when the program is built (see PlaceIpconfig). False when the root
+// cannot be written.
 PLATFORM_API bool SetAdapters(const std::vector<Adapter>& adapters);
 // Appends one adapter (replacing one of the same name in place).
 PLATFORM_API bool AddAdapter(const Adapter& adapter);
