@@ -197,6 +197,18 @@ bool RenewLease(const std::string& name) {
     });
 }
 
+bool SetAdapterDhcp(const std::string& name, bool dhcp) {
+    StoreLock lock;
+    if (!lock.Held()) return false;
+    std::vector<Adapter> list = Read();
+    for (Adapter& a : list) {
+        if (a.name != name) continue;
+        a.dhcp = dhcp;
+        return Write(list);
+    }
+    return false;
+}
+
 bool PlaceIpconfig() {
     std::string program = LayerFolder() + "/suite-ipconfig";
     if (::access(program.c_str(), X_OK) != 0) return false;

@@ -49,6 +49,9 @@ PLATFORM_API bool AddAdapter(const Adapter& adapter);
 PLATFORM_API bool ReleaseLease(const std::string& name);
 PLATFORM_API bool RenewLease(const std::string& name);
 
+// Turns an adapter's DHCP flag on or off; false for an unknown name.
+PLATFORM_API bool SetAdapterDhcp(const std::string& name, bool dhcp);
+
 // Puts "ipconfig.exe" into the machine's system folder: the emulated program
 // (suite-ipconfig, built beside the layer's library), which answers "/all",
 // "/release_all" and "/renew_all" from these adapters. False when the program is
