@@ -13,6 +13,7 @@
 #include "StringHelper.h"
 #include "WiFiParameters.h"
 #include "WifiTypes.h"
+#include "WmiHelper.h"
 
 // Appends to result new copies (CNetworkInterface*) of the PC's adapters of the
 // type (IT_ALL: all); the caller deletes them. Nothing is appended on failure.

@@ -7,6 +7,7 @@
 #include "LoadedLibrary.h"
 #include "StringHelper.h"
 #include "WifiLog.h"
+#include "WmiHelper.h"
 #include "iphlpapi.h"
 
 namespace {
@@ -240,4 +241,8 @@ BOOL CNetworkInterface::RenewDhcpLease() {
     WifiLog("CNetworkInterface::RenewDhcpLease() dwError=%d", static_cast<int>(error));
     WifiLog("CNetworkInterface::RenewDhcpLease() success=%s", success ? "true" : "false");
     return success;
+}
+
+void CNetworkInterface::SaveDhcpEnabled() {
+    if (m_bDhcpEnabled) WmiHelper::EnableDhcp(m_strDescription);
 }

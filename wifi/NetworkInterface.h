@@ -62,6 +62,9 @@ public:
     // Releases and renews the adapter's lease through IP Helper; TRUE when the
     // lease was renewed.
     BOOL RenewDhcpLease();
+    // With the DHCP flag set, switches the adapter (found by its description) to
+    // DHCP through the management instrumentation; nothing otherwise.
+    void SaveDhcpEnabled();
 
     // The name of an interface type as the traces print it.
     static const char* InterfaceTypeName(int type);

@@ -11,6 +11,7 @@
 #include "NetworkInterface.h"
 #include "NetworkInterfaceList.h"
 #include "WifiLog.h"
+#include "WmiHelper.h"
 #include "iphlpapi.h"
 #include "machine/Adapters.h"
 #include "machine/Paths.h"
@@ -224,6 +225,52 @@ TEST_F(Interfaces, DhcpLeaseRenewal) {
     EXPECT_FALSE(wired->RenewDhcpLease());
     EXPECT_NE(LogFile().find("<Airbrack> CNetworkInterface::RenewDhcpLease() dwError=1114\n"),
               std::string::npos);
+}
+
+TEST_F(Interfaces, EnableDhcpThroughTheInstrumentation) {
+    struct Case {
+        const char* description;
+        bool result;
+        std::vector<bool> dhcpAfter;  // per adapter
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Wireless LAN Card", true, {true, true}, "<Airbrack> EnableDHCP succeeded\n"},
+        // Descriptions are compared exactly: no adapter is touched.
+        {"wireless lan card",
+         false,
+         {true, false},
+         "<Airbrack> ERROR : The searched Itf has NOT been found !\n"},
+        {"", false, {true, false}, "<Airbrack> ERROR : The searched Itf has NOT been found !\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::net::SetAdapters(Machine()));
+        ::DeleteFileA(WifiLogPath());
+        EXPECT_EQ(WmiHelper::EnableDhcp(c.description), c.result) << c.description;
+        std::vector<Adapter> after = plat::net::Adapters();
+        EXPECT_EQ(after.at(0).dhcp, c.dhcpAfter[0]) << c.description;
+        EXPECT_EQ(after.at(1).dhcp, c.dhcpAfter[1]) << c.description;
+        std::string log = LogFile();
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.description;
+        EXPECT_NE(log.find(std::string("<Airbrack> EnableDhcp : ") +
+                           (c.result ? "SUCCESS" : "FAILED") + "\n"),
+                  std::string::npos);
+        EXPECT_NE(log.find("<Airbrack> Found itf : Description=Onboard Ethernet (Index=2)\n"),
+                  std::string::npos);
+    }
+    EXPECT_NE(LogFile().find("<Airbrack> COM library successfully initialized\n"),
+              std::string::npos);
+}
+
+TEST_F(Interfaces, SaveDhcpEnabledActsOnlyOnAFlaggedInterface) {
+    CNetworkInterfaceList list;
+    ASSERT_EQ(list.RetrieveNetworkInterfaces(), 0u);
+    CNetworkInterface* wifi = list.GetNetworkInterface(1);
+    wifi->SaveDhcpEnabled();
+    EXPECT_FALSE(plat::net::Adapters().at(1).dhcp);
+    wifi->SetDhcpEnabled(TRUE);
+    wifi->SaveDhcpEnabled();
+    EXPECT_TRUE(plat::net::Adapters().at(1).dhcp);
 }
 
 // A version block given to a loaded library of this process (the system's
