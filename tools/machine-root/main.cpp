@@ -14,6 +14,7 @@
 
 #include "JobCommands.h"
 #include "MachineSetup.h"
+#include "machine/Adapters.h"
 #include "machine/Devices.h"
 #include "setupapi.h"
 #include "usbprint.h"
@@ -59,6 +60,13 @@ const char kUsageText[] =
     "  restart-job PRINTER ID          queues the job again, to print from its start\n"
     "  delete-job PRINTER ID           removes the job (one being printed goes as soon\n"
     "                                  as its printer lets go of it)\n"
+    "  add-adapter GUID DESCRIPTION wired|wifi dhcp|static [IP/MASK]... [gw=GATEWAY]...\n"
+    "                                  a network adapter (GUID in braces; replaces one\n"
+    "                                  of the same GUID), with ipconfig.exe placed in\n"
+    "                                  the system folder\n"
+    "  list-adapters                   GUID, kind, DHCP, lease state, description, then\n"
+    "                                  one line per address and gateway\n"
+    "  clear-adapters                  removes every adapter\n"
     "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
 
 int Usage(const char* problem) {
@@ -399,7 +407,86 @@ int Create() {
         !GetTempPathW(MAX_PATH, folder)) {
         return Failed("making the Windows folder in " + root, static_cast<LONG>(GetLastError()));
     }
+    plat::net::PlaceIpconfig();  // the system's own commands, where they are built
     std::printf("%s\n", root.c_str());
+    return kOk;
+}
+
+// A dotted-decimal IPv4 address.
+bool IsAddress(const std::string& text) {
+    int parts = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t dot = text.find('.', at);
+        if (dot == std::string::npos) dot = text.size();
+        std::string part = text.substr(at, dot - at);
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255) {
+            return false;
+        }
+        ++parts;
+        at = dot + 1;
+    }
+    return parts == 4;
+}
+
+int AddAdapter(const std::vector<std::string>& rest) {
+    if (rest.size() < 4) return Usage("add-adapter needs GUID DESCRIPTION KIND DHCP");
+    plat::net::Adapter a;
+    a.name = rest[0];
+    a.description = rest[1];
+    if (a.name.size() < 3 || a.name.front() != '{' || a.name.back() != '}' ||
+        a.name.find_first_of(" \n\r") != std::string::npos) {
+        return Usage("the adapter's name is a GUID in braces");
+    }
+    if (a.description.find_first_of("\n\r") != std::string::npos) {
+        return Usage("a description cannot hold line breaks");
+    }
+    if (rest[2] != "wired" && rest[2] != "wifi") return Usage("the kind is wired or wifi");
+    if (rest[3] != "dhcp" && rest[3] != "static") return Usage("DHCP is dhcp or static");
+    a.wifi = rest[2] == "wifi";
+    a.dhcp = rest[3] == "dhcp";
+    for (size_t i = 4; i < rest.size(); ++i) {
+        const std::string& item = rest[i];
+        if (item.rfind("gw=", 0) == 0) {
+            if (!IsAddress(item.substr(3))) return Usage(("bad gateway " + item).c_str());
+            a.gateways.push_back(item.substr(3));
+            continue;
+        }
+        size_t slash = item.find('/');
+        if (slash == std::string::npos || !IsAddress(item.substr(0, slash)) ||
+            !IsAddress(item.substr(slash + 1))) {
+            return Usage(("bad address " + item + " (IP/MASK)").c_str());
+        }
+        a.addresses.push_back({item.substr(0, slash), item.substr(slash + 1)});
+    }
+    if (a.addresses.size() > plat::net::kMaxAddressesPerAdapter ||
+        a.gateways.size() > plat::net::kMaxAddressesPerAdapter) {
+        return Usage("too many addresses");
+    }
+    if (int rc = NeedRoot()) return rc;
+    if (plat::net::Adapters().size() >= plat::net::kMaxAdapters) {
+        return Usage("the machine has the most adapters it keeps");
+    }
+    if (!plat::net::AddAdapter(a)) {
+        std::fprintf(stderr, "machine-root: cannot write the adapters of %s\n",
+                     plat::RootPath().c_str());
+        return kFailed;
+    }
+    return kOk;
+}
+
+int ListAdapters() {
+    if (int rc = NeedRoot()) return rc;
+    for (const plat::net::Adapter& a : plat::net::Adapters()) {
+        std::printf("%s %s %s %s %s\n", a.name.c_str(), a.wifi ? "wifi" : "wired",
+                    a.dhcp ? "dhcp" : "static", a.released ? "released" : "leased",
+                    a.description.c_str());
+        for (const auto& ip : a.addresses) {
+            std::printf("  %s/%s\n", ip.address.c_str(), ip.mask.c_str());
+        }
+        for (const auto& gw : a.gateways) std::printf("  gw=%s\n", gw.c_str());
+    }
     return kOk;
 }
 
@@ -579,6 +666,12 @@ int main(int argc, char** argv) {
         return plat::SetSetting(key, rest[1]) ? kOk : FailedSettings();
     }
     if (command == "reg") return Reg(rest);
+    if (command == "add-adapter") return AddAdapter(rest);
+    if (command == "list-adapters" && rest.empty()) return ListAdapters();
+    if (command == "clear-adapters" && rest.empty()) {
+        if (int rc = NeedRoot()) return rc;
+        return plat::net::SetAdapters({}) ? kOk : kFailed;
+    }
     if (command == "plug-usb-printer") return PlugUsbPrinter(rest);
     if (command == "unplug") return Unplug(rest);
     if (command == "list-devices" && rest.empty()) return ListDevices();

@@ -18,6 +18,36 @@ typedef const GUID* REFGUID;
 WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 // Ends one CoInitialize of the calling thread; the last one ends COM there.
 WINBASEAPI void WINAPI CoUninitialize(void);
+
+#define COINIT_MULTITHREADED 0x0
+#define COINIT_APARTMENTTHREADED 0x2
+#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
+#define RPC_E_TOO_LATE ((HRESULT)0x80010119L)
+#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
+// As CoInitialize, in the apartment kind asked for; a thread that has COM in the
+// other kind answers RPC_E_CHANGED_MODE (and wants no CoUninitialize for it).
+WINBASEAPI HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+
+#define RPC_C_AUTHN_NONE 0
+#define RPC_C_AUTHN_WINNT 10
+#define RPC_C_AUTHN_DEFAULT 0xFFFFFFFF
+#define RPC_C_AUTHZ_NONE 0
+#define RPC_C_AUTHN_LEVEL_DEFAULT 0
+#define RPC_C_AUTHN_LEVEL_NONE 1
+#define RPC_C_AUTHN_LEVEL_CONNECT 2
+#define RPC_C_AUTHN_LEVEL_CALL 3
+#define RPC_C_IMP_LEVEL_DEFAULT 0
+#define RPC_C_IMP_LEVEL_IDENTIFY 2
+#define RPC_C_IMP_LEVEL_IMPERSONATE 3
+#define EOAC_NONE 0
+// The process's security levels, once per process: later calls answer
+// RPC_E_TOO_LATE. CO_E_NOTINITIALIZED on a thread without COM. The levels are
+// kept, not enforced: every object here is in-process.
+WINBASEAPI HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc,
+                                               void* asAuthSvc, void* pReserved1,
+                                               DWORD dwAuthnLevel, DWORD dwImpLevel,
+                                               void* pAuthList, DWORD dwCapabilities,
+                                               void* pReserved3);
 // A new random GUID (version 4, variant 10xx); E_INVALIDARG for a null pointer.
 WINBASEAPI HRESULT WINAPI CoCreateGuid(GUID* pguid);
 // The GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with upper-case digits and
@@ -82,6 +112,12 @@ WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID pclsid);
 // the object has no such interface, E_POINTER for a null ppv.
 WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
                                            REFIID riid, LPVOID* ppv);
+// The security of calls through the proxy: in-process objects have no proxy,
+// so the levels are accepted (S_OK) for any object; E_INVALIDARG for null.
+WINBASEAPI HRESULT WINAPI CoSetProxyBlanket(IUnknown* pProxy, DWORD dwAuthnSvc, DWORD dwAuthzSvc,
+                                            OLECHAR* pServerPrincName, DWORD dwAuthnLevel,
+                                            DWORD dwImpLevel, void* pAuthInfo,
+                                            DWORD dwCapabilities);
 // Puts an object into its running state: in-process objects run from the start,
 // so S_OK for any object, E_INVALIDARG for null.
 WINBASEAPI HRESULT WINAPI OleRun(LPUNKNOWN pUnknown);

@@ -1,6 +1,7 @@
 // COM start-up (a count per thread) and GUIDs.
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -11,6 +12,8 @@
 namespace {
 
 thread_local unsigned t_initialized = 0;
+thread_local DWORD t_mode = COINIT_APARTMENTTHREADED;
+std::atomic<bool> g_securitySet{false};
 
 // Fills the buffer from the kernel's random source.
 bool RandomBytes(void* buffer, size_t size) {
@@ -29,7 +32,25 @@ bool RandomBytes(void* buffer, size_t size) {
 
 }  // namespace
 
-HRESULT WINAPI CoInitialize(LPVOID) { return t_initialized++ == 0 ? S_OK : S_FALSE; }
+HRESULT WINAPI CoInitialize(LPVOID) { return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+HRESULT WINAPI CoInitializeEx(LPVOID, DWORD dwCoInit) {
+    DWORD mode = dwCoInit & COINIT_APARTMENTTHREADED;
+    if (t_initialized > 0 && mode != t_mode) return RPC_E_CHANGED_MODE;
+    t_mode = mode;
+    return t_initialized++ == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR, LONG, void*, void*, DWORD, DWORD, void*,
+                                    DWORD, void*) {
+    if (t_initialized == 0) return CO_E_NOTINITIALIZED;
+    return g_securitySet.exchange(true) ? RPC_E_TOO_LATE : S_OK;
+}
+
+HRESULT WINAPI CoSetProxyBlanket(IUnknown* pProxy, DWORD, DWORD, OLECHAR*, DWORD, DWORD, void*,
+                                 DWORD) {
+    return pProxy ? S_OK : E_INVALIDARG;
+}
 
 void WINAPI CoUninitialize(void) {
     if (t_initialized > 0) --t_initialized;

@@ -1,6 +1,7 @@
 // The classes this machine can create: the XML 4.0 document and XSL template (also
 // by ProgID), unless the root setting "msxml4=0" says they are not installed; and
-// the shell link, which every machine has.
+// the shell link and the management instrumentation's locator, which every
+// machine has.
 #include <string>
 
 #include "XmlDom.h"
@@ -8,6 +9,11 @@
 #include "machine/Root.h"
 #include "objbase.h"
 #include "plat/ShellLink.h"
+#include "wbemidl.h"
+
+namespace plat::wmi {
+IUnknown* NewLocator();
+}
 
 using namespace MSXML2;
 
@@ -49,6 +55,8 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
     IUnknown* object = nullptr;
     if (rclsid == CLSID_ShellLink)
         object = plat::NewShellLink();
+    else if (rclsid == CLSID_WbemLocator)
+        object = plat::wmi::NewLocator();
     else if (rclsid == CLSID_FreeThreadedDOMDocument40 && XmlInstalled())
         object = static_cast<IXMLDOMDocument2*>(new plat::xml::Document());
     else if (rclsid == CLSID_XSLTemplate40 && XmlInstalled())

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "ChildProcess.h"
+#include "machine/Adapters.h"
 #include "machine/Root.h"
 
 namespace {
@@ -177,6 +178,47 @@ TEST(MachineRoot, MakesAndEditsARootNamedOnTheCommandLine) {
     HKEY k = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tool", 0, KEY_READ, &k),
               ERROR_FILE_NOT_FOUND);
+}
+
+TEST(MachineRoot, AddsListsAndClearsNetworkAdapters) {
+    ASSERT_EQ(
+        RunTool({"add-adapter", "{AAAA0000-0000-4000-8000-000000000001}", "Onboard LAN", "wired",
+                 "dhcp", "192.168.0.5/255.255.255.0", "10.0.0.5/255.0.0.0", "gw=192.168.0.1"})
+            .exitCode,
+        0);
+    ASSERT_EQ(RunTool({"add-adapter", "{AAAA0000-0000-4000-8000-000000000002}", "Wireless Card",
+                       "wifi", "static"})
+                  .exitCode,
+              0);
+    std::vector<plat::net::Adapter> adapters = plat::net::Adapters();
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0].description, "Onboard LAN");
+    EXPECT_TRUE(adapters[0].dhcp);
+    ASSERT_EQ(adapters[0].addresses.size(), 2u);
+    EXPECT_EQ(adapters[0].addresses[1].mask, "255.0.0.0");
+    EXPECT_EQ(adapters[0].gateways, std::vector<std::string>{"192.168.0.1"});
+    EXPECT_TRUE(adapters[1].wifi);
+    EXPECT_FALSE(adapters[1].dhcp);
+
+    ToolRun listed = RunTool({"list-adapters"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out,
+              "{AAAA0000-0000-4000-8000-000000000001} wired dhcp leased Onboard LAN\n"
+              "  192.168.0.5/255.255.255.0\n  10.0.0.5/255.0.0.0\n  gw=192.168.0.1\n"
+              "{AAAA0000-0000-4000-8000-000000000002} wifi static leased Wireless Card\n");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"add-adapter", "no-braces", "x", "wired", "dhcp"},
+             {"add-adapter", "{A}", "x", "cable", "dhcp"},
+             {"add-adapter", "{A}", "x", "wired", "sometimes"},
+             {"add-adapter", "{A}", "x", "wired", "dhcp", "192.168.0.256/255.0.0.0"},
+             {"add-adapter", "{A}", "x", "wired", "dhcp", "gw=1.2.3"},
+             {"add-adapter", "{A}", "x"}}) {
+        EXPECT_EQ(RunTool(bad).exitCode, 2) << bad[1] << " " << bad.size();
+    }
+    EXPECT_EQ(plat::net::Adapters().size(), 2u);
+    EXPECT_EQ(RunTool({"clear-adapters"}).exitCode, 0);
+    EXPECT_TRUE(plat::net::Adapters().empty());
 }
 
 TEST(MachineRoot, SettingsReachTheProcessesOfTheRoot) {

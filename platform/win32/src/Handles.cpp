@@ -6,9 +6,14 @@
 namespace plat {
 namespace {
 
+struct Entry {
+    std::shared_ptr<KernelObject> object;
+    bool inherit = false;
+};
+
 struct HandleTable {
     std::mutex lock;
-    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> entries;
+    std::unordered_map<uintptr_t, Entry> entries;
     uintptr_t next = 0x100;
 };
 
@@ -29,7 +34,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
         t.next += 4;
         if (t.next >= 0x7FFFFFF0) t.next = 0x100;
     } while (t.entries.count(value));
-    t.entries.emplace(value, std::move(object));
+    t.entries.emplace(value, Entry{std::move(object), false});
     return reinterpret_cast<HANDLE>(value);
 }
 
@@ -37,7 +42,7 @@ std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle) {
     HandleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.entries.find(reinterpret_cast<uintptr_t>(handle));
-    return it == t.entries.end() ? nullptr : it->second;
+    return it == t.entries.end() ? nullptr : it->second.object;
 }
 
 bool RemoveHandle(HANDLE handle) {
@@ -46,9 +51,25 @@ bool RemoveHandle(HANDLE handle) {
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.entries.find(reinterpret_cast<uintptr_t>(handle));
     if (it == t.entries.end()) return false;
-    dropped = std::move(it->second);
+    dropped = std::move(it->second.object);
     t.entries.erase(it);
     return true;
+}
+
+bool SetHandleInherit(HANDLE handle, bool inherit) {
+    HandleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.entries.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == t.entries.end()) return false;
+    it->second.inherit = inherit;
+    return true;
+}
+
+bool HandleInherits(HANDLE handle) {
+    HandleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.entries.find(reinterpret_cast<uintptr_t>(handle));
+    return it != t.entries.end() && it->second.inherit;
 }
 
 size_t OpenHandleCount() {

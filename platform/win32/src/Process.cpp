@@ -18,6 +18,8 @@
 #include "ThreadState.h"
 #include "plat/Ansi.h"
 #include "plat/Errno.h"
+#include "plat/FileObject.h"
+#include "plat/Handles.h"
 #include "plat/Paths.h"
 #include "plat/ProcessHook.h"
 #include "machine/Root.h"
@@ -88,13 +90,18 @@ std::string HostPathOf(std::u16string_view path) {
     return plat::WindowsToHostPath(path);
 }
 
-// Finds the program as Windows would: a path as given, a bare name in the
-// program's own folder, the current folder, then PATH. Host programs carry no
+// Finds the program as Windows would (a name without extension also with ".exe"):
+// a path as given, a bare name in the
+// program's own folder, the current folder, the machine's system folder, then PATH. Host programs
+// carry no
 // ".exe", so a name that has one is also tried without it.
 std::string ResolveProgram(std::u16string_view program) {
     std::vector<std::u16string> names{std::u16string(program)};
     if (program.size() > 4 && plat::NamesEqualNoCase(program.substr(program.size() - 4), u".exe")) {
         names.emplace_back(program.substr(0, program.size() - 4));
+    } else if (program.find_last_of(u"./\\") == std::u16string_view::npos ||
+               program[program.find_last_of(u"./\\")] != u'.') {
+        names.emplace_back(std::u16string(program) + u".exe");  // as Windows adds it
     }
     for (const auto& name : names) {
         bool bare = name.find_first_of(u"/\\:") == std::u16string::npos;
@@ -105,7 +112,8 @@ std::string ResolveProgram(std::u16string_view program) {
         }
         std::string utf8 = plat::Utf16ToUtf8(name);
         std::vector<std::string> dirs{SelfDirectory(),
-                                      plat::WindowsToHostPath(plat::CurrentDirectory())};
+                                      plat::WindowsToHostPath(plat::CurrentDirectory()),
+                                      plat::WindowsToHostPath(plat::SystemFolder())};
         const char* path = std::getenv("PATH");
         std::string list = path ? path : "/usr/bin:/bin";
         for (size_t start = 0; start <= list.size();) {
@@ -235,8 +243,49 @@ void Reap(Segment* s, uint32_t process, uint32_t thread, pid_t pid) {
     }
 }
 
+// What STARTF_USESTDHANDLES asks for: the child's standard input, output and
+// error. A handle reaches the child only when handles are inherited and it is an
+// inheritable one with a host descriptor; any other leaves that stream on the null
+// device, as a Windows child gets no usable handle there.
+struct StdHandles {
+    bool use = false;
+    bool inherit = false;
+    HANDLE handles[3] = {nullptr, nullptr, nullptr};
+};
+
+template <class StartupInfo>
+StdHandles StdHandlesOf(const StartupInfo* startup, BOOL inherit) {
+    StdHandles std;
+    if (!startup || !(startup->dwFlags & STARTF_USESTDHANDLES)) return std;
+    std.use = true;
+    std.inherit = inherit != FALSE;
+    std.handles[0] = startup->hStdInput;
+    std.handles[1] = startup->hStdOutput;
+    std.handles[2] = startup->hStdError;
+    return std;
+}
+
+// Adds the standard streams to the spawn's file actions; the objects are kept
+// alive in `held` until the child has started.
+void AddStdHandles(const StdHandles& std, posix_spawn_file_actions_t* actions,
+                   std::vector<std::shared_ptr<plat::IoObject>>& held) {
+    if (!std.use) return;
+    for (int stream = 0; stream < 3; ++stream) {
+        HANDLE h = std.handles[stream];
+        std::shared_ptr<plat::IoObject> io;
+        if (std.inherit && plat::HandleInherits(h)) io = plat::ReferenceHandleAs<plat::IoObject>(h);
+        if (io && io->Descriptor() >= 0) {
+            posix_spawn_file_actions_adddup2(actions, io->Descriptor(), stream);
+            held.push_back(std::move(io));
+        } else {
+            posix_spawn_file_actions_addopen(actions, stream, "/dev/null",
+                                             stream == 0 ? O_RDONLY : O_WRONLY, 0);
+        }
+    }
+}
+
 BOOL Launch(std::u16string_view app, std::u16string_view cmdline, DWORD flags, LPVOID environment,
-            std::u16string_view directory, LPPROCESS_INFORMATION info) {
+            std::u16string_view directory, const StdHandles& std, LPPROCESS_INFORMATION info) {
     if (!info || (app.empty() && cmdline.empty())) return plat::FailWith(ERROR_INVALID_PARAMETER);
     bool suspended = (flags & CREATE_SUSPENDED) != 0;
     plat::CreateProcessHook hook;
@@ -296,6 +345,8 @@ BOOL Launch(std::u16string_view app, std::u16string_view cmdline, DWORD flags, L
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::shared_ptr<plat::IoObject>> held;
+    AddStdHandles(std, &actions, held);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
@@ -355,20 +406,23 @@ void SetCreateProcessHook(CreateProcessHook hook) {
 }  // namespace plat
 
 BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                           LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW,
+                           LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags,
+                           LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                           LPSTARTUPINFOW lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
     return Launch(plat::WideView(lpApplicationName), plat::WideView(lpCommandLine), dwCreationFlags,
-                  lpEnvironment, plat::WideView(lpCurrentDirectory), lpProcessInformation);
+                  lpEnvironment, plat::WideView(lpCurrentDirectory),
+                  StdHandlesOf(lpStartupInfo, bInheritHandles), lpProcessInformation);
 }
 
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
+                           LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags,
+                           LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                           LPSTARTUPINFOA lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
     return Launch(plat::AnsiToWide(lpApplicationName), plat::AnsiToWide(lpCommandLine),
                   dwCreationFlags, lpEnvironment, plat::AnsiToWide(lpCurrentDirectory),
-                  lpProcessInformation);
+                  StdHandlesOf(lpStartupInfo, bInheritHandles), lpProcessInformation);
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
@@ -473,7 +527,7 @@ DWORD WINAPI GetProcessId(HANDLE Process) {
 
 BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
                             HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle,
-                            DWORD dwDesiredAccess, BOOL, DWORD dwOptions) {
+                            DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions) {
     for (HANDLE p : {hSourceProcessHandle, hTargetProcessHandle}) {
         if (p != PSEUDO_CURRENT_PROCESS && GetProcessId(p) != static_cast<DWORD>(getpid())) {
             return plat::FailWith(GetLastError() == ERROR_INVALID_HANDLE ? ERROR_INVALID_HANDLE
@@ -495,6 +549,7 @@ BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
     if (!copy && lpTargetHandle) return FALSE;
     if (dwOptions & DUPLICATE_CLOSE_SOURCE) plat::RemoveHandle(hSourceHandle);
     if (lpTargetHandle) {
+        plat::SetHandleInherit(copy, bInheritHandle != FALSE);
         *lpTargetHandle = copy;
     } else if (copy) {
         plat::RemoveHandle(copy);

@@ -9,8 +9,11 @@
 //   echoargs <mapping> args...            write the arguments, one a line, into the mapping
 //   waitevent <event>                     wait for the event, then exit with 3
 //   exit <code>                           exit with code
+//   emit <count> <text>                   write count bytes (a..z repeated) to standard
+//                                         output and the text to standard error
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,6 +76,21 @@ int EchoArgs(const char* mapping, int argc, char** argv) {
     return 0;
 }
 
+// Plain host writes: what a console program of any kind does with its streams.
+int Emit(unsigned long count, const char* text) {
+    const size_t chunk = 65536;
+    std::string block(chunk + 26, 0);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+    for (unsigned long sent = 0; sent < count;) {
+        size_t part = std::min<unsigned long>(count - sent, chunk);
+        ssize_t n = ::write(1, block.data() + sent % 26, part);
+        if (n <= 0) return 60;
+        sent += static_cast<unsigned long>(n);
+    }
+    if (::write(2, text, std::strlen(text)) < 0) return 61;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,5 +111,6 @@ int main(int argc, char** argv) {
         return 3;
     }
     if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
+    if (mode == "emit" && argc == 4) return Emit(std::strtoul(argv[2], nullptr, 10), argv[3]);
     return 101;
 }

@@ -13,6 +13,7 @@
 #include "win32/crt_files.h"
 #include "win32/sync.h"
 #include "win32/process.h"
+#include "win32/pipe.h"
 #include "win32/module.h"
 #include "win32/system.h"
 #include "win32/debug.h"

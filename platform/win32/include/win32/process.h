@@ -140,11 +140,16 @@ typedef struct _PROCESS_INFORMATION {
 // The program is lpApplicationName, else the first token of lpCommandLine; the
 // command line is split into the program's arguments by the Windows rules
 // (quotes group, backslashes escape only before a quote). A program not found as
-// given is tried without a trailing ".exe"; a bare name is looked up in PATH.
+// given is tried without a trailing ".exe"; a bare name is looked up in the
+// program's folder, the current folder, the machine's system folder, then PATH.
 // The child inherits the environment (lpEnvironment, when given, replaces it but
 // the machine root and logon session are carried over unless it sets them) and
 // runs in lpCurrentDirectory when given (ERROR_DIRECTORY when it is not a folder).
-// Handles are not inherited; standard handles in lpStartupInfo are ignored.
+// Without STARTF_USESTDHANDLES the child shares this process's standard streams.
+// With it, each of hStdInput, hStdOutput and hStdError that is inheritable (see
+// win32/pipe.h) reaches the child as that stream when bInheritHandles is TRUE;
+// a stream whose handle does not reach it reads and writes nothing. No other
+// handle crosses into the child: a program here has its own handle table.
 // CREATE_SUSPENDED is accepted but the program starts at once.
 WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                                       LPSECURITY_ATTRIBUTES lpProcessAttributes,

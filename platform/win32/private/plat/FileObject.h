@@ -22,6 +22,9 @@ public:
     virtual BOOL Flush();
     // FILE_TYPE_DISK, FILE_TYPE_CHAR or FILE_TYPE_PIPE.
     virtual DWORD FileType() const;
+    // The host descriptor a child process may take as a standard handle, or -1
+    // for an object that has none.
+    virtual int Descriptor() const { return -1; }
 };
 
 // A file or folder opened by CreateFile. It owns its descriptor; its sharing
@@ -49,6 +52,7 @@ public:
     BOOL Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override;
     BOOL Flush() override;
     DWORD FileType() const override;
+    int Descriptor() const override { return p_.fd; }
 
     // The descriptor, for file mappings and the like; it stays open as long as the
     // object does. Its offset is the Win32 file pointer.

@@ -22,6 +22,10 @@ PLATFORM_API HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 PLATFORM_API std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle);
 // Removes the entry; false when the handle is not in the table.
 PLATFORM_API bool RemoveHandle(HANDLE handle);
+// A handle's inherit flag (HANDLE_FLAG_INHERIT): whether a child started with
+// handle inheritance may take it. False for a handle not in the table.
+PLATFORM_API bool SetHandleInherit(HANDLE handle, bool inherit);
+PLATFORM_API bool HandleInherits(HANDLE handle);
 // Number of open handles (for leak checks in tests).
 PLATFORM_API size_t OpenHandleCount();
 
