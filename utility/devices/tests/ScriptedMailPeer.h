@@ -1,0 +1,46 @@
+// A mail server that follows a script on a loopback socket: it accepts one
+// connection, says and hears what the script tells it, then hears every line the
+// client still sends until the client closes.
+#pragma once
+
+#include <winsock2.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mailtest {
+
+struct PeerStep {
+    enum Kind { kSay, kHear };
+    Kind kind;
+    std::string text;  // what to say (kSay)
+};
+
+inline PeerStep Say(std::string text) { return {PeerStep::kSay, std::move(text)}; }
+// Hears one line (up to its CR LF).
+inline PeerStep Hear() { return {PeerStep::kHear, {}}; }
+
+class ScriptedMailPeer {
+public:
+    explicit ScriptedMailPeer(std::vector<PeerStep> script);
+    ~ScriptedMailPeer();
+    ScriptedMailPeer(const ScriptedMailPeer&) = delete;
+    ScriptedMailPeer& operator=(const ScriptedMailPeer&) = delete;
+
+    int Port() const { return port_; }
+    // Waits for the client to close, then gives every line heard, without CR LF.
+    const std::vector<std::string>& Heard();
+
+private:
+    void Run(std::vector<PeerStep> script);
+    bool ReadLine(SOCKET s, std::string* line);
+
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::string input_;
+    std::vector<std::string> heard_;
+    std::thread thread_;
+};
+
+}  // namespace mailtest
