@@ -7,6 +7,7 @@
 
 #include "MailServerProcess.h"
 #include "MailTestSupport.h"
+#include "PlainMessage.h"
 #include "SMTPAttachment.h"
 #include "SMTPConnection.h"
 #include "SMTPMessage.h"
@@ -106,28 +107,6 @@ TEST(MailAddress, SplitsNameAndAddress) {
                  "Front desk <desk@example.test>");
     EXPECT_STREQ(CSMTPAddress("desk@example.test").GetRegularFormat(), "desk@example.test");
 }
-
-// A mail of a given header and body, sent with the client's transaction.
-class PlainMessage : public CSMTPMessage {
-public:
-    Strovel::CStringA GetHeader() override { return m_sHeader; }
-    void SetHeader(const Strovel::CStringA& sHeader) override { m_sHeader = sHeader; }
-    Strovel::CStringA GetBody() override { return m_sBody; }
-    void SetBody(const Strovel::CStringA& sBody) override { m_sBody = sBody; }
-    int AddAttachment(CSMTPAttachment*) override { return -1; }
-    void SetKovelX(const Strovel::CStringA&, const Strovel::CStringA&, const Strovel::CStringA&,
-                   const Strovel::CStringA&, unsigned char, unsigned char,
-                   const Strovel::CStringA&) override {}
-    void SetSubject(const Strovel::CStringA&) override {}
-    BOOL SendMessage(CSMTPConnection& connection) override {
-        return SendEnvelope(connection) && SendText(connection, m_sHeader) &&
-               SendText(connection, m_sBody) && SendEndMark(connection);
-    }
-
-private:
-    Strovel::CStringA m_sHeader;
-    Strovel::CStringA m_sBody;
-};
 
 TEST(MailRecipients, KeepListsByType) {
     PlainMessage message;
