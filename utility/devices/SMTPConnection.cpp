@@ -40,6 +40,7 @@ CSMTPConnection::~CSMTPConnection() {
 
 BOOL CSMTPConnection::Connect(LPCTSTR pszHostName, int nPort) {
     if (!m_SMTP.Create()) return FALSE;
+    SetTimeout(m_dwTimeout);
     if (!m_SMTP.Connect(pszHostName, nPort)) return FALSE;
     m_bConnected = TRUE;
     if (!ReadCommandResponse(220)) {
@@ -60,6 +61,15 @@ BOOL CSMTPConnection::Connect(LPCTSTR pszHostName, int nPort) {
         return FALSE;
     }
     return TRUE;
+}
+
+void CSMTPConnection::SetTimeout(DWORD dwTimeout) {
+    m_dwTimeout = dwTimeout;
+    m_SMTP.m_dwTimeout = dwTimeout;
+    // A server that stops taking the mail must not hold a send for ever either.
+    if (m_SMTP.m_hSocket != INVALID_SOCKET)
+        setsockopt(m_SMTP.m_hSocket, SOL_SOCKET, SO_SNDTIMEO,
+                   reinterpret_cast<const char*>(&dwTimeout), sizeof dwTimeout);
 }
 
 BOOL CSMTPConnection::Disconnect(bool bNoWait) {

@@ -26,7 +26,9 @@ public:
     CString GetLastCommandResponse() const { return m_sLastCommandResponse; }
     int GetLastCommandResponseCode() const { return m_nLastCommandResponseCode; }
     DWORD GetTimeout() const { return m_dwTimeout; }
-    void SetTimeout(DWORD dwTimeout) { m_dwTimeout = dwTimeout; }
+    // The longest silence of the server while a reply is read, and the longest a
+    // send may wait for the server to take the bytes.
+    void SetTimeout(DWORD dwTimeout);
     CString GetReadDuringSend() const { return m_SMTP.GetReadDuringSend(); }
 
 protected:

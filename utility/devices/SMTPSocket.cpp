@@ -5,7 +5,7 @@
 
 #include <Strovel/StringA.h>
 
-CSMTPSocket::CSMTPSocket() : m_hSocket(INVALID_SOCKET) {}
+CSMTPSocket::CSMTPSocket() : m_hSocket(INVALID_SOCKET), m_dwTimeout(10000) {}
 
 CSMTPSocket::~CSMTPSocket() { Close(); }
 
@@ -55,6 +55,9 @@ BOOL CSMTPSocket::Send(const char* pszBuf, int nBuf) {
         nSent += n;
     }
     DWORD dwError = bSent ? 0 : GetLastError();
+    // The wait for the socket to take more ends with the time-out too: a server
+    // that stops reading must not hold the sender for ever.
+    const DWORD dwStart = GetTickCount();
     for (;;) {
         int bSendible = 0;
         if (!IsSendible(bSendible)) return FALSE;
@@ -72,7 +75,7 @@ BOOL CSMTPSocket::Send(const char* pszBuf, int nBuf) {
         } else {
             Sleep(200);
         }
-        if (bSendible) break;
+        if (bSendible || !bSent || GetTickCount() - dwStart > m_dwTimeout) break;
     }
     if (!bSent) SetLastError(dwError);
     return bSent;

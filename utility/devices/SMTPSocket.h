@@ -19,7 +19,8 @@ public:
     BOOL Create();
     BOOL Connect(LPCTSTR pszHostAddress, int nPort);
     // Hands over all the bytes (a short send goes on with the rest), then looks once
-    // more for what the server said meanwhile.
+    // more for what the server said meanwhile. Waits for room at most the
+    // connection's time-out.
     BOOL Send(const char* pszBuf, int nBuf);
     // Bytes that Send read are given out first, so that a reply that arrived while
     // sending is still read as the reply; else one recv().
@@ -43,6 +44,7 @@ private:
     BOOL SocketReadible(int& bReadible);
 
     SOCKET m_hSocket;
+    DWORD m_dwTimeout;  // the connection's: how long a send waits for room
     CString m_sReadDuringSend;
     std::string m_sPending;  // received, not yet given out by Receive
 };

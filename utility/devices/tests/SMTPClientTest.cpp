@@ -409,6 +409,25 @@ TEST_F(Dialogue, EarlyReplyIsKeptAndRead) {
     connection.Disconnect(true);
 }
 
+TEST_F(Dialogue, ServerThatStopsReadingEndsTheSend) {
+    ScriptedMailPeer peer(Join(Welcome(), {Hear(), Say("250 ok\r\n"), Hear(), Say("250 ok\r\n"),
+                                           Hear(), Say("354 go\r\n"), mailtest::Stall()}));
+    CSMTPConnection connection;
+    connection.SetTimeout(2000);
+    ASSERT_TRUE(connection.Connect(_T("127.0.0.1"), peer.Port()));
+    PlainMessage message;
+    message.SetFrom(CSMTPAddress("sender@example.test"));
+    message.AddRecipient(CSMTPAddress("one@example.test"));
+    message.SetHeader("Subject: large\r\n\r\n");
+    // More than the two sockets' buffers hold.
+    message.SetBody(std::string(64 * 1024 * 1024, 'x').c_str());
+    SetLastError(0);
+    EXPECT_FALSE(message.SendMessage(connection));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAETIMEDOUT));
+    peer.Release();
+    connection.Disconnect(true);
+}
+
 class RealServer : public mailtest::MailTest {
 protected:
     void SetUp() override {

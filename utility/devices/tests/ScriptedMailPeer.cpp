@@ -1,5 +1,7 @@
 #include "ScriptedMailPeer.h"
 
+#include <chrono>
+
 namespace mailtest {
 
 ScriptedMailPeer::ScriptedMailPeer(std::vector<PeerStep> script) {
@@ -22,6 +24,14 @@ ScriptedMailPeer::~ScriptedMailPeer() {
     if (thread_.joinable()) thread_.join();
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
     WSACleanup();
+}
+
+void ScriptedMailPeer::Release() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        release_ = true;
+    }
+    released_.notify_all();
 }
 
 const std::vector<std::string>& ScriptedMailPeer::Heard() {
@@ -69,6 +79,9 @@ void ScriptedMailPeer::Run(std::vector<PeerStep> script) {
                 if (n <= 0) break;
                 sent += n;
             }
+        } else if (step.kind == PeerStep::kStall) {
+            std::unique_lock<std::mutex> hold(lock_);
+            released_.wait_for(hold, std::chrono::seconds(120), [&] { return release_; });
         } else {
             std::string line;
             if (!ReadLine(s, &line)) break;

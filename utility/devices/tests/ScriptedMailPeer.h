@@ -5,6 +5,8 @@
 
 #include <winsock2.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +14,7 @@
 namespace mailtest {
 
 struct PeerStep {
-    enum Kind { kSay, kHear };
+    enum Kind { kSay, kHear, kStall };
     Kind kind;
     std::string text;  // what to say (kSay)
 };
@@ -20,6 +22,8 @@ struct PeerStep {
 inline PeerStep Say(std::string text) { return {PeerStep::kSay, std::move(text)}; }
 // Hears one line (up to its CR LF).
 inline PeerStep Hear() { return {PeerStep::kHear, {}}; }
+// Reads nothing more until Release.
+inline PeerStep Stall() { return {PeerStep::kStall, {}}; }
 
 class ScriptedMailPeer {
 public:
@@ -29,6 +33,8 @@ public:
     ScriptedMailPeer& operator=(const ScriptedMailPeer&) = delete;
 
     int Port() const { return port_; }
+    // Ends a Stall step.
+    void Release();
     // Waits for the client to close, then gives every line heard, without CR LF.
     const std::vector<std::string>& Heard();
 
@@ -41,6 +47,9 @@ private:
     std::string input_;
     std::vector<std::string> heard_;
     std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool release_ = false;
 };
 
 }  // namespace mailtest
