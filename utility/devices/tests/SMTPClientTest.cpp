@@ -263,6 +263,15 @@ TEST_F(Dialogue, ConnectsReadsRepliesAndQuits) {
          554,
          "554 " + longText,
          {"QUIT"}},
+        {"closed before the greeting's end",
+         {Say("220 peer"), mailtest::Close()},
+         10000,
+         FALSE,
+         FALSE,
+         WSAECONNRESET,
+         0,
+         "220 peer",
+         {}},
         {"reply without code",
          {Say("welcome\r\n")},
          10000,
@@ -316,6 +325,23 @@ TEST_F(Dialogue, ConnectsReadsRepliesAndQuits) {
             if (line == ehlo) line = "EHLO";
         EXPECT_EQ(heard, c.heard);
     }
+}
+
+TEST_F(Dialogue, RefusedConnectionFails) {
+    USHORT port = 0;
+    {
+        // A port that was free a moment ago, with nobody listening on it now.
+        ScriptedMailPeer peer({});
+        port = static_cast<USHORT>(peer.Port());
+        CSMTPConnection wake;
+        wake.SetTimeout(100);
+        wake.Connect(_T("127.0.0.1"), port);
+    }
+    CSMTPConnection connection;
+    SetLastError(0);
+    EXPECT_FALSE(connection.Connect(_T("127.0.0.1"), port));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAECONNREFUSED));
+    EXPECT_FALSE(connection.Disconnect());
 }
 
 TEST_F(Dialogue, DisconnectWithoutConnectionSendsNothing) {

@@ -79,6 +79,9 @@ void ScriptedMailPeer::Run(std::vector<PeerStep> script) {
                 if (n <= 0) break;
                 sent += n;
             }
+        } else if (step.kind == PeerStep::kClose) {
+            closesocket(s);
+            return;
         } else if (step.kind == PeerStep::kStall) {
             std::unique_lock<std::mutex> hold(lock_);
             released_.wait_for(hold, std::chrono::seconds(120), [&] { return release_; });

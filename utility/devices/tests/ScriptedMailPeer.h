@@ -14,7 +14,7 @@
 namespace mailtest {
 
 struct PeerStep {
-    enum Kind { kSay, kHear, kStall };
+    enum Kind { kSay, kHear, kStall, kClose };
     Kind kind;
     std::string text;  // what to say (kSay)
 };
@@ -22,6 +22,8 @@ struct PeerStep {
 inline PeerStep Say(std::string text) { return {PeerStep::kSay, std::move(text)}; }
 // Hears one line (up to its CR LF).
 inline PeerStep Hear() { return {PeerStep::kHear, {}}; }
+// Closes the connection at once, hearing nothing more.
+inline PeerStep Close() { return {PeerStep::kClose, {}}; }
 // Reads nothing more until Release.
 inline PeerStep Stall() { return {PeerStep::kStall, {}}; }
 
