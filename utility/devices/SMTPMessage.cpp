@@ -1,10 +1,15 @@
 #include "SMTPMessage.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char kBlanks[] = " \t\r\n";
+
+// A run of bytes as text: the string's own copy counts characters, and a
+// double-byte code page has fewer characters than bytes.
+std::string Bytes(const char* pszText, size_t nBytes) { return std::string(pszText, nBytes); }
 
 }  // namespace
 
@@ -53,8 +58,7 @@ BOOL CSMTPMessage::AddMultipleRecipients(const Strovel::CStringA& sRecipients,
     size_t nStart = 0;
     while (nStart <= nLength) {
         size_t nEnd = nStart + std::strcspn(pszList + nStart, ",;");
-        Strovel::CStringA sPiece;
-        sPiece.Copy(pszList + nStart, static_cast<DWORD>(nEnd - nStart));
+        Strovel::CStringA sPiece(Bytes(pszList + nStart, nEnd - nStart).c_str());
         Strovel::CStringA sAddress;
         Strovel::CStringA sName;
         if (!GetEmailAddressAndFriendlyName(sPiece, sAddress, sName)) {
@@ -96,8 +100,8 @@ BOOL CSMTPMessage::GetEmailAddressAndFriendlyName(const Strovel::CStringA& sText
     if (pszOpen != nullptr) {
         const char* pszClose = std::strchr(pszText, '>');
         if (pszClose == nullptr || pszClose < pszOpen) return FALSE;
-        sFriendlyName.Copy(pszText, static_cast<DWORD>(pszOpen - pszText));
-        sEmailAddress.Copy(pszOpen + 1, static_cast<DWORD>(pszClose - pszOpen - 1));
+        sFriendlyName = Bytes(pszText, pszOpen - pszText).c_str();
+        sEmailAddress = Bytes(pszOpen + 1, pszClose - pszOpen - 1).c_str();
     } else {
         sEmailAddress = sText;
         sFriendlyName.Empty();
