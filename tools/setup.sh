@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev sqlite3 libxml2-dev libxslt1-dev libcrypto++-dev ccache clang
-          libclang-rt-14-dev libpugixml-dev libgmime-3.0-dev libcpp-httplib-dev)
+          libclang-rt-14-dev libpugixml-dev libgmime-3.0-dev libcpp-httplib-dev
+          python3-aiosmtpd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,8 +1,22 @@
-# The device record sources, built into Basewerk and BasewerkU with the core
-# (included by ../core/CMakeLists.txt). Each source named ${DEVICES_DIR}/File.cpp.
+# The device sources, built into Basewerk and BasewerkU with the core (included by
+# ../core/CMakeLists.txt); the SMTP client's sources are also Postrill
+# (CMakeLists.txt here). Each source named ${DEVICES_DIR}/File.cpp.
 set(DEVICES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Printer descriptions and their list, read from the set-up XML files.
 set(BASEWERK_PRINTER_DESC
   ${DEVICES_DIR}/PrinterDesc.cpp
   ${DEVICES_DIR}/PrinterDescList.cpp)
+
+# The SMTP client: socket, connection, addresses, attachments, the abstract mail.
+set(SMTP_CLIENT_SOURCES
+  ${DEVICES_DIR}/SMTPSocket.cpp
+  ${DEVICES_DIR}/SMTPConnection.cpp
+  ${DEVICES_DIR}/SMTPAddress.cpp
+  ${DEVICES_DIR}/SMTPAttachment.cpp
+  ${DEVICES_DIR}/SMTPMessage.cpp)
+
+# The client and the mail in the devices' own form.
+set(BASEWERK_DEVICE_MAIL
+  ${SMTP_CLIENT_SOURCES}
+  ${DEVICES_DIR}/CustomMessage.cpp)
