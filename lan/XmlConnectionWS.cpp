@@ -1,27 +1,15 @@
 #include "XmlConnectionWS.h"
 
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
 
+#include "HttpVerb.h"
 #include "Trace.h"
 #include "TrovixStatus.h"
 #include "webkell/HttpRequest.h"
 
 namespace {
-
-// The request kind of each verb of the interface; -1 for those not carried out.
-constexpr int kNoKind = -1;
-const int kVerbKinds[] = {
-    CHttpRequest::verbPost,  // 0 POST
-    CHttpRequest::verbGet,   // 1 GET
-    kNoKind,                 // 2 HEAD
-    CHttpRequest::verbPut,   // 3 PUT
-    kNoKind,                 // 4 LINK
-    kNoKind,                 // 5 DELETE
-    kNoKind,                 // 6 UNLINK
-};
 
 DWORD RequestFailure(DWORD dwErrorKind) {
     switch (dwErrorKind) {
@@ -93,12 +81,13 @@ DWORD CXmlConnectionWS::Reset() { return 0; }
 
 TROVIX_STATUS CXmlConnectionWS::OpenURL(int nVerb, LPCSTR lpszUrl, DWORD nBufferSize,
                                         LPVOID pBuffer, CXmlData& xmlData) {
-    if (nVerb < 0 || nVerb >= static_cast<int>(std::size(kVerbKinds))) {
+    const CHttpVerb* pVerb = FindHttpVerb(nVerb);
+    if (!pVerb) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : Unmatched TROVIX verb %d\n", nVerb);
         return TROVIX_INVALID_PARAMETER;
     }
-    const int nKind = kVerbKinds[nVerb];
-    if (nKind == kNoKind) {
+    const int nKind = pVerb->m_nRequestKind;
+    if (nKind == CHttpVerb::kNoRequestKind) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : No WS match for TROVIX verb %d\n", nVerb);
         return TROVIX_INVALID_PARAMETER;
     }
