@@ -41,13 +41,14 @@ bool WriteProgramFile(const char16_t* name, const std::string& bytes) {
     return true;
 }
 
-bool RunOwnProgram(const WCHAR* program, const char* what) {
+bool RunOwnProgram(const WCHAR* program, const char* what, const std::u16string& arguments) {
     // Both outputs go to one stream: the child's lines belong after this stage's
     // heading.
     std::fflush(stdout);
     // Found in this program's own folder, as Windows looks for a bare name; the
     // command line must be writable.
     std::u16string name(plat::WideView(program));
+    if (!arguments.empty()) name += u" " + arguments;
     std::vector<WCHAR> commandLine(name.begin(), name.end());
     commandLine.push_back(0);
     STARTUPINFOW startup{};
