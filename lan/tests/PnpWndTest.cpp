@@ -133,6 +133,15 @@ TEST_F(PnpWnd, DeviceChangesReachEveryConnectionAndAreTraced) {
     EXPECT_EQ("CPnpWnd::OnDeviceChange(nEventType = 0x00008000)\n", capture.Text());
 }
 
+TEST_F(PnpWnd, ItsModalStateDisablesItMeanwhile) {
+    CPnpWnd* window = app.PnpWnd();
+    EXPECT_TRUE(window->IsWindowEnabled());
+    window->BeginModalState();
+    EXPECT_FALSE(window->IsWindowEnabled());
+    window->EndModalState();
+    EXPECT_TRUE(window->IsWindowEnabled());
+}
+
 TEST(NettroveApp, TheDummySocketIsMadeOnceExceptOnWindows98AndMe) {
     struct Case {
         const char* version;

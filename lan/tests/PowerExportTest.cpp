@@ -254,9 +254,13 @@ TEST_F(PowerRelay, EventsBroadcastFromAnotherThreadArriveWhileTheLoadingThreadPu
 TEST(NettroveWindow, TheHiddenWindowIsOwnedByTheTopOfTheLoadingThreadsWindows) {
     struct Case {
         const char* what;
-        int windows;  // 0 none, 1 a top-level window, 2 and a child of it
+        int windows;          // 0 none, 1 a top-level window, 2 and a child of it
+        bool ownerGoesFirst;  // the caller destroys its windows before unloading
     };
-    const Case cases[] = {{"no window", 0}, {"top-level window", 1}, {"child window", 2}};
+    const Case cases[] = {{"no window", 0, false},
+                          {"top-level window", 1, false},
+                          {"child window", 2, false},
+                          {"owner destroyed before unload", 1, true}};
     const size_t before = plat::WindowCount();
     for (const Case& c : cases) {
         HWND top = nullptr;
@@ -278,6 +282,11 @@ TEST(NettroveWindow, TheHiddenWindowIsOwnedByTheTopOfTheLoadingThreadsWindows) {
             EXPECT_EQ(bit, style & bit) << c.what;
         const LONG edit = GetWindowLongA(GetDlgItem(hidden, kEditId), GWL_STYLE);
         EXPECT_EQ(ES_MULTILINE | ES_READONLY, edit & (ES_MULTILINE | ES_READONLY)) << c.what;
+        if (c.ownerGoesFirst) {
+            // The hidden window may go with its owner; unloading still ends cleanly.
+            DestroyWindow(top);
+            top = nullptr;
+        }
         EXPECT_TRUE(FreeLibrary(module)) << c.what;
         EXPECT_FALSE(IsWindow(hidden)) << c.what;
         if (child) DestroyWindow(child);
