@@ -9,6 +9,8 @@ CNettroveApp theNettroveApp;
 
 // A parent chain longer than this is a loop, not a window tree.
 constexpr int kMaxAncestors = 1024;
+// How long unloading waits for another thread to destroy the window.
+constexpr UINT kDestroyWaitMs = 5000;
 
 }  // namespace
 
@@ -79,8 +81,34 @@ BOOL CNettroveApp::CreatePnpWnd() {
 }
 
 void CNettroveApp::DestroyPnpWnd() {
+    if (!m_pPnpWnd) return;
     // The window object forgets itself here as it goes.
-    if (m_pPnpWnd) m_pPnpWnd->DestroyWindow();
+    const HWND hWnd = m_pPnpWnd->GetSafeHwnd();
+    const DWORD dwThread = m_pPnpWnd->GetCreatorThreadId();
+    const BOOL bStanding =
+        hWnd && ::IsWindow(hWnd) && ::GetWindowThreadProcessId(hWnd, nullptr) == dwThread;
+    if (bStanding && dwThread == ::GetCurrentThreadId()) {
+        m_pPnpWnd->DestroyWindow();
+    } else if (bStanding) {
+        // Unloaded on another thread: the window's own thread destroys it, when it
+        // answers in time.
+        DWORD_PTR dwResult = 0;
+        ::SendMessageTimeoutA(hWnd, CPnpWnd::kDestroyMessage, 0, 0, SMTO_ABORTIFHUNG,
+                              kDestroyWaitMs, &dwResult);
+        if (m_pPnpWnd) {
+            // Its object stays with the window, which may still call it.
+            NettroveTrace(
+                "CNettroveApp::ExitInstance() : unable to destroy CPnpWnd. GetLastError() = %d\n",
+                static_cast<int>(::GetLastError()));
+            m_pPnpWnd = nullptr;
+        }
+    } else {
+        // The window went with the thread that made it, without its last
+        // messages: its object is freed here.
+        m_pPnpWnd->Detach();
+        delete m_pPnpWnd;
+        m_pPnpWnd = nullptr;
+    }
 }
 
 void CNettroveApp::CreateDummySocket() {

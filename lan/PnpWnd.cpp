@@ -22,12 +22,21 @@ constexpr LONG kIdleRounds = 8;
 BEGIN_MESSAGE_MAP(CPnpWnd, CDialog)
 ON_WM_DEVICECHANGE()
 ON_WM_POWERBROADCAST()
+ON_MESSAGE(CPnpWnd::kDestroyMessage, &CPnpWnd::OnDestroyRequest)
 END_MESSAGE_MAP()
 
 CPnpWnd::CPnpWnd(CConnectionList* pConnectionsList, CPnpWnd** pForget)
-    : m_bSuspended(FALSE), m_pConnectionsList(pConnectionsList), m_pForget(pForget) {}
+    : m_bSuspended(FALSE),
+      m_pConnectionsList(pConnectionsList),
+      m_pForget(pForget),
+      m_dwThreadId(0) {}
 
-BOOL CPnpWnd::Create(CWnd* pParent) { return CDialog::Create(IDD_PNPWND, pParent); }
+BOOL CPnpWnd::Create(CWnd* pParent) {
+    m_dwThreadId = ::GetCurrentThreadId();
+    return CDialog::Create(IDD_PNPWND, pParent);
+}
+
+LRESULT CPnpWnd::OnDestroyRequest(WPARAM, LPARAM) { return DestroyWindow(); }
 
 void CPnpWnd::BeginModalState() { EnableWindow(FALSE); }
 

@@ -14,8 +14,15 @@ public:
     // owner never destroys it twice.
     CPnpWnd(CConnectionList* pConnectionsList, CPnpWnd** pForget);
 
-    // Makes the hidden window from its template, owned by pParent (may be null).
+    // Asks the window to destroy itself on its own thread (a library unloaded on
+    // another thread cannot destroy it).
+    static constexpr UINT kDestroyMessage = WM_APP + 0x104;
+
+    // Makes the hidden window from its template, owned by pParent (may be null), on
+    // the calling thread.
     BOOL Create(CWnd* pParent);
+    // The thread the window was made on.
+    DWORD GetCreatorThreadId() const { return m_dwThreadId; }
 
     // A modal prompt of the library's would disable its window meanwhile.
     void BeginModalState();
@@ -27,6 +34,7 @@ protected:
     BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
     UINT OnPowerBroadcast(UINT nPowerEvent, LPARAM nEventData);
     void PostNcDestroy() override;
+    LRESULT OnDestroyRequest(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -39,4 +47,5 @@ private:
     BOOL m_bSuspended;
     CConnectionList* m_pConnectionsList;
     CPnpWnd** m_pForget;
+    DWORD m_dwThreadId;
 };

@@ -294,3 +294,38 @@ TEST(NettroveWindow, TheHiddenWindowIsOwnedByTheTopOfTheLoadingThreadsWindows) {
         EXPECT_EQ(before, plat::WindowCount()) << c.what;
     }
 }
+
+TEST(NettroveWindow, UnloadingOnAnotherThreadLeavesNoWindowOfTheLibraryBehind) {
+    struct Case {
+        const char* what;
+        bool loaderStays;  // the loading thread still runs (and answers) at unload
+    };
+    const Case cases[] = {{"loading thread ended", false}, {"loading thread answers", true}};
+    const size_t before = plat::WindowCount();
+    for (const Case& c : cases) {
+        HMODULE module = nullptr;
+        HANDLE loaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE unloaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread loader([&] {
+            module = LoadLibraryA("Nettrove.dll");
+            SetEvent(loaded);
+            // Messages sent to this thread's windows are handled while it waits.
+            while (c.loaderStays && MsgWaitForMultipleObjects(1, &unloaded, FALSE, 20000,
+                                                              QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+                MSG msg;
+                while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            }
+        });
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(loaded, 20000)) << c.what;
+        if (!c.loaderStays) loader.join();
+        ASSERT_NE(nullptr, module) << c.what;
+        EXPECT_TRUE(FreeLibrary(module)) << c.what;
+        // Nothing left reaches the unloaded library.
+        plat::Broadcast(WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0);
+        EXPECT_EQ(before, plat::WindowCount()) << c.what;
+        SetEvent(unloaded);
+        if (loader.joinable()) loader.join();
+        CloseHandle(loaded);
+        CloseHandle(unloaded);
+    }
+}
