@@ -16,6 +16,7 @@ BOOL CopyPowerRegistration(CConnectionList& connections, CPowerCallbacks& callba
 }
 
 constexpr LONG kIdleRounds = 8;
+constexpr int kPendingMessages = 256;
 
 }  // namespace
 
@@ -128,21 +129,17 @@ void CPnpWnd::OnResumeSuspend() {
 
 void CPnpWnd::PostNcDestroy() {
     // Messages already queued for this thread are handled before the object goes,
-    // as the thread's own loop would have; a quit among them is kept for it.
-    MSG msg;
+    // as the thread's own loop would have; a quit among them is kept for it. Only
+    // a bounded number, taken without waiting: a queue that keeps filling (a
+    // timer, a chatty peer) must not hold the unload up.
     CWinThread* pThread = AfxGetThread();
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (pThread) {
-            if (!pThread->PumpMessage()) {
-                ::PostQuitMessage(0);
-                break;
-            }
-        } else {
-            ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
+    MSG msg;
+    for (int n = 0; n < kPendingMessages && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (!pThread || !pThread->PreTranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessage(&msg);
         }

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 class RawPeer {
 public:
+    static constexpr int kAcceptWaitMs = 20000;
+
     explicit RawPeer(const std::string& address) : address_(address) {
         fd_ = Listen(80);
         if (fd_ < 0) {
@@ -47,6 +50,9 @@ public:
     }
     void Answer(std::string bytes) {
         thread_ = std::thread([this, bytes = std::move(bytes)] {
+            // A request that never comes fails the test instead of hanging it.
+            pollfd waiting{fd_, POLLIN, 0};
+            if (::poll(&waiting, 1, kAcceptWaitMs) != 1) return;
             const int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) return;
             std::string head;
