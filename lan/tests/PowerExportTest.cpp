@@ -269,7 +269,7 @@ TEST(NettroveWindow, TheHiddenWindowIsOwnedByTheTopOfTheLoadingThreadsWindows) {
             top = CreateWindowExA(0, "STATIC", "Caller", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                   nullptr, nullptr, nullptr, nullptr);
         if (c.windows >= 2)
-            child = CreateWindowExA(0, "STATIC", "Part", WS_CHILD, 0, 0, 10, 10, top, nullptr,
+            child = CreateWindowExA(0, "STATIC", "Inner", WS_CHILD, 0, 0, 10, 10, top, nullptr,
                                     nullptr, nullptr);
         HMODULE module = LoadLibraryA("Nettrove.dll");
         ASSERT_NE(nullptr, module) << c.what;
