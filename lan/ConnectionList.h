@@ -3,6 +3,7 @@
 // and the apply operations the connections' hooks, inside it.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -29,6 +30,10 @@ public:
     // The first from the head with this link (null: "<NoName>") and, when
     // lpszName is given, this class name.
     CConnection* FindByLink(LPCSTR lpszLink, LPCSTR lpszName = nullptr);
+    // Runs visit on what FindByLink would find, while the list is locked, so that
+    // no other thread removes it meanwhile; FALSE when there is none.
+    BOOL VisitByLink(LPCSTR lpszLink, LPCSTR lpszName,
+                     const std::function<void(CConnection&)>& visit);
 
     void ApplyAll(void (CConnection::*pfn)());
     // TRUE when every connection answers TRUE; stops at the first FALSE.
@@ -37,6 +42,9 @@ public:
     DWORD dwApplyAll(DWORD (CConnection::*pfn)());
 
 private:
+    // FindByLink with the lock held.
+    CConnection* FindByLinkLocked(LPCSTR lpszLink, LPCSTR lpszName);
+
     CSemaphoreLock m_Lock;
     std::list<std::unique_ptr<CConnection>> m_List;
 };
