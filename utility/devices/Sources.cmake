@@ -6,3 +6,13 @@ set(DEVICES_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(BASEWERK_PRINTER_DESC
   ${DEVICES_DIR}/PrinterDesc.cpp
   ${DEVICES_DIR}/PrinterDescList.cpp)
+
+# The PC's network side (host name, resolution, address checks, interfaces) and
+# the printer-language probe of a network printer, with its socket, job-language
+# client and hardware identifier.
+set(BASEWERK_LAN_PROBE
+  ${DEVICES_DIR}/LANHelper.cpp
+  ${DEVICES_DIR}/LanHardwareId.cpp
+  ${DEVICES_DIR}/LanguageSocket.cpp
+  ${DEVICES_DIR}/PjlClient.cpp
+  ${DEVICES_DIR}/LanguageThread.cpp)
