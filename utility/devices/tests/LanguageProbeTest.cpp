@@ -16,6 +16,9 @@
 #include "Utility.h"
 #include "machine/Clock.h"
 
+// The application whose main window hears of a failed probe.
+CWinApp theApp(_T("LanguageProbeTest"));
+
 namespace {
 
 // The two widths run at the same time: each has its own third address byte.
@@ -336,6 +339,93 @@ TEST(WIDTH_SUITE(LanguageProbe), QuotedTextsOfTheIdentification) {
     CPjlClient client(&owner);
     EXPECT_EQ(client.Connect(CString(Address(54).c_str()), 9100, 10000), DWORD(WSAECONNREFUSED));
     EXPECT_FALSE(client.IsConnected());
+}
+
+// The main window for one scope, on the calling thread.
+class MainWindow {
+public:
+    MainWindow() {
+        window_.Attach(::CreateWindowEx(0, _T("Static"), _T("main"), WS_OVERLAPPED, 0, 0, 10, 10,
+                                        nullptr, nullptr, nullptr, nullptr));
+        theApp.m_pMainWnd = &window_;
+    }
+    ~MainWindow() {
+        theApp.m_pMainWnd = nullptr;
+        ::DestroyWindow(window_.Detach());
+    }
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    // The failure reports waiting for it, taken off the queue.
+    int TakeFailureReports() {
+        int count = 0;
+        MSG msg;
+        while (::PeekMessage(&msg, window_.GetSafeHwnd(), CLanguageThread::kFailureMessage,
+                             CLanguageThread::kFailureMessage, PM_REMOVE)) {
+            EXPECT_EQ(msg.wParam, 0u);
+            EXPECT_EQ(msg.lParam, 0);
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    CWnd window_;
+};
+
+TEST(WIDTH_SUITE(LanguageProbe), ReportsAFailureToTheApplicationsMainWindow) {
+    FastClock fast(200);
+    MainWindow main;
+    struct Case {
+        const char* what;
+        int host;
+        bool raw, lpr;
+        std::vector<std::string> script;
+        size_t descriptions;
+        int reports;
+    } cases[] = {
+        {"one language", 61, true, false, With(kGamma, {"pjl-languages PCL"}), 6, 0},
+        {"two languages", 62, true, false, With(kGamma, {"pjl-languages PCL,PCLXL"}), 6, 0},
+        {"line-printer port only", 63, false, true, kGamma, 6, 0},
+        {"a single description", 64, false, false, kGamma, 1, 0},
+        {"no described language", 65, true, false, With(kGamma, {"pjl-languages POSTSCRIPT"}), 6,
+         1},
+        {"no answer", 66, true, false, With(kGamma, {"silent 1"}), 6, 1},
+        {"neither port", 67, false, false, kGamma, 6, 1},
+    };
+    for (const Case& c : cases) {
+        WriteDescriptions(
+            std::vector<Desc>(kProductLine.begin(), kProductLine.begin() + long(c.descriptions)));
+        ScriptedPrinter printer(c.host, c.raw, c.lpr, c.script);
+        RunProbe(Address(c.host));
+        EXPECT_EQ(main.TakeFailureReports(), c.reports) << c.what;
+    }
+}
+
+// The wait the client uses, on the caller's thread.
+TEST(WIDTH_SUITE(LanguageProbe), WaitsForTheHandleUntilItsTimeOut) {
+    FastClock fast(200);
+    CLanguageThread owner;
+    HANDLE set = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    HANDLE unset = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE closed = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(closed);
+    struct Case {
+        const char* what;
+        HANDLE handle;
+        DWORD timeout;
+        DWORD result;
+    } cases[] = {
+        {"signalled", set, 5000, 0},
+        {"signalled, no time-out", set, INFINITE, 0},
+        {"never signalled", unset, 5000, ERROR_TIMEOUT},
+        {"nothing left to wait", unset, 0, ERROR_TIMEOUT},
+        {"not a handle", closed, 5000, WAIT_FAILED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(owner.WaitWithSocketMessages(c.handle, c.timeout), c.result) << c.what;
+    }
+    CloseHandle(set);
+    CloseHandle(unset);
 }
 
 }  // namespace
