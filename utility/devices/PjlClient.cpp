@@ -1,11 +1,10 @@
 #include "PjlClient.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "LanguageThread.h"
+#include "PjlReply.h"
 
 namespace {
 
@@ -83,13 +82,7 @@ bool CPjlClient::Request(const char* command, char* buffer, DWORD size, DWORD ti
 bool CPjlClient::QuotedReply(const char* command, CString& out) {
     char reply[kIdentityReply];
     if (!Request(command, reply, sizeof reply, kQueryTimeout)) return false;
-    const char* first = strchr(reply, '"');
-    if (!first) return false;
-    const char* text = first + 1;
-    const char* second = strchr(text, '"');
-    const size_t length = second ? static_cast<size_t>(second - text) : strlen(text);
-    out = CString(text, static_cast<int>(length));
-    return true;
+    return PjlQuotedText(reply, out);
 }
 
 bool CPjlClient::GetManufacturer(CString& out) { return QuotedReply(kManufacturerQuery, out); }
@@ -99,30 +92,6 @@ bool CPjlClient::GetModel(CString& out) { return QuotedReply(kIdQuery, out); }
 bool CPjlClient::GetLanguages(CStringArray& out) {
     std::vector<char> reply(kConfigReply);
     if (!Request(kConfigQuery, reply.data(), kConfigReply, kQueryTimeout)) return false;
-    out.RemoveAll();
-    const char* list = strstr(reply.data(), "LANGUAGES");
-    if (!list) return true;
-    const char* bracket = strchr(list, '[');
-    if (!bracket) return true;
-    const char* p = bracket + 1;
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    unsigned long count = strtoul(p, &end, 10);
-    if (end == p || count == 0) return true;
-    // Each entry takes at least its three leading bytes: a count beyond what the
-    // reply holds is only read as far as the reply goes.
-    const size_t held = strlen(reply.data());
-    count = std::min<unsigned long>(count, held / 3);
-    const char* position = end;
-    for (unsigned long i = 0; i < count; ++i) {
-        const char* lead = strstr(position, "\r\n\t");
-        if (!lead) break;
-        const char* entry = lead + 3;
-        const char* close = strstr(entry, "\r\n");
-        if (!close) break;
-        const int length = static_cast<int>(std::min<ptrdiff_t>(close - entry, kMaxLanguageBytes));
-        out.Add(CString(entry, length));
-        position = entry;
-    }
+    PjlLanguageList(reply.data(), out);
     return true;
 }

@@ -19,8 +19,6 @@ public:
     static constexpr DWORD kConfigReply = 4096;
     // Each query waits this long for its reply.
     static constexpr DWORD kQueryTimeout = 5000;
-    // A language name is taken up to this many bytes.
-    static constexpr int kMaxLanguageBytes = 255;
 
     explicit CPjlClient(CLanguageThread* owner);
     // Leaves an open connection open: the probe closes every client it connected.
@@ -39,6 +37,8 @@ public:
     // byte came.
     bool Request(const char* command, char* buffer, DWORD size, DWORD timeoutMs);
 
+    // The quoted text of the reply; the languages of the configuration reply (see
+    // PjlReply.h).
     bool GetManufacturer(CString& out);
     bool GetModel(CString& out);
     bool GetLanguages(CStringArray& out);

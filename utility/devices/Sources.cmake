@@ -14,5 +14,6 @@ set(BASEWERK_LAN_PROBE
   ${DEVICES_DIR}/LANHelper.cpp
   ${DEVICES_DIR}/LanHardwareId.cpp
   ${DEVICES_DIR}/LanguageSocket.cpp
+  ${DEVICES_DIR}/PjlReply.cpp
   ${DEVICES_DIR}/PjlClient.cpp
   ${DEVICES_DIR}/LanguageThread.cpp)
