@@ -21,8 +21,8 @@ public:
     static constexpr DWORD kQueryTimeout = 5000;
 
     explicit CPjlClient(CLanguageThread* owner);
-    // Leaves an open connection open: the probe closes every client it connected.
-    ~CPjlClient() = default;
+    // Closes a connection still open (the probe closes each client itself first).
+    ~CPjlClient() { Close(); }
     CPjlClient(const CPjlClient&) = delete;
     CPjlClient& operator=(const CPjlClient&) = delete;
 

@@ -4,6 +4,7 @@
 // identification queries one by one with their results.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +334,17 @@ TEST(WIDTH_SUITE(LanguageProbe), QuotedTextsOfTheIdentification) {
         EXPECT_EQ(client.GetManufacturer(manufacturer), c.ok) << c.what;
         EXPECT_TEXT(manufacturer, CString(c.manufacturer)) << c.what;
         client.Close();
+    }
+    // A client that goes while connected takes its connection with it.
+    {
+        ScriptedPrinter printer(55, true, false, {});
+        {
+            CLanguageThread owner;
+            CPjlClient client(&owner);
+            ASSERT_EQ(client.Connect(CString(Address(55).c_str()), 9100, 10000), 0u);
+            EXPECT_TRUE(client.IsConnected());
+        }
+        EXPECT_TRUE(printer->WaitForConnectionsClosed(1, std::chrono::seconds(10)));
     }
     // A port nobody listens on.
     CLanguageThread owner;
