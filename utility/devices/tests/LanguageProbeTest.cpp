@@ -107,6 +107,13 @@ std::vector<std::string> With(std::vector<std::string> lines,
     return lines;
 }
 
+// count names of `length` bytes, comma-separated, for the script.
+std::string ManyNames(int count, size_t length) {
+    std::string names;
+    for (int i = 0; i < count; ++i) names += (i ? "," : "") + std::string(length, 'N');
+    return names;
+}
+
 // The layer's clock sped up for the 5-second waits, for one scope.
 class FastClock {
 public:
@@ -257,6 +264,12 @@ TEST(WIDTH_SUITE(LanguageProbe), IdentificationResultsForEachReply) {
          With(kGamma, {"pjl-languages PCL", "garble unquoted"}),
          ERROR_NO_DATA,
          {}},
+        // Beyond the socket's 8192 bytes the reply's end is dropped: it never completes.
+        {"a reply beyond the socket's buffer",
+         38,
+         With(kGamma, {"pjl-languages " + ManyNames(64, 200)}),
+         ERROR_NO_DATA,
+         {}},
         {"connection dropped at the query",
          37,
          With(kGamma, {"close-at-request 1"}),
@@ -298,6 +311,12 @@ TEST(WIDTH_SUITE(LanguageProbe), ReadsTheLanguageListWithinTheReply) {
         {"count zero", 45, {"pjl-languages PCL", "pjl-languages-count 0"}, {}},
         {"no bracket", 46, {"pjl-languages PCL", "garble unquoted"}, {}},
         {"a long name is cut", 47, {"pjl-languages " + longName}, {std::string(255, 'L')}},
+        // 30 names of 200 bytes after an 86-byte head: the client keeps the first
+        // 4095 bytes of the reply, which close 19 entries.
+        {"a reply beyond the client's buffer",
+         48,
+         {"pjl-languages " + ManyNames(30, 200)},
+         std::vector<std::string>(19, std::string(200, 'N'))},
     };
     for (const Case& c : cases) {
         ScriptedPrinter printer(c.host, true, false, c.script);
