@@ -455,6 +455,16 @@ TEST(WIDTH_SUITE(LanguageProbe), WaitsForTheHandleUntilItsTimeOut) {
     for (const Case& c : cases) {
         EXPECT_EQ(owner.WaitWithSocketMessages(c.handle, c.timeout), c.result) << c.what;
     }
+    // A quit message met while socket notices are pumped ends the wait and is
+    // posted again for the thread's own loop.
+    const DWORD self = GetCurrentThreadId();
+    ASSERT_TRUE(PostThreadMessage(self, WM_QUIT, 7, 0));
+    ASSERT_TRUE(PostThreadMessage(self, 0x0374, 0, 0));
+    EXPECT_EQ(owner.WaitWithSocketMessages(unset, 5000), DWORD(WAIT_TIMEOUT));
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
     CloseHandle(set);
     CloseHandle(unset);
 }
