@@ -16,6 +16,7 @@
 #include "PrinterScript.h"
 #include "Utility.h"
 #include "machine/Clock.h"
+#include "machine/DebugSink.h"
 
 // The application whose main window hears of a failed probe.
 CWinApp theApp(_T("LanguageProbeTest"));
@@ -239,49 +240,74 @@ TEST(WIDTH_SUITE(LanguageProbe), ASingleDescriptionNeedsNoProbe) {
 TEST(WIDTH_SUITE(LanguageProbe), IdentificationResultsForEachReply) {
     WriteDescriptions(kProductLine);
     FastClock fast(200);
+    const std::string none =
+        "***************  poPrinterDesc->GetLanguageCount() : 000 *************** \n";
+    const std::string one =
+        "*************** poPrinterDesc->GetLanguageCount() :  1111 *************** \n";
+    const std::string several =
+        "***************  poPrinterDesc->GetLanguageCount() :  Default *************** \n";
     struct Case {
         const char* what;
         int host;
         std::vector<std::string> script;
         DWORD result;
         std::vector<std::string> languages;
+        std::string debugOutput;
     } cases[] = {
-        {"described language", 31, With(kGamma, {"pjl-languages PCL"}), 0, {"PCL"}},
+        {"described language", 31, With(kGamma, {"pjl-languages PCL"}), 0, {"PCL"}, one},
+        {"two described languages",
+         39,
+         With(kGamma, {"pjl-languages PCL,PCLXL"}),
+         0,
+         {"PCL", "PCLXL"},
+         several},
         {"no described language",
          32,
          With(kGamma, {"pjl-languages POSTSCRIPT"}),
          ERROR_NO_MORE_ITEMS,
-         {}},
-        {"no languages at all", 33, With(kGamma, {"pjl-languages none"}), ERROR_NO_MORE_ITEMS, {}},
-        {"no answer", 34, With(kGamma, {"silent 1"}), ERROR_NO_DATA, {}},
+         {},
+         none},
+        {"no languages at all",
+         33,
+         With(kGamma, {"pjl-languages none"}),
+         ERROR_NO_MORE_ITEMS,
+         {},
+         none},
+        {"no answer", 34, With(kGamma, {"silent 1"}), ERROR_NO_DATA, {}, ""},
         {"no form feed",
          35,
          With(kGamma, {"pjl-languages PCL", "garble no-form-feed"}),
          ERROR_NO_DATA,
-         {}},
+         {},
+         ""},
         {"unquoted texts",
          36,
          With(kGamma, {"pjl-languages PCL", "garble unquoted"}),
          ERROR_NO_DATA,
-         {}},
+         {},
+         ""},
         // Beyond the socket's 8192 bytes the reply's end is dropped: it never completes.
         {"a reply beyond the socket's buffer",
          38,
          With(kGamma, {"pjl-languages " + ManyNames(64, 200)}),
          ERROR_NO_DATA,
-         {}},
+         {},
+         ""},
         {"connection dropped at the query",
          37,
          With(kGamma, {"close-at-request 1"}),
          ERROR_NO_DATA,
-         {}},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         ScriptedPrinter printer(c.host, true, false, c.script);
         CLanguageThread owner;
         CPjlClient client(&owner);
         ASSERT_EQ(client.Connect(CString(Address(c.host).c_str()), 9100, 10000), 0u) << c.what;
+        plat::DebugCapture debug;
         EXPECT_EQ(owner.QueryPrinterLanguages(client, owner.m_Descriptions), c.result) << c.what;
+        EXPECT_EQ(debug.Text(), c.debugOutput) << c.what;
         client.Close();
         EXPECT_EQ(Texts(owner.m_Info.Languages), c.languages) << c.what;
         EXPECT_EQ(owner.GetLanguageCount(), c.languages.size()) << c.what;
