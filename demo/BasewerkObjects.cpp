@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BasewerkLibrary.h"
+#include "BasewerkLan.h"
 #include "BasewerkWorkers.h"
 #include "Container.h"
 #include "DebugFilter.h"
@@ -452,8 +453,9 @@ int main(int argc, char** argv) {
     const bool tasked = demo::ShowTask();
     const bool shared = demo::ShowSharedBlock();
     const bool system = demo::ShowProcesses() & demo::ShowIniAndRegistry() & demo::ShowInputMask();
+    const bool probed = demo::ShowLanguageProbe();
     return xmlEqual && archiveEqual && kernels && named && helpers && arrayed && tasked && shared &&
-                   system
+                   system && probed
                ? 0
                : 1;
 }

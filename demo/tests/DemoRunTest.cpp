@@ -99,6 +99,15 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    555-1234   valid\n"
         "    55-1234    refused\n"
         "    555x1234   refused\n",
+        // Address texts, then the printer-language probe of two emulated network
+        // printers: the languages described for the first, the line-printer
+        // description chosen for the second, which answers on that port only.
+        "address texts: 192.168.1.10 valid, 0.1.2.3 refused, 192.168.1.a refused",
+        "Lanvor.xml (3 descriptions)",
+        "printer at 127.0.0.95 (raw port 9100): Corvane, hardware id CorvaneTessaro_LAN2F34\n"
+        "    described languages: 2 (PCL, POSTSCRIPT); the user picks one",
+        "printer at 127.0.0.96 (line-printer port 9700 only): chosen \"Tessaro LAN\" for "
+        "127.0.0.96, no query sent (0)",
         "the library's program exited with 0",
         // The set-up language for a listed system language and for one that takes the
         // list's defaults, and French texts with the English fall-back.

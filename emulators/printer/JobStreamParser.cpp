@@ -121,6 +121,15 @@ void JobStreamParser::OnLine() {
     } else if (StartsWithWord(line, "@PJL INFO INFORMATIONS")) {
         pendingRequest_ = true;
         pendingKind_ = RequestKind::Info;
+    } else if (StartsWithWord(line, "@PJL INFO MANUFACTURER")) {
+        pendingRequest_ = true;
+        pendingKind_ = RequestKind::Manufacturer;
+    } else if (StartsWithWord(line, "@PJL INFO ID")) {
+        pendingRequest_ = true;
+        pendingKind_ = RequestKind::Identity;
+    } else if (StartsWithWord(line, "@PJL INFO CONFIG")) {
+        pendingRequest_ = true;
+        pendingKind_ = RequestKind::Config;
     } else if (StartsWithWord(line, "@PJL INFO CURRENT_STATUS")) {
         pendingRequest_ = true;
         pendingKind_ = RequestKind::Status;

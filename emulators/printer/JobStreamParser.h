@@ -32,8 +32,10 @@ constexpr size_t kRecordHeaderSize = 6;
 constexpr size_t kMaxLine = 256;
 constexpr size_t kMaxRequestBlock = 1024;
 
-// Info is the information record's request, asked for over TCP only.
-enum class RequestKind { Status, Cancel, Resume, Info };
+// Info is the information record's request, asked for over TCP only. Manufacturer,
+// Identity and Config are the identification queries a network set-up sends before
+// the printer is installed.
+enum class RequestKind { Status, Cancel, Resume, Info, Manufacturer, Identity, Config };
 
 class JobStreamListener {
 public:

@@ -54,10 +54,44 @@ struct ReplyContent {
     bool standalone = false;
     uint32_t cancelAnswer = 0;
     uint32_t resumeAnswer = 0;
+    std::string manufacturer;
+    std::string model;
+    std::vector<std::string> languages;
+    std::optional<uint32_t> announcedLanguages;
 };
+
+// The identification replies: the query's echo, the answer, and the form feed
+// that ends every one.
+std::string BuildIdentificationReply(RequestKind kind, const ReplyContent& content,
+                                     ReplyGarble garble) {
+    const bool quoted = garble != ReplyGarble::Unquoted;
+    auto quote = [&](const std::string& text) { return quoted ? "\"" + text + "\"" : text; };
+    std::string reply;
+    if (kind == RequestKind::Manufacturer) {
+        reply = "@PJL INFO MANUFACTURER\r\n" + quote(content.manufacturer) + "\r\n";
+    } else if (kind == RequestKind::Identity) {
+        reply = "@PJL INFO ID\r\n" + quote(content.model) + "\r\n";
+    } else {
+        uint32_t count =
+            content.announcedLanguages.value_or(static_cast<uint32_t>(content.languages.size()));
+        reply = "@PJL INFO CONFIG\r\nIN TRAYS [1 ENUMERATED]\r\n\tINTRAY1 PHOTO\r\n";
+        reply += "LANGUAGES ";
+        if (quoted) reply += "[";
+        reply += std::to_string(count) + " ENUMERATED";
+        if (quoted) reply += "]";
+        reply += "\r\n";
+        for (const std::string& language : content.languages) reply += "\t" + language + "\r\n";
+        reply += "MEMORY=33554432\r\n";
+    }
+    if (garble != ReplyGarble::NoFormFeed) reply += "\f";
+    return reply;
+}
 
 std::string BuildReply(RequestKind kind, const std::string& echo, ReplyContent content,
                        ReplyGarble garble) {
+    if (kind == RequestKind::Manufacturer || kind == RequestKind::Identity ||
+        kind == RequestKind::Config)
+        return BuildIdentificationReply(kind, content, garble);
     std::string reply;
     if (!echo.empty()) reply = echo + "\r\n";
     reply += kUel;
@@ -94,6 +128,8 @@ std::string BuildReply(RequestKind kind, const std::string& echo, ReplyContent c
             }
             break;
         }
+        default:
+            break;
     }
     if (garble != ReplyGarble::MissingFinalUel) reply += kUel;
     return reply;
@@ -186,6 +222,9 @@ public:
                 if (kind == RequestKind::Resume) printer_.counters_.lanResumes++;
             }
             if (kind == RequestKind::Info) printer_.counters_.infoRequests++;
+            if (kind == RequestKind::Manufacturer || kind == RequestKind::Identity ||
+                kind == RequestKind::Config)
+                printer_.counters_.identityRequests++;
             if (job_) {
                 JobLog& log = printer_.jobs_[*job_].log;
                 if (kind == RequestKind::Status) log.statusRequests++;
@@ -208,6 +247,10 @@ public:
             content.standalone = !job_.has_value();
             content.cancelAnswer = printer_.cancelAnswer_;
             content.resumeAnswer = printer_.resumeAnswer_;
+            content.manufacturer = printer_.config_.manufacturer;
+            content.model = printer_.config_.model;
+            content.languages = printer_.config_.languages;
+            content.announcedLanguages = printer_.announcedLanguages_;
             reply = BuildReply(kind, echo, content, printer_.garble_);
             pieces =
                 std::clamp<unsigned>(printer_.splitPieces_, 1, static_cast<unsigned>(reply.size()));
@@ -334,23 +377,26 @@ bool PhotoPrinter::Start(std::string* error) {
         if (!listenOn(UsbSocketPath(), &usbFd_, &usbPath_)) return false;
         if (!listenOn(UsbControlPath(), &controlFd_, &controlPath_)) return false;
     }
-    if (config_.tcp) {
+    auto listenTcp = [&](uint16_t port, int* fd, uint16_t* bound) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_port = htons(config_.tcpPort);
+        addr.sin_port = htons(port);
         if (inet_pton(AF_INET, config_.tcpHost.c_str(), &addr.sin_addr) != 1)
             return fail("not an IPv4 address: " + config_.tcpHost);
-        tcpFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (tcpFd_ < 0) return fail(ErrnoText("socket"));
+        *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (*fd < 0) return fail(ErrnoText("socket"));
         int one = 1;
-        setsockopt(tcpFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-        if (bind(tcpFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+        setsockopt(*fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        if (bind(*fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
             return fail(ErrnoText("bind"));
-        if (listen(tcpFd_, 4) != 0) return fail(ErrnoText("listen"));
+        if (listen(*fd, 4) != 0) return fail(ErrnoText("listen"));
         socklen_t len = sizeof(addr);
-        getsockname(tcpFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        boundTcpPort_ = ntohs(addr.sin_port);
-    }
+        getsockname(*fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        *bound = ntohs(addr.sin_port);
+        return true;
+    };
+    if (config_.tcp && !listenTcp(config_.tcpPort, &tcpFd_, &boundTcpPort_)) return false;
+    if (config_.lprPort != 0 && !listenTcp(config_.lprPort, &lprFd_, &boundLprPort_)) return false;
     if (update_ && !update_->Start(error)) {
         Stop();
         return false;
@@ -362,6 +408,7 @@ bool PhotoPrinter::Start(std::string* error) {
     threads_.emplace_back([this] { EngineLoop(); });
     if (usbFd_ >= 0) threads_.emplace_back([this] { ServeListener(usbFd_, "usb"); });
     if (tcpFd_ >= 0) threads_.emplace_back([this] { ServeListener(tcpFd_, "tcp"); });
+    if (lprFd_ >= 0) threads_.emplace_back([this] { ServeListener(lprFd_, "lpr"); });
     if (controlFd_ >= 0) threads_.emplace_back([this] { ServeControl(); });
     return true;
 }
@@ -382,7 +429,7 @@ void PhotoPrinter::Stop() {
     for (auto& t : threads_) t.join();
     threads_.clear();
     if (update_) update_->Stop();
-    for (int* fd : {&usbFd_, &tcpFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1]}) {
+    for (int* fd : {&usbFd_, &tcpFd_, &lprFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
@@ -391,6 +438,7 @@ void PhotoPrinter::Stop() {
     if (!controlPath_.empty()) unlink(controlPath_.c_str());
     controlPath_.clear();
     boundTcpPort_ = 0;
+    boundLprPort_ = 0;
     started_ = false;
 }
 
@@ -405,6 +453,8 @@ std::string PhotoPrinter::UsbControlPath() const {
 }
 
 uint16_t PhotoPrinter::TcpPort() const { return boundTcpPort_; }
+
+uint16_t PhotoPrinter::LprPort() const { return boundLprPort_; }
 
 namespace {
 plat::UsbPrinterPlug PlugOf(const PrinterConfig& config, const std::string& serial,
@@ -884,6 +934,34 @@ void PhotoPrinter::SetSilent(bool silent) {
 void PhotoPrinter::CloseAfterBytes(uint64_t bytes) { EMU_SET(closeAfterBytes_, bytes); }
 void PhotoPrinter::CloseAtNextRequest(bool enable) { EMU_SET(closeAtNextRequest_, enable); }
 void PhotoPrinter::SetGarble(ReplyGarble garble) { EMU_SET(garble_, garble); }
+
+bool PhotoPrinter::SetManufacturer(const std::string& text) {
+    if (text.size() > 200) return false;
+    std::lock_guard lock(mutex_);
+    config_.manufacturer = text;
+    return true;
+}
+
+bool PhotoPrinter::SetModel(const std::string& text) {
+    if (text.size() > 200) return false;
+    std::lock_guard lock(mutex_);
+    config_.model = text;
+    return true;
+}
+
+bool PhotoPrinter::SetLanguages(std::vector<std::string> languages) {
+    if (languages.size() > 64) return false;
+    for (const std::string& language : languages) {
+        if (language.size() > 300) return false;
+    }
+    std::lock_guard lock(mutex_);
+    config_.languages = std::move(languages);
+    return true;
+}
+
+void PhotoPrinter::SetAnnouncedLanguageCount(std::optional<uint32_t> count) {
+    EMU_SET(announcedLanguages_, count);
+}
 void PhotoPrinter::SetLanAnswers(uint32_t cancelAnswer, uint32_t resumeAnswer) {
     std::lock_guard lock(mutex_);
     cancelAnswer_ = cancelAnswer;

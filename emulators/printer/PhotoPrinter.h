@@ -45,6 +45,9 @@ struct PrinterConfig {
     bool tcp = false;
     std::string tcpHost = "127.0.0.1";
     uint16_t tcpPort = 9100;  // 0: any free port (see PhotoPrinter::TcpPort)
+    // The line-printer side of the network connection, on tcpHost: it takes
+    // connections and reads what comes like the raw port (0: none).
+    uint16_t lprPort = 0;
     uint16_t vendorId = kDefaultVendorId;
     uint16_t productId = kDefaultProductId;
     std::string serial = "VQ0000000001";  // at most 16 characters
@@ -66,6 +69,11 @@ struct PrinterConfig {
     uint16_t internalCounter4 = 1;
     std::vector<LogEntry> log = {{120, 0x0001, 0}, {340, 0x0102, 1}, {560, 0x0001, 0}};
     std::string deviceId1284 = "MFG:Kovel;CMD:VQL;MDL:Tessaro Alpha;CLS:PRINTER;";
+    // What the identification queries answer: manufacturer, model ("INFO ID") and
+    // the printer languages of the configuration reply.
+    std::string manufacturer = "Kovel";
+    std::string model = "Tessaro Alpha";
+    std::vector<std::string> languages = {"VQGDI"};
     // The firmware update of the products that take one (0x56 to 0x58): the
     // virtual serial port's number (0: none) and the update device's socket port
     // (empty: the USB port's name).
@@ -82,6 +90,8 @@ enum class ReplyGarble {
     ShortHex,         // only 40 digits
     MissingFinalUel,  // the closing UEL is left out (every reply kind)
     BadSignature,     // the record starts "XESK"
+    NoFormFeed,       // identification replies end with CR LF, without the form feed
+    Unquoted,         // manufacturer and model without quotes, the language list without "["
 };
 
 // What the printer received in one job.
@@ -123,7 +133,8 @@ struct PrinterCounters {
     uint32_t vendorResumes = 0;
     uint32_t lanCancels = 0;  // cancel and resume requests outside a job (the agent's own)
     uint32_t lanResumes = 0;
-    uint32_t infoRequests = 0;  // information requests over TCP
+    uint32_t infoRequests = 0;      // information requests over TCP
+    uint32_t identityRequests = 0;  // manufacturer, model and configuration queries
 };
 
 class PhotoPrinter {
@@ -153,6 +164,8 @@ public:
 
     // The bound TCP port (the real one when 0 was asked for), 0 without TCP.
     uint16_t TcpPort() const;
+    // The bound line-printer port, 0 without one.
+    uint16_t LprPort() const;
 
     // ---- scripting (any time, from any thread) ----
     void SetBusy(bool busy);                              // reports busy (2) instead of ready
@@ -168,6 +181,13 @@ public:
     // Closes the connection, without a reply, at the next request.
     void CloseAtNextRequest(bool enable);
     void SetGarble(ReplyGarble garble);
+    // The identification answers; each text at most 200 bytes, at most 64 languages
+    // of at most 300 bytes (longer ones are refused: false).
+    bool SetManufacturer(const std::string& text);
+    bool SetModel(const std::string& text);
+    bool SetLanguages(std::vector<std::string> languages);
+    // The count the language list announces (nullopt: the number of languages).
+    void SetAnnouncedLanguageCount(std::optional<uint32_t> count);
     // What the agent's own cancel and resume requests (outside a job) are answered
     // with; 0 (done) for both at start.
     void SetLanAnswers(uint32_t cancelAnswer, uint32_t resumeAnswer);
@@ -252,6 +272,7 @@ private:
     uint64_t closeAfterBytes_ = 0;
     bool closeAtNextRequest_ = false;
     ReplyGarble garble_ = ReplyGarble::None;
+    std::optional<uint32_t> announcedLanguages_;
     uint32_t cancelAnswer_ = 0;
     uint32_t resumeAnswer_ = 0;
     unsigned splitPieces_ = 1;
@@ -274,6 +295,8 @@ private:
     int wakePipe_[2] = {-1, -1};
     int usbFd_ = -1;
     int tcpFd_ = -1;
+    int lprFd_ = -1;
+    uint16_t boundLprPort_ = 0;
     int controlFd_ = -1;
     std::string usbPath_;
     std::string controlPath_;

@@ -1,6 +1,6 @@
 // photo-printer-emulator: runs one emulated photo printer as its own process.
 //
-//   photo-printer-emulator [--root DIR] [--usb PORT] [--tcp PORT] [--host ADDR]
+//   photo-printer-emulator [--root DIR] [--usb PORT] [--tcp PORT] [--lpr PORT] [--host ADDR]
 //       [--serial TEXT] [--firmware TEXT] [--vendor ID] [--product ID]
 //       [--raw-cap BYTES] [--script FILE] [--plug] [--com N] [--update-port NAME]
 //       [--COMMAND VALUE ...]
@@ -13,7 +13,7 @@
 // the USB port's); the READY line then also shows " com=<n>".
 // Every scripting command of PrinterScript.h is also an option (--busy, --silent and
 // --close-at-request take no value). Once listening it prints one line
-//   READY [usb=<socket path>] [tcp=<host>:<port>]
+//   READY [usb=<socket path>] [tcp=<host>:<port>] [lpr=<host>:<port>]
 // then "JOB <n> finished pages=<printed> data=<bytes>" as jobs finish, and for
 // a firmware-update product "MODE update" once its boot loader runs and
 // "MODE normal firmware=<version>" once it is back. Lines on
@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
             if (!emu::ParseNumber(value, 65535, &n)) return Usage("bad --tcp " + value);
             config.tcp = true;
             config.tcpPort = static_cast<uint16_t>(n);
+        } else if (name == "lpr") {
+            if (!emu::ParseNumber(value, 65535, &n) || n == 0) return Usage("bad --lpr " + value);
+            config.lprPort = static_cast<uint16_t>(n);
         } else if (name == "host") {
             config.tcpHost = value;
         } else if (name == "vendor" || name == "product" || name == "model") {
@@ -148,7 +151,8 @@ int main(int argc, char** argv) {
             script.push_back(name + " " + value);
         }
     }
-    if (config.usbPort.empty() && !config.tcp) return Usage("give --usb PORT and/or --tcp PORT");
+    if (config.usbPort.empty() && !config.tcp && config.lprPort == 0)
+        return Usage("give --usb PORT and/or --tcp PORT");
 
     // The signals are taken by sigwait below, never by a thread of the printer.
     sigset_t stopSignals;
@@ -170,6 +174,8 @@ int main(int argc, char** argv) {
     std::string ready = "READY";
     if (!config.usbPort.empty()) ready += " usb=" + printer.UsbSocketPath();
     if (config.tcp) ready += " tcp=" + config.tcpHost + ":" + std::to_string(printer.TcpPort());
+    if (config.lprPort != 0)
+        ready += " lpr=" + config.tcpHost + ":" + std::to_string(printer.LprPort());
     if (config.comPort != 0 && printer.Update()) ready += " com=" + std::to_string(config.comPort);
     if (plug) {
         plat::PluggedUsbPrinter plugged;

@@ -107,6 +107,8 @@ bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const st
             {"broken-key", ReplyGarble::BrokenKey},
             {"short-hex", ReplyGarble::ShortHex},
             {"no-final-uel", ReplyGarble::MissingFinalUel},
+            {"no-form-feed", ReplyGarble::NoFormFeed},
+            {"unquoted", ReplyGarble::Unquoted},
             {"bad-signature", ReplyGarble::BadSignature},
         };
         for (const auto& [kindName, kind] : kKinds) {
@@ -116,6 +118,36 @@ bool ApplyScriptCommand(PhotoPrinter& printer, const std::string& name, const st
             }
         }
         return Fail(error, "bad garble: " + value);
+    }
+    if (name == "pjl-manufacturer") {
+        return printer.SetManufacturer(value) ? true : Fail(error, "manufacturer over 200 bytes");
+    }
+    if (name == "pjl-model") {
+        return printer.SetModel(value) ? true : Fail(error, "model over 200 bytes");
+    }
+    if (name == "pjl-languages") {
+        std::vector<std::string> languages;
+        if (value != "none") {
+            size_t at = 0;
+            for (;;) {
+                size_t comma = value.find(',', at);
+                languages.push_back(value.substr(at, comma - at));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+        }
+        return printer.SetLanguages(std::move(languages)) ? true
+                                                          : Fail(error, "bad languages: " + value);
+    }
+    if (name == "pjl-languages-count") {
+        uint64_t count = 0;
+        if (value == "auto") {
+            printer.SetAnnouncedLanguageCount(std::nullopt);
+            return true;
+        }
+        if (!ParseNumber(value, UINT32_MAX, &count)) return Fail(error, "bad languages-count");
+        printer.SetAnnouncedLanguageCount(static_cast<uint32_t>(count));
+        return true;
     }
     if (name == "split") {
         size_t colon = value.find(':');

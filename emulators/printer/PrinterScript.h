@@ -13,7 +13,10 @@ namespace emu {
 //   state N|auto        wifi N               rate BYTES_PER_SECOND (0: at once)
 //   buffer BYTES        page-time MS         silent 0|1
 //   close-after BYTES   close-at-request 0|1 reply-delay MS
-//   garble none|lower-hex|broken-key|short-hex|no-final-uel|bad-signature
+//   garble none|lower-hex|broken-key|short-hex|no-final-uel|bad-signature|no-form-feed|
+//          unquoted
+//   pjl-manufacturer TEXT (<= 200)   pjl-model TEXT (<= 200)   the identification
+//   pjl-languages NAME[,...]|none (at most 64)     pjl-languages-count N|auto
 //   split PIECES[:PAUSE_MS]                  serial TEXT (<= 16)   firmware TEXT (<= 8)
 //   log PAGES:EVENT:FLASH[,...]              the device log the USB requests read
 //   log-fail INDEX|none  (that log entry's request stalls)

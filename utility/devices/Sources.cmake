@@ -20,3 +20,14 @@ set(SMTP_CLIENT_SOURCES
 set(BASEWERK_DEVICE_MAIL
   ${SMTP_CLIENT_SOURCES}
   ${DEVICES_DIR}/CustomMessage.cpp)
+
+# The PC's network side (host name, resolution, address checks, interfaces) and
+# the printer-language probe of a network printer, with its socket, job-language
+# client and hardware identifier.
+set(BASEWERK_LAN_PROBE
+  ${DEVICES_DIR}/LANHelper.cpp
+  ${DEVICES_DIR}/LanHardwareId.cpp
+  ${DEVICES_DIR}/LanguageSocket.cpp
+  ${DEVICES_DIR}/PjlReply.cpp
+  ${DEVICES_DIR}/PjlClient.cpp
+  ${DEVICES_DIR}/LanguageThread.cpp)

@@ -239,11 +239,40 @@ TEST(EmulatorProcess, UpdateProductAnnouncesItsModes) {
     EXPECT_EQ(emulator.WaitExit(), 0);
 }
 
+// A network printer on its own loopback address with both ports, its
+// identification answers given as options and changed on its input.
+TEST(EmulatorProcess, AnswersTheIdentificationQueriesOnItsRawPort) {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start({"--tcp", "9100", "--lpr", "9700", "--host", "127.0.0.72",
+                                "--pjl-manufacturer", "Corvane", "--pjl-languages", "PCL,PCLXL"}));
+    std::string ready = emulator.ReadLine();
+    EXPECT_EQ(Field(ready, "tcp"), "127.0.0.72:9100") << ready;
+    EXPECT_EQ(Field(ready, "lpr"), "127.0.0.72:9700") << ready;
+    TestClient client;
+    ASSERT_TRUE(client.ConnectTcp(9100, "127.0.0.72"));
+    const std::string query = kUelText + "\r\n@PJL INFO MANUFACTURER\r\n" + kUelText + "\r\n";
+    const std::string answer = "@PJL INFO MANUFACTURER\r\n\"Corvane\"\r\n\f";
+    ASSERT_TRUE(client.Send(query));
+    EXPECT_EQ(client.ReadExactly(answer.size()), answer);
+    ASSERT_TRUE(emulator.Command("pjl-manufacturer Glimora"));
+    EXPECT_EQ(emulator.ReadLine(), "OK");
+    ASSERT_TRUE(emulator.Command("pjl-languages " + std::string(301, 'L')));
+    EXPECT_EQ(emulator.ReadLine().rfind("ERROR", 0), 0u);
+    ASSERT_TRUE(client.Send(query));
+    const std::string changed = "@PJL INFO MANUFACTURER\r\n\"Glimora\"\r\n\f";
+    EXPECT_EQ(client.ReadExactly(changed.size()), changed);
+    TestClient lpr;
+    EXPECT_TRUE(lpr.ConnectTcp(9700, "127.0.0.72"));
+    emulator.CloseInput();
+    EXPECT_EQ(emulator.WaitExit(), 0);
+}
+
 TEST(EmulatorProcess, RefusesBadOptions) {
     for (std::vector<std::string> args : {std::vector<std::string>{},
                                           {"--usb", "USB001", "--com", "0"},
                                           {"--usb", "USB001", "--stale", "1"},
                                           {"--tcp", "99999"},
+                                          {"--lpr", "0"},
                                           {"--tcp", "0", "--garble", "noise"},
                                           {"--usb", "USB001", "--serial", "01234567890123456"}}) {
         EmulatorProcess emulator;

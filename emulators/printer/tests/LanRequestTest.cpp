@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "PhotoPrinter.h"
@@ -73,6 +76,67 @@ TEST_F(LanRequests, GarbledKeysSpoilEveryKind) {
     printer_->SetGarble(ReplyGarble::BrokenKey);
     EXPECT_NE(Ask("@PJL  INFO INFORMATIONS").find("VQCONFIG:"), std::string::npos);
     EXPECT_NE(Ask("@PJL  CANCEL_JOB").find("CANCEL_STATUS:\"0\""), std::string::npos);
+}
+
+std::string Query(const std::string& what) {
+    return kUelText + "\r\n@PJL INFO " + what + "\r\n" + kUelText + "\r\n";
+}
+
+TEST_F(LanRequests, IdentificationQueriesAreAnsweredFromTheScript) {
+    ASSERT_TRUE(printer_->SetManufacturer("Corvane"));
+    ASSERT_TRUE(printer_->SetModel("Tessaro Gamma"));
+    ASSERT_TRUE(printer_->SetLanguages({"PCL", "POSTSCRIPT"}));
+    const std::string config =
+        "@PJL INFO CONFIG\r\nIN TRAYS [1 ENUMERATED]\r\n\tINTRAY1 PHOTO\r\n"
+        "LANGUAGES [2 ENUMERATED]\r\n\tPCL\r\n\tPOSTSCRIPT\r\nMEMORY=33554432\r\n";
+    struct Case {
+        ReplyGarble garble;
+        std::optional<uint32_t> announced;
+        std::string manufacturer, model, config;
+    } cases[] = {
+        {ReplyGarble::None, std::nullopt, "@PJL INFO MANUFACTURER\r\n\"Corvane\"\r\n\f",
+         "@PJL INFO ID\r\n\"Tessaro Gamma\"\r\n\f", config + "\f"},
+        {ReplyGarble::NoFormFeed, std::nullopt, "@PJL INFO MANUFACTURER\r\n\"Corvane\"\r\n",
+         "@PJL INFO ID\r\n\"Tessaro Gamma\"\r\n", config},
+        {ReplyGarble::Unquoted, 7, "@PJL INFO MANUFACTURER\r\nCorvane\r\n\f",
+         "@PJL INFO ID\r\nTessaro Gamma\r\n\f",
+         "@PJL INFO CONFIG\r\nIN TRAYS [1 ENUMERATED]\r\n\tINTRAY1 PHOTO\r\n"
+         "LANGUAGES 7 ENUMERATED\r\n\tPCL\r\n\tPOSTSCRIPT\r\nMEMORY=33554432\r\n\f"},
+    };
+    for (const Case& c : cases) {
+        printer_->SetGarble(c.garble);
+        printer_->SetAnnouncedLanguageCount(c.announced);
+        for (const auto& [query, reply] :
+             {std::pair{"MANUFACTURER", c.manufacturer}, std::pair{"ID", c.model},
+              std::pair{"CONFIG", c.config}}) {
+            ASSERT_TRUE(client_.Send(Query(query)));
+            EXPECT_EQ(client_.ReadExactly(reply.size()), reply) << query;
+        }
+    }
+    EXPECT_EQ(printer_->Counters().identityRequests, 9u);
+    EXPECT_FALSE(printer_->SetLanguages(std::vector<std::string>(65, "PCL")));
+    EXPECT_FALSE(printer_->SetModel(std::string(201, 'M')));
+}
+
+// The line-printer port of a network printer, on the printer's own loopback
+// address, beside the raw port.
+TEST(LanLprPort, TakesConnectionsBesideTheRawPort) {
+    PrinterConfig config;
+    config.tcp = true;
+    config.tcpHost = "127.0.0.71";
+    config.tcpPort = 9100;
+    config.lprPort = 9700;
+    PhotoPrinter printer(config);
+    std::string error;
+    ASSERT_TRUE(printer.Start(&error)) << error;
+    EXPECT_EQ(printer.TcpPort(), 9100);
+    EXPECT_EQ(printer.LprPort(), 9700);
+    for (uint16_t port : {9100, 9700}) {
+        TestClient client;
+        EXPECT_TRUE(client.ConnectTcp(port, "127.0.0.71")) << port;
+    }
+    EXPECT_TRUE(printer.WaitForConnectionsClosed(2, std::chrono::seconds(10)));
+    printer.Stop();
 }
 
 }  // namespace

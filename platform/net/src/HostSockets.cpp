@@ -5,6 +5,8 @@
 #include "HostSockets.h"
 
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -794,6 +796,32 @@ bool HostResolve(const char* name, HostEntry& out) {
     }
     freeaddrinfo(list);
     if (out.addrs.empty()) return Fail(WSANO_DATA), false;
+    return true;
+}
+
+int HostCheckSocket(uintptr_t s) { return Lookup(s) ? 0 : kSocketError; }
+
+bool HostInterfaces(std::vector<HostInterface>& out) {
+    out.clear();
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return Fail(ErrnoToWsa(errno)), false;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP)) continue;
+        HostInterface item;
+        item.flags = 0x1;
+        if (a->ifa_flags & IFF_BROADCAST) item.flags |= 0x2;
+        if (a->ifa_flags & IFF_LOOPBACK) item.flags |= 0x4;
+        if (a->ifa_flags & IFF_POINTOPOINT) item.flags |= 0x8;
+        if (a->ifa_flags & IFF_MULTICAST) item.flags |= 0x10;
+        item.address = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;
+        if (a->ifa_netmask && a->ifa_netmask->sa_family == AF_INET)
+            item.netmask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
+        // The directed broadcast of the interface's network, whatever the host
+        // keeps for a link without one.
+        item.broadcast = item.address | ~item.netmask;
+        out.push_back(item);
+    }
+    freeifaddrs(list);
     return true;
 }
 

@@ -44,4 +44,20 @@ struct HostEntry {
 // False with the last error (WSAHOST_NOT_FOUND, ...) when the name is unknown.
 bool HostResolve(const char* name, HostEntry& out);
 
+// Fails (WSANOTINITIALISED, WSAENOTSOCK) unless s is an open socket.
+int HostCheckSocket(uintptr_t s);
+
+// One IPv4 interface of the host; addresses in network order, flags Windows'
+// IFF_ bits (up 0x1, broadcast 0x2, loopback 0x4, point-to-point 0x8, multicast
+// 0x10).
+struct HostInterface {
+    uint32_t flags = 0;
+    uint32_t address = 0;
+    uint32_t broadcast = 0;
+    uint32_t netmask = 0;
+};
+// The host's IPv4 interfaces that are up, in the host's order. False (with the
+// last error) when the host cannot list them.
+bool HostInterfaces(std::vector<HostInterface>& out);
+
 }  // namespace plat::net

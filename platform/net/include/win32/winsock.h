@@ -253,3 +253,66 @@ PLATFORM_API int select(int nfds, WSA_fd_set* readfds, WSA_fd_set* writefds, WSA
 #define WSAMAKESELECTREPLY(event, error) MAKELONG(event, error)
 #define WSAGETSELECTEVENT(lParam) LOWORD(lParam)
 #define WSAGETSELECTERROR(lParam) HIWORD(lParam)
+
+// ---- Winsock 2 sockets and control -------------------------------------------
+// Only null protocol information, group 0 and the flags below are taken; the
+// socket is the one socket() makes (Windows' blocking mode).
+typedef unsigned int GROUP;
+struct _WSAPROTOCOL_INFOA;
+struct _WSAPROTOCOL_INFOW;
+typedef struct _WSAPROTOCOL_INFOA WSAPROTOCOL_INFOA, *LPWSAPROTOCOL_INFOA;
+typedef struct _WSAPROTOCOL_INFOW WSAPROTOCOL_INFOW, *LPWSAPROTOCOL_INFOW;
+#define WSA_FLAG_OVERLAPPED 0x01
+PLATFORM_API SOCKET WSASocketA(int af, int type, int protocol, LPWSAPROTOCOL_INFOA lpProtocolInfo,
+                               GROUP g, DWORD dwFlags);
+PLATFORM_API SOCKET WSASocketW(int af, int type, int protocol, LPWSAPROTOCOL_INFOW lpProtocolInfo,
+                               GROUP g, DWORD dwFlags);
+#ifdef UNICODE
+#define WSASocket WSASocketW
+#else
+#define WSASocket WSASocketA
+#endif
+
+// The PC's IPv4 interfaces (SIO_GET_INTERFACE_LIST): one 76-byte record each.
+#define SIO_GET_INTERFACE_LIST 0x4004747F
+#define IFF_UP 0x00000001
+#define IFF_BROADCAST 0x00000002
+#define IFF_LOOPBACK 0x00000004
+#define IFF_POINTTOPOINT 0x00000008
+#define IFF_MULTICAST 0x00000010
+
+// The older 24-byte IPv6 address record, which sizes the address union.
+struct sockaddr_in6_old {
+    SHORT sin6_family;
+    USHORT sin6_port;
+    ULONG sin6_flowinfo;
+    UCHAR sin6_addr[16];
+};
+static_assert(sizeof(struct sockaddr_in6_old) == 24, "sockaddr_in6_old is 24 bytes");
+
+typedef union sockaddr_gen {
+    struct sockaddr Address;
+    struct sockaddr_in AddressIn;
+    struct sockaddr_in6_old AddressIn6;
+} sockaddr_gen;
+
+typedef struct _INTERFACE_INFO {
+    ULONG iiFlags;
+    sockaddr_gen iiAddress;
+    sockaddr_gen iiBroadcastAddress;
+    sockaddr_gen iiNetmask;
+} INTERFACE_INFO, *LPINTERFACE_INFO;
+static_assert(sizeof(INTERFACE_INFO) == 76, "INTERFACE_INFO is 76 bytes");
+
+typedef struct _OVERLAPPED* LPWSAOVERLAPPED;
+typedef void(WINAPI* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwError, DWORD cbTransferred,
+                                                         LPWSAOVERLAPPED lpOverlapped,
+                                                         DWORD dwFlags);
+// SIO_GET_INTERFACE_LIST (no input; the records into lpvOutBuffer, their bytes in
+// *lpcbBytesReturned; WSAEFAULT when they do not fit) and FIONBIO / FIONREAD (a
+// 4-byte ULONG). Other codes: WSAEINVAL. Overlapped calls are not taken
+// (WSAEINVAL).
+PLATFORM_API int WSAIoctl(SOCKET s, DWORD dwIoControlCode, LPVOID lpvInBuffer, DWORD cbInBuffer,
+                          LPVOID lpvOutBuffer, DWORD cbOutBuffer, LPDWORD lpcbBytesReturned,
+                          LPWSAOVERLAPPED lpOverlapped,
+                          LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
