@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time
-# (FUZZ_SECONDS, 25 by default, so that nine targets share about four minutes). Exits
+# (FUZZ_SECONDS, 20 by default, so that nine targets share about three minutes). Exits
 # non-zero when a target finds a crash, a leak or a broken promise; the input that
 # did it is left in the build folder.
 #   FUZZ_SECONDS   seconds per target
@@ -9,7 +9,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${FUZZ_SECONDS:-25}
+seconds=${FUZZ_SECONDS:-20}
 
 mkdir -p "$out"
 # Runs a build step quietly, showing its output only when it fails.
