@@ -6,8 +6,8 @@
 // PLATFORM_LIBRARY_PATH (colon-separated), then the system's own search. A host
 // path beginning with '/' is loaded as it is.
 //
-// The system's "kernel32.dll", "setupapi.dll", "newdev.dll" and "difxapi.dll" are
-// the layer itself: GetProcAddress on them answers the layer's calls by their
+// The system's "kernel32.dll", "WINSPOOL.DRV" (the spooler's client side),
+// "setupapi.dll", "newdev.dll" and "difxapi.dll" are the layer itself: GetProcAddress on them answers the layer's calls by their
 // Windows names. A root may mark an installer library absent (setting
 // "absentmodules", e.g. "newdev.dll,difxapi.dll": LoadLibrary fails with
 // ERROR_MOD_NOT_FOUND) and take entry points away (setting "absententrypoints",
