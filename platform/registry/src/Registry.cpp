@@ -19,6 +19,7 @@
 #include "win32/files.h"
 #include "win32/security.h"
 #include "win32/sync.h"
+#include "win32/system.h"
 
 namespace plat::reg {
 namespace {
@@ -145,7 +146,14 @@ LONG SplitPath(std::u16string_view path, std::vector<std::u16string_view>* parts
     parts->clear();
     if (path.size() > kMaxPathChars) return ERROR_INVALID_PARAMETER;
     if (path.empty()) return ERROR_SUCCESS;
-    if (path.front() == u'\\') return ERROR_BAD_PATHNAME;
+    if (path.front() == u'\\') {
+        // The 9x family reads a leading backslash as the root key itself (programs
+        // written for it pass "\SYSTEM\..." under HKEY_LOCAL_MACHINE); the NT
+        // family refuses it.
+        if ((GetVersion() & 0x80000000u) == 0) return ERROR_BAD_PATHNAME;
+        path.remove_prefix(1);
+        if (path.empty()) return ERROR_SUCCESS;
+    }
     if (path.back() == u'\\') path.remove_suffix(1);
     size_t start = 0;
     while (true) {

@@ -585,6 +585,58 @@ TEST_F(Registry, OldFormsWorkOnTheDefaultValueAndReturnTheSameHandle) {
     RegCloseKey(opened);
 }
 
+// Programs of the 9x family write their keys as "\SYSTEM\..." under
+// HKEY_LOCAL_MACHINE: the emulated 9x systems take the backslash as the root key,
+// the NT family refuses it.
+TEST_F(Registry, LeadingBackslashNamesTheRootKeyOnlyOnThe9xFamily) {
+    const struct {
+        const char* version;
+        LONG rc;
+    } systems[] = {
+        {"95", ERROR_SUCCESS},       {"98", ERROR_SUCCESS},        {"me", ERROR_SUCCESS},
+        {"nt4", ERROR_BAD_PATHNAME}, {"2000", ERROR_BAD_PATHNAME}, {"xp", ERROR_BAD_PATHNAME},
+    };
+    const std::u16string leaf = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Rooted";
+    for (const auto& c : systems) {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(plat::SetSetting("version", c.version));
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"\\" + leaf).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &k, nullptr),
+                  c.rc);
+        if (k) {
+            DWORD port = 9100;
+            EXPECT_EQ(RegSetValueExW(k, u"PortNumber", 0, REG_DWORD,
+                                     reinterpret_cast<const BYTE*>(&port), sizeof port),
+                      ERROR_SUCCESS);
+            RegCloseKey(k);
+        }
+        HKEY opened = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("\\" + plat::Utf16ToUtf8(leaf)).c_str(), 0,
+                                KEY_READ, &opened),
+                  c.rc);
+        if (opened) RegCloseKey(opened);
+        if (c.rc != ERROR_SUCCESS) continue;
+        // The key landed below HKEY_LOCAL_MACHINE\SYSTEM, as its name without the backslash.
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, leaf.c_str(), 0, KEY_READ, &opened),
+                  ERROR_SUCCESS);
+        DWORD port = 0, type = 0, size = sizeof port;
+        EXPECT_EQ(RegQueryValueExW(opened, u"PortNumber", nullptr, &type,
+                                   reinterpret_cast<BYTE*>(&port), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(port, 9100u);
+        RegCloseKey(opened);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (u"\\" + leaf).c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, leaf.c_str(), 0, KEY_READ, &opened),
+                  ERROR_FILE_NOT_FOUND);
+        // Two backslashes still leave an empty name.
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\\\SYSTEM", 0, nullptr, 0, KEY_READ,
+                                  nullptr, &k, nullptr),
+                  ERROR_BAD_PATHNAME);
+    }
+    plat::SetSetting("version", "");
+}
+
 TEST_F(Registry, PathsAndSizesAreBounded) {
     std::u16string longest(255, u'k');
     std::u16string tooLong(256, u'k');
