@@ -6,3 +6,9 @@ set(DEVICES_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(BASEWERK_PRINTER_DESC
   ${DEVICES_DIR}/PrinterDesc.cpp
   ${DEVICES_DIR}/PrinterDescList.cpp)
+
+# The printer installation steps of each system family, and their error record.
+set(BASEWERK_PRINTER_SETUP
+  ${DEVICES_DIR}/Setup.cpp
+  ${DEVICES_DIR}/SetupNT.cpp
+  ${DEVICES_DIR}/Setup9x.cpp)

@@ -330,6 +330,9 @@ WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD
 // printers use) and "Windows 4.0" (drivers for the 9x family, version 0, under
 // Environments\Windows 4.0\Drivers\Version-0). Any other: ERROR_INVALID_ENVIRONMENT.
 //
+// On an emulated system of the 9x family a printer may also use a driver of
+// "Windows 4.0".
+//
 // Level 3. Files are recorded as given, not copied; cVersion is the environment's.
 WINBASEAPI BOOL WINAPI AddPrinterDriverA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);

@@ -1,0 +1,41 @@
+// The installation steps of the NT family from Windows 2000 on: the port through
+// the monitor's configuration channel, the driver and the printer through the
+// system's printer-installation command.
+#pragma once
+
+#include "Setup.h"
+
+class BASEWERK_API CSetupNT : public CSetup {
+public:
+    explicit CSetupNT(CPrinterDesc* desc);
+
+    CString GetEnvironment() override;
+    CString GetMonitorDllName() override;
+    // The port record goes to the monitor's "AddPort" command; a port that exists
+    // counts as success.
+    DWORD LsAddPort(CSetupError& error) override;
+    // The command adds them here: both answer ERROR_CALL_NOT_IMPLEMENTED.
+    DWORD LsAddPrinterDriver(CSetupError& error) override;
+    DWORD LsAddPrinter(CSetupError& error) override;
+    // Runs the printer-installation command and waits for it to end, keeping the
+    // thread's messages moving.
+    DWORD LsLaunchInf(CSetupError& error) override;
+
+    // The command line of the printer-installation command; false (and the record
+    // filled with ERROR_INVALID_PARAMETER) when a name holds a double quote, which
+    // would end its argument and start others.
+    bool BuildInstallCommand(CSetupError& error, CString& command) const;
+
+protected:
+    DWORD AddPortT(CSetupError& error);
+};
+
+class BASEWERK_API CSetup2K : public CSetupNT {
+public:
+    explicit CSetup2K(CPrinterDesc* desc);
+};
+
+class BASEWERK_API CSetupXP : public CSetupNT {
+public:
+    explicit CSetupXP(CPrinterDesc* desc);
+};
