@@ -223,7 +223,8 @@ CXMLNodeAbstract* CContainer::SaveToXML(CXMLNodeAbstract* parent) {
     for (int i = 0; i < GetCount(); ++i) {
         CCustomObject* child = GetCustomObject(i);
         CXMLNodeAbstract* childElement = child ? child->SaveToXML(element) : nullptr;
-        if (!childElement) continue;
+        // A child that wrote into this element and answered it has nothing to append.
+        if (!childElement || childElement == element) continue;
         CXMLNodeRef appended(element->AddNode(childElement));
         if (appended.p && !localized) appended.p->AddAttributeInteger(_T("Id"), i);
     }

@@ -201,7 +201,10 @@ void CCustomObject::SaveToXMLFile(LPCTSTR path, LPCTSTR) {
     if (!path) return;
     Document d;
     if (!d.doc) return;
+    // An object may write straight into the node it is given and answer that node:
+    // there is then nothing to append (a node appended to itself would never end).
     CXMLNodeAbstract* element = SaveToXML(d.node);
+    if (element == d.node) element = nullptr;
     if (element) d.node->AddNode(element);
     d.doc->SaveToFile(path);
     if (element) element->Release();
@@ -211,7 +214,7 @@ CString CCustomObject::ToXMLString(bool) {
     Document d;
     if (!d.doc) return CString();
     CXMLNodeAbstract* element = SaveToXML(d.node);
-    if (element) {
+    if (element && element != d.node) {
         d.node->AddNode(element);
         element->Release();
     }

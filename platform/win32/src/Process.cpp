@@ -253,6 +253,9 @@ BOOL Launch(std::u16string_view app, std::u16string_view cmdline, DWORD flags, L
     std::vector<std::u16string> args = plat::SplitCommandLine(cmdline);
     std::u16string program = !app.empty() ? std::u16string(app) : args.empty() ? u"" : args[0];
     if (args.empty()) args.push_back(program);
+    if (std::optional<DWORD> code = plat::RunEmulatedProgram(program, args, directory)) {
+        return AnsweredLaunch(*code, suspended, info);
+    }
     std::string host = ResolveProgram(program);
     if (host.empty()) return plat::FailWith(ERROR_FILE_NOT_FOUND);
 

@@ -111,6 +111,60 @@ TEST(Process, HookAnswersLaunches) {
     EXPECT_EQ(child.Finish(), 4u);
 }
 
+TEST(Process, EmulatedProgramsRunInsideCreateProcess) {
+    std::vector<std::u16string> seenArgs;
+    std::u16string seenDirectory;
+    plat::RegisterEmulatedProgram(
+        u"probe-tool", [&](const std::vector<std::u16string>& args, std::u16string_view directory) {
+            seenArgs = args;
+            seenDirectory = directory;
+            return DWORD(args.size() + 40);
+        });
+    const struct {
+        const char16_t* line;
+        const char16_t* directory;
+        std::vector<std::u16string> args;
+    } cases[] = {
+        {u"probe-tool a \"b c\"", nullptr, {u"probe-tool", u"a", u"b c"}},
+        {u"\"C:\\Tools Dir\\PROBE-TOOL.exe\" /x",
+         u"C:\\",
+         {u"C:\\Tools Dir\\PROBE-TOOL.exe", u"/x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::Utf16ToUtf8(c.line));
+        std::u16string line = c.line;
+        STARTUPINFOW si{};
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   c.directory, &si, &pi));
+        EXPECT_EQ(seenArgs, c.args);
+        EXPECT_EQ(seenDirectory, c.directory ? c.directory : u"");
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+        EXPECT_EQ(code, c.args.size() + 40);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+
+    // A test's hook still answers first.
+    seenArgs.clear();
+    plat::SetCreateProcessHook(
+        [](std::u16string_view, std::u16string_view) { return std::optional<DWORD>(7); });
+    std::u16string line = u"probe-tool";
+    STARTUPINFOW si{};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    plat::SetCreateProcessHook({});
+    EXPECT_TRUE(seenArgs.empty());
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 7u);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+}
+
 TEST(Process, RealProgramsAndTheirExitCodes) {
     char shell[] = "/bin/sh -c \"exit 3\"";
     STARTUPINFOA si{};

@@ -282,3 +282,23 @@ TEST(WIDTH_SUITE(PrinterDescList), SavesOnlyTheThreeSettingsAndReadsThemBack) {
     EXPECT_TEXT(reread.GetDeviceTypeFilter().ToString(), _T("3,7,12,40"));
     EXPECT_EQ(reread.GetPrinterDescCount(), 0);
 }
+
+// The object model's own saves hand over the document's node: what writes into
+// that node and answers it is not appended to itself.
+TEST(WIDTH_SUITE(PrinterDescList), ObjectModelSavesEndWhenTheNodeGivenIsAnswered) {
+    CPrinterDesc desc;
+    EXPECT_EQ(Shown(desc.ToXMLString()).find('<'), std::string::npos);
+    const CString descPath = _T("C:\\DescSaved.xml");
+    desc.SaveToXMLFile(descPath);
+    // An empty document: no element is written.
+    const HostBytes descSaved = ReadHostFile(descPath);
+    EXPECT_EQ(std::string(descSaved.begin(), descSaved.end()).find('<'), std::string::npos);
+
+    CPrinterDescList list;
+    list.SetConfigureWiFi(true);
+    EXPECT_NE(Shown(list.ToXMLString()).find("<ConfigureWiFi>TRUE</ConfigureWiFi>"),
+              std::string::npos);
+    const CString listPath = _T("C:\\ListSaved.xml");
+    list.SaveToXMLFile(listPath);
+    EXPECT_FALSE(ReadHostFile(listPath).empty());
+}

@@ -21,6 +21,15 @@ PLATFORM_API DWORD AddPort(std::u16string_view port, std::u16string_view monitor
 // ERROR_UNKNOWN_PORT when there is no such port.
 PLATFORM_API DWORD DeletePort(std::u16string_view port);
 
+// The printer-installation command ("rundll32 printui.dll,PrintUIEntry /if /m model
+// /b printer /r port /f inf") is played by the layer inside CreateProcess: it
+// checks that the INF names the model, adds the model's driver and the printer on
+// the port, and ends with 0 or the error (ERROR_INVALID_PARAMETER for a command
+// without those options, the INF's open error, ERROR_UNKNOWN_PRINTER_DRIVER when
+// the INF does not name the model, the spooler's error otherwise). The machine
+// setting "printui" scripts it: "noprinter" ends with 0 having done nothing, a
+// number ends with that exit code having done nothing.
+
 // A job as the spooler keeps it.
 struct JobRecord {
     DWORD id = 0;

@@ -20,6 +20,21 @@ using CreateProcessHook =
     std::function<std::optional<DWORD>(std::u16string_view app, std::u16string_view cmdline)>;
 PLATFORM_API void SetCreateProcessHook(CreateProcessHook hook);
 
+// A program that the layer itself plays (a system tool the suite starts): it runs
+// inside CreateProcess, in the caller's process, with the command line split as
+// below (the program first) and the folder the caller asked for (empty when none),
+// and answers the exit code; CreateProcess then succeeds with handles to a process
+// that has already ended. The name is the program's file name without ".exe",
+// matched ignoring case whatever folder the command line gives; a later
+// registration of the same name replaces the earlier one.
+using EmulatedProgram =
+    std::function<DWORD(const std::vector<std::u16string>& args, std::u16string_view directory)>;
+PLATFORM_API void RegisterEmulatedProgram(std::u16string_view name, EmulatedProgram program);
+// The program's exit code when the name is an emulated program; no value otherwise.
+PLATFORM_API std::optional<DWORD> RunEmulatedProgram(std::u16string_view program,
+                                                     const std::vector<std::u16string>& args,
+                                                     std::u16string_view directory);
+
 // Splits a command line the way a Windows program's start-up code does: blanks
 // separate, double quotes group, 2n backslashes before a quote give n and the quote
 // groups, 2n+1 give n and a literal quote, "" inside quotes gives a quote, other
