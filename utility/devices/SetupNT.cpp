@@ -117,13 +117,10 @@ DWORD CSetupNT::LsAddPrinter(CSetupError&) { return ERROR_CALL_NOT_IMPLEMENTED; 
 
 DWORD CSetupNT::LsAddPort(CSetupError& error) { return AddPortT(error); }
 
-DWORD CSetupNT::AddPortT(CSetupError& error) {
-    const LPCTSTR context = _T("AddPortT()");
+bool CSetupNT::BuildPortRecord(CSetupError& error, std::vector<BYTE>& record) const {
     const CString monitor = m_pDesc->GetMonitorName();
     const std::u16string port = Wide(m_pDesc->GetPortName());
     const std::u16string address = Wide(PortAddress());
-    // The record, its fields filled only when the texts fit.
-    std::vector<BYTE> record;
     bool fits = false;
     int portRoom = 0, addressRoom = 0;
     if (monitor.CompareNoCase(kStandardMonitor) == 0) {
@@ -147,12 +144,20 @@ DWORD CSetupNT::AddPortT(CSetupError& error) {
         record.assign(bytes, bytes + sizeof data);
     }
     if (!fits) {
-        error.Set(context, ERROR_INVALID_PARAMETER,
+        record.clear();
+        error.Set(_T("AddPortT()"), ERROR_INVALID_PARAMETER,
                   _T("Port name (at most %d characters) or address (at most %d) too long: %s, %s"),
                   portRoom, addressRoom, m_pDesc->GetPortName().GetString(),
                   PortAddress().GetString());
-        return ERROR_INVALID_PARAMETER;
     }
+    return fits;
+}
+
+DWORD CSetupNT::AddPortT(CSetupError& error) {
+    const LPCTSTR context = _T("AddPortT()");
+    const CString monitor = m_pDesc->GetMonitorName();
+    std::vector<BYTE> record;
+    if (!BuildPortRecord(error, record)) return ERROR_INVALID_PARAMETER;
 
     Library spooler(_T("WINSPOOL.DRV"));
     if (!spooler.get()) {

@@ -3,6 +3,8 @@
 // system's printer-installation command.
 #pragma once
 
+#include <vector>
+
 #include "Setup.h"
 
 class BASEWERK_API CSetupNT : public CSetup {
@@ -25,6 +27,11 @@ public:
     // filled with ERROR_INVALID_PARAMETER) when a name holds a double quote, which
     // would end its argument and start others.
     bool BuildInstallCommand(CSetupError& error, CString& command) const;
+    // The record the monitor's "AddPort" command takes: the system's PORT_DATA_1 for
+    // the standard TCP/IP monitor, the maker's 548-byte record for any other. False
+    // (and the record filled with ERROR_INVALID_PARAMETER) when a name or the
+    // address does not fit its field: nothing is cut.
+    bool BuildPortRecord(CSetupError& error, std::vector<BYTE>& record) const;
 
 protected:
     DWORD AddPortT(CSetupError& error);
