@@ -3,17 +3,42 @@
 // step object is made for the running system and bound to one description whose
 // run-time fields (address texts, port and printer names) are filled already; Run
 // carries the steps out in order and reports the first failure in the error record.
+//
+// One source, two forms: the library's (both widths), and the set-up wizard's 8-bit
+// form (PRINTER_DESC_WIZARD_FORM), whose steps take the current description and the
+// two address texts from the wizard's list, send the maker's monitor the 8-bit port
+// record, and write their log lines through the log function the wizard sets.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "PrinterDesc.h"
 #include "SetupError.h"
+#ifdef PRINTER_DESC_WIZARD_FORM
+#include "PrinterDescList.h"
+
+// Receives each log line of the steps, ending in "\n".
+typedef void (*SetupLogFunction)(LPCSTR line);
+// What a step object is bound to: the wizard's list.
+typedef CPrinterDescList CSetupSource;
+#else
+// What a step object is bound to: one description.
+typedef CPrinterDesc CSetupSource;
+#endif
 
 class BASEWERK_API CSetup {
 public:
+#ifdef PRINTER_DESC_WIZARD_FORM
+    // The list is the wizard's: its current description and address texts are read
+    // at each step. Not owned; it must outlive the step object.
+    explicit CSetup(CSetupSource* descriptions);
+    // The function every step's log line goes to; none (the default) drops them.
+    static void SetLogFunction(SetupLogFunction log);
+#else
     // The description is not owned and must outlive the step object.
-    explicit CSetup(CPrinterDesc* desc);
+    explicit CSetup(CSetupSource* desc);
+#endif
     CSetup(const CSetup&) = delete;
     CSetup& operator=(const CSetup&) = delete;
     virtual ~CSetup();
@@ -52,6 +77,39 @@ protected:
     static HWND MainWindow();
     // The address of the printer's port: the second text when set, else the address.
     CString PortAddress() const;
+    // The description the steps install: the wizard's current one (an empty
+    // description when its index is outside the list).
+    CPrinterDesc* Desc() const;
 
+    // One log line; the library's form writes none.
+    template <class... Args>
+    static void Log(LPCTSTR format, const Args&... args) {
+#ifdef PRINTER_DESC_WIZARD_FORM
+        CString line;
+        line.Format(format, args...);
+        WriteLog(line);
+#else
+        (void)format;
+        ((void)args, ...);
+#endif
+    }
+
+    // "<where> : <message>. GetLastError() = <code>", the failure line of a step.
+    static void LogFailure(LPCTSTR where, const CSetupError& error) {
+        Log(_T("%s : %s. GetLastError() = %d\n"), where, error.GetMessageText().GetString(),
+            static_cast<int>(error.GetCode()));
+    }
+
+    // The line of Run after a step that ran.
+    static void LogStep(LPCTSTR step, DWORD r);
+
+private:
+#ifdef PRINTER_DESC_WIZARD_FORM
+    static void WriteLog(const CString& line);
+
+    CPrinterDescList* m_pDescriptions;
+    std::unique_ptr<CPrinterDesc> m_pNone;
+#else
     CPrinterDesc* m_pDesc;
+#endif
 };

@@ -53,9 +53,15 @@ unsigned PointerBits(const void* pointer) {
 
 }  // namespace
 
-CSetup9x::CSetup9x(CPrinterDesc* desc) : CSetup(desc) {}
-CSetup98::CSetup98(CPrinterDesc* desc) : CSetup9x(desc) {}
-CSetupMe::CSetupMe(CPrinterDesc* desc) : CSetup9x(desc) {}
+CSetup9x::CSetup9x(CSetupSource* source) : CSetup(source) {}
+
+CSetup98::CSetup98(CSetupSource* source) : CSetup9x(source) {
+    Log(_T("CSetup98::CSetup98() : Windows 98\n"));
+}
+
+CSetupMe::CSetupMe(CSetupSource* source) : CSetup9x(source) {
+    Log(_T("CSetupMe::CSetupMe() : Windows Millennium Edition\n"));
+}
 
 DWORD CSetup9x::LsFindANameForThePrinter(CSetupError& error, CString& name, LPCTSTR baseName) {
     return FindName(error, name, baseName, false);
@@ -63,19 +69,20 @@ DWORD CSetup9x::LsFindANameForThePrinter(CSetupError& error, CString& name, LPCT
 
 CString CSetup9x::GetEnvironment() { return _T("Windows 4.0"); }
 
-CString CSetup9x::GetMonitorDllName() { return m_pDesc->GetMonitorDllName9x(); }
+CString CSetup9x::GetMonitorDllName() { return Desc()->GetMonitorDllName9x(); }
 
 DWORD CSetup9x::LsLaunchInf(CSetupError&) { return ERROR_CALL_NOT_IMPLEMENTED; }
 
 DWORD CSetup9x::LsAddMonitor(CSetupError& error) {
     if (DWORD r = CSetup::LsAddMonitor(error); r != ERROR_SUCCESS) return r;
-    CString name = m_pDesc->GetLanguageMonitorName9x();
+    CString name = Desc()->GetLanguageMonitorName9x();
     CString library = name + _T(".dll");
     CString environment = _T("Windows 4.0");
     if (library.GetLength() > kMaxPath) {
         error.Set(_T("LsAddMonitor()"), ERROR_INVALID_PARAMETER,
                   _T("Language monitor file name longer than %d characters: %s"), kMaxPath,
                   library.GetString());
+        LogFailure(_T("CSetup9x::LsAddMonitor()"), error);
         return ERROR_INVALID_PARAMETER;
     }
     MONITOR_INFO_2 info{name.GetBuffer(), environment.GetBuffer(), library.GetBuffer()};
@@ -84,22 +91,27 @@ DWORD CSetup9x::LsAddMonitor(CSetupError& error) {
     name.ReleaseBuffer();
     environment.ReleaseBuffer();
     library.ReleaseBuffer();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
+        Log(_T("CSetup9x::LsAddMonitor() : AddMonitor() returns %d. This is only a Warning\n"),
+            static_cast<int>(code));
     if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS ||
         code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
         return ERROR_SUCCESS;
     error.Set(_T("LsAddMonitor()"), code, _T("AddMonitor(%s, %s, %s)"), library.GetString(),
               environment.GetString(), name.GetString());
+    LogFailure(_T("CSetup9x::LsAddMonitor()"), error);
     return code;
 }
 
 DWORD CSetup9x::LsAddPort(CSetupError& error) {
-    const CString monitor = m_pDesc->GetMonitorName();
-    const CString port = m_pDesc->GetPortName();
+    const CString monitor = Desc()->GetMonitorName();
+    const CString port = Desc()->GetPortName();
     // A backslash in either name would name another key.
     if (monitor.Find(_T('\\')) >= 0 || port.Find(_T('\\')) >= 0) {
         error.Set(_T("LsAddPort()"), ERROR_INVALID_PARAMETER,
                   _T("A backslash in the monitor or port name: %s, %s"), monitor.GetString(),
                   port.GetString());
+        LogFailure(_T("CSetup::LsAddPort()"), error);
         return ERROR_INVALID_PARAMETER;
     }
     CString monitorKey, portKey;
@@ -111,18 +123,26 @@ DWORD CSetup9x::LsAddPort(CSetupError& error) {
         error.Set(_T("LsAddPort()"), ERROR_INVALID_PARAMETER,
                   _T("Key path longer than %d characters: HKEY_LOCAL_MACHINE%s"), kMaxPath,
                   portKey.GetString());
+        LogFailure(_T("CSetup::LsAddPort()"), error);
         return ERROR_INVALID_PARAMETER;
     }
-    if (RegKey key; OpenOrCreate(monitorKey, key)) WriteText(key.get(), _T("SilentInstall"), port);
+    if (RegKey key; OpenOrCreate(monitorKey, key))
+        WriteText(key.get(), _T("SilentInstall"), port);
+    else
+        Log(_T("CSetup9x::LsAddPort() : Unable to create key HKEY_LOCAL_MACHINE%s\n"),
+            monitorKey.GetString());
     if (RegKey key; OpenOrCreate(portKey, key)) {
         WriteNumber(key.get(), _T("PortNumber"), kTcpPort);
         WriteText(key.get(), _T("IPAddress"), PortAddress());
+    } else {
+        Log(_T("CSetup9x::LsAddPort() : Unable to create key HKEY_LOCAL_MACHINE%s\n"),
+            portKey.GetString());
     }
     return CSetup::LsAddPort(error);
 }
 
 DWORD CSetup9x::LsAddPrinterDriver(CSetupError& error) {
-    const std::vector<CString>& files = m_pDesc->GetDependentFiles();
+    const std::vector<CString>& files = Desc()->GetDependentFiles();
     // Each name and its zero, then the closing zero.
     CString shown = _T("<");
     std::vector<TCHAR> dependent;
@@ -137,14 +157,15 @@ DWORD CSetup9x::LsAddPrinterDriver(CSetupError& error) {
         error.Set(_T("LsAddPrinterDriver()"), ERROR_INVALID_PARAMETER,
                   _T("Dependent files longer than %d characters: %s"), kMaxDependentChars,
                   shown.GetString());
+        LogFailure(_T("CSetup::LsAddPrinterDriver()"), error);
         return ERROR_INVALID_PARAMETER;
     }
-    CString name = m_pDesc->GetPrinterModelName();
+    CString name = Desc()->GetPrinterModelName();
     CString environment = GetEnvironment();
-    CString module = m_pDesc->GetPrinterDriverModuleName9x();
-    CString help = m_pDesc->GetPrinterDriverHelpFile9x();
-    CString monitor = m_pDesc->GetLanguageMonitorName9x();
-    CString datatype = m_pDesc->GetPrinterDriverDataType9x();
+    CString module = Desc()->GetPrinterDriverModuleName9x();
+    CString help = Desc()->GetPrinterDriverHelpFile9x();
+    CString monitor = Desc()->GetLanguageMonitorName9x();
+    CString datatype = Desc()->GetPrinterDriverDataType9x();
     DRIVER_INFO_3 info{};
     info.cVersion = 0;
     info.pName = name.GetBuffer();
@@ -167,15 +188,16 @@ DWORD CSetup9x::LsAddPrinterDriver(CSetupError& error) {
               static_cast<int>(info.cVersion), name.GetString(), environment.GetString(),
               module.GetString(), module.GetString(), module.GetString(), help.GetString(),
               shown.GetString(), monitor.GetString(), datatype.GetString());
+    LogFailure(_T("CSetup::LsAddPrinterDriver()"), error);
     return code;
 }
 
 DWORD CSetup9x::LsAddPrinter(CSetupError& error) {
-    CString printer = m_pDesc->GetPrinterName();
-    CString port = m_pDesc->GetPortName();
-    CString driver = m_pDesc->GetPrinterModelName();
-    CString processor = m_pDesc->GetPrinterDriverPrintProcessor9x();
-    CString datatype = m_pDesc->GetPrinterDriverDataType9x();
+    CString printer = Desc()->GetPrinterName();
+    CString port = Desc()->GetPortName();
+    CString driver = Desc()->GetPrinterModelName();
+    CString processor = Desc()->GetPrinterDriverPrintProcessor9x();
+    CString datatype = Desc()->GetPrinterDriverDataType9x();
     PRINTER_INFO_2 info{};
     info.pPrinterName = printer.GetBuffer();
     info.pPortName = port.GetBuffer();
@@ -202,5 +224,6 @@ DWORD CSetup9x::LsAddPrinter(CSetupError& error) {
               static_cast<int>(info.StartTime), static_cast<int>(info.UntilTime),
               static_cast<int>(info.Status), static_cast<int>(info.cJobs),
               static_cast<int>(info.AveragePPM));
+    LogFailure(_T("CSetup::LsAddPrinter()"), error);
     return code;
 }

@@ -7,7 +7,7 @@
 
 class BASEWERK_API CSetup9x : public CSetup {
 public:
-    explicit CSetup9x(CPrinterDesc* desc);
+    explicit CSetup9x(CSetupSource* source);
 
     // The base name, then the base name with " (n)".
     DWORD LsFindANameForThePrinter(CSetupError& error, CString& name, LPCTSTR baseName) override;
@@ -25,10 +25,10 @@ public:
 
 class BASEWERK_API CSetup98 : public CSetup9x {
 public:
-    explicit CSetup98(CPrinterDesc* desc);
+    explicit CSetup98(CSetupSource* source);
 };
 
 class BASEWERK_API CSetupMe : public CSetup9x {
 public:
-    explicit CSetupMe(CPrinterDesc* desc);
+    explicit CSetupMe(CSetupSource* source);
 };

@@ -12,6 +12,12 @@
 namespace {
 
 constexpr DWORD kTcpPort = 9100;
+#ifdef PRINTER_DESC_WIZARD_FORM
+// The wizard's 8-bit form of the record: 276 bytes.
+constexpr int kNarrowNameBytes = 256;
+constexpr int kNarrowAddressBytes = 16;
+constexpr size_t kNarrowRecordBytes = 276;
+#else
 const LPCTSTR kStandardMonitor = _T("Standard TCP/IP Port");
 
 // The maker's monitor's record: port name and printer address as zero-terminated
@@ -45,6 +51,8 @@ bool PutField(WCHAR* field, size_t units, const std::u16string& text) {
     field[text.size()] = 0;
     return true;
 }
+
+#endif
 
 // One argument of a command line, quoted so that the system's splitting gives it
 // back whole: backslashes before the closing quote are doubled, or they would
@@ -103,13 +111,19 @@ using XcvDataFn = BOOL(WINAPI*)(HANDLE, LPCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDW
 
 }  // namespace
 
-CSetupNT::CSetupNT(CPrinterDesc* desc) : CSetup(desc) {}
-CSetup2K::CSetup2K(CPrinterDesc* desc) : CSetupNT(desc) {}
-CSetupXP::CSetupXP(CPrinterDesc* desc) : CSetupNT(desc) {}
+CSetupNT::CSetupNT(CSetupSource* source) : CSetup(source) {}
+
+CSetup2K::CSetup2K(CSetupSource* source) : CSetupNT(source) {
+    Log(_T("CSetup2K::CSetup2K() : Windows 2000\n"));
+}
+
+CSetupXP::CSetupXP(CSetupSource* source) : CSetupNT(source) {
+    Log(_T("CSetupXP::CSetupXP() : Windows XP\n"));
+}
 
 CString CSetupNT::GetEnvironment() { return _T("Windows NT x86"); }
 
-CString CSetupNT::GetMonitorDllName() { return m_pDesc->GetMonitorDllName(); }
+CString CSetupNT::GetMonitorDllName() { return Desc()->GetMonitorDllName(); }
 
 DWORD CSetupNT::LsAddPrinterDriver(CSetupError&) { return ERROR_CALL_NOT_IMPLEMENTED; }
 
@@ -118,8 +132,31 @@ DWORD CSetupNT::LsAddPrinter(CSetupError&) { return ERROR_CALL_NOT_IMPLEMENTED; 
 DWORD CSetupNT::LsAddPort(CSetupError& error) { return AddPortT(error); }
 
 bool CSetupNT::BuildPortRecord(CSetupError& error, std::vector<BYTE>& record) const {
-    const CString monitor = m_pDesc->GetMonitorName();
-    const std::u16string port = Wide(m_pDesc->GetPortName());
+#ifdef PRINTER_DESC_WIZARD_FORM
+    // The wizard speaks to the maker's monitor only, in 8-bit text: port name (256
+    // bytes at 0), address (16 bytes at 256), TCP port (u32 at 272).
+    const CString port = Desc()->GetPortName();
+    const CString address = PortAddress();
+    const bool fits =
+        port.GetLength() < kNarrowNameBytes && address.GetLength() < kNarrowAddressBytes;
+    if (!fits) {
+        record.clear();
+        error.Set(_T("AddPortT()"), ERROR_INVALID_PARAMETER,
+                  _T("Port name (at most %d characters) or address (at most %d) too long: %s, %s"),
+                  kNarrowNameBytes - 1, kNarrowAddressBytes - 1, port.GetString(),
+                  address.GetString());
+        return false;
+    }
+    record.assign(kNarrowRecordBytes, 0);
+    std::memcpy(record.data(), port.GetString(), static_cast<size_t>(port.GetLength()));
+    std::memcpy(record.data() + kNarrowNameBytes, address.GetString(),
+                static_cast<size_t>(address.GetLength()));
+    for (int i = 0; i < 4; ++i)
+        record[kNarrowNameBytes + kNarrowAddressBytes + i] = static_cast<BYTE>(kTcpPort >> (8 * i));
+    return true;
+#else
+    const CString monitor = Desc()->GetMonitorName();
+    const std::u16string port = Wide(Desc()->GetPortName());
     const std::u16string address = Wide(PortAddress());
     bool fits = false;
     int portRoom = 0, addressRoom = 0;
@@ -147,15 +184,23 @@ bool CSetupNT::BuildPortRecord(CSetupError& error, std::vector<BYTE>& record) co
         record.clear();
         error.Set(_T("AddPortT()"), ERROR_INVALID_PARAMETER,
                   _T("Port name (at most %d characters) or address (at most %d) too long: %s, %s"),
-                  portRoom, addressRoom, m_pDesc->GetPortName().GetString(),
+                  portRoom, addressRoom, Desc()->GetPortName().GetString(),
                   PortAddress().GetString());
     }
     return fits;
+#endif
 }
 
 DWORD CSetupNT::AddPortT(CSetupError& error) {
+    const DWORD r = SendPortRecord(error);
+    if (r == ERROR_SUCCESS) return r;
+    LogFailure(_T("CSetupNT::LsAddPort()"), error);
+    return r;
+}
+
+DWORD CSetupNT::SendPortRecord(CSetupError& error) {
     const LPCTSTR context = _T("AddPortT()");
-    const CString monitor = m_pDesc->GetMonitorName();
+    const CString monitor = Desc()->GetMonitorName();
     std::vector<BYTE> record;
     if (!BuildPortRecord(error, record)) return ERROR_INVALID_PARAMETER;
 
@@ -190,18 +235,23 @@ DWORD CSetupNT::AddPortT(CSetupError& error) {
         error.Set(context, code, _T("XcvData() failed"));
         return code;
     }
-    if (status != ERROR_SUCCESS && status != ERROR_ALREADY_EXISTS) {
+    if (status == ERROR_ALREADY_EXISTS) {
+        Log(_T("CSetupNT::LsAddPort() : XcvData(AddPort) returns ERROR_ALREADY_EXISTS -> ")
+            _T("continue\n"));
+    } else if (status != ERROR_SUCCESS) {
         error.Set(context, status, _T("XcvData(AddPort) failed"));
         return status;
+    } else {
+        Log(_T("CSetupNT::LsAddPort() : XcvData() SUCCESS\n"));
     }
     return ERROR_SUCCESS;
 }
 
 bool CSetupNT::BuildInstallCommand(CSetupError& error, CString& command) const {
-    const CString model = m_pDesc->GetPrinterModelName();
-    const CString printer = m_pDesc->GetPrinterName();
-    const CString port = m_pDesc->GetPortName();
-    const CString inf = m_pDesc->GetInfPath();
+    const CString model = Desc()->GetPrinterModelName();
+    const CString printer = Desc()->GetPrinterName();
+    const CString port = Desc()->GetPortName();
+    const CString inf = Desc()->GetInfPath();
     for (const CString* name : {&model, &printer, &port, &inf}) {
         if (name->Find(_T('"')) >= 0) {
             error.Set(_T("LsLaunchInf()"), ERROR_INVALID_PARAMETER,
@@ -219,7 +269,10 @@ bool CSetupNT::BuildInstallCommand(CSetupError& error, CString& command) const {
 
 DWORD CSetupNT::LsLaunchInf(CSetupError& error) {
     CString command;
-    if (!BuildInstallCommand(error, command)) return ERROR_INVALID_PARAMETER;
+    if (!BuildInstallCommand(error, command)) {
+        LogFailure(_T("CSetupNT::LsLaunchInf()"), error);
+        return ERROR_INVALID_PARAMETER;
+    }
     STARTUPINFO startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -228,15 +281,21 @@ DWORD CSetupNT::LsLaunchInf(CSetupError& error) {
         DWORD code = GetLastError();
         command.ReleaseBuffer();
         error.Set(_T("LsLaunchInf()"), code, _T("CreateProcess(%s) failed."), command.GetString());
+        LogFailure(_T("CSetupNT::LsLaunchInf()"), error);
         return code;
     }
     command.ReleaseBuffer();
+    Log(_T("CSetupNT::LsLaunchInf() : CreateProcess(%s) succeed\n"), command.GetString());
     Handle process(started.hProcess), thread(started.hThread);
     // The process's end wakes the wait whatever its exit code; meanwhile the
     // thread's messages are dispatched as they come, so its windows stay alive.
     // A quit request is left for the thread's own loop, and the wait goes on
     // without messages.
+#ifdef PRINTER_DESC_WIZARD_FORM
+    const HWND window = nullptr;  // every message of the thread
+#else
     const HWND window = MainWindow();
+#endif
     const HANDLE waitFor = process.get();
     bool quit = false;
     while (!quit && MsgWaitForMultipleObjects(1, &waitFor, FALSE, INFINITE, QS_ALLINPUT) ==
@@ -257,6 +316,7 @@ DWORD CSetupNT::LsLaunchInf(CSetupError& error) {
     if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = GetLastError();
     if (exitCode != 0) {
         error.Set(_T("LsLaunchInf()"), exitCode, _T("GetExitCodeProcess() returns an error."));
+        LogFailure(_T("CSetupNT::LsLaunchInf()"), error);
         return exitCode;
     }
     return ERROR_SUCCESS;

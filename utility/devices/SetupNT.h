@@ -9,7 +9,7 @@
 
 class BASEWERK_API CSetupNT : public CSetup {
 public:
-    explicit CSetupNT(CPrinterDesc* desc);
+    explicit CSetupNT(CSetupSource* source);
 
     CString GetEnvironment() override;
     CString GetMonitorDllName() override;
@@ -35,14 +35,17 @@ public:
 
 protected:
     DWORD AddPortT(CSetupError& error);
+
+private:
+    DWORD SendPortRecord(CSetupError& error);
 };
 
 class BASEWERK_API CSetup2K : public CSetupNT {
 public:
-    explicit CSetup2K(CPrinterDesc* desc);
+    explicit CSetup2K(CSetupSource* source);
 };
 
 class BASEWERK_API CSetupXP : public CSetupNT {
 public:
-    explicit CSetupXP(CPrinterDesc* desc);
+    explicit CSetupXP(CSetupSource* source);
 };
