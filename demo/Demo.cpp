@@ -11,6 +11,7 @@
 #include "ConfigurationStage.h"
 #include "DevliftStage.h"
 #include "DriverPagesStage.h"
+#include "InstallStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -105,7 +106,8 @@ int main() {
                   {"agent at work", false},
                   {"driver pages", false},
                   {"device proxy", false},
-                  {"MIME parser", false}};
+                  {"MIME parser", false},
+                  {"printer installation", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -117,6 +119,7 @@ int main() {
     }
     stages[7].ok = demo::RunDevliftStage();
     stages[8].ok = demo::RunMimeStage();
+    stages[9].ok = demo::RunInstallStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);
