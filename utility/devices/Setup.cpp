@@ -180,26 +180,29 @@ DWORD CSetup::LsFindANameForThePrinter(CSetupError& error, CString& name, LPCTST
     return FindName(error, name, baseName, true);
 }
 
-DWORD CSetup::LsAddMonitor(CSetupError& error) {
-    CString name = Desc()->GetMonitorName();
-    CString environment = GetEnvironment();
-    CString library = GetMonitorDllName();
+DWORD CSetup::AddOneMonitor(CSetupError& error, CString name, CString environment, CString library,
+                            LPCTSTR where) {
     MONITOR_INFO_2 info{name.GetBuffer(), environment.GetBuffer(), library.GetBuffer()};
     BOOL added = AddMonitor(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     DWORD code = added ? ERROR_SUCCESS : GetLastError();
     name.ReleaseBuffer();
     environment.ReleaseBuffer();
     library.ReleaseBuffer();
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
-        Log(_T("CSetup::LsAddMonitor() : AddMonitor() returns %d. This is only a Warning\n"),
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
+        Log(_T("%s : AddMonitor() returns %d. This is only a Warning\n"), where,
             static_cast<int>(code));
-    if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS ||
-        code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
         return ERROR_SUCCESS;
+    }
+    if (code == ERROR_SUCCESS) return ERROR_SUCCESS;
     error.Set(_T("LsAddMonitor()"), code, _T("AddMonitor(%s, %s, %s)"), library.GetString(),
               environment.GetString(), name.GetString());
-    LogFailure(_T("CSetup::LsAddMonitor()"), error);
+    LogFailure(where, error);
     return code;
+}
+
+DWORD CSetup::LsAddMonitor(CSetupError& error) {
+    return AddOneMonitor(error, Desc()->GetMonitorName(), GetEnvironment(), GetMonitorDllName(),
+                         _T("CSetup::LsAddMonitor()"));
 }
 
 DWORD CSetup::LsAddPort(CSetupError& error) {

@@ -100,6 +100,10 @@ protected:
             static_cast<int>(error.GetCode()));
     }
 
+    // AddMonitor at level 2 on the local spooler; a monitor already installed counts
+    // as success. `where` begins the step's log lines.
+    DWORD AddOneMonitor(CSetupError& error, CString name, CString environment, CString library,
+                        LPCTSTR where);
     // The line of Run after a step that ran.
     static void LogStep(LPCTSTR step, DWORD r);
 

@@ -74,33 +74,21 @@ CString CSetup9x::GetMonitorDllName() { return Desc()->GetMonitorDllName9x(); }
 DWORD CSetup9x::LsLaunchInf(CSetupError&) { return ERROR_CALL_NOT_IMPLEMENTED; }
 
 DWORD CSetup9x::LsAddMonitor(CSetupError& error) {
-    if (DWORD r = CSetup::LsAddMonitor(error); r != ERROR_SUCCESS) return r;
-    CString name = Desc()->GetLanguageMonitorName9x();
-    CString library = name + _T(".dll");
-    CString environment = _T("Windows 4.0");
+    const LPCTSTR where = _T("CSetup9x::LsAddMonitor()");
+    if (DWORD r = AddOneMonitor(error, Desc()->GetMonitorName(), GetEnvironment(),
+                                GetMonitorDllName(), where);
+        r != ERROR_SUCCESS)
+        return r;
+    const CString name = Desc()->GetLanguageMonitorName9x();
+    const CString library = name + _T(".dll");
     if (library.GetLength() > kMaxPath) {
         error.Set(_T("LsAddMonitor()"), ERROR_INVALID_PARAMETER,
                   _T("Language monitor file name longer than %d characters: %s"), kMaxPath,
                   library.GetString());
-        LogFailure(_T("CSetup9x::LsAddMonitor()"), error);
+        LogFailure(where, error);
         return ERROR_INVALID_PARAMETER;
     }
-    MONITOR_INFO_2 info{name.GetBuffer(), environment.GetBuffer(), library.GetBuffer()};
-    BOOL added = AddMonitor(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    DWORD code = added ? ERROR_SUCCESS : GetLastError();
-    name.ReleaseBuffer();
-    environment.ReleaseBuffer();
-    library.ReleaseBuffer();
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
-        Log(_T("CSetup9x::LsAddMonitor() : AddMonitor() returns %d. This is only a Warning\n"),
-            static_cast<int>(code));
-    if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS ||
-        code == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
-        return ERROR_SUCCESS;
-    error.Set(_T("LsAddMonitor()"), code, _T("AddMonitor(%s, %s, %s)"), library.GetString(),
-              environment.GetString(), name.GetString());
-    LogFailure(_T("CSetup9x::LsAddMonitor()"), error);
-    return code;
+    return AddOneMonitor(error, name, _T("Windows 4.0"), library, where);
 }
 
 DWORD CSetup9x::LsAddPort(CSetupError& error) {

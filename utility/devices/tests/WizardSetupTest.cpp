@@ -165,6 +165,23 @@ TEST_F(WizardSetup, LogsAnInstallationOn98) {
     EXPECT_STREQ(address, "10.0.7.7");
     RegCloseKey(key);
     EXPECT_TRUE(CSetup::LsPrinterExists(_T("Wizard 98")));
+
+    // Again under the next name: both monitors and the port are in place.
+    CString next;
+    ASSERT_EQ(setup.LsFindANameForThePrinter(error, next, _T("Wizard 98")), 0u);
+    EXPECT_TEXT(next, _T("Wizard 98 (1)"));
+    Current()->SetPrinterName(next);
+    g_lines.clear();
+    ASSERT_EQ(setup.Run(error), 0u) << Shown(error.GetMessageText());
+    const std::string warning =
+        "CSetup9x::LsAddMonitor() : AddMonitor() returns 3006. This is only a Warning\n";
+    EXPECT_EQ(g_lines, (Lines{warning, warning, "CSetup::Run() : LsAddMonitor() SUCCEED\n",
+                              "CSetup::LsAddPort() : AddPort() returns "
+                              "ERROR_PRINT_MONITOR_ALREADY_INSTALLED. This is only a Warning\n",
+                              "CSetup::Run() : LsAddPort() SUCCEED\n",
+                              "CSetup::Run() : LsAddPrinterDriver() SUCCEED\n",
+                              "CSetup::Run() : LsAddPrinter() SUCCEED\n"}));
+    EXPECT_TRUE(CSetup::LsPrinterExists(_T("Wizard 98 (1)")));
 }
 
 TEST_F(WizardSetup, LogsFailingSteps) {
