@@ -215,6 +215,28 @@ TEST(WIDTH_SUITE(PrinterDescList), ReadsTheSettingsAndEveryDescriptionOfTheFile)
     EXPECT_TEXT(list.GetPrinterDesc(2)->GetPrinterModelName(), _T("Tessaro Gamma"));
 }
 
+TEST(WIDTH_SUITE(PrinterDescList), ReadsTheSameListWithEveryXmlKernel) {
+    CopyDevicesFixture("Lanvor.xml", kLanvor);
+    const CXMLDocumentAbstract::XMLKernel previous = CXMLDocumentAbstract::GetXMLKernel();
+    for (auto kernel :
+         {CXMLDocumentAbstract::XML_KERNEL_OWN, CXMLDocumentAbstract::XML_KERNEL_MSXML,
+          CXMLDocumentAbstract::XML_KERNEL_BASE}) {
+        SCOPED_TRACE(static_cast<int>(kernel));
+        CXMLDocumentAbstract::SetXMLKernel(kernel);
+        CPrinterDescList list;
+        ASSERT_TRUE(list.LoadFromXMLFile(kLanvor));
+        EXPECT_TRUE(list.GetConfigureWiFi());
+        EXPECT_EQ(list.GetLanguage(), 8);
+        EXPECT_TEXT(list.GetDeviceTypeFilter().ToString(), _T("3,7,12,40"));
+        ASSERT_EQ(list.GetPrinterDescCount(), 3);
+        EXPECT_TEXT(list.GetPrinterDesc(0)->GetPrinterDefaultName(), _T("Tessaro Gamma (PCL)"));
+        EXPECT_EQ(list.GetPrinterDesc(0)->GetHardwareIDs().size(), 4u);
+        EXPECT_FALSE(list.GetPrinterDesc(1)->GetDisplayForEndUser());
+        EXPECT_TEXT(list.GetPrinterDesc(2)->GetInfPath(), _T("Tessaro.INF"));
+    }
+    CXMLDocumentAbstract::SetXMLKernel(previous);
+}
+
 TEST(WIDTH_SUITE(PrinterDescList), KeepsItsDefaultsWithoutFileOrSettings) {
     CPrinterDescList missing;
     EXPECT_FALSE(missing.LoadFromXMLFile(_T("C:\\Cfg\\Nowhere.xml")));
