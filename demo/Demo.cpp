@@ -14,6 +14,7 @@
 #include "DriverPagesStage.h"
 #include "InstallerStage.h"
 #include "LanStage.h"
+#include "InstallStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -110,6 +111,7 @@ int main() {
                   {"device proxy", false},
                   {"firmware update", false},
                   {"MIME parser", false},
+                  {"printer installation", false},
                   {"LAN interface", false},
                   {"installer", false}};
     // The agent and the pages work on the printer that printed; without it they
@@ -124,9 +126,10 @@ int main() {
     stages[7].ok = demo::RunDevliftStage();
     stages[8].ok = demo::RunFlashwickStage();
     stages[9].ok = demo::RunMimeStage();
-    stages[10].ok = demo::RunLanStage();
+    stages[10].ok = demo::RunInstallStage();
+    stages[11].ok = demo::RunLanStage();
     // Last: it removes the suite's printers, as an uninstall does.
-    stages[11].ok = demo::RunInstallerStage();
+    stages[12].ok = demo::RunInstallerStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);
