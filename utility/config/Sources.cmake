@@ -41,6 +41,12 @@ set(BASEWERK_LOCALIZE
   ${CONFIG_DIR}/LocalizeDialog.cpp
   ${CONFIG_DIR}/LocalizeApp.cpp)
 
+# Localised menus, toolbars and keyboard accelerators.
+set(BASEWERK_LOCALIZE_COMMANDS
+  ${CONFIG_DIR}/LocalizeMenu.cpp
+  ${CONFIG_DIR}/LocalizeToolBar.cpp
+  ${CONFIG_DIR}/LocalizeAccelerator.cpp)
+
 # "Applications.xml": every application's configuration and resource search.
 set(BASEWERK_APP_CONFIG
   ${CONFIG_DIR}/AppConfigExManager.cpp
