@@ -47,6 +47,13 @@ set(BASEWERK_LOCALIZE_COMMANDS
   ${CONFIG_DIR}/LocalizeToolBar.cpp
   ${CONFIG_DIR}/LocalizeAccelerator.cpp)
 
+# Tag scripts: reading, cutting into sections, writing back.
+set(BASEWERK_SCRIPTS
+  ${CONFIG_DIR}/ScriptItem.cpp
+  ${CONFIG_DIR}/Script.cpp
+  ${CONFIG_DIR}/ScriptFactory.cpp
+  ${CONFIG_DIR}/ScriptSequencer.cpp)
+
 # "Applications.xml": every application's configuration and resource search.
 set(BASEWERK_APP_CONFIG
   ${CONFIG_DIR}/AppConfigExManager.cpp
