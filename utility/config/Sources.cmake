@@ -47,6 +47,12 @@ set(BASEWERK_LOCALIZE_COMMANDS
   ${CONFIG_DIR}/LocalizeToolBar.cpp
   ${CONFIG_DIR}/LocalizeAccelerator.cpp)
 
+# Skins, web links and the window style of the applications built on the base.
+set(BASEWERK_APP_BASE
+  ${CONFIG_DIR}/SkinManager.cpp
+  ${CONFIG_DIR}/WebLinks.cpp
+  ${CONFIG_DIR}/WindowStyle.cpp)
+
 # Tag scripts: reading, cutting into sections, writing back.
 set(BASEWERK_SCRIPTS
   ${CONFIG_DIR}/ScriptItem.cpp
