@@ -47,11 +47,14 @@ set(BASEWERK_LOCALIZE_COMMANDS
   ${CONFIG_DIR}/LocalizeToolBar.cpp
   ${CONFIG_DIR}/LocalizeAccelerator.cpp)
 
-# Skins, web links and the window style of the applications built on the base.
+# The application and dialog bases, skins, web links and the window style of the
+# family's programs.
 set(BASEWERK_APP_BASE
   ${CONFIG_DIR}/SkinManager.cpp
   ${CONFIG_DIR}/WebLinks.cpp
-  ${CONFIG_DIR}/WindowStyle.cpp)
+  ${CONFIG_DIR}/WindowStyle.cpp
+  ${CONFIG_DIR}/WinAppEx.cpp
+  ${CONFIG_DIR}/DialogEx.cpp)
 
 # Tag scripts: reading, cutting into sections, writing back.
 set(BASEWERK_SCRIPTS
