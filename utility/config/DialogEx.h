@@ -33,6 +33,11 @@ public:
     CDialogEx& operator=(const CDialogEx&) = delete;
     ~CDialogEx() override;
 
+protected:
+    // True when the element's "Class" is "View".
+    virtual bool LoadFromXML(CXMLNodeAbstract* element);
+
+public:
     // Binds the dialog again, to the application's current tables.
     virtual void UpdateSkin();
 
@@ -64,8 +69,6 @@ protected:
     // False for a null path, a missing file or a document without a root; the
     // library's own parser reads the file whatever kernel is selected.
     bool LoadFromXMLFile(LPCTSTR path);
-    // True when the element's "Class" is "View".
-    virtual bool LoadFromXML(CXMLNodeAbstract* element);
 
 private:
     void Bind(LPCTSTR name);
