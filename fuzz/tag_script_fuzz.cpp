@@ -1,9 +1,11 @@
 // Fuzz target: a tag script's text from an untrusted file, cut into tags, each
-// tag read into its name and parameters, written back and substituted.
+// tag read into its name and parameters, written back and substituted; and the
+// same file cut into its header, data and script sections.
 //
 // Besides the sanitizers' findings it checks these promises: no more tags than
-// the text has bracket pairs, a tag written back reads as the same name, and a
-// substitution makes one tag per tag.
+// the text has bracket pairs, a tag written back reads as the same name, a
+// substitution makes one tag per tag, and no more script sections than closing
+// tags fit in the file.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +14,7 @@
 #include "Script.h"
 #include "ScriptFactory.h"
 #include "ScriptItem.h"
+#include "ScriptSequencer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader takes the file's characters; a text call stops at a zero.
@@ -42,5 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script.FindValuePosition("Start");
     const CString written = script.Script();
     CHECK(written.GetLength() >= script.GetCount() * 4);
+
+    // The whole input as a script file of the machine root.
+    {
+        CFile file;
+        if (!file.Open("C:\\fuzz.tsc", CFile::modeCreate | CFile::modeWrite)) return 0;
+        file.Write(data, static_cast<UINT>(size));
+        file.Close();
+    }
+    CScriptManager manager;
+    manager.GetFactory()->SetPath("C:\\fuzz.tsc");
+    manager.Build();
+    CHECK(static_cast<size_t>(manager.GetHeader()->GetCount()) * 2 <= size);
+    CHECK(static_cast<size_t>(manager.GetData()->GetCount()) * 2 <= size);
+    CHECK(static_cast<size_t>(manager.GetCount()) * 9 <= size);
     return 0;
 }
