@@ -16,5 +16,5 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
-# The fuzz targets, each for a bounded time (FUZZ_SECONDS, 20 by default).
+# The fuzz targets, each for a bounded time (FUZZ_SECONDS, 18 by default).
 FUZZ_BUILD_DIR="$build-fuzz" bash tools/fuzz.sh

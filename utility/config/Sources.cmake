@@ -41,6 +41,28 @@ set(BASEWERK_LOCALIZE
   ${CONFIG_DIR}/LocalizeDialog.cpp
   ${CONFIG_DIR}/LocalizeApp.cpp)
 
+# Localised menus, toolbars and keyboard accelerators.
+set(BASEWERK_LOCALIZE_COMMANDS
+  ${CONFIG_DIR}/LocalizeMenu.cpp
+  ${CONFIG_DIR}/LocalizeToolBar.cpp
+  ${CONFIG_DIR}/LocalizeAccelerator.cpp)
+
+# The application and dialog bases, skins, web links and the window style of the
+# family's programs.
+set(BASEWERK_APP_BASE
+  ${CONFIG_DIR}/SkinManager.cpp
+  ${CONFIG_DIR}/WebLinks.cpp
+  ${CONFIG_DIR}/WindowStyle.cpp
+  ${CONFIG_DIR}/WinAppEx.cpp
+  ${CONFIG_DIR}/DialogEx.cpp)
+
+# Tag scripts: reading, cutting into sections, writing back.
+set(BASEWERK_SCRIPTS
+  ${CONFIG_DIR}/ScriptItem.cpp
+  ${CONFIG_DIR}/Script.cpp
+  ${CONFIG_DIR}/ScriptFactory.cpp
+  ${CONFIG_DIR}/ScriptSequencer.cpp)
+
 # "Applications.xml": every application's configuration and resource search.
 set(BASEWERK_APP_CONFIG
   ${CONFIG_DIR}/AppConfigExManager.cpp

@@ -31,6 +31,7 @@
 #include "win32/controls.h"
 #include "win32/devio.h"
 #include "win32/menus.h"
+#include "win32/accelerators.h"
 // Winsock comes with windows.h, as on Windows (not with WIN32_LEAN_AND_MEAN). The
 // layer's own sources, its tests and the emulators also use the host's sockets,
 // whose names Winsock's would clash with: they build with PLATFORM_HOST_SOCKETS
