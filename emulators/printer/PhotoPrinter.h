@@ -124,6 +124,9 @@ struct PrinterCounters {
     uint32_t lanCancels = 0;  // cancel and resume requests outside a job (the agent's own)
     uint32_t lanResumes = 0;
     uint32_t infoRequests = 0;  // information requests over TCP
+    uint32_t networkReads = 0;  // Wi-Fi network record requests taken
+    uint32_t networkWrites = 0;
+    uint32_t networkResets = 0;
 };
 
 class PhotoPrinter {
@@ -159,6 +162,9 @@ public:
     void SetStatus(uint32_t status);                      // VqStatus; non-zero halts printing
     void SetStateOverride(std::optional<uint8_t> state);  // report this VqState whatever
     void SetWifiStatus(uint8_t wifiStatus);
+    // The network record the Wi-Fi requests read and write (the factory record at
+    // start).
+    void SetNetworkRecord(const NetworkRecordBytes& record);
     void SetConsumeRate(uint32_t bytesPerSecond);  // 0: bytes are taken at once
     void SetBufferSize(uint32_t bytes);
     void SetPageTime(uint32_t ms);
@@ -188,6 +194,7 @@ public:
 
     // ---- observation ----
     StatusRecordBytes CurrentRecord();
+    NetworkRecordBytes NetworkRecord() const;
     std::vector<JobLog> Jobs() const;
     std::optional<JobLog> Job(uint32_t number) const;
     uint32_t JobCount() const;
@@ -224,7 +231,9 @@ private:
     void ServeControl();
     // The answer to one control transfer; false: the request stalls. `after` is
     // carried out once the answer is sent.
-    bool AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer, UpdateSteps* after);
+    // `data` is the data stage of a host-to-device request.
+    bool AnswerControl(const ControlSetup& setup, const std::vector<uint8_t>& data,
+                       std::vector<uint8_t>* answer, UpdateSteps* after);
     // The firmware left for the boot loader, or came back with this version.
     void FirmwareGone();
     void FirmwareBack(const std::string& version);
@@ -248,6 +257,7 @@ private:
     uint32_t status_ = kStatusOk;
     std::optional<uint8_t> stateOverride_;
     uint8_t wifiStatus_ = 0;
+    NetworkRecordBytes networkRecord_{};
     bool silent_ = false;
     uint64_t closeAfterBytes_ = 0;
     bool closeAtNextRequest_ = false;
