@@ -541,6 +541,12 @@ void PhotoPrinter::ServeControl() {
             bool taken = AnswerControl(setup, data, &answer, &after);
             // The device sends no more than the host asked for.
             if (answer.size() > setup.length) answer.resize(setup.length);
+            {
+                std::lock_guard lock(mutex_);
+                if (shortenedAnswers_ && setup.Vendor() &&
+                    shortenedAnswers_->first == setup.request)
+                    answer.resize(std::min(answer.size(), shortenedAnswers_->second));
+            }
             std::vector<uint8_t> reply = {taken ? plat::kUsbAnswerOk : plat::kUsbAnswerStall,
                                           static_cast<uint8_t>(taken ? answer.size() : 0),
                                           static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
@@ -956,6 +962,11 @@ void PhotoPrinter::SetLog(std::vector<LogEntry> log) {
 }
 void PhotoPrinter::FailLogEntry(std::optional<uint16_t> index) { EMU_SET(failingLogEntry_, index); }
 void PhotoPrinter::StallRequest(std::optional<uint8_t> code) { EMU_SET(stalledRequest_, code); }
+void PhotoPrinter::ShortenAnswers(std::optional<uint8_t> code, size_t length) {
+    std::optional<std::pair<uint8_t, size_t>> shortened;
+    if (code) shortened.emplace(*code, length);
+    EMU_SET(shortenedAnswers_, shortened);
+}
 
 #undef EMU_SET
 

@@ -30,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "JobStreamParser.h"
@@ -188,6 +189,9 @@ public:
     void FailLogEntry(std::optional<uint16_t> index);
     // Every vendor request with this code stalls (nullopt: none does).
     void StallRequest(std::optional<uint8_t> code);
+    // The answers to vendor requests with this code stop after `length` bytes
+    // (nullopt: every answer is whole).
+    void ShortenAnswers(std::optional<uint8_t> code, size_t length);
     // The firmware-update side, for its own scripting and observation; none for a
     // product without firmware updates.
     UpdateDevice* Update() const { return update_.get(); }
@@ -269,6 +273,7 @@ private:
     uint32_t replyDelayMs_ = 0;
     std::optional<uint16_t> failingLogEntry_;
     std::optional<uint8_t> stalledRequest_;
+    std::optional<std::pair<uint8_t, size_t>> shortenedAnswers_;
 
     uint64_t received_ = 0;  // record bytes into the input buffer (not job language)
     uint64_t consumed_ = 0;  // bytes the engine has taken out of it

@@ -96,6 +96,11 @@ TEST_F(VendorRequestTest, ScriptedLogAndStalls) {
     EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")), Hex("01 0000"));
     printer_->StallRequest(std::nullopt);
     EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")).size(), 3u + 44u);
+    printer_->ShortenAnswers(kRequestStatus, 6);
+    EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")), Hex("00 0600 5645534B 5C1A"));
+    EXPECT_EQ(Exchange(Hex("C0 1E 0000 0000 0400")), Hex("00 0400 02000000"));
+    printer_->ShortenAnswers(std::nullopt, 0);
+    EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")).size(), 3u + 44u);
 }
 
 // A cancel request drops the job the printer is busy with, as the job language's
