@@ -326,6 +326,7 @@ PhotoPrinter::PhotoPrinter(PrinterConfig config) : config_(std::move(config)) {
     if (config_.firmware.size() > kFirmwareMax) config_.firmware.resize(kFirmwareMax);
     if (config_.log.size() > 0xFFFF) config_.log.resize(0xFFFF);
     lastAdvanceMs_ = plat::ClockNowMs();
+    networkRecord_ = BuildFactoryNetworkRecord(config_.serial);
     if (TakesFirmwareUpdates(config_.productId)) {
         UpdateHooks hooks;
         hooks.firmwareGone = [this] { FirmwareGone(); };
@@ -582,15 +583,20 @@ void PhotoPrinter::ServeControl() {
             c.in.resize(have + static_cast<size_t>(got));
             if (have == 0 && got > 0) c.deadline = now + kRequestTime;
             if (c.in.size() < needed(c.in)) continue;
-            // The data stage of a host-to-device request carries nothing the
-            // printer keeps.
             ControlSetup setup = ParseSetup(c.in.data());
+            std::vector<uint8_t> data(c.in.begin() + plat::kUsbSetupSize, c.in.end());
             c.in.clear();
             std::vector<uint8_t> answer;
             UpdateSteps after;
-            bool taken = AnswerControl(setup, &answer, &after);
+            bool taken = AnswerControl(setup, data, &answer, &after);
             // The device sends no more than the host asked for.
             if (answer.size() > setup.length) answer.resize(setup.length);
+            {
+                std::lock_guard lock(mutex_);
+                if (shortenedAnswers_ && setup.Vendor() &&
+                    shortenedAnswers_->first == setup.request)
+                    answer.resize(std::min(answer.size(), shortenedAnswers_->second));
+            }
             std::vector<uint8_t> reply = {taken ? plat::kUsbAnswerOk : plat::kUsbAnswerStall,
                                           static_cast<uint8_t>(taken ? answer.size() : 0),
                                           static_cast<uint8_t>(taken ? answer.size() >> 8 : 0)};
@@ -615,8 +621,8 @@ void PhotoPrinter::ServeControl() {
     for (const Client& c : clients) close(c.fd);
 }
 
-bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer,
-                                 UpdateSteps* after) {
+bool PhotoPrinter::AnswerControl(const ControlSetup& setup, const std::vector<uint8_t>& data,
+                                 std::vector<uint8_t>* answer, UpdateSteps* after) {
     std::lock_guard lock(mutex_);
     counters_.controlRequests++;
     changed_.notify_all();
@@ -667,6 +673,22 @@ bool PhotoPrinter::AnswerControl(const ControlSetup& setup, std::vector<uint8_t>
         }
         case kRequestGetReady:
             if (get || !update_ || !update_->GetReady(after)) return stall();
+            return true;
+        case kRequestGetNetwork:
+            if (!get) return stall();
+            counters_.networkReads++;
+            put(networkRecord_);
+            return true;
+        case kRequestSetNetwork:
+            // Only a whole record replaces the one kept.
+            if (get || data.size() != kNetworkRecordSize) return stall();
+            counters_.networkWrites++;
+            std::copy(data.begin(), data.end(), networkRecord_.begin());
+            return true;
+        case kRequestResetNetwork:
+            if (get) return stall();
+            counters_.networkResets++;
+            networkRecord_ = BuildFactoryNetworkRecord(config_.serial);
             return true;
         case kRequestLogCount:
             if (!get) return stall();
@@ -924,6 +946,9 @@ void PhotoPrinter::SetStateOverride(std::optional<uint8_t> state) {
     EMU_SET(stateOverride_, state);
 }
 void PhotoPrinter::SetWifiStatus(uint8_t wifiStatus) { EMU_SET(wifiStatus_, wifiStatus); }
+void PhotoPrinter::SetNetworkRecord(const NetworkRecordBytes& record) {
+    EMU_SET(networkRecord_, record);
+}
 void PhotoPrinter::SetConsumeRate(uint32_t rate) { EMU_SET(config_.consumeRate, rate); }
 void PhotoPrinter::SetBufferSize(uint32_t bytes) { EMU_SET(config_.bufferSize, bytes); }
 void PhotoPrinter::SetPageTime(uint32_t ms) { EMU_SET(config_.pageTimeMs, ms); }
@@ -1015,6 +1040,11 @@ void PhotoPrinter::SetLog(std::vector<LogEntry> log) {
 }
 void PhotoPrinter::FailLogEntry(std::optional<uint16_t> index) { EMU_SET(failingLogEntry_, index); }
 void PhotoPrinter::StallRequest(std::optional<uint8_t> code) { EMU_SET(stalledRequest_, code); }
+void PhotoPrinter::ShortenAnswers(std::optional<uint8_t> code, size_t length) {
+    std::optional<std::pair<uint8_t, size_t>> shortened;
+    if (code) shortened.emplace(*code, length);
+    EMU_SET(shortenedAnswers_, shortened);
+}
 
 #undef EMU_SET
 
@@ -1024,6 +1054,11 @@ StatusRecordBytes PhotoPrinter::CurrentRecord() {
     std::lock_guard lock(mutex_);
     Advance(plat::ClockNowMs());
     return BuildStatusRecord(CurrentFieldsLocked());
+}
+
+NetworkRecordBytes PhotoPrinter::NetworkRecord() const {
+    std::lock_guard lock(mutex_);
+    return networkRecord_;
 }
 
 std::vector<JobLog> PhotoPrinter::Jobs() const {

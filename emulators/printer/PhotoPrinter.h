@@ -30,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "JobStreamParser.h"
@@ -135,6 +136,9 @@ struct PrinterCounters {
     uint32_t lanResumes = 0;
     uint32_t infoRequests = 0;      // information requests over TCP
     uint32_t identityRequests = 0;  // manufacturer, model and configuration queries
+    uint32_t networkReads = 0;      // Wi-Fi network record requests taken
+    uint32_t networkWrites = 0;
+    uint32_t networkResets = 0;
 };
 
 class PhotoPrinter {
@@ -172,6 +176,9 @@ public:
     void SetStatus(uint32_t status);                      // VqStatus; non-zero halts printing
     void SetStateOverride(std::optional<uint8_t> state);  // report this VqState whatever
     void SetWifiStatus(uint8_t wifiStatus);
+    // The network record the Wi-Fi requests read and write (the factory record at
+    // start).
+    void SetNetworkRecord(const NetworkRecordBytes& record);
     void SetConsumeRate(uint32_t bytesPerSecond);  // 0: bytes are taken at once
     void SetBufferSize(uint32_t bytes);
     void SetPageTime(uint32_t ms);
@@ -202,12 +209,16 @@ public:
     void FailLogEntry(std::optional<uint16_t> index);
     // Every vendor request with this code stalls (nullopt: none does).
     void StallRequest(std::optional<uint8_t> code);
+    // The answers to vendor requests with this code stop after `length` bytes
+    // (nullopt: every answer is whole).
+    void ShortenAnswers(std::optional<uint8_t> code, size_t length);
     // The firmware-update side, for its own scripting and observation; none for a
     // product without firmware updates.
     UpdateDevice* Update() const { return update_.get(); }
 
     // ---- observation ----
     StatusRecordBytes CurrentRecord();
+    NetworkRecordBytes NetworkRecord() const;
     std::vector<JobLog> Jobs() const;
     std::optional<JobLog> Job(uint32_t number) const;
     uint32_t JobCount() const;
@@ -244,7 +255,9 @@ private:
     void ServeControl();
     // The answer to one control transfer; false: the request stalls. `after` is
     // carried out once the answer is sent.
-    bool AnswerControl(const ControlSetup& setup, std::vector<uint8_t>* answer, UpdateSteps* after);
+    // `data` is the data stage of a host-to-device request.
+    bool AnswerControl(const ControlSetup& setup, const std::vector<uint8_t>& data,
+                       std::vector<uint8_t>* answer, UpdateSteps* after);
     // The firmware left for the boot loader, or came back with this version.
     void FirmwareGone();
     void FirmwareBack(const std::string& version);
@@ -268,6 +281,7 @@ private:
     uint32_t status_ = kStatusOk;
     std::optional<uint8_t> stateOverride_;
     uint8_t wifiStatus_ = 0;
+    NetworkRecordBytes networkRecord_{};
     bool silent_ = false;
     uint64_t closeAfterBytes_ = 0;
     bool closeAtNextRequest_ = false;
@@ -280,6 +294,7 @@ private:
     uint32_t replyDelayMs_ = 0;
     std::optional<uint16_t> failingLogEntry_;
     std::optional<uint8_t> stalledRequest_;
+    std::optional<std::pair<uint8_t, size_t>> shortenedAnswers_;
 
     uint64_t received_ = 0;  // record bytes into the input buffer (not job language)
     uint64_t consumed_ = 0;  // bytes the engine has taken out of it

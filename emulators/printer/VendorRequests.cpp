@@ -23,6 +23,31 @@ void Put32(std::array<uint8_t, N>& out, size_t at, uint32_t v) {
 
 }  // namespace
 
+NetworkRecordBytes BuildFactoryNetworkRecord(const std::string& serial) {
+    NetworkRecordBytes r{};
+    r[0] = 0x01;  // the record's layout version
+    r[1] = 2;     // ad hoc
+    PutText(r, 2, 32, "VQ-Setup");
+    r[34] = 10;  // channel
+    r[35] = 1;   // no encryption
+    r[36] = 2;   // open authentication
+    for (size_t k = 0; k < 4; ++k) {
+        r[37 + 6 * k + 5] = 1;    // 64-bit key entries: ASCII, empty
+        r[61 + 14 * k + 13] = 1;  // 128-bit key entries
+    }
+    r[117] = 1;  // active key
+    r[118] = 3;  // 802.11b and g
+    r[119] = 0x5A;
+    r[120] = 0xA5;
+    r[121] = 0x3C;
+    r[122] = 1;  // automatic IP
+    std::string name = "VQ" + (serial.size() > 8 ? serial.substr(serial.size() - 8) : serial);
+    PutText(r, 135, 16, name);
+    PutText(r, 151, 16, name);
+    for (size_t i = 167; i < kNetworkRecordSize; ++i) r[i] = static_cast<uint8_t>(0xC0 + i - 167);
+    return r;
+}
+
 InformationRecordBytes BuildInformationRecord(const InformationFields& f) {
     InformationRecordBytes r{};
     Put16(r, 4, f.vendorId);

@@ -20,10 +20,16 @@ constexpr uint8_t kRequestInformation = 0x20;  // get: the 78-byte information r
 // The firmware-update products only (UpdateDevice.h).
 constexpr uint8_t kRequestIdentify = 0x23;  // get: the identification message
 constexpr uint8_t kRequestGetReady = 0x24;  // set: restart into the boot loader
+// The Wi-Fi products' network record.
+constexpr uint8_t kRequestGetNetwork = 0x25;    // get: the 188-byte network record
+constexpr uint8_t kRequestSetNetwork = 0x26;    // set: 188 bytes that replace it
+constexpr uint8_t kRequestResetNetwork = 0x28;  // set: back to the factory record
 
 constexpr size_t kInformationRecordSize = 78;
 constexpr size_t kLogEntrySize = 8;
 constexpr size_t kLogCountSize = 4;
+constexpr size_t kNetworkRecordSize = 188;
+using NetworkRecordBytes = std::array<uint8_t, kNetworkRecordSize>;
 using InformationRecordBytes = std::array<uint8_t, kInformationRecordSize>;
 using LogEntryBytes = std::array<uint8_t, kLogEntrySize>;
 
@@ -55,6 +61,12 @@ struct InformationFields {
 InformationRecordBytes BuildInformationRecord(const InformationFields& fields);
 LogEntryBytes BuildLogEntry(const LogEntry& entry);
 std::array<uint8_t, kLogCountSize> BuildLogCount(uint16_t count);
+
+// The network record a printer leaves the factory with: ad hoc on channel 10
+// without encryption, automatic IP, both NetBIOS names "VQ" and the serial's
+// last eight characters. The bytes the host never interprets are not zero, so that
+// a host that spoils them shows.
+NetworkRecordBytes BuildFactoryNetworkRecord(const std::string& serial);
 
 // A control transfer's setup packet (8 bytes, little-endian fields).
 struct ControlSetup {

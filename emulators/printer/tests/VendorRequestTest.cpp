@@ -96,6 +96,11 @@ TEST_F(VendorRequestTest, ScriptedLogAndStalls) {
     EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")), Hex("01 0000"));
     printer_->StallRequest(std::nullopt);
     EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")).size(), 3u + 44u);
+    printer_->ShortenAnswers(kRequestStatus, 6);
+    EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")), Hex("00 0600 5645534B 5C1A"));
+    EXPECT_EQ(Exchange(Hex("C0 1E 0000 0000 0400")), Hex("00 0400 02000000"));
+    printer_->ShortenAnswers(std::nullopt, 0);
+    EXPECT_EQ(Exchange(Hex("C0 14 0000 0000 2C00")).size(), 3u + 44u);
 }
 
 // A cancel request drops the job the printer is busy with, as the job language's
@@ -115,6 +120,59 @@ TEST_F(VendorRequestTest, CancelDropsTheJobInProgress) {
     EXPECT_EQ(log.cancelRequests, 1u);
     EXPECT_EQ(log.resumeRequests, 1u);
     EXPECT_EQ(log.pagesPrinted, 0u);
+}
+
+// The Wi-Fi network record: read, replaced only by a whole record, back to the
+// factory record on reset; the Wi-Fi status travels in byte 33 of the status record.
+TEST_F(VendorRequestTest, KeepsTheNetworkRecord) {
+    const NetworkRecordBytes factory = BuildFactoryNetworkRecord("VQ0000000001");
+    auto withSetup = [](const char* setup, const Bytes& data) {
+        Bytes out = Hex(setup);
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    auto answerOf = [](const NetworkRecordBytes& record) {
+        Bytes out = Hex("00 BC00");
+        out.insert(out.end(), record.begin(), record.end());
+        return out;
+    };
+    NetworkRecordBytes edited = factory;
+    edited[2] = 'Z';
+    edited[117] = 3;
+    Bytes whole(edited.begin(), edited.end());
+    Bytes shortOne(whole.begin(), whole.end() - 1);
+    struct Step {
+        const char* what;
+        Bytes request;
+        Bytes answer;
+        NetworkRecordBytes kept;
+    } steps[] = {
+        {"read at start", Hex("C0 25 0000 0000 BC00"), answerOf(factory), factory},
+        {"a short record stalls", withSetup("40 26 0000 0000 BB00", shortOne), Hex("01 0000"),
+         factory},
+        {"a whole record replaces it", withSetup("40 26 0000 0000 BC00", whole), Hex("00 0000"),
+         edited},
+        {"read back", Hex("C0 25 0000 0000 BC00"), answerOf(edited), edited},
+        {"read asked as a set", Hex("40 25 0000 0000 0000"), Hex("01 0000"), edited},
+        {"reset", Hex("40 28 0000 0000 0000"), Hex("00 0000"), factory},
+        {"reset asked as a get", Hex("C0 28 0000 0000 0000"), Hex("01 0000"), factory},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(Exchange(s.request), s.answer) << s.what;
+        EXPECT_EQ(printer_->NetworkRecord(), s.kept) << s.what;
+    }
+    PrinterCounters counters = printer_->Counters();
+    EXPECT_EQ(counters.networkReads, 2u);
+    EXPECT_EQ(counters.networkWrites, 1u);
+    EXPECT_EQ(counters.networkResets, 1u);
+
+    // Ready, access-point error, not connected.
+    for (uint8_t status : {3, 130, 0}) {
+        printer_->SetWifiStatus(status);
+        Bytes record = Exchange(Hex("C0 14 0000 0000 2C00"));
+        ASSERT_EQ(record.size(), 3u + 44u);
+        EXPECT_EQ(record[3 + 33], status);
+    }
 }
 
 TEST_F(VendorRequestTest, RecordBuildersFollowTheLayouts) {

@@ -29,6 +29,7 @@ PLATFORM_API std::string RootId();
 //   debuglog  = 1 to append the debugger output of every process to "<root>/debug.log"
 //   programfolder, computername, username, env.NAME: see win32/module.h, system.h
 //   absentmodules, absententrypoints: see win32/module.h
+//   admingroup: see win32/security.h
 //   printui: see machine/Spooler.h
 PLATFORM_API std::string GetSetting(const std::string& key, const std::string& fallback);
 PLATFORM_API DWORD GetSettingNumber(const std::string& key, DWORD fallback);

@@ -71,8 +71,108 @@ WINBASEAPI BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAll
                                              PTOKEN_PRIVILEGES NewState, DWORD BufferLength,
                                              PTOKEN_PRIVILEGES PreviousState, PDWORD ReturnLength);
 
+// ---- the token's groups and security identifiers --------------------------------
+// A process's token holds the groups its machine root gives the user: Everyone,
+// Authenticated Users and BUILTIN\Users, enabled, and BUILTIN\Administrators by
+// the root's "admingroup" setting: "enabled" (the default), "denyonly" (held for
+// deny only, as for a filtered administrator) or "absent".
+typedef PVOID PSID;
+
+typedef struct _SID_IDENTIFIER_AUTHORITY {
+    BYTE Value[6];
+} SID_IDENTIFIER_AUTHORITY, *PSID_IDENTIFIER_AUTHORITY;
+
+// The binary form: revision 1, up to 15 sub-authorities.
+typedef struct _SID {
+    BYTE Revision;
+    BYTE SubAuthorityCount;
+    SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
+    DWORD SubAuthority[1];
+} SID;
+
+#define SID_REVISION 1
+#define SID_MAX_SUB_AUTHORITIES 15
+#define SECURITY_WORLD_SID_AUTHORITY \
+    { 0, 0, 0, 0, 0, 1 }
+#define SECURITY_NT_AUTHORITY \
+    { 0, 0, 0, 0, 0, 5 }
+#define SECURITY_WORLD_RID 0x00000000L
+#define SECURITY_AUTHENTICATED_USER_RID 0x0000000BL
+#define SECURITY_BUILTIN_DOMAIN_RID 0x00000020L
+#define DOMAIN_ALIAS_RID_ADMINS 0x00000220L
+#define DOMAIN_ALIAS_RID_USERS 0x00000221L
+
+#define SE_GROUP_MANDATORY 0x00000001L
+#define SE_GROUP_ENABLED_BY_DEFAULT 0x00000002L
+#define SE_GROUP_ENABLED 0x00000004L
+#define SE_GROUP_OWNER 0x00000008L
+#define SE_GROUP_USE_FOR_DENY_ONLY 0x00000010L
+
+typedef struct _SID_AND_ATTRIBUTES {
+    PSID Sid;
+    DWORD Attributes;
+} SID_AND_ATTRIBUTES, *PSID_AND_ATTRIBUTES;
+
+typedef struct _TOKEN_GROUPS {
+    DWORD GroupCount;
+    SID_AND_ATTRIBUTES Groups[1];
+} TOKEN_GROUPS, *PTOKEN_GROUPS;
+
+typedef enum _TOKEN_INFORMATION_CLASS {
+    TokenUser = 1,
+    TokenGroups,
+    TokenPrivileges,
+} TOKEN_INFORMATION_CLASS;
+
+typedef enum _SID_NAME_USE {
+    SidTypeUser = 1,
+    SidTypeGroup,
+    SidTypeDomain,
+    SidTypeAlias,
+    SidTypeWellKnownGroup,
+    SidTypeDeletedAccount,
+    SidTypeInvalid,
+    SidTypeUnknown,
+    SidTypeComputer,
+} SID_NAME_USE,
+    *PSID_NAME_USE;
+
+// Only TokenGroups is answered (another class: ERROR_INVALID_PARAMETER); the token
+// needs TOKEN_QUERY. The groups and their SIDs in one block: a buffer under the
+// size fails with ERROR_INSUFFICIENT_BUFFER and *ReturnLength set to the size.
+WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle,
+                                           TOKEN_INFORMATION_CLASS TokenInformationClass,
+                                           LPVOID TokenInformation, DWORD TokenInformationLength,
+                                           PDWORD ReturnLength);
+// A SID of 1 to 8 sub-authorities (the first count of the eight given), freed with
+// FreeSid.
+WINBASEAPI BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY pIdentifierAuthority,
+                                                BYTE nSubAuthorityCount, DWORD nSubAuthority0,
+                                                DWORD nSubAuthority1, DWORD nSubAuthority2,
+                                                DWORD nSubAuthority3, DWORD nSubAuthority4,
+                                                DWORD nSubAuthority5, DWORD nSubAuthority6,
+                                                DWORD nSubAuthority7, PSID* pSid);
+// Null; frees a SID of AllocateAndInitializeSid.
+WINBASEAPI PVOID WINAPI FreeSid(PSID pSid);
+WINBASEAPI BOOL WINAPI IsValidSid(PSID pSid);
+// TRUE when both are valid and the same; FALSE with ERROR_INVALID_SID when one
+// is not valid.
+WINBASEAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
+// The account and domain names of the groups a token can hold (ERROR_NONE_MAPPED
+// for another SID, and on another system than the local one). The sizes are
+// characters: on success without the terminator; when a buffer is too small
+// ERROR_INSUFFICIENT_BUFFER with both sizes needed, terminators included.
+WINBASEAPI BOOL WINAPI LookupAccountSidA(LPCSTR lpSystemName, PSID Sid, LPSTR Name, LPDWORD cchName,
+                                         LPSTR ReferencedDomainName,
+                                         LPDWORD cchReferencedDomainName, PSID_NAME_USE peUse);
+WINBASEAPI BOOL WINAPI LookupAccountSidW(LPCWSTR lpSystemName, PSID Sid, LPWSTR Name,
+                                         LPDWORD cchName, LPWSTR ReferencedDomainName,
+                                         LPDWORD cchReferencedDomainName, PSID_NAME_USE peUse);
+
 #ifdef UNICODE
 #define LookupPrivilegeValue LookupPrivilegeValueW
+#define LookupAccountSid LookupAccountSidW
 #else
 #define LookupPrivilegeValue LookupPrivilegeValueA
+#define LookupAccountSid LookupAccountSidA
 #endif

@@ -1,0 +1,39 @@
+// What the wizard's tests share: the shipped string table put where the wizard
+// looks for it, and the wizard log read back.
+#pragma once
+
+#include <afx.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Utility.h"
+#include "WizmoraLog.h"
+
+namespace wizmora_test {
+
+inline bool InstallStringTable(const char* name) {
+    std::ifstream in(std::string(WIZMORA_DATA_DIR) + "/" + name, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) return false;
+    ::CreateDirectoryA(CUtility::GetDataProductPath("Wizmora"), nullptr);
+    CFile file;
+    if (!file.Open(CUtility::GetDataProductPath(CString("Wizmora\\") + name),
+                   CFile::modeCreate | CFile::modeWrite))
+        return false;
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Close();
+    return true;
+}
+
+inline std::string ReadLog() {
+    CFile file;
+    if (!file.Open(GetWizmoraLogPath(), CFile::modeRead)) return "";
+    std::string text(static_cast<size_t>(file.GetLength()), '\0');
+    if (!text.empty()) file.Read(text.data(), static_cast<UINT>(text.size()));
+    file.Close();
+    return text;
+}
+
+}  // namespace wizmora_test
