@@ -160,9 +160,12 @@ TEST_F(Interfaces, EmptyAndNullRecordObjects) {
     EXPECT_EQ(copy.GetWiFiParameters(), nullptr);
     EXPECT_EQ(copy.GetID(), 7u);
 
-    // This machine has no wireless configuration service library.
-    EXPECT_EQ(empty.InitWzcDll(), 0);
-    EXPECT_EQ(empty.CloseWzcDll(), 0);
+    // A machine without the wireless configuration service library.
+    ASSERT_TRUE(plat::SetSetting("absentmodules", "wzcsapi.dll"));
+    InspectedInterface unbound;
+    EXPECT_FALSE(unbound.IsWzcDllBound());
+    EXPECT_EQ(unbound.InitWzcDll(), 0);
+    EXPECT_EQ(unbound.CloseWzcDll(), 0);
 }
 
 TEST_F(Interfaces, TraceNamesEveryField) {
