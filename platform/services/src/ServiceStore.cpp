@@ -18,6 +18,7 @@ namespace {
 
 constexpr ServiceInfo kServices[] = {
     {kSpoolerService, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS},
+    {kWzcService, SERVICE_WIN32_SHARE_PROCESS},
 };
 
 std::string FileBase(const ServiceInfo& service) {

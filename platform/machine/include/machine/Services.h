@@ -12,6 +12,8 @@ namespace plat::svc {
 
 // The print spooler's service name.
 inline constexpr const char* kSpoolerService = "Spooler";
+// The wireless configuration service's name.
+inline constexpr const char* kWzcService = "wzcsvc";
 
 // How the next stops of a service go: stop pending for pendingMs of the layer
 // clock (measured from the stop request by the clock of the process that asks for
