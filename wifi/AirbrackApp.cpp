@@ -1,6 +1,7 @@
 #include "AirbrackApp.h"
 
 #include "DebugOutput.h"
+#include "WiFiHelper.h"
 
 namespace {
 
@@ -10,7 +11,8 @@ CAirbrackApp theAirbrackApp;
 
 CAirbrackApp& AirbrackApp() { return theAirbrackApp; }
 
-CAirbrackApp::CAirbrackApp() : CWinApp(nullptr) {}
+CAirbrackApp::CAirbrackApp()
+    : CWinApp(nullptr), m_bWzcRunningAtLoad(CWiFiHelper::IsWzcServiceRunning() ? TRUE : FALSE) {}
 
 CAirbrackApp::~CAirbrackApp() = default;
 
@@ -30,4 +32,9 @@ int CAirbrackApp::ExitInstance() {
 BOOL CAirbrackApp::GetNetworkInterfaces(_INTERFACE_TYPE type, CPtrArray& result) {
     if (!m_pInterfaces) m_pInterfaces = std::make_unique<CNetworkInterfaceList>();
     return m_pInterfaces->GetNetworkInterfaces(type, result) == ERROR_SUCCESS;
+}
+
+BOOL CAirbrackApp::IsWifiConfigurationSupported() {
+    if (!m_bWzcRunningAtLoad) return FALSE;
+    return RunWifiConfigurationSupportTest() ? TRUE : FALSE;
 }

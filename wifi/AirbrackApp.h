@@ -20,8 +20,13 @@ public:
     CNetworkInterfaceList& Interfaces() { return *m_pInterfaces; }
     // The interface request of the exports: TRUE when the list answered 0.
     BOOL GetNetworkInterfaces(_INTERFACE_TYPE type, CPtrArray& result);
+    // The support test's gate: the test runs only when the wireless configuration
+    // service was running when the library loaded.
+    BOOL IsWifiConfigurationSupported();
+    BOOL WasWzcServiceRunningAtLoad() const { return m_bWzcRunningAtLoad; }
 
 private:
+    BOOL m_bWzcRunningAtLoad;
     std::unique_ptr<CNetworkInterfaceList> m_pInterfaces;
 };
 

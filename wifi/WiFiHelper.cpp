@@ -67,6 +67,18 @@ DWORD StopServiceByName(LPCSTR name) {
     return ERROR_SUCCESS;
 }
 
+DWORD SetServiceStartOnDemand(LPCSTR name) {
+    ServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return LastErrorOr(ERROR_GEN_FAILURE);
+    ServiceHandle service(::OpenServiceA(manager.Get(), name, SERVICE_ALL_ACCESS));
+    if (!service) return LastErrorOr(ERROR_GEN_FAILURE);
+    if (!::ChangeServiceConfigA(service.Get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START,
+                                SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr))
+        return LastErrorOr(ERROR_GEN_FAILURE);
+    return ERROR_SUCCESS;
+}
+
 bool CWiFiHelper::IsWzcServiceRunning() {
     bool running = false;
     IsServiceRunning(kWzcService, running);
@@ -93,3 +105,5 @@ void CWiFiHelper::StopWzcService() {
     }
     WifiLog("ERROR : CWiFiHelper::StopWzcService() : unable to stop the service");
 }
+
+void CWiFiHelper::ChangeWzcServiceStartingModeToOnDemand() { SetServiceStartOnDemand(kWzcService); }

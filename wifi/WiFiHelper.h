@@ -12,6 +12,17 @@ DWORD IsServiceRunning(LPCSTR name, bool& running);
 DWORD StartServiceByName(LPCSTR name);
 // 0 when the status query says it does not run; otherwise the stop request's result.
 DWORD StopServiceByName(LPCSTR name);
+// Changes only the start type, to on demand.
+DWORD SetServiceStartOnDemand(LPCSTR name);
+
+// Whether the wireless configuration service configures every Wi-Fi interface it
+// knows (enabled false when one is left to its own software); 0 or the error.
+DWORD IsWirelessZeroConfigurationEnabled(bool& enabled);
+// The conditions under which the wizard may configure the PC's Wi-Fi itself:
+// a driver handle, Wi-Fi interfaces that take their settings, the service running
+// and configuring them, and a service library of a known version. Leaves the
+// service as it found it.
+bool RunWifiConfigurationSupportTest();
 
 class AIRBRACK_CLASS CWiFiHelper {
 public:
@@ -21,4 +32,5 @@ public:
     static void StartWzcService();
     // Nothing when it does not run; else up to 49 attempts of stop, 100 ms, query.
     static void StopWzcService();
+    static void ChangeWzcServiceStartingModeToOnDemand();
 };

@@ -8,7 +8,8 @@
 // - IOCTL_NDISUIO_SET_OID_VALUE: input the OID (u32) followed by the value.
 // - IOCTL_NDISUIO_BIND_WAIT: no input or output; returns once the device is bound.
 // An adapter that is not Wi-Fi answers every 802.11 query or set with
-// ERROR_NOT_SUPPORTED (50).
+// ERROR_NOT_SUPPORTED (50). A machine root whose setting "absentdevices" names
+// "Ndisuio" has no such device: CreateFile fails with ERROR_FILE_NOT_FOUND.
 #pragma once
 
 #define IOCTL_NDISUIO_OPEN_DEVICE 0x0012C800u

@@ -8,6 +8,7 @@
 #include "DeviceCommon.h"
 #include "WlanStore.h"
 #include "machine/Adapters.h"
+#include "machine/Root.h"
 #include "machine/Unicode.h"
 #include "ntddndis.h"
 #include "nuiouser.h"
@@ -215,6 +216,11 @@ bool IsDeviceName(std::u16string_view path) {
 void StartWlan() {
     RegisterDeviceOpener([](std::u16string_view path, DWORD, DWORD, DWORD, DWORD) -> HANDLE {
         if (!IsDeviceName(path)) return nullptr;
+        // A machine without the driver (root setting "absentdevices=Ndisuio").
+        if (GetSetting("absentdevices", "").find("Ndisuio") != std::string::npos) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
         return InsertHandle(std::make_shared<NdisuioDevice>());
     });
 }
