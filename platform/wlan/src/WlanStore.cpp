@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "WlanStore.h"
@@ -258,6 +260,41 @@ std::vector<PreferredList> PreferredLists() {
         lists.push_back(list);
     }
     return lists;
+}
+
+namespace {
+
+struct Clients {
+    std::mutex mutex;
+    std::set<uintptr_t> open;
+    uintptr_t next = 0x5100;
+};
+
+Clients& TheClients() {
+    static Clients clients;
+    return clients;
+}
+
+}  // namespace
+
+HANDLE OpenWlanClient() {
+    Clients& c = TheClients();
+    std::lock_guard<std::mutex> guard(c.mutex);
+    c.next += 4;
+    c.open.insert(c.next);
+    return reinterpret_cast<HANDLE>(c.next);
+}
+
+bool IsWlanClient(HANDLE handle) {
+    Clients& c = TheClients();
+    std::lock_guard<std::mutex> guard(c.mutex);
+    return c.open.count(reinterpret_cast<uintptr_t>(handle)) != 0;
+}
+
+bool CloseWlanClient(HANDLE handle) {
+    Clients& c = TheClients();
+    std::lock_guard<std::mutex> guard(c.mutex);
+    return c.open.erase(reinterpret_cast<uintptr_t>(handle)) != 0;
 }
 
 std::string WzcVersion() { return GetSetting(kWzcVersionSetting, kWzcOlderVersion); }

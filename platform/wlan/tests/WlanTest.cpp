@@ -16,6 +16,7 @@
 #include "machine/Wlan.h"
 #include "ntddndis.h"
 #include "nuiouser.h"
+#include "wlanapi.h"
 #include "wzcsapi.h"
 
 namespace {
@@ -411,6 +412,64 @@ TEST_F(Wlan, ServiceLibraryListsItsInterfacesAndWhetherItConfiguresThem) {
     ASSERT_TRUE(plat::SetSetting("absentmodules", "wzcsapi.dll"));
     EXPECT_EQ(LoadLibraryA("wzcsapi.dll"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(Wlan, NativeInterfaceListsTheAccessPointsInRange) {
+    HMODULE library = LoadLibraryA("wlanapi.dll");
+    ASSERT_NE(library, nullptr);
+    auto open = EntryPoint<PFN_WlanOpenHandle>(library, "WlanOpenHandle");
+    auto close = EntryPoint<PFN_WlanCloseHandle>(library, "WlanCloseHandle");
+    auto list = EntryPoint<PFN_WlanGetAvailableNetworkList>(library, "WlanGetAvailableNetworkList");
+    auto release = EntryPoint<PFN_WlanFreeMemory>(library, "WlanFreeMemory");
+    ASSERT_TRUE(open && close && list && release);
+    for (const char* name : {"WlanSetSecuritySettings", "WlanReasonCodeToString", "WlanGetProfile",
+                             "WlanSetProfile", "WlanConnect", "WlanDisconnect"})
+        EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
+
+    DWORD version = 0;
+    HANDLE client = nullptr;
+    ASSERT_EQ(open(2, nullptr, &version, &client), 0u);
+    EXPECT_EQ(version, 2u);
+    const GUID wifi = {0x7A000000, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0xF1}};
+    const GUID wired = {0x7A000000, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0xE1}};
+    PWLAN_AVAILABLE_NETWORK_LIST networks = nullptr;
+    ASSERT_EQ(list(client, &wifi, 0, nullptr, &networks), 0u);
+    ASSERT_EQ(networks->dwNumberOfItems, 3u);
+    struct Expected {
+        std::string ssid;
+        DOT11_BSS_TYPE bss;
+        ULONG quality;  // 2 x (dBm + 100)
+        DWORD cipher;
+    };
+    const Expected expected[] = {
+        {"Lobby", dot11_BSS_type_infrastructure, 100, DOT11_CIPHER_ALGO_NONE},
+        {"Printer-7F", dot11_BSS_type_independent, 76, DOT11_CIPHER_ALGO_WEP40},
+        {"Studio", dot11_BSS_type_infrastructure, 58, DOT11_CIPHER_ALGO_WEP104},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const WLAN_AVAILABLE_NETWORK& n = networks->Network[i];
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(n.dot11Ssid.ucSSID), n.dot11Ssid.uSSIDLength),
+            expected[i].ssid);
+        EXPECT_EQ(n.dot11BssType, expected[i].bss);
+        EXPECT_EQ(n.wlanSignalQuality, expected[i].quality);
+        EXPECT_EQ(static_cast<DWORD>(n.dot11DefaultCipherAlgorithm), expected[i].cipher);
+    }
+    release(networks);
+
+    EXPECT_EQ(list(client, &wired, 0, nullptr, &networks), DWORD(ERROR_NOT_FOUND));
+    // The handle outlives the library's load.
+    FreeLibrary(library);
+    library = LoadLibraryA("wlanapi.dll");
+    close = EntryPoint<PFN_WlanCloseHandle>(library, "WlanCloseHandle");
+    list = EntryPoint<PFN_WlanGetAvailableNetworkList>(library, "WlanGetAvailableNetworkList");
+    EXPECT_EQ(close(client, nullptr), 0u);
+    EXPECT_EQ(close(client, nullptr), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(list(client, &wifi, 0, nullptr, &networks), DWORD(ERROR_INVALID_HANDLE));
+    FreeLibrary(library);
+
+    ASSERT_TRUE(plat::SetSetting("absentmodules", "wlanapi.dll"));
+    EXPECT_EQ(LoadLibraryA("wlanapi.dll"), nullptr);
 }
 
 }  // namespace

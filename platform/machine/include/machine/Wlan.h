@@ -85,6 +85,12 @@ inline constexpr const char* kWzcOlderVersion = "5.1.2600.2180";
 inline constexpr const char* kWzcNewerVersion = "5.1.2600.2658";
 PLATFORM_API std::string WzcVersion();
 
+// The client handles of the native Wi-Fi interface, kept for the whole process
+// (the library that hands them out may be loaded and unloaded in between).
+PLATFORM_API HANDLE OpenWlanClient();
+PLATFORM_API bool IsWlanClient(HANDLE handle);
+PLATFORM_API bool CloseWlanClient(HANDLE handle);
+
 // Forgets the access points, the radios and the recorded preferred lists.
 PLATFORM_API void ClearWlan();
 
