@@ -2,6 +2,7 @@
 
 #include "DebugOutput.h"
 #include "WiFiHelper.h"
+#include "WifiLog.h"
 
 namespace {
 
@@ -12,17 +13,25 @@ CAirbrackApp theAirbrackApp;
 CAirbrackApp& AirbrackApp() { return theAirbrackApp; }
 
 CAirbrackApp::CAirbrackApp()
-    : CWinApp(nullptr), m_bWzcRunningAtLoad(CWiFiHelper::IsWzcServiceRunning() ? TRUE : FALSE) {}
+    : CWinApp(nullptr),
+      m_pNwapi(nullptr),
+      m_bWzcRunningAtLoad(CWiFiHelper::IsWzcServiceRunning() ? TRUE : FALSE) {}
 
-CAirbrackApp::~CAirbrackApp() = default;
+CAirbrackApp::~CAirbrackApp() { delete m_pNwapi; }
 
 BOOL CAirbrackApp::InitInstance() {
     CDebugOutput::Attach();
+    if (IsNativeWifiSystem()) m_pNwapi = new CVistaNativeWifiApi;
     m_pInterfaces = std::make_unique<CNetworkInterfaceList>();
     return CWinApp::InitInstance();
 }
 
 int CAirbrackApp::ExitInstance() {
+    if (IsNativeWifiSystem()) {
+        WifiLog("CAirbrackApp::ExitInstance /!\\ ***- m_pNwapi -*** is deleted !!!!! ");
+        delete m_pNwapi;
+        m_pNwapi = nullptr;
+    }
     m_pInterfaces.reset();
     int result = CWinApp::ExitInstance();
     CDebugOutput::Detach();

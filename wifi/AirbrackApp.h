@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "NetworkInterfaceList.h"
+#include "VistaNativeWifiApi.h"
 
 class CAirbrackApp : public CWinApp {
 public:
@@ -24,6 +25,9 @@ public:
     // service was running when the library loaded.
     BOOL IsWifiConfigurationSupported();
     BOOL WasWzcServiceRunningAtLoad() const { return m_bWzcRunningAtLoad; }
+
+    // The application's native binding, only on the system that has one.
+    CVistaNativeWifiApi* m_pNwapi;
 
 private:
     BOOL m_bWzcRunningAtLoad;

@@ -15,6 +15,11 @@
 #include "WifiTypes.h"
 
 struct _IP_ADAPTER_INFO;
+class CVistaNativeWifiApi;
+
+// The native interface's default cipher and BSS type as this library's types.
+_ENCRYPTION_TYPE CipherEncryption(DWORD cipher);
+_NETWORK_TYPE BssNetworkType(DWORD bssType);
 
 // The entry points of the wireless configuration service's library that exist in
 // two structure layouts (Wi-Fi operations cast them to their types).
@@ -81,6 +86,10 @@ public:
     DWORD SaveWepParametersToDevice(_PC_WEP_PARAMETER wep, BYTE* ssid);
     // The signal level in percent in byte 0; 0 or the error.
     DWORD GetWiFiStatus(_WIFI_STATUS* status);
+    // On the system with the native interface: open a client handle (not kept),
+    // and a disconnect that does nothing.
+    void Connect();
+    void Disconnect();
 
     void Trace() const;
     // Releases and renews the adapter's lease through IP Helper; TRUE when the
@@ -110,6 +119,11 @@ protected:
     DWORD SaveWepKeyToDevice(_PC_WEP_PARAMETER wep);
     DWORD AddNetworkToFavorites(CString guid, CString ssid, const BYTE* key, DWORD keyLength,
                                 NDIS_802_11_NETWORK_INFRASTRUCTURE mode);
+    // The native profile of a network: its texts and the interface GUID without
+    // braces.
+    static void FillNativeProfile(CVistaNativeWifiApi& api, const CString& ssid,
+                                  _ENCRYPTION_TYPE encryption, const BYTE* key, DWORD keyLength,
+                                  const CString& guid);
     // The byte two hexadecimal digits give (a character that is no digit counts 0).
     static BYTE HexToAscii(char* digits);
 

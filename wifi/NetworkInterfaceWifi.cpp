@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NetworkInterface.h"
+#include "VistaNativeWifiApi.h"
 #include "WiFiHelper.h"
 #include "WifiDriver.h"
 #include "WifiLog.h"
@@ -43,6 +44,45 @@ BYTE HexPair(const char* digits) {
 
 enum class KeyRefusal { kNone, kLength, kFormat };
 
+}  // namespace
+
+_ENCRYPTION_TYPE CipherEncryption(DWORD cipher) {
+    switch (cipher) {
+        case DOT11_CIPHER_ALGO_WEP40:
+        case DOT11_CIPHER_ALGO_WEP104:
+        case DOT11_CIPHER_ALGO_WEP:
+            return ET_WEP;
+        case DOT11_CIPHER_ALGO_TKIP:
+        case DOT11_CIPHER_ALGO_CCMP:
+        case DOT11_CIPHER_ALGO_IHV_START:
+        case DOT11_CIPHER_ALGO_IHV_END:
+            return ET_UNKNOWN;
+        case DOT11_CIPHER_ALGO_WPA_USE_GROUP:
+            return ET_WPA;
+        default:
+            return ET_NONE;
+    }
+}
+
+_NETWORK_TYPE BssNetworkType(DWORD bssType) {
+    switch (bssType) {
+        case dot11_BSS_type_infrastructure:
+            WifiLog("CNetworkInterface::RetrieveNetworkType() : dot11_BSS_type_infrastructure");
+            return NT_INFRASTRUCTURE;
+        case dot11_BSS_type_independent:
+            WifiLog("CNetworkInterface::RetrieveNetworkType() : dot11_BSS_type_independent");
+            return NT_ADHOC;
+        case dot11_BSS_type_any:
+            WifiLog("CNetworkInterface::RetrieveNetworkType() : dot11_BSS_type_any");
+            return static_cast<_NETWORK_TYPE>(2);
+        default:
+            WifiLog("CNetworkInterface::RetrieveNetworkType() : default");
+            return static_cast<_NETWORK_TYPE>(2);
+    }
+}
+
+namespace {
+
 // The key bytes the record stands for: 5 or 13 by the length code, copied from the
 // key field or converted from two hexadecimal digits each.
 KeyRefusal WepKeyBytes(const _PC_WEP_PARAMETER& wep, BYTE (&key)[13], DWORD* length) {
@@ -69,15 +109,51 @@ class DriverSession {
 public:
     explicit DriverSession(HANDLE& slot) : slot_(slot) { slot_ = CreateDriverHandler(); }
     ~DriverSession() {
-        if (slot_ != INVALID_HANDLE_VALUE) ReleaseDriverHandler(slot_);
+        if (Valid()) ReleaseDriverHandler(slot_);
         slot_ = INVALID_HANDLE_VALUE;
     }
     DriverSession(const DriverSession&) = delete;
     DriverSession& operator=(const DriverSession&) = delete;
-    bool Valid() const { return slot_ != INVALID_HANDLE_VALUE; }
+    bool Valid() const { return slot_ != INVALID_HANDLE_VALUE && slot_ != nullptr; }
 
 private:
     HANDLE& slot_;
+};
+
+// The native interface lists no more networks than this.
+constexpr DWORD kMaxNetworks = 256;
+
+// A native available-network list, freed at the end of its scope.
+class NetworkList {
+public:
+    explicit NetworkList(CVistaNativeWifiApi& api) : api_(api) {}
+    ~NetworkList() {
+        if (list_) api_.WlanFreeMemory(list_);
+    }
+    NetworkList(const NetworkList&) = delete;
+    NetworkList& operator=(const NetworkList&) = delete;
+    DWORD Get(HANDLE client, const CString& guid) {
+        return api_.WlanGetAvailableNetworkList(client, guid, &list_);
+    }
+    // The first network whose SSID is the given one (never an empty one).
+    const WLAN_AVAILABLE_NETWORK* Matching(const CWiFiParameters* parameters) const {
+        BYTE length = parameters ? std::min(parameters->m_Ssid.SsidLength, kMaxSsid) : 0;
+        DWORD count = list_ && length ? std::min(list_->dwNumberOfItems, kMaxNetworks) : 0;
+        for (DWORD i = 0; i < count; ++i) {
+            const WLAN_AVAILABLE_NETWORK& network = list_->Network[i];
+            if (network.dot11Ssid.uSSIDLength == length &&
+                std::memcmp(network.dot11Ssid.ucSSID, parameters->m_Ssid.Ssid, length) == 0) {
+                WifiLog("///////////////////Matching SSIDs///////////////////");
+                return &network;
+            }
+        }
+        WifiLog("SSID not found among available network list !!!!!");
+        return nullptr;
+    }
+
+private:
+    CVistaNativeWifiApi& api_;
+    PWLAN_AVAILABLE_NETWORK_LIST list_ = nullptr;
 };
 
 }  // namespace
@@ -202,6 +278,18 @@ DWORD CNetworkInterface::RetrieveWiFiParameters() {
 
 DWORD CNetworkInterface::RetrieveSSId() {
     WifiLog("RetrieveSSId()");
+    if (IsNativeWifiSystem()) {
+        // The native interface is only asked whether the adapter has networks; the
+        // stored SSID stays.
+        CVistaNativeWifiApi api;
+        NetworkList list(api);
+        DWORD error = list.Get(m_hDriver, m_strName);
+        if (error == ERROR_NOT_SUPPORTED)
+            WifiLog(
+                "RetrieveSSId() returns ERROR_NOT_SUPPORTED (perhaps this interface is not a WiFi "
+                "one)");
+        return error;
+    }
     BYTE buffer[kNdisQueryBufferSize];
     DWORD error = NdisQueryOid(m_hDriver, OID_802_11_SSID, buffer);
     if (error == ERROR_NOT_SUPPORTED) {
@@ -228,6 +316,30 @@ DWORD CNetworkInterface::RetrieveSSId() {
 
 DWORD CNetworkInterface::RetrieveEncryptionType() {
     WifiLog("RetrieveEncryptionType()");
+    if (IsNativeWifiSystem()) {
+        CVistaNativeWifiApi api;
+        NetworkList list(api);
+        if (DWORD error = list.Get(m_hDriver, m_strName)) {
+            WifiLog(
+                "ERROR RetrieveEncryptionType() : WlanGetAvailableNetworkList failed (dwError=%d)",
+                static_cast<int>(error));
+            return error;
+        }
+        _ENCRYPTION_TYPE type = ET_UNKNOWN;
+        if (const WLAN_AVAILABLE_NETWORK* network = list.Matching(m_pWiFiParameters.get())) {
+            DWORD cipher = static_cast<DWORD>(network->dot11DefaultCipherAlgorithm);
+            WifiLog("#############pNetwork.dot11DefaultCipherAlgorithm=%d",
+                    static_cast<int>(cipher));
+            type = CipherEncryption(cipher);
+            WifiLog("CNetworkInterface::RetrieveEncryptionType() Encryption Type = %s",
+                    type == ET_WEP    ? "ET_WEP"
+                    : type == ET_WPA  ? "ET_WPA"
+                    : type == ET_NONE ? "ET_NONE"
+                                      : "ET_UNKNOWN");
+        }
+        if (m_pWiFiParameters) m_pWiFiParameters->m_eEncryptionType = type;
+        return ERROR_SUCCESS;
+    }
     BYTE buffer[kNdisQueryBufferSize];
     DWORD error = NdisQueryOid(m_hDriver, OID_802_11_WEP_STATUS, buffer);
     if (error != ERROR_SUCCESS) {
@@ -257,6 +369,20 @@ DWORD CNetworkInterface::RetrieveEncryptionType() {
 
 DWORD CNetworkInterface::RetrieveNetworkType() {
     WifiLog("RetrieveNetworkType()");
+    if (IsNativeWifiSystem()) {
+        CVistaNativeWifiApi api;
+        NetworkList list(api);
+        if (DWORD error = list.Get(m_hDriver, m_strName)) {
+            WifiLog("ERROR RetrieveNetworkType() : WlanGetAvailableNetworkList failed (dwError=%d)",
+                    static_cast<int>(error));
+            return error;
+        }
+        _NETWORK_TYPE type = static_cast<_NETWORK_TYPE>(2);
+        if (const WLAN_AVAILABLE_NETWORK* network = list.Matching(m_pWiFiParameters.get()))
+            type = BssNetworkType(static_cast<DWORD>(network->dot11BssType));
+        if (m_pWiFiParameters) m_pWiFiParameters->m_eNetworkType = type;
+        return ERROR_SUCCESS;
+    }
     BYTE buffer[kNdisQueryBufferSize];
     DWORD error = NdisQueryOid(m_hDriver, OID_802_11_INFRASTRUCTURE_MODE, buffer);
     if (error != ERROR_SUCCESS) {
@@ -417,7 +543,8 @@ DWORD CNetworkInterface::SaveWepParametersToDevice(_PC_WEP_PARAMETER wep, BYTE* 
             if (result == ERROR_SUCCESS) result = SaveWepKeyToDevice(wep);
         }
     }
-    CWiFiHelper::StartWzcService();
+    bool native = IsNativeWifiSystem();
+    if (!native) CWiFiHelper::StartWzcService();
 
     BYTE key[13] = {};
     DWORD keyLength = 0;
@@ -434,6 +561,19 @@ DWORD CNetworkInterface::SaveWepParametersToDevice(_PC_WEP_PARAMETER wep, BYTE* 
     if (ssid) {
         const char* text = reinterpret_cast<const char*>(ssid);
         ssidText.Append(text, static_cast<int>(strnlen(text, kMaxSsid)));
+    }
+    if (native) {
+        WifiLog("OS is VISTA");
+        if (m_pWiFiParameters)
+            m_pWiFiParameters->SetSsid(reinterpret_cast<const BYTE*>(static_cast<LPCSTR>(ssidText)),
+                                       static_cast<BYTE>(ssidText.GetLength()));
+        CVistaNativeWifiApi api;
+        FillNativeProfile(api, ssidText, wep.EncryptionType, haveKey ? key : nullptr, keyLength,
+                          m_strName);
+        WifiLog("CPrinterParameter::SetProfile() :Entering... \n");
+        api.SetProfile();
+        WifiLog("CPrinterParameter::SetProfile() : Exiting... \n");
+        return result;
     }
     DWORD favorites = AddNetworkToFavorites(m_strName, ssidText, haveKey ? key : nullptr, keyLength,
                                             Ndis802_11IBSS);
@@ -526,6 +666,28 @@ DWORD CNetworkInterface::GetWiFiStatus(_WIFI_STATUS* status) {
         WifiLog("ERROR : GetWiFiStatus() method not supported for a non-wifi itf.");
         result = ERROR_NOT_SUPPORTED;
     }
+    if (IsNativeWifiSystem()) {
+        if (result != ERROR_SUCCESS) return result;
+        CVistaNativeWifiApi api;
+        HANDLE client = nullptr;
+        api.WlanOpenHandle(&client);
+        {
+            NetworkList list(api);
+            result = list.Get(client, m_strName);
+            if (result != ERROR_SUCCESS) {
+                WifiLog("ERROR GetWiFiStatus() : WlanGetAvailableNetworkList failed (dwError=%d)",
+                        static_cast<int>(result));
+            } else if (const WLAN_AVAILABLE_NETWORK* network =
+                           list.Matching(m_pWiFiParameters.get())) {
+                status->SignalLevel =
+                    static_cast<unsigned char>(std::min<ULONG>(network->wlanSignalQuality, 100));
+                WifiLog("GetWiFiStatus() : wlanSignalQuality=%d %s",
+                        static_cast<int>(status->SignalLevel), "%");
+            }
+        }
+        if (client) api.WlanCloseHandle(client);
+        return result;
+    }
     LONG strength = 0;
     std::unique_ptr<DriverSession> session;
     if (result == ERROR_SUCCESS) {
@@ -548,4 +710,38 @@ DWORD CNetworkInterface::GetWiFiStatus(_WIFI_STATUS* status) {
     WifiLog("GetWiFiStatus() : wifiSignalStrength=%d dBm (%d %s)", static_cast<int>(strength),
             static_cast<int>(percent), "%");
     return result;
+}
+
+void CNetworkInterface::FillNativeProfile(CVistaNativeWifiApi& api, const CString& ssid,
+                                          _ENCRYPTION_TYPE encryption, const BYTE* key,
+                                          DWORD keyLength, const CString& guid) {
+    api.SetProfileName(ssid);
+    api.SetSsid(ssid);
+    api.SetConnectionType("IBSS");
+    api.SetConnectionMode("manual");
+    api.SetAuthentication("open");
+    api.SetEncryption(encryption == ET_WEP ? "WEP" : "none");
+    api.SetOneX("false");
+    api.SetKeyType("networkKey");
+    api.SetProtected("false");
+    CString material;
+    for (DWORD i = 0; key && i < keyLength; ++i) material.AppendFormat("%02x", key[i]);
+    api.SetKeyMaterial(material);
+    CString bare = guid;
+    bare.Remove('{');
+    bare.Remove('}');
+    api.SetInterfaceGuid(bare);
+}
+
+void CNetworkInterface::Connect() {
+    WifiLog("Connect()");
+    CVistaNativeWifiApi api;
+    HANDLE client = nullptr;
+    api.WlanOpenHandle(&client);
+}
+
+void CNetworkInterface::Disconnect() {
+    WifiLog("Disconnect()");
+    CVistaNativeWifiApi api;
+    api.Disconnect(m_strName);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "VistaNativeWifiApi.h"
 #include "WiFiHelper.h"
 #include "WifiLog.h"
 #include "nuiouser.h"
@@ -27,6 +28,17 @@ DWORD Send(HANDLE driver, DWORD code, void* in, DWORD inSize, void* out, DWORD o
 HANDLE CreateDriverHandler() {
     WifiLog("CreateDriverHandler()");
     WifiLog("CreateDriverHandler() preparing to getVersion");
+    if (IsNativeWifiSystem()) {
+        WifiLog("CreateDriverHandler() getVersion >>>PASSED<<<");
+        CVistaNativeWifiApi api;
+        HANDLE client = nullptr;
+        DWORD error = api.WlanOpenHandle(&client);
+        if (error != ERROR_SUCCESS)
+            WifiLog("ERROR : WlanOpenHandle failed (dwError=%d)", static_cast<int>(error));
+        if (client == nullptr || client == INVALID_HANDLE_VALUE)
+            WifiLog("ERROR : hDriver==NULL||hDriver==INVALID_HANDLE_VALUE");
+        return client;
+    }
     HANDLE driver = ::CreateFileA(kNdisuioDevice, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (driver == INVALID_HANDLE_VALUE) {
@@ -46,12 +58,18 @@ HANDLE CreateDriverHandler() {
 DWORD ReleaseDriverHandler(HANDLE driver) {
     WifiLog("ReleaseDriverHandler()");
     if (driver == INVALID_HANDLE_VALUE || driver == nullptr) return ERROR_INVALID_HANDLE;
-    ::CloseHandle(driver);
+    if (IsNativeWifiSystem()) {
+        CVistaNativeWifiApi api;
+        api.WlanCloseHandle(driver);
+    } else {
+        ::CloseHandle(driver);
+    }
     return ERROR_SUCCESS;
 }
 
 DWORD OpenNdisDevice(HANDLE driver, const CString& adapterName) {
     WifiLog("OpenNdisDevice(%s)", static_cast<LPCSTR>(adapterName));
+    if (IsNativeWifiSystem()) return ERROR_SUCCESS;
     CString device = CString("\\DEVICE\\") + adapterName;
     std::vector<WCHAR> name(static_cast<size_t>(device.GetLength()) + 1);
     int chars = ::MultiByteToWideChar(CP_ACP, 0, device, device.GetLength(), name.data(),

@@ -5,6 +5,8 @@
 #include <afx.h>
 
 // The device's handle, bound to the adapters; INVALID_HANDLE_VALUE on failure.
+// On the system with the native Wi-Fi interface: a client handle of that
+// interface instead, null on failure (opening an adapter then does nothing).
 HANDLE CreateDriverHandler();
 // 0, or ERROR_INVALID_HANDLE for an invalid handle.
 DWORD ReleaseDriverHandler(HANDLE driver);

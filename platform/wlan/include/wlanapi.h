@@ -72,8 +72,9 @@ typedef struct _WLAN_AVAILABLE_NETWORK_LIST {
 } WLAN_AVAILABLE_NETWORK_LIST, *PWLAN_AVAILABLE_NETWORK_LIST;
 
 // The entry points the suite binds by name. A list comes from the library and goes
-// back through WlanFreeMemory. An interface GUID the machine has no Wi-Fi adapter
-// for: ERROR_NOT_FOUND; an unknown client handle: ERROR_INVALID_HANDLE.
+// back through WlanFreeMemory. The GUID of a wired adapter: ERROR_NOT_SUPPORTED;
+// one the machine has no adapter for: ERROR_NOT_FOUND; an unknown client handle:
+// ERROR_INVALID_HANDLE.
 // The signal quality is 2 x (dBm + 100), within 0 to 100.
 typedef DWORD(WINAPI* PFN_WlanOpenHandle)(DWORD clientVersion, PVOID reserved,
                                           PDWORD negotiatedVersion, PHANDLE clientHandle);

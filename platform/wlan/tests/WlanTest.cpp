@@ -457,7 +457,9 @@ TEST_F(Wlan, NativeInterfaceListsTheAccessPointsInRange) {
     }
     release(networks);
 
-    EXPECT_EQ(list(client, &wired, 0, nullptr, &networks), DWORD(ERROR_NOT_FOUND));
+    EXPECT_EQ(list(client, &wired, 0, nullptr, &networks), DWORD(ERROR_NOT_SUPPORTED));
+    const GUID unknown = {0x7A000000, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x99}};
+    EXPECT_EQ(list(client, &unknown, 0, nullptr, &networks), DWORD(ERROR_NOT_FOUND));
     // The handle outlives the library's load.
     FreeLibrary(library);
     library = LoadLibraryA("wlanapi.dll");

@@ -26,12 +26,14 @@ std::string GuidText(const GUID& g) {
     return text;
 }
 
-bool IsWifiAdapter(const GUID& guid) {
+// 0 for a Wi-Fi adapter of the machine, ERROR_NOT_SUPPORTED for a wired one,
+// ERROR_NOT_FOUND for any other GUID.
+DWORD AdapterKind(const GUID& guid) {
     std::u16string name = plat::Utf8ToUtf16(GuidText(guid));
     for (const plat::net::Adapter& adapter : plat::net::Adapters())
-        if (adapter.wifi && plat::NamesEqualNoCase(plat::Utf8ToUtf16(adapter.name), name))
-            return true;
-    return false;
+        if (plat::NamesEqualNoCase(plat::Utf8ToUtf16(adapter.name), name))
+            return adapter.wifi ? ERROR_SUCCESS : ERROR_NOT_SUPPORTED;
+    return ERROR_NOT_FOUND;
 }
 
 DOT11_AUTH_ALGORITHM AuthOf(DWORD cipher) {
@@ -66,7 +68,7 @@ WLAN_EXPORT DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const 
                                                      PWLAN_AVAILABLE_NETWORK_LIST* list) {
     if (!interfaceGuid || !list) return ERROR_INVALID_PARAMETER;
     if (!plat::wlan::IsWlanClient(clientHandle)) return ERROR_INVALID_HANDLE;
-    if (!IsWifiAdapter(*interfaceGuid)) return ERROR_NOT_FOUND;
+    if (DWORD error = AdapterKind(*interfaceGuid)) return error;
     std::vector<plat::wlan::AccessPoint> points = plat::wlan::AccessPoints();
     size_t count = points.size();
     size_t size = offsetof(WLAN_AVAILABLE_NETWORK_LIST, Network) +
