@@ -14,6 +14,7 @@
 #include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
+#include "WifiStage.h"
 #include "Strovel/Strovel.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
@@ -105,7 +106,8 @@ int main() {
                   {"agent at work", false},
                   {"driver pages", false},
                   {"device proxy", false},
-                  {"MIME parser", false}};
+                  {"MIME parser", false},
+                  {"Wi-Fi library", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -117,6 +119,7 @@ int main() {
     }
     stages[7].ok = demo::RunDevliftStage();
     stages[8].ok = demo::RunMimeStage();
+    stages[9].ok = demo::RunWifiStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);
