@@ -172,6 +172,26 @@ TEST_F(ExportedService, SupportTestRunsOnlyWhenTheServiceRanAtLoad) {
     std::string log = LogText();
     EXPECT_NE(log.find("CWiFiHelper::IsWzcServiceRunning() : false"), std::string::npos);
     EXPECT_EQ(log.find("Condition #1"), std::string::npos);
+    // Before the later systems the application makes no native binding.
+    EXPECT_EQ(log.find("CVistaNativeWifiApi::InitWlanApiDll()"), std::string::npos);
+    EXPECT_EQ(log.find("m_pNwapi"), std::string::npos);
+}
+
+TEST_F(ExportedService, OnTheLaterSystemsTheApplicationHoldsANativeBinding) {
+    ASSERT_TRUE(plat::SetSetting("version", "vista"));
+    ::DeleteFileA("C:\\WINDOWS\\CorvaneWizmora.log");
+    std::string output;
+    EXPECT_EQ(
+        plat::testing::RunProgram({plat::testing::BuiltProgram("airbrack_load_probe")}, &output),
+        0);
+    plat::SetSetting("version", "");
+    std::string log = LogText();
+    size_t bound = log.find("CVistaNativeWifiApi::InitWlanApiDll() --> LoadLibrary");
+    size_t deleted =
+        log.find("CAirbrackApp::ExitInstance /!\\ ***- m_pNwapi -*** is deleted !!!!! ");
+    EXPECT_NE(bound, std::string::npos);
+    EXPECT_NE(deleted, std::string::npos);
+    EXPECT_LT(bound, deleted);
 }
 
 }  // namespace
