@@ -18,6 +18,7 @@
 #include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
+#include "WifiStage.h"
 #include "Strovel/Strovel.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
@@ -113,6 +114,7 @@ int main() {
                   {"MIME parser", false},
                   {"printer installation", false},
                   {"LAN interface", false},
+                  {"Wi-Fi library", false},
                   {"installer", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
@@ -128,8 +130,9 @@ int main() {
     stages[9].ok = demo::RunMimeStage();
     stages[10].ok = demo::RunInstallStage();
     stages[11].ok = demo::RunLanStage();
+    stages[12].ok = demo::RunWifiStage();
     // Last: it removes the suite's printers, as an uninstall does.
-    stages[12].ok = demo::RunInstallerStage();
+    stages[13].ok = demo::RunInstallerStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

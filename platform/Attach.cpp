@@ -9,6 +9,10 @@ namespace plat {
 // The devices room: device interface paths of the machine's device tree open
 // through CreateFile (the win32 room asks it before any other device opener).
 void StartDevices();
+namespace wlan {
+// The wlan room: the NDIS user-mode I/O device opens through CreateFile.
+void StartWlan();
+}  // namespace wlan
 namespace reg {
 // The registry room: what the process committed reaches the main database file.
 void FinishRegistry();
@@ -17,7 +21,10 @@ void FinishRegistry();
 
 namespace {
 
-__attribute__((constructor)) void AttachPlatform() { plat::StartDevices(); }
+__attribute__((constructor)) void AttachPlatform() {
+    plat::StartDevices();
+    plat::wlan::StartWlan();
+}
 
 __attribute__((destructor)) void DetachPlatform() { plat::reg::FinishRegistry(); }
 

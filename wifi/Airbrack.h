@@ -11,6 +11,7 @@
 #include "IpConfiguration.h"
 #include "NetworkInterface.h"
 #include "StringHelper.h"
+#include "WiFiHelper.h"
 #include "WiFiParameters.h"
 #include "WifiTypes.h"
 #include "WmiHelper.h"
@@ -18,3 +19,13 @@
 // Appends to result new copies (CNetworkInterface*) of the PC's adapters of the
 // type (IT_ALL: all); the caller deletes them. Nothing is appended on failure.
 AIRBRACK_API _WEX_STATUS GetNetworkInterfaces(_INTERFACE_TYPE type, CPtrArray& result);
+
+// The wireless configuration service "wzcsvc": whether it runs (TRUE or FALSE),
+// start and stop (waiting for it; the outcome is logged), start type on demand.
+AIRBRACK_API int IsWzcServiceRunning();
+AIRBRACK_API void StartWzcService();
+AIRBRACK_API void StopWzcService();
+AIRBRACK_API void ChangeWzcServiceStartingModeToOnDemand();
+// Whether the wizard may configure the PC's Wi-Fi itself (TRUE or FALSE); FALSE at
+// once when the service was not running when the library loaded.
+AIRBRACK_API int IsWifiConfigurationSupported();

@@ -1,6 +1,7 @@
 // The exported plain functions.
 #include "Airbrack.h"
 #include "AirbrackApp.h"
+#include "WiFiHelper.h"
 #include "WifiLog.h"
 
 namespace {
@@ -30,4 +31,44 @@ _WEX_STATUS GetNetworkInterfaces(_INTERFACE_TYPE type, CPtrArray& result) {
     }
     WifiLog("GetNetworkInterfaces() : exiting (WEX_STATUS=%s)", StatusName(status));
     return status;
+}
+
+int IsWzcServiceRunning() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    WifiLog("IsWzcServiceRunning()");
+    bool running = CWiFiHelper::IsWzcServiceRunning();
+    WifiLog("IsWzcServiceRunning() : %s", running ? "TRUE" : "FALSE");
+    return running ? TRUE : FALSE;
+}
+
+void StartWzcService() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    WifiLog("StartWzcService()");
+    CWiFiHelper::StartWzcService();
+    if (CWiFiHelper::IsWzcServiceRunning())
+        WifiLog("StartWzcService() : WZC service started");
+    else
+        WifiLog("ERROR : StartWzcService() : WZC service NOT started");
+}
+
+void StopWzcService() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    WifiLog("StopWzcService()");
+    CWiFiHelper::StopWzcService();
+    if (!CWiFiHelper::IsWzcServiceRunning())
+        WifiLog("StopWzcService() : WZC service stopped");
+    else
+        WifiLog("ERROR : StopWzcService() : WZC service NOT stopped");
+}
+
+void ChangeWzcServiceStartingModeToOnDemand() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    WifiLog("ChangeWzcServiceStartingModeToOnDemand()");
+    CWiFiHelper::ChangeWzcServiceStartingModeToOnDemand();
+}
+
+int IsWifiConfigurationSupported() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    WifiLog("IsWifiConfigurationSupported()");
+    return AirbrackApp().IsWifiConfigurationSupported();
 }

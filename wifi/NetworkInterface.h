@@ -10,10 +10,16 @@
 #include <vector>
 
 #include "IpConfiguration.h"
+#include "ntddndis.h"
 #include "WiFiParameters.h"
 #include "WifiTypes.h"
 
 struct _IP_ADAPTER_INFO;
+class CVistaNativeWifiApi;
+
+// The native interface's default cipher and BSS type as this library's types.
+_ENCRYPTION_TYPE CipherEncryption(DWORD cipher);
+_NETWORK_TYPE BssNetworkType(DWORD bssType);
 
 // The entry points of the wireless configuration service's library that exist in
 // two structure layouts (Wi-Fi operations cast them to their types).
@@ -58,6 +64,33 @@ public:
     BOOL IsNewWzcLayout() const { return m_bNewWzcLayout; }
     BOOL IsWzcDllBound() const { return m_hWzcDll != nullptr; }
 
+    // The Wi-Fi parameters, only for an IT_WIFI interface that has them: the
+    // setters and GetSsid return 0, or 50 (not supported); the getters answer 2
+    // (network type), 255 (channel), PT_UNKNOWN, ET_NONE or 0 (SSID length) then.
+    DWORD SetSsid(const BYTE* ssid, BYTE length);
+    DWORD GetSsid(BYTE* buffer);  // room for 32 bytes
+    BYTE GetSsidLength();
+    DWORD SetNetworkType(_NETWORK_TYPE type);
+    _NETWORK_TYPE GetNetworkType();
+    DWORD SetChannelNumber(BYTE channel);
+    BYTE GetChannelNumber();
+    DWORD SetProfileType(_PROFILE_TYPE type);
+    _PROFILE_TYPE GetProfileType();
+    DWORD SetEncryptionType(_ENCRYPTION_TYPE type);
+    _ENCRYPTION_TYPE GetEncryptionType();
+
+    // Writes the stored SSID and network type to the adapter; 0 or the first error.
+    DWORD SaveWiFiParametersToDevice();
+    // Applies the security settings and registers the network (ssid: a text of at
+    // most 32 bytes) with the wireless configuration service; 0 or the first error.
+    DWORD SaveWepParametersToDevice(_PC_WEP_PARAMETER wep, BYTE* ssid);
+    // The signal level in percent in byte 0; 0 or the error.
+    DWORD GetWiFiStatus(_WIFI_STATUS* status);
+    // On the system with the native interface: open a client handle (not kept),
+    // and a disconnect that does nothing.
+    void Connect();
+    void Disconnect();
+
     void Trace() const;
     // Releases and renews the adapter's lease through IP Helper; TRUE when the
     // lease was renewed.
@@ -70,12 +103,38 @@ public:
     static const char* InterfaceTypeName(int type);
 
 protected:
+    friend class CNetworkInterfaceList;
+
+    // Reads the adapter's Wi-Fi state and decides the interface's type.
+    DWORD RetrieveWiFiParameters();
+    DWORD RetrieveSSId();
+    DWORD RetrieveEncryptionType();
+    DWORD RetrieveNetworkType();
+    DWORD RetrieveChannelNumber();
+    DWORD RetrieveProfileType();
+    DWORD SaveSSIdToDevice();
+    DWORD SaveNetworkTypeToDevice();
+    DWORD SaveAuthModeToDevice(int* mode);
+    DWORD EnableWepKeyToDevice(bool enable);
+    DWORD SaveWepKeyToDevice(_PC_WEP_PARAMETER wep);
+    DWORD AddNetworkToFavorites(CString guid, CString ssid, const BYTE* key, DWORD keyLength,
+                                NDIS_802_11_NETWORK_INFRASTRUCTURE mode);
+    // The native profile of a network: its texts and the interface GUID without
+    // braces.
+    static void FillNativeProfile(CVistaNativeWifiApi& api, const CString& ssid,
+                                  _ENCRYPTION_TYPE encryption, const BYTE* key, DWORD keyLength,
+                                  const CString& guid);
+    // The byte two hexadecimal digits give (a character that is no digit counts 0).
+    static BYTE HexToAscii(char* digits);
+
     void AddIpConfiguration(const CIpConfiguration& configuration);
     void AddIpConfiguration(const CString& ip, const CString& mask, const CString& gateway);
     CWiFiParameters* GetWiFiParameters() const { return m_pWiFiParameters.get(); }
 
 private:
     void ClearWzcEntries();
+    // The Wi-Fi parameters when the operation applies, else null (logged).
+    CWiFiParameters* WiFiParametersFor(const char* operation) const;
 
     HANDLE m_hDriver;
     UINT m_nID;

@@ -79,6 +79,7 @@ DWORD CNetworkInterfaceList::RetrieveNetworkInterfaces() {
 
 void CNetworkInterfaceList::RetrieveNetworkInterfacesType() {
     WifiLog("RetrieveNetworkInterfacesType()");
+    for (const auto& networkInterface : m_Interfaces) networkInterface->RetrieveWiFiParameters();
 }
 
 void CNetworkInterfaceList::AddNetworkInterface(const _IP_ADAPTER_INFO* adapter) {

@@ -29,4 +29,24 @@ enum _WEX_STATUS : int32_t {
     WEX_UNKNOWNFAILURE = 7,
 };
 
+// How the key field of _PC_WEP_PARAMETER holds the key.
+enum _KEY_FORMAT : int32_t { KF_ASCII = 0, KF_HEXA = 1 };
+
+// The security settings the caller hands over, 276 bytes, passed by value.
+struct _PC_WEP_PARAMETER {
+    _ENCRYPTION_TYPE EncryptionType;  // ET_WPA is refused
+    int32_t AuthMode;                 // 1 open, 2 shared key, 3 automatic (any other: 3)
+    int32_t KeyLength;                // 0: 5-byte key, 1: 13-byte key
+    int32_t KeyIndex;                 // 0 to 3
+    int32_t KeyFormat;                // _KEY_FORMAT
+    char Key[256];                    // zero-padded
+};
+
+// The signal level in percent (0 to 100); the two bytes after it are cleared.
+struct _WIFI_STATUS {
+    unsigned char SignalLevel;
+    unsigned char Reserved[2];
+};
+
 static_assert(sizeof(_NETWORK_TYPE) == 4 && sizeof(_WEX_STATUS) == 4);
+static_assert(sizeof(_PC_WEP_PARAMETER) == 276 && sizeof(_WIFI_STATUS) == 3);

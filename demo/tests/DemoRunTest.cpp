@@ -275,6 +275,19 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "the LAN interface's program exited with 0",
         "the device received: PUT /settings.xml "
         "<Settings><SleepMinutes>30</SleepMinutes></Settings>",
+        // The Wi-Fi library: the interfaces typed through the NDIS device, the Wi-Fi
+        // adapter moved onto the printer's ad hoc WEP network, and its signal.
+        "IT_ETHERNET {3F2504E0-4F89-11D3-9A0C-0305E82C3301} Onboard Gigabit Ethernet "
+        "192.168.1.20",
+        "IT_WIFI {3F2504E0-4F89-11D3-9A0C-0305E82C3302} Wireless Mini PCI Adapter 169.254.12.7",
+        "Wi-Fi interface on \"HomeNet\"",
+        "Wi-Fi configuration supported: yes",
+        "settings written: SSID and ad hoc mode (0), open authentication with a 64-bit WEP "
+        "key (0)",
+        "preferred network handed to the service: 720 bytes, entry of 92 bytes",
+        "the adapter is on \"Tessaro-7F21\", channel 11, -54 dBm",
+        "signal level: 56% (0)",
+        "the Wi-Fi library's program exited with 0",
         // The installer actions clean up an earlier installation: the machine before,
         // the set-up script's calls on Ostrid with the uninstaller answered, the log,
         // and the machine after (the printer with a pending job kept).

@@ -74,7 +74,8 @@ TEST_F(Interfaces, MadeFromTheAdapterRecords) {
     EXPECT_STREQ(wired->GetDescription(), "Onboard Ethernet");
     EXPECT_TRUE(wired->GetIsActive());
     EXPECT_TRUE(wired->GetDhcpEnabled());
-    EXPECT_EQ(wired->GetInterfaceType(), IT_UNKNOWN);
+    // Its adapter has no 802.11 objects.
+    EXPECT_EQ(wired->GetInterfaceType(), IT_ETHERNET);
     // Two addresses and one gateway: the second has none.
     ASSERT_EQ(wired->GetIpConfigurationsCount(), 2);
     EXPECT_STREQ(wired->GetIpConfiguration(0)->m_strIp, "192.168.1.20");
@@ -160,9 +161,12 @@ TEST_F(Interfaces, EmptyAndNullRecordObjects) {
     EXPECT_EQ(copy.GetWiFiParameters(), nullptr);
     EXPECT_EQ(copy.GetID(), 7u);
 
-    // This machine has no wireless configuration service library.
-    EXPECT_EQ(empty.InitWzcDll(), 0);
-    EXPECT_EQ(empty.CloseWzcDll(), 0);
+    // A machine without the wireless configuration service library.
+    ASSERT_TRUE(plat::SetSetting("absentmodules", "wzcsapi.dll"));
+    InspectedInterface unbound;
+    EXPECT_FALSE(unbound.IsWzcDllBound());
+    EXPECT_EQ(unbound.InitWzcDll(), 0);
+    EXPECT_EQ(unbound.CloseWzcDll(), 0);
 }
 
 TEST_F(Interfaces, TraceNamesEveryField) {
@@ -175,7 +179,7 @@ TEST_F(Interfaces, TraceNamesEveryField) {
          {"<Airbrack> ----------------------------------------\n",
           "<Airbrack> m_nID              = 0\n",
           "<Airbrack> m_strDescription   = Onboard Ethernet\n",
-          "<Airbrack> m_bIsActive        = TRUE\n", "<Airbrack> m_eInterfaceType   = IT_UNKNOWN\n",
+          "<Airbrack> m_bIsActive        = TRUE\n", "<Airbrack> m_eInterfaceType   = IT_ETHERNET\n",
           "<Airbrack> m_bDhcpEnabled\t\t= TRUE\n", "<Airbrack> IP parameters #0:\n",
           "<Airbrack> IP parameters #1:\n", "<Airbrack> m_strIp      = 192.168.7.20\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;

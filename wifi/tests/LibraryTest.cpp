@@ -1,11 +1,19 @@
-// The exported interface list as a caller links it.
+// The exported functions as a caller links them: the interface list, the
+// wireless configuration service and the support test.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Airbrack.h"
 #include "machine/Adapters.h"
+#include "machine/Clock.h"
+#include "machine/Paths.h"
 #include "machine/Root.h"
+#include "machine/Services.h"
+#include "machine/Wlan.h"
+#include "ChildProcess.h"
 
 namespace {
 
@@ -97,6 +105,93 @@ TEST_F(Exported, ResultsByTypeAndMachine) {
                       ")\n")
             << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string LogText() {
+    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ExportedService : public testing::Test {
+protected:
+    void SetUp() override {
+        speed_ = plat::ClockSpeed();
+        plat::SetClockSpeed(1000);  // the service waits run on the layer clock
+        ASSERT_TRUE(plat::net::SetAdapters(Machine()));
+    }
+    void TearDown() override {
+        plat::SetClockSpeed(speed_);
+        plat::net::SetAdapters({});
+        plat::wlan::ClearWlan();
+    }
+
+private:
+    double speed_ = 1;
+};
+
+TEST_F(ExportedService, StartStopAndStartTypeReportThroughTheLog) {
+    EXPECT_EQ(IsWzcServiceRunning(), TRUE);
+    StopWzcService();
+    EXPECT_FALSE(plat::svc::ServiceRunning(plat::svc::kWzcService));
+    EXPECT_EQ(IsWzcServiceRunning(), FALSE);
+    StartWzcService();
+    EXPECT_TRUE(plat::svc::ServiceRunning(plat::svc::kWzcService));
+    ChangeWzcServiceStartingModeToOnDemand();
+    EXPECT_EQ(plat::svc::ServiceStartType(plat::svc::kWzcService), DWORD(SERVICE_DEMAND_START));
+    // A service that never starts.
+    StopWzcService();
+    ASSERT_TRUE(plat::svc::SetSlowStart(plat::svc::kWzcService, {0, 1000, 1053}));
+    StartWzcService();
+    std::string log = LogText();
+    for (const char* line :
+         {"IsWzcServiceRunning() : TRUE", "IsWzcServiceRunning() : FALSE",
+          "StopWzcService() : WZC service stopped", "StartWzcService() : WZC service started",
+          "ChangeWzcServiceStartingModeToOnDemand()",
+          "ERROR : StartWzcService() : WZC service NOT started"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(ExportedService, SupportTestRunsOnlyWhenTheServiceRanAtLoad) {
+    // This process loaded the library while the service ran.
+    EXPECT_EQ(IsWifiConfigurationSupported(), TRUE);
+
+    // A process that loads it while the service is stopped keeps the answer false,
+    // even once the service runs.
+    ASSERT_TRUE(plat::svc::SetServiceState(plat::svc::kWzcService, SERVICE_STOPPED));
+    ::DeleteFileA("C:\\WINDOWS\\CorvaneWizmora.log");
+    std::string output;
+    ASSERT_EQ(
+        plat::testing::RunProgram({plat::testing::BuiltProgram("airbrack_load_probe")}, &output),
+        0);
+    EXPECT_EQ(output, "0 0 1\n");
+    std::string log = LogText();
+    EXPECT_NE(log.find("CWiFiHelper::IsWzcServiceRunning() : false"), std::string::npos);
+    EXPECT_EQ(log.find("Condition #1"), std::string::npos);
+    // Before the later systems the application makes no native binding.
+    EXPECT_EQ(log.find("CVistaNativeWifiApi::InitWlanApiDll()"), std::string::npos);
+    EXPECT_EQ(log.find("m_pNwapi"), std::string::npos);
+}
+
+TEST_F(ExportedService, OnTheLaterSystemsTheApplicationHoldsANativeBinding) {
+    ASSERT_TRUE(plat::SetSetting("version", "vista"));
+    ::DeleteFileA("C:\\WINDOWS\\CorvaneWizmora.log");
+    std::string output;
+    EXPECT_EQ(
+        plat::testing::RunProgram({plat::testing::BuiltProgram("airbrack_load_probe")}, &output),
+        0);
+    plat::SetSetting("version", "");
+    std::string log = LogText();
+    size_t bound = log.find("CVistaNativeWifiApi::InitWlanApiDll() --> LoadLibrary");
+    size_t deleted =
+        log.find("CAirbrackApp::ExitInstance /!\\ ***- m_pNwapi -*** is deleted !!!!! ");
+    EXPECT_NE(bound, std::string::npos);
+    EXPECT_NE(deleted, std::string::npos);
+    EXPECT_LT(bound, deleted);
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
-// The system folder's user-interface modules: a program reads the installed
-// system's language and version from their version blocks, so the blocks answer
-// from the machine root's emulated Windows version and system language.
+// The system folder's modules that the machine has without a version block of
+// their own: a program reads the installed system's language and version from the
+// user-interface modules' blocks, so those answer from the machine root's emulated
+// Windows version and system language; the wireless configuration service's
+// library answers the version the root sets for it.
+#include <cstdio>
 #include <string>
 
 #include "ResourceStore.h"
+#include "machine/Root.h"
+#include "machine/Unicode.h"
+#include "machine/Wlan.h"
 #include "win32/files.h"
 #include "win32/resources.h"
 #include "plat/Paths.h"
@@ -13,7 +19,23 @@ namespace plat::res {
 namespace {
 
 // The modules in their own spelling; names compare without regard to case.
-const char16_t* const kModules[] = {u"USER32.dll", u"USER.EXE"};
+const char16_t* const kModules[] = {u"USER32.dll", u"USER.EXE", u"wzcsapi.dll"};
+
+// The wireless configuration service's library carries the version the machine
+// root gives it ("major.minor.build.revision"), which callers read to learn its
+// structure layout.
+bool ParseVersion(const std::string& text, WORD version[4]) {
+    unsigned parts[4] = {};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
+                    &tail) != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i] > 0xFFFF) return false;
+        version[i] = static_cast<WORD>(parts[i]);
+    }
+    return true;
+}
 
 // The module a name stands for: a bare file name, or a path whose folder is the
 // system folder.
@@ -39,6 +61,27 @@ const char16_t* ModuleNamed(std::u16string_view file) {
 bool SystemModuleVersion(std::u16string_view file, std::vector<BYTE>* block) {
     const char16_t* module = ModuleNamed(file);
     if (!module) return false;
+    if (module == kModules[2]) {
+        std::string text = GetSetting(wlan::kWzcVersionSetting, wlan::kWzcOlderVersion);
+        WORD version[4];
+        if (!ParseVersion(text, version)) return false;
+        std::u16string versionText = Utf8ToUtf16(text);
+        const ResourceVersionString strings[] = {
+            {u"FileVersion", versionText.c_str()},
+            {u"ProductVersion", versionText.c_str()},
+            {u"OriginalFilename", module},
+        };
+        const ResourceVersionTable tables[] = {{0x0409, 1200, strings}};
+        ResourceVersion info{{version[0], version[1], version[2], version[3]},
+                             {version[0], version[1], version[2], version[3]},
+                             0,
+                             static_cast<DWORD>(VOS__WINDOWS32),
+                             VFT_DLL,
+                             VFT2_UNKNOWN,
+                             tables};
+        *block = BuildVersionBlock(info);
+        return true;
+    }
     OSVERSIONINFOEXW os{};
     os.dwOSVersionInfoSize = sizeof os;
     if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&os))) {

@@ -96,14 +96,40 @@ BOOL Start(SC_HANDLE handle) {
     const ServiceInfo* service = ServiceWith(handle, SERVICE_START);
     if (!service) return FALSE;
     bool started = false;
+    DWORD failure = ERROR_SUCCESS;
     if (!ChangeRecord(*service, [&](ServiceRecord& record) {
             if (record.state != SERVICE_STOPPED) return;
-            record.state = SERVICE_RUNNING;
+            if (record.startType == SERVICE_DISABLED) {
+                failure = ERROR_SERVICE_DISABLED;
+                return;
+            }
+            if (record.start.failures > 0) {
+                --record.start.failures;
+                failure = record.start.error;
+                return;
+            }
+            record.pollsLeft = record.start.pendingPolls;
+            record.state = record.pollsLeft ? SERVICE_START_PENDING : SERVICE_RUNNING;
             started = true;
         }))
         return FailWith(ERROR_CANTWRITE);
-    AppendRequest(*service, started ? "start" : "start refused");
+    AppendRequest(*service, started ? "start" : failure ? "start failed" : "start refused");
+    if (failure) return FailWith(failure);
     if (!started) return FailWith(ERROR_SERVICE_ALREADY_RUNNING);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL ChangeStartType(SC_HANDLE handle, DWORD startType) {
+    const ServiceInfo* service = ServiceWith(handle, SERVICE_CHANGE_CONFIG);
+    if (!service) return FALSE;
+    if (startType == SERVICE_NO_CHANGE) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    if (startType > SERVICE_DISABLED) return FailWith(ERROR_INVALID_PARAMETER);
+    if (!ChangeRecord(*service, [&](ServiceRecord& record) { record.startType = startType; }))
+        return FailWith(ERROR_CANTWRITE);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -149,7 +175,19 @@ BOOL WINAPI QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceSta
     const ServiceInfo* service = ServiceWith(hService, SERVICE_QUERY_STATUS);
     if (!service) return FALSE;
     if (!lpServiceStatus) return plat::FailWith(ERROR_INVALID_PARAMETER);
-    *lpServiceStatus = StatusOf(*service, ReadRecord(*service));
+    // A start pending lasts its scripted number of queries.
+    ServiceRecord seen;
+    if (!ChangeRecord(*service, [&](ServiceRecord& record) {
+            if (record.state == SERVICE_START_PENDING) {
+                if (record.pollsLeft == 0)
+                    record.state = SERVICE_RUNNING;
+                else
+                    --record.pollsLeft;
+            }
+            seen = record;
+        }))
+        seen = ReadRecord(*service);
+    *lpServiceStatus = StatusOf(*service, seen);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -197,6 +235,14 @@ BOOL WINAPI StartServiceA(SC_HANDLE hService, DWORD, LPCSTR*) { return Start(hSe
 
 BOOL WINAPI StartServiceW(SC_HANDLE hService, DWORD, LPCWSTR*) { return Start(hService); }
 
+BOOL WINAPI ChangeServiceConfigA(SC_HANDLE hService, DWORD, DWORD dwStartType, DWORD, LPCSTR,
+                                 LPCSTR, LPDWORD, LPCSTR, LPCSTR, LPCSTR, LPCSTR) {
+    return ChangeStartType(hService, dwStartType);
+}
+BOOL WINAPI ChangeServiceConfigW(SC_HANDLE hService, DWORD, DWORD dwStartType, DWORD, LPCWSTR,
+                                 LPCWSTR, LPDWORD, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) {
+    return ChangeStartType(hService, dwStartType);
+}
 BOOL WINAPI CloseServiceHandle(SC_HANDLE hSCObject) {
     HandleTable& t = Handles();
     std::lock_guard<std::mutex> guard(t.mutex);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr ServiceInfo kServices[] = {
     {kSpoolerService, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS},
+    {kWzcService, SERVICE_WIN32_SHARE_PROCESS},
 };
 
 std::string FileBase(const ServiceInfo& service) {
@@ -47,24 +48,34 @@ public:
     // A file never written holds the record of a fresh machine.
     ServiceRecord Read() const {
         ServiceRecord record;
-        char text[160] = {};
+        char text[256] = {};
         ssize_t n = pread(fd_, text, sizeof text - 1, 0);
         if (n <= 0) return record;
         unsigned state = 0, pending = 0, hint = 0, step = 0;
+        unsigned polls = 0, failures = 0, error = record.start.error, left = 0,
+                 startType = record.startType;
         unsigned long long at = 0;
-        if (std::sscanf(text, "%u %llu %u %u %u", &state, &at, &pending, &hint, &step) == 5 &&
-            state >= SERVICE_STOPPED && state <= SERVICE_RUNNING) {
+        int fields = std::sscanf(text, "%u %llu %u %u %u %u %u %u %u %u", &state, &at, &pending,
+                                 &hint, &step, &polls, &failures, &error, &left, &startType);
+        if (fields >= 5 && state >= SERVICE_STOPPED && state <= SERVICE_RUNNING) {
             record.state = state;
             record.stopRequestedAt = at;
             record.script = {pending, hint, step};
         }
+        if (fields == 10 && startType <= SERVICE_DISABLED) {
+            record.start = {polls, failures, error};
+            record.pollsLeft = left;
+            record.startType = startType;
+        }
         return record;
     }
     bool Write(const ServiceRecord& r) const {
-        char text[160];
-        int n = std::snprintf(text, sizeof text, "%u %llu %u %u %u\n", r.state,
-                              static_cast<unsigned long long>(r.stopRequestedAt),
-                              r.script.pendingMs, r.script.waitHintMs, r.script.checkPointMs);
+        char text[256];
+        int n =
+            std::snprintf(text, sizeof text, "%u %llu %u %u %u %u %u %u %u %u\n", r.state,
+                          static_cast<unsigned long long>(r.stopRequestedAt), r.script.pendingMs,
+                          r.script.waitHintMs, r.script.checkPointMs, r.start.pendingPolls,
+                          r.start.failures, r.start.error, r.pollsLeft, r.startType);
         return ftruncate(fd_, 0) == 0 && pwrite(fd_, text, static_cast<size_t>(n), 0) == n;
     }
 
@@ -165,6 +176,16 @@ bool SetSlowStop(std::string_view name, const SlowStop& script) {
     const ServiceInfo* service = FindService(name);
     return service &&
            ChangeRecord(*service, [&](ServiceRecord& record) { record.script = script; });
+}
+
+bool SetSlowStart(std::string_view name, const SlowStart& script) {
+    const ServiceInfo* service = FindService(name);
+    return service && ChangeRecord(*service, [&](ServiceRecord& record) { record.start = script; });
+}
+
+DWORD ServiceStartType(std::string_view name) {
+    const ServiceInfo* service = FindService(name);
+    return service ? ReadRecord(*service).startType : 0;
 }
 
 DWORD ServiceState(std::string_view name) {

@@ -26,10 +26,15 @@ struct ServiceRecord {
     DWORD state = SERVICE_RUNNING;
     uint64_t stopRequestedAt = 0;  // layer clock, ms
     SlowStop script;
+    SlowStart start;
+    DWORD pollsLeft = 0;  // status queries that still show a start pending
+    DWORD startType = SERVICE_AUTO_START;
     bool operator==(const ServiceRecord& o) const {
         return state == o.state && stopRequestedAt == o.stopRequestedAt &&
                script.pendingMs == o.script.pendingMs && script.waitHintMs == o.script.waitHintMs &&
-               script.checkPointMs == o.script.checkPointMs;
+               script.checkPointMs == o.script.checkPointMs &&
+               start.pendingPolls == o.start.pendingPolls && start.failures == o.start.failures &&
+               start.error == o.start.error && pollsLeft == o.pollsLeft && startType == o.startType;
     }
 };
 

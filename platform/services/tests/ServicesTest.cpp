@@ -292,3 +292,68 @@ TEST_F(Services, StoppedSpoolerUnloadsLanguageMonitors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WirelessService, StartsAfterItsScriptedPollsAndFailures) {
+    Service wzc("WZCSVC");
+    ASSERT_NE(wzc.get(), nullptr);
+    EXPECT_EQ(wzc.Status().dwCurrentState, DWORD(SERVICE_RUNNING));
+    EXPECT_EQ(wzc.Status().dwServiceType, DWORD(SERVICE_WIN32_SHARE_PROCESS));
+    ASSERT_EQ(wzc.Control(SERVICE_CONTROL_STOP), (std::pair<BOOL, DWORD>{TRUE, 0}));
+
+    // Two refused starts, then one that stays pending for three queries.
+    ASSERT_TRUE(
+        plat::svc::SetSlowStart(plat::svc::kWzcService, {3, 2, ERROR_SERVICE_REQUEST_TIMEOUT}));
+    EXPECT_EQ(wzc.Start(), (std::pair<BOOL, DWORD>{FALSE, ERROR_SERVICE_REQUEST_TIMEOUT}));
+    EXPECT_EQ(wzc.Start(), (std::pair<BOOL, DWORD>{FALSE, ERROR_SERVICE_REQUEST_TIMEOUT}));
+    EXPECT_EQ(wzc.Status().dwCurrentState, DWORD(SERVICE_STOPPED));
+    EXPECT_EQ(wzc.Start(), (std::pair<BOOL, DWORD>{TRUE, 0}));
+    std::vector<DWORD> states;
+    for (int i = 0; i < 5; ++i) states.push_back(wzc.Status().dwCurrentState);
+    EXPECT_EQ(states,
+              (std::vector<DWORD>{SERVICE_START_PENDING, SERVICE_START_PENDING,
+                                  SERVICE_START_PENDING, SERVICE_RUNNING, SERVICE_RUNNING}));
+    // A service still starting takes no stop.
+    ASSERT_EQ(wzc.Control(SERVICE_CONTROL_STOP), (std::pair<BOOL, DWORD>{TRUE, 0}));
+    EXPECT_EQ(wzc.Start(), (std::pair<BOOL, DWORD>{TRUE, 0}));
+    EXPECT_EQ(wzc.Control(SERVICE_CONTROL_STOP),
+              (std::pair<BOOL, DWORD>{FALSE, ERROR_SERVICE_CANNOT_ACCEPT_CTRL}));
+    EXPECT_EQ(plat::svc::ServiceRequests(plat::svc::kWzcService),
+              (std::vector<std::string>{"stop", "start failed", "start failed", "start", "stop",
+                                        "start", "stop refused"}));
+}
+
+TEST(WirelessService, KeepsItsStartType) {
+    EXPECT_EQ(plat::svc::ServiceStartType(plat::svc::kWzcService), DWORD(SERVICE_AUTO_START));
+    {
+        Service readOnly("wzcsvc", SERVICE_QUERY_STATUS);
+        EXPECT_FALSE(ChangeServiceConfigA(readOnly.get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START,
+                                          SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
+    Service wzc("wzcsvc");
+    struct Case {
+        DWORD startType;
+        BOOL ok;
+        DWORD kept;
+    };
+    const Case cases[] = {{SERVICE_DEMAND_START, TRUE, SERVICE_DEMAND_START},
+                          {SERVICE_NO_CHANGE, TRUE, SERVICE_DEMAND_START},
+                          {7, FALSE, SERVICE_DEMAND_START},
+                          {SERVICE_DISABLED, TRUE, SERVICE_DISABLED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startType);
+        EXPECT_EQ(
+            ChangeServiceConfigA(wzc.get(), SERVICE_NO_CHANGE, c.startType, SERVICE_NO_CHANGE,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            c.ok);
+        EXPECT_EQ(plat::svc::ServiceStartType("wzcsvc"), c.kept);
+    }
+    // Disabled, it does not start again once stopped.
+    ASSERT_EQ(wzc.Control(SERVICE_CONTROL_STOP), (std::pair<BOOL, DWORD>{TRUE, 0}));
+    EXPECT_EQ(wzc.Start(), (std::pair<BOOL, DWORD>{FALSE, ERROR_SERVICE_DISABLED}));
+}
+
+}  // namespace

@@ -110,6 +110,14 @@ bool AnsweredByLayer(const std::string& stem) {
     return false;
 }
 
+// The system libraries the layer builds as libraries of their own: they load from
+// beside the program as any library does, but report the system folder as theirs.
+bool SystemLibrary(const std::string& stem) {
+    for (const char* system : {"wzcsapi", "wlanapi"})
+        if (strcasecmp(stem.c_str(), system) == 0) return true;
+    return false;
+}
+
 std::string ResolveLibrary(const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     std::string stem = StemOf(name);
@@ -129,6 +137,11 @@ std::string ResolveLibrary(const std::string& name) {
 HMODULE Load(const std::string& name) {
     if (name.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string stem = StemOf(name);
+    if (SystemLibrary(stem) && Listed(plat::GetSetting("absentmodules", ""), stem + ".dll")) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     std::string path = ResolveLibrary(name);
@@ -168,6 +181,8 @@ std::u16string WindowsPathOf(const std::string& host) {
     if (EndsWith(file, ".so")) {
         file.resize(file.size() - 3);
         if (file.compare(0, 3, "lib") == 0) file = file.substr(3);
+        if (SystemLibrary(file))
+            return plat::SystemFolder() + u"\\" + plat::Utf8ToUtf16(file + ".dll");
         file += ".dll";
     } else if (file.find('.') == std::string::npos) {
         file += ".exe";

@@ -12,6 +12,8 @@ namespace plat::svc {
 
 // The print spooler's service name.
 inline constexpr const char* kSpoolerService = "Spooler";
+// The wireless configuration service's name.
+inline constexpr const char* kWzcService = "wzcsvc";
 
 // How the next stops of a service go: stop pending for pendingMs of the layer
 // clock (measured from the stop request by the clock of the process that asks for
@@ -25,6 +27,22 @@ struct SlowStop {
 };
 // False for an unknown service.
 PLATFORM_API bool SetSlowStop(std::string_view service, const SlowStop& script);
+
+// How the next starts of a service go: the next `failures` start requests fail
+// with `error` (the service stays stopped); an accepted start shows
+// SERVICE_START_PENDING to the next `pendingPolls` status queries (of any process
+// of the root) and SERVICE_RUNNING from the one after.
+struct SlowStart {
+    DWORD pendingPolls = 0;
+    DWORD failures = 0;
+    DWORD error = 1053;  // ERROR_SERVICE_REQUEST_TIMEOUT
+};
+// False for an unknown service.
+PLATFORM_API bool SetSlowStart(std::string_view service, const SlowStart& script);
+
+// The service's start type (SERVICE_AUTO_START on a fresh root; 0 for an unknown
+// service), as ChangeServiceConfig sets it.
+PLATFORM_API DWORD ServiceStartType(std::string_view service);
 
 // The service's current state (SERVICE_STOPPED, ..._STOP_PENDING, ..._RUNNING), 0
 // for an unknown service.

@@ -12,7 +12,12 @@
 // - A stop goes at once to SERVICE_STOPPED unless the root scripts a slow stop
 //   (machine/Services.h): SERVICE_STOP_PENDING for the scripted time of the layer
 //   clock, with the scripted wait hint and a check point that grows as scripted.
-//   A start goes at once to SERVICE_RUNNING.
+//   A start goes at once to SERVICE_RUNNING unless the root scripts a slow start:
+//   SERVICE_START_PENDING for the scripted number of status queries; scripted
+//   start failures answer their error. "wzcsvc", the wireless configuration
+//   service, is built in as well, running when the root is made.
+// - ChangeServiceConfig keeps only the start type; a disabled service
+//   (SERVICE_DISABLED) refuses to start with ERROR_SERVICE_DISABLED.
 // - A service handle's rights are checked: querying needs SERVICE_QUERY_STATUS
 //   (SERVICE_INTERROGATE for the interrogate control), stopping SERVICE_STOP,
 //   starting SERVICE_START; else ERROR_ACCESS_DENIED.
@@ -52,6 +57,13 @@ typedef SC_HANDLE* LPSC_HANDLE;
 #define SERVICE_WIN32_OWN_PROCESS 0x00000010
 #define SERVICE_WIN32_SHARE_PROCESS 0x00000020
 #define SERVICE_INTERACTIVE_PROCESS 0x00000100
+
+#define SERVICE_BOOT_START 0x00000000
+#define SERVICE_SYSTEM_START 0x00000001
+#define SERVICE_AUTO_START 0x00000002
+#define SERVICE_DEMAND_START 0x00000003
+#define SERVICE_DISABLED 0x00000004
+#define SERVICE_NO_CHANGE 0xFFFFFFFF
 
 #define SERVICE_STOPPED 0x00000001
 #define SERVICE_START_PENDING 0x00000002
@@ -106,6 +118,21 @@ WINBASEAPI BOOL WINAPI StartServiceA(SC_HANDLE hService, DWORD dwNumServiceArgs,
                                      LPCSTR* lpServiceArgVectors);
 WINBASEAPI BOOL WINAPI StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs,
                                      LPCWSTR* lpServiceArgVectors);
+// Needs SERVICE_CHANGE_CONFIG. Only dwStartType is kept (SERVICE_NO_CHANGE keeps
+// it as it is; a value above SERVICE_DISABLED: ERROR_INVALID_PARAMETER); the other
+// arguments are accepted and not kept.
+WINBASEAPI BOOL WINAPI ChangeServiceConfigA(SC_HANDLE hService, DWORD dwServiceType,
+                                            DWORD dwStartType, DWORD dwErrorControl,
+                                            LPCSTR lpBinaryPathName, LPCSTR lpLoadOrderGroup,
+                                            LPDWORD lpdwTagId, LPCSTR lpDependencies,
+                                            LPCSTR lpServiceStartName, LPCSTR lpPassword,
+                                            LPCSTR lpDisplayName);
+WINBASEAPI BOOL WINAPI ChangeServiceConfigW(SC_HANDLE hService, DWORD dwServiceType,
+                                            DWORD dwStartType, DWORD dwErrorControl,
+                                            LPCWSTR lpBinaryPathName, LPCWSTR lpLoadOrderGroup,
+                                            LPDWORD lpdwTagId, LPCWSTR lpDependencies,
+                                            LPCWSTR lpServiceStartName, LPCWSTR lpPassword,
+                                            LPCWSTR lpDisplayName);
 // Closes a manager's or a service's handle; anything else: ERROR_INVALID_HANDLE.
 WINBASEAPI BOOL WINAPI CloseServiceHandle(SC_HANDLE hSCObject);
 
@@ -114,9 +141,11 @@ WINBASEAPI BOOL WINAPI CloseServiceHandle(SC_HANDLE hSCObject);
 #define OpenSCManager OpenSCManagerW
 #define OpenService OpenServiceW
 #define StartService StartServiceW
+#define ChangeServiceConfig ChangeServiceConfigW
 #else
 #define SERVICES_ACTIVE_DATABASE SERVICES_ACTIVE_DATABASEA
 #define OpenSCManager OpenSCManagerA
 #define OpenService OpenServiceA
 #define StartService StartServiceA
+#define ChangeServiceConfig ChangeServiceConfigA
 #endif
