@@ -3,6 +3,7 @@
 // and the apply operations the connections' hooks, inside it.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -31,6 +32,8 @@ public:
     CConnection* FindByLink(LPCSTR lpszLink, LPCSTR lpszName = nullptr);
 
     void ApplyAll(void (CConnection::*pfn)());
+    // The same with an operation that needs more than the connection.
+    void ApplyAll(const std::function<void(CConnection&)>& fn);
     // TRUE when every connection answers TRUE; stops at the first FALSE.
     BOOL lAndApplyAll(BOOL (CConnection::*pfn)());
     // 0 when every connection answers 0; stops at and returns the first code.

@@ -86,3 +86,17 @@ NETTROVE_API TROVIX_STATUS HttpSetOption(TROVIX_HTTP_HANDLE hConnection, int nOp
 NETTROVE_API TROVIX_STATUS HttpGetOption(TROVIX_HTTP_HANDLE hConnection, int nOption,
                                          LPVOID pBuffer, LPDWORD pdwBufferLength);
 NETTROVE_API TROVIX_STATUS HttpResetLink(TROVIX_HTTP_HANDLE hConnection);
+
+// Notifications: the reports one device mails to the PC, queued per device.
+// The event is set each time a mail of the device has been received.
+NETTROVE_API TROVIX_STATUS NtfRegister(const CString& strDeviceIp, HANDLE hEvent,
+                                       TROVIX_NTF_HANDLE* phHandle);
+NETTROVE_API TROVIX_STATUS NtfUnregister(TROVIX_NTF_HANDLE hHandle);
+// Index 0: "Address", 1: "Port" of the local mail server.
+NETTROVE_API TROVIX_STATUS NtfEnumInfo(TROVIX_NTF_HANDLE hHandle, UINT nIndex, CString& strName,
+                                       CString& strValue);
+NETTROVE_API TROVIX_STATUS NtfGetDevice(TROVIX_NTF_HANDLE hHandle, CString& strDeviceIp);
+NETTROVE_API BOOL NtfQueueIsEmpty(TROVIX_NTF_HANDLE hHandle);
+// The oldest waiting mail of the device as XML; its file is deleted.
+NETTROVE_API TROVIX_STATUS NtfQueueRemoveHead(TROVIX_NTF_HANDLE hHandle, CXmlData& xmlData);
+NETTROVE_API void NtfQueueRemoveAll(TROVIX_NTF_HANDLE hHandle);
