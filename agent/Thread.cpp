@@ -7,16 +7,42 @@ CThread::CThread(DWORD period) : m_period(period) {
     if (!m_hStop) {
         DWORD error = GetLastError();
         Trace("CThread::CThread() : CreateEvent() failed. GetLastError() = %d\n", error);
-        throw CExcep(error);
+        throw CError(error);
     }
     m_hThread = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &m_threadId);
     if (!m_hThread) {
         DWORD error = GetLastError();
         Trace("CThread::CThread() : CreateThread() failed. GetLastError() = %d\n", error);
         CloseHandle(m_hStop);
-        throw CExcep(error);
+        throw CError(error);
     }
 }
+
+#ifdef CTHREAD_LAN_FORM
+
+// A subclass's destructor must Stop first while its own members still exist: by
+// the time this runs they are gone.
+CThread::~CThread() {
+    if (m_hThread) Stop();
+}
+
+DWORD CThread::Resume() { return ResumeThread(m_hThread); }
+
+BOOL CThread::Stop() {
+    if (!m_hThread) return FALSE;
+    SetEvent(m_hStop);
+    // A thread that was never resumed would be waited for for ever; resumed, it
+    // sees the stop event at once.
+    ResumeThread(m_hThread);
+    WaitForSingleObject(m_hThread, INFINITE);
+    CloseHandle(m_hStop);
+    m_hStop = nullptr;
+    const BOOL closed = CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    return closed;
+}
+
+#else
 
 // A subclass's destructor must stop the thread first (RequestStop and Join) while
 // its own members still exist: by the time this runs they are gone.
@@ -43,6 +69,8 @@ void CThread::Join() {
     ResumeThread(m_hThread);
     WaitForSingleObject(m_hThread, INFINITE);
 }
+
+#endif
 
 DWORD WINAPI CThread::ThreadProc(LPVOID self) {
     static_cast<CThread*>(self)->Run();

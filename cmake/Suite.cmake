@@ -132,7 +132,8 @@ endfunction()
 #                                  in the build's width
 #     [INCLUDE <dir>...]           public include folders
 #     [LINK <target>...]           what it links (NAME@ for the width's library)
-#     [DEFINES <definition>...])   its own compile definitions
+#     [DEFINES <definition>...]    its own compile definitions
+#     [NO_PCH])                    no precompiled header (see suite_object_pch)
 #
 # Its sources are compiled once per width into the object library <name>_objects
 # (<name>U_objects), which the deliverable is made from and its tests may build in.
@@ -141,7 +142,7 @@ endfunction()
 # shows that the layer's private headers and the machine's control surface cannot
 # be included from them.
 function(suite_deliverable name)
-  cmake_parse_arguments(D "" "KIND;WIDTHS;MAIN" "SOURCES;BUILD_IN;INCLUDE;LINK;DEFINES"
+  cmake_parse_arguments(D "NO_PCH" "KIND;WIDTHS;MAIN" "SOURCES;BUILD_IN;INCLUDE;LINK;DEFINES"
                         ${ARGN})
   if(NOT D_KIND MATCHES "^(SHARED|PLUGIN|PROGRAM)$")
     message(FATAL_ERROR "${name}: KIND is SHARED, PLUGIN or PROGRAM, not '${D_KIND}'")
@@ -171,6 +172,16 @@ function(suite_deliverable name)
       target_link_libraries(${objects} PUBLIC ${in})
     endforeach()
     set_property(TARGET ${objects} PROPERTY SUITE_BUILT_IN ${built_in})
+    # Libraries of a few sources gain nothing from a precompiled header.
+    list(FILTER D_SOURCES INCLUDE REGEX "\\.(cc|cpp|cxx)$")
+    list(LENGTH D_SOURCES source_count)
+    if(NOT D_NO_PCH AND source_count GREATER_EQUAL 5)
+      if(D_LINK MATCHES "(^|;)framework@?(;|$)")
+        suite_object_pch(${objects} <afx.h> <afxwin.h> ${SUITE_PCH_STANDARD_HEADERS})
+      else()
+        suite_object_pch(${objects} ${SUITE_PCH_STANDARD_HEADERS})
+      endif()
+    endif()
 
     if(D_KIND STREQUAL "PROGRAM")
       add_executable(${target} ${D_MAIN})
@@ -237,6 +248,12 @@ function(suite_test target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE platform_testing GTest::gtest)
   suite_warnings(${target})
+  if(SUITE_SANITIZE)
+    # The tests' own bodies, thousands of short-lived assertion temporaries, are
+    # not watched for stack use after scope: that instrumentation doubles the time
+    # to build them. The code under test keeps it.
+    target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
@@ -262,4 +279,43 @@ function(suite_test_pch target group)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${P_HEADERS})
     set_property(GLOBAL PROPERTY SUITE_TEST_PCH_${group} ${target})
   endif()
+endfunction()
+
+# The larger libraries' objects share one precompiled header of the headers
+# nearly all of their sources include (the framework's, the standard library's):
+# parsing them once instead of once a source takes most of the time out of
+# building these libraries. A source that defines or undefines a macro before its
+# first include is built from the headers themselves, so that it still sees its
+# own definitions.
+set(SUITE_PCH_STANDARD_HEADERS <algorithm> <cstring> <map> <memory> <mutex> <string> <vector>)
+function(suite_object_pch target)
+  if(NOT SUITE_OBJECT_PCH)
+    return()
+  endif()
+  set(headers)
+  foreach(header IN LISTS ARGN)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(cc|cpp|cxx)$" OR source MATCHES "^\\$<")
+      continue()
+    endif()
+    if(IS_ABSOLUTE "${source}")
+      set(path "${source}")
+    else()
+      set(path "${dir}/${source}")
+    endif()
+    file(READ "${path}" text LIMIT 16384)
+    string(FIND "${text}" "#include" first)
+    if(first GREATER 0)
+      string(SUBSTRING "${text}" 0 ${first} head)
+      if(head MATCHES "#[ \t]*(define|undef)[ \t]")
+        set_property(SOURCE "${path}" TARGET_DIRECTORY ${target}
+                     PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()

@@ -13,6 +13,7 @@
 #include "FlashwickStage.h"
 #include "DriverPagesStage.h"
 #include "InstallerStage.h"
+#include "LanStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -109,6 +110,7 @@ int main() {
                   {"device proxy", false},
                   {"firmware update", false},
                   {"MIME parser", false},
+                  {"LAN interface", false},
                   {"installer", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
@@ -122,8 +124,9 @@ int main() {
     stages[7].ok = demo::RunDevliftStage();
     stages[8].ok = demo::RunFlashwickStage();
     stages[9].ok = demo::RunMimeStage();
+    stages[10].ok = demo::RunLanStage();
     // Last: it removes the suite's printers, as an uninstall does.
-    stages[10].ok = demo::RunInstallerStage();
+    stages[11].ok = demo::RunInstallerStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

@@ -203,8 +203,10 @@ bool RunInstallerStage() {
     ShowMachine("before");
     if (!WriteBytes("C:\\Setup\\cleanup.txt", kScript)) return false;
     std::printf("  the set-up's script C:\\Setup\\cleanup.txt, run by ostrid-run:\n");
-    const bool ran = RunOwnProgram(u"ostrid-run.exe", "set-up script",
-                                   plat::Utf8ToUtf16(HostPath("C:\\Setup\\cleanup.txt")));
+    // One argument, quoted: the machine root's path may hold blanks.
+    const bool ran =
+        RunOwnProgram(u"ostrid-run.exe", "set-up script",
+                      u"\"" + plat::Utf8ToUtf16(HostPath("C:\\Setup\\cleanup.txt")) + u"\"");
     std::printf("  %s\\Ostrid.log:\n", WindowsFolder().c_str());
     std::ifstream log(HostPath(WindowsFolder() + "\\Ostrid.log"), std::ios::binary);
     for (std::string line; std::getline(log, line);) {

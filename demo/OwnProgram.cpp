@@ -48,7 +48,7 @@ bool RunOwnProgram(const WCHAR* program, const char* what, const std::u16string&
     // Found in this program's own folder, as Windows looks for a bare name; the
     // command line must be writable.
     std::u16string name(plat::WideView(program));
-    if (!arguments.empty()) name += u" \"" + arguments + u"\"";
+    if (!arguments.empty()) name += u" " + arguments;
     std::vector<WCHAR> commandLine(name.begin(), name.end());
     commandLine.push_back(0);
     STARTUPINFOW startup{};

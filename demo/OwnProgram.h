@@ -17,10 +17,10 @@ std::u16string ProgramFolder();
 // and shows its path; false when it cannot be written.
 bool WriteProgramFile(const char16_t* name, const std::string& bytes);
 
-// Runs the program found in the demo's own folder and waits for it; a program
-// that does not end is stopped. `what` names it in the lines shown ("applet":
-// "the applet's program exited with 0"). The arguments follow the program's name
-// on its command line. True when it exited with 0.
+// Runs the program found in the demo's own folder, with the arguments when given
+// (split by the Windows rules), and waits for it; a program that does not end is
+// stopped. `what` names it in the lines shown ("applet": "the applet's program
+// exited with 0"). True when it exited with 0.
 bool RunOwnProgram(const WCHAR* program, const char* what, const std::u16string& arguments = {});
 
 }  // namespace demo

@@ -50,8 +50,21 @@ void CConnectionList::RemoveAll() {
 }
 
 CConnection* CConnectionList::FindByLink(LPCSTR lpszLink, LPCSTR lpszName) {
-    const CString link = lpszLink ? lpszLink : kNoNameLink;
     CSemaphoreLock::CHold hold(m_Lock);
+    return FindByLinkLocked(lpszLink, lpszName);
+}
+
+BOOL CConnectionList::VisitByLink(LPCSTR lpszLink, LPCSTR lpszName,
+                                  const std::function<void(CConnection&)>& visit) {
+    CSemaphoreLock::CHold hold(m_Lock);
+    CConnection* pConnection = FindByLinkLocked(lpszLink, lpszName);
+    if (!pConnection) return FALSE;
+    visit(*pConnection);
+    return TRUE;
+}
+
+CConnection* CConnectionList::FindByLinkLocked(LPCSTR lpszLink, LPCSTR lpszName) {
+    const CString link = lpszLink ? lpszLink : kNoNameLink;
     for (const auto& entry : m_List) {
         const CString& own = entry->GetLink();
         if (own.GetLength() != link.GetLength() ||

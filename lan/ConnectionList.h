@@ -30,6 +30,10 @@ public:
     // The first from the head with this link (null: "<NoName>") and, when
     // lpszName is given, this class name.
     CConnection* FindByLink(LPCSTR lpszLink, LPCSTR lpszName = nullptr);
+    // Runs visit on what FindByLink would find, while the list is locked, so that
+    // no other thread removes it meanwhile; FALSE when there is none.
+    BOOL VisitByLink(LPCSTR lpszLink, LPCSTR lpszName,
+                     const std::function<void(CConnection&)>& visit);
 
     void ApplyAll(void (CConnection::*pfn)());
     // The same with an operation that needs more than the connection.
@@ -40,6 +44,9 @@ public:
     DWORD dwApplyAll(DWORD (CConnection::*pfn)());
 
 private:
+    // FindByLink with the lock held.
+    CConnection* FindByLinkLocked(LPCSTR lpszLink, LPCSTR lpszName);
+
     CSemaphoreLock m_Lock;
     std::list<std::unique_ptr<CConnection>> m_List;
 };

@@ -2,7 +2,9 @@
 // made: the system's device changes reach no caller through this interface.
 #include "ApiFrame.h"
 #include "Nettrove.h"
+#include "PnpConnection.h"
 #include "Trace.h"
+#include "TrovixStatus.h"
 
 DWORD GetConnectionType() {
     CApiFrame frame;
@@ -16,6 +18,12 @@ TROVIX_STATUS PnpRegister(const CString& strLink, TROVIX_PNP_CALLBACK, LPVOID, T
     if (strLink.IsEmpty()) {
         NettroveTrace("PnpRegister() : strLink parameter is empty\n");
         return TROVIX_INVALID_PARAMETER;
+    }
+    // The registration refuses to be made; nothing is added.
+    try {
+        CPnpConnection connection(&NettroveApp().Connections(), strLink);
+    } catch (const CConnection::CExcep& e) {
+        return TrovixStatusFromWin32(e.m_dwError);
     }
     return TROVIX_NOT_SUPPORTED;
 }

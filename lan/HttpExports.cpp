@@ -2,22 +2,16 @@
 // two time-outs.
 #include <cstring>
 #include <cstdint>
-#include <iterator>
 #include <new>
 
 #include "ApiFrame.h"
+#include "HttpVerb.h"
 #include "Nettrove.h"
 #include "Trace.h"
 #include "TrovixStatus.h"
 #include "XmlConnectionWS.h"
 
 namespace {
-
-LPCSTR VerbName(int nVerb) {
-    static const LPCSTR names[] = {"POST", "GET", "HEAD", "PUT", "LINK", "DELETE", "UNLINK"};
-    if (nVerb < 0 || nVerb >= static_cast<int>(std::size(names))) return "???";
-    return names[nVerb];
-}
 
 // Traces show a handle or buffer as the 32-bit number their format has room for.
 unsigned int Shown(const void* p) {
@@ -101,11 +95,12 @@ TROVIX_STATUS HttpOpenURL(TROVIX_HTTP_HANDLE hConnection, int nVerb, LPCSTR lpsz
     if ((nVerb == TROVIX_HTTP_PUT || nVerb == TROVIX_HTTP_POST) && nBufferSize != 0 && !pBuffer) {
         NettroveTrace(
             "HttpOpenURL(verb=%d(%s), nBufferSize=%d, pBuffer=0x%08x) : Invalid parameter\n", nVerb,
-            VerbName(nVerb), static_cast<int>(nBufferSize), Shown(pBuffer));
+            HttpVerbName(nVerb), static_cast<int>(nBufferSize), Shown(pBuffer));
         status = TROVIX_INVALID_PARAMETER;
     } else {
-        if (nVerb != TROVIX_HTTP_POST && nVerb != TROVIX_HTTP_GET && nVerb != TROVIX_HTTP_PUT)
-            NettroveTrace("HttpOpenURL(verb=%d(%s)) : Not implemented\n", nVerb, VerbName(nVerb));
+        if (!IsHttpVerbCarriedOut(nVerb))
+            NettroveTrace("HttpOpenURL(verb=%d(%s)) : Not implemented\n", nVerb,
+                          HttpVerbName(nVerb));
         CXmlConnection* pConnection = FindHttp(hConnection);
         status = pConnection ? pConnection->OpenURL(nVerb, lpszUrl, nBufferSize, pBuffer, xmlData)
                              : TROVIX_NOT_REGISTERED;

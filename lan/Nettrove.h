@@ -60,6 +60,25 @@ NETTROVE_API TROVIX_STATUS PnpRegister(const CString& strLink, TROVIX_PNP_CALLBA
                                        LPVOID pUserData, TROVIX_PNP_HANDLE* phHandle);
 NETTROVE_API TROVIX_STATUS PnpUnregister(TROVIX_PNP_HANDLE hHandle);
 
+// Power. The callbacks run on the thread that loaded the library, while it
+// dispatches window messages; each gets the user data given at registration.
+typedef TROVIX_HANDLE TROVIX_POW_HANDLE;
+// FALSE refuses the system's query to suspend.
+typedef BOOL (*TROVIX_POW_QUERY_SUSPEND)(LPVOID pUserData);
+typedef void (*TROVIX_POW_QUERY_SUSPEND_FAILED)(LPVOID pUserData, TROVIX_STATUS status);
+typedef void (*TROVIX_POW_SUSPEND)(LPVOID pUserData);
+typedef void (*TROVIX_POW_RESUME_SUSPEND)(LPVOID pUserData, TROVIX_STATUS status);
+
+NETTROVE_API DWORD PowIsSupported();
+NETTROVE_API DWORD PshIsSupported();
+// Only the resume callback is required; one registration at a time.
+NETTROVE_API TROVIX_STATUS PowRegister(TROVIX_POW_QUERY_SUSPEND pOnQuerySuspend,
+                                       TROVIX_POW_QUERY_SUSPEND_FAILED pOnQuerySuspendFailed,
+                                       TROVIX_POW_SUSPEND pOnSuspend,
+                                       TROVIX_POW_RESUME_SUSPEND pOnResumeSuspend, LPVOID pUserData,
+                                       TROVIX_POW_HANDLE* phHandle);
+NETTROVE_API TROVIX_STATUS PowUnregister(TROVIX_POW_HANDLE hHandle);
+
 // HTTP. Verbs of HttpOpenURL.
 #define TROVIX_HTTP_POST 0
 #define TROVIX_HTTP_GET 1

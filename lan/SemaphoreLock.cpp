@@ -8,4 +8,8 @@ CSemaphoreLock::~CSemaphoreLock() {
 
 void CSemaphoreLock::Lock() { ::WaitForSingleObject(m_hSemaphore, INFINITE); }
 
+BOOL CSemaphoreLock::Lock(DWORD dwMilliseconds) {
+    return ::WaitForSingleObject(m_hSemaphore, dwMilliseconds) == WAIT_OBJECT_0;
+}
+
 void CSemaphoreLock::Unlock() { ::ReleaseSemaphore(m_hSemaphore, 1, nullptr); }

@@ -15,6 +15,8 @@ public:
     // FALSE when the semaphore could not be created (GetLastError tells why).
     BOOL IsValid() const { return m_hSemaphore != nullptr; }
     void Lock();
+    // FALSE when the lock was not had within dwMilliseconds.
+    BOOL Lock(DWORD dwMilliseconds);
     void Unlock();
 
     // Holds the lock for a scope.

@@ -1,27 +1,15 @@
 #include "XmlConnectionWS.h"
 
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
 
+#include "HttpVerb.h"
 #include "Trace.h"
 #include "TrovixStatus.h"
 #include "webkell/HttpRequest.h"
 
 namespace {
-
-// The request kind of each verb of the interface; -1 for those not carried out.
-constexpr int kNoKind = -1;
-const int kVerbKinds[] = {
-    CHttpRequest::verbPost,  // 0 POST
-    CHttpRequest::verbGet,   // 1 GET
-    kNoKind,                 // 2 HEAD
-    CHttpRequest::verbPut,   // 3 PUT
-    kNoKind,                 // 4 LINK
-    kNoKind,                 // 5 DELETE
-    kNoKind,                 // 6 UNLINK
-};
 
 DWORD RequestFailure(DWORD dwErrorKind) {
     switch (dwErrorKind) {
@@ -93,41 +81,36 @@ DWORD CXmlConnectionWS::Reset() { return 0; }
 
 TROVIX_STATUS CXmlConnectionWS::OpenURL(int nVerb, LPCSTR lpszUrl, DWORD nBufferSize,
                                         LPVOID pBuffer, CXmlData& xmlData) {
-    if (nVerb < 0 || nVerb >= static_cast<int>(std::size(kVerbKinds))) {
+    const CHttpVerb* pVerb = FindHttpVerb(nVerb);
+    if (!pVerb) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : Unmatched TROVIX verb %d\n", nVerb);
         return TROVIX_INVALID_PARAMETER;
     }
-    const int nKind = kVerbKinds[nVerb];
-    if (nKind == kNoKind) {
+    const int nKind = pVerb->m_nRequestKind;
+    if (nKind == CHttpVerb::kNoRequestKind) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : No WS match for TROVIX verb %d\n", nVerb);
         return TROVIX_INVALID_PARAMETER;
     }
 
-    // The request is gone before the answer is read: it holds no resource
-    // between calls.
-    Strovel::CStringB answer;
-    DWORD dwError = 0;
-    {
-        std::unique_ptr<CHttpRequest> request(
-            new (std::nothrow) CHttpRequest(nKind, CStringA(GetLink()), kHttpPort));
-        if (!request) {
-            NettroveTrace("CXmlConnectionWS::OpenURL() : Unable to allocate CHttpRequest object\n");
-            return TROVIX_INSUFFICIENT_RESOURCES;
-        }
-        request->m_dwReceiveTimeout = m_dwReceiveTimeout;
-        request->m_dwSendTimeout = m_dwSendTimeout;
-        // The device gets what the caller gave: a request that reports success
-        // must have carried its body.
-        if (nKind != CHttpRequest::verbGet)
-            request->SetBody(static_cast<const BYTE*>(pBuffer), nBufferSize);
-        if (request->RequestFile(CStringA(lpszUrl ? lpszUrl : "")))
-            answer = request->GetAnswer();
-        else
-            dwError = RequestFailure(request->m_dwError);
+    // The request is made per call and holds no resource between calls; its
+    // answer is read where it lies, since it may be megabytes.
+    std::unique_ptr<CHttpRequest> request(new (std::nothrow)
+                                              CHttpRequest(nKind, CStringA(GetLink()), kHttpPort));
+    if (!request) {
+        NettroveTrace("CXmlConnectionWS::OpenURL() : Unable to allocate CHttpRequest object\n");
+        return TROVIX_INSUFFICIENT_RESOURCES;
     }
-    if (dwError != 0) return TrovixStatusFromWin32(dwError);
+    request->m_dwReceiveTimeout = m_dwReceiveTimeout;
+    request->m_dwSendTimeout = m_dwSendTimeout;
+    // The device gets what the caller gave: a request that reports success
+    // must have carried its body.
+    if (nKind != CHttpRequest::verbGet)
+        request->SetBody(static_cast<const BYTE*>(pBuffer), nBufferSize);
+    if (!request->RequestFile(CStringA(lpszUrl ? lpszUrl : "")))
+        return TrovixStatusFromWin32(RequestFailure(request->m_dwError));
+    const Strovel::CStringB& answer = request->GetAnswer();
 
-    dwError = ParseHTTP(answer);
+    DWORD dwError = ParseHTTP(answer);
     if (dwError != 0) {
         NettroveTrace("CXmlConnectionWS::OpenURL() : ParseHTTP() failed. GetLastError() = %d\n",
                       static_cast<int>(dwError));

@@ -3,7 +3,7 @@
 # Only packages that are missing are installed.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev sqlite3 libxml2-dev libxslt1-dev libcrypto++-dev ccache clang
+          libsqlite3-dev sqlite3 libxml2-dev libxslt1-dev libcrypto++-dev ccache clang lld
           libclang-rt-14-dev libpugixml-dev libgmime-3.0-dev libcpp-httplib-dev
           python3-aiosmtpd)
 missing=()

@@ -215,6 +215,29 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "  fax number in To       0140506070",
         "attachment files: 1\n  C:\\WINDOWS\\TEMP\\PJ",
         ".TMP, 101 bytes, beginning \"%PDF-1.4\"",
+        // The LAN device interface: a program outside the suite loads Nettrove and
+        // reaches the emulated LAN device over HTTP (status read, a setting put and
+        // read back), then hears of the system's suspend and resume through its power
+        // callbacks, called on its loading thread while it dispatches messages.
+        "the emulated LAN device serves http://127.0.0.5/ (port ",
+        "HttpConnect(127.0.0.5) : 0\n"
+        "HttpOpenURL(get /status.xml) : 0\n"
+        "<?xml version=\"1.0\"?>\n"
+        "<Status><Model>Tessaro LAN</Model><Power>On</Power><Paper>Loaded</Paper></Status>\n",
+        "HttpOpenURL(put /settings.xml, 52 bytes) : 0\n",
+        "HttpOpenURL(get /settings.xml) : 0\n"
+        "<Settings><SleepMinutes>30</SleepMinutes></Settings>\n",
+        "PowRegister : 0\n"
+        "  callback: query suspend -> TRUE\n"
+        "broadcast PBT_APMQUERYSUSPEND: 1 window(s) answered, granted\n"
+        "  callback: suspend\n"
+        "broadcast PBT_APMSUSPEND: 1 window(s) answered, granted\n"
+        "  callback: resume suspend, status 0\n"
+        "broadcast PBT_APMRESUMESUSPEND: 1 window(s) answered, granted\n"
+        "PowUnregister : 0\n",
+        "the LAN interface's program exited with 0",
+        "the device received: PUT /settings.xml "
+        "<Settings><SleepMinutes>30</SleepMinutes></Settings>",
         // The installer actions clean up an earlier installation: the machine before,
         // the set-up script's calls on Ostrid with the uninstaller answered, the log,
         // and the machine after (the printer with a pending job kept).

@@ -17,6 +17,9 @@ std::string StatusXml(int status) {
            "</Code></Error>\r\n";
 }
 
+// How long Start waits for the server's thread to listen.
+constexpr std::chrono::seconds kListenWait{20};
+
 }  // namespace
 
 LanDevice::LanDevice(LanDeviceConfig config)
@@ -48,6 +51,15 @@ bool LanDevice::Start(std::string* error) {
     }
     recorded_ = port_ != 80;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // The server can only be stopped once it listens: a Stop that came before
+    // would leave its thread waiting for a connection for ever.
+    const auto deadline = std::chrono::steady_clock::now() + kListenWait;
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (!server_->is_running()) {
+        *error = "the device does not listen on " + config_.address;
+        return false;
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The connection base: opening and closing against the process's open count,
-// a second open refused, and the hooks' answers when a class keeps them.
+// a second open refused, the hooks' answers when a class keeps them, and the
+// system-event connections.
 #include <gtest/gtest.h>
 
+#include "PnpConnection.h"
+#include "PowerSystemConnection.h"
 #include "TestConnection.h"
 #include "machine/DebugSink.h"
 
@@ -61,4 +64,67 @@ TEST(Connection, CExcepCarriesTheWin32Code) {
     } catch (const CConnection::CExcep& e) {
         EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_SUPPORTED), e.m_dwError);
     }
+}
+
+namespace {
+
+struct CallbackJournal {
+    std::vector<std::string> calls;
+};
+
+void Failed(LPVOID data, TROVIX_STATUS status) {
+    static_cast<CallbackJournal*>(data)->calls.push_back("failed " + std::to_string(status));
+}
+
+void Resumed(LPVOID data, TROVIX_STATUS status) {
+    static_cast<CallbackJournal*>(data)->calls.push_back("resumed " + std::to_string(status));
+}
+
+}  // namespace
+
+TEST(Connection, PowerRegistrationIsOpenWithoutLinkAndMapsCodesForItsCallbacks) {
+    CallbackJournal journal;
+    CPowerCallbacks callbacks;
+    callbacks.m_pOnQuerySuspendFailed = Failed;
+    callbacks.m_pOnResumeSuspend = Resumed;
+    callbacks.m_pUserData = &journal;
+    const LONG before = CConnection::GetOpenCount();
+    {
+        CPowerSystemConnection power(nullptr, callbacks);
+        EXPECT_TRUE(power.IsOpen());
+        EXPECT_EQ(CString("CPowerSystemConnection"), power.GetName());
+        EXPECT_EQ(CString("<NoName>"), power.GetLink());
+        EXPECT_EQ(before + 1, CConnection::GetOpenCount());
+        // Its own hooks keep the base's answers; the window calls the callbacks.
+        EXPECT_TRUE(power.OnQuerySuspend());
+        EXPECT_EQ(0u, power.OnResumeSuspend());
+        const CPowerCallbacks& kept = power.GetCallbacks();
+        EXPECT_TRUE(kept.OnQuerySuspend());  // no query callback: allowed
+        kept.OnSuspend();                    // no suspend callback: nothing
+        struct Code {
+            DWORD win32;
+            TROVIX_STATUS status;
+        };
+        for (const Code& code : {Code{0, 0}, Code{ERROR_BUSY, 6}, Code{1460, 7}, Code{1235, 12}}) {
+            kept.OnQuerySuspendFailed(code.win32);
+            kept.OnResumeSuspend(code.win32);
+        }
+    }
+    EXPECT_EQ(before, CConnection::GetOpenCount());
+    EXPECT_EQ(std::vector<std::string>({"failed 0", "resumed 0", "failed 6", "resumed 6",
+                                        "failed 7", "resumed 7", "failed 12", "resumed 12"}),
+              journal.calls);
+}
+
+TEST(Connection, DeviceChangeRegistrationIsNeverMade) {
+    const LONG before = CConnection::GetOpenCount();
+    for (LPCSTR link : {"10.0.0.1", "printer.local"}) {
+        try {
+            CPnpConnection refused(nullptr, link);
+            ADD_FAILURE() << link;
+        } catch (const CConnection::CExcep& e) {
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_SUPPORTED), e.m_dwError) << link;
+        }
+    }
+    EXPECT_EQ(before, CConnection::GetOpenCount());
 }

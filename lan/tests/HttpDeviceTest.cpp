@@ -1,10 +1,5 @@
 // Requests through the exports to the emulated LAN device on port 80 of a
 // loopback address, and to raw loopback peers for answers no web server sends.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +7,7 @@
 #include "LanDevice.h"
 #include "LoadedNettrove.h"
 #include "LoopbackAddress.h"
+#include "RawPeer.h"
 #include "machine/DebugSink.h"
 
 namespace {
@@ -30,44 +26,6 @@ CXmlData Kept() {
     xml.m_Data.Copy(reinterpret_cast<const BYTE*>(kKept), 4);
     return xml;
 }
-
-// A listener on port 80 of its own loopback address that takes one connection,
-// reads the request's head, sends the given bytes and closes.
-class RawPeer {
-public:
-    explicit RawPeer(const std::string& address) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(80);
-        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        bound_ =
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0;
-    }
-    ~RawPeer() {
-        if (thread_.joinable()) thread_.join();
-        ::close(fd_);
-    }
-    bool Bound() const { return bound_; }
-    void Answer(std::string bytes) {
-        thread_ = std::thread([this, bytes = std::move(bytes)] {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::string head;
-            char ch;
-            while (head.find("\r\n\r\n") == std::string::npos && ::recv(c, &ch, 1, 0) == 1)
-                head += ch;
-            ::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            ::close(c);
-        });
-    }
-
-private:
-    int fd_;
-    bool bound_ = false;
-    std::thread thread_;
-};
 
 class HttpDevice : public LoadedNettrove {
 protected:
@@ -224,4 +182,20 @@ TEST_F(HttpDevice, RawAnswersWithoutBlankLineOrStatusLineAreRefused) {
             lines.erase(lines.begin() + c.traces.size(), lines.end());
         EXPECT_EQ(c.traces, lines) << c.what;
     }
+}
+
+TEST_F(HttpDevice, RawPeersAnswerWhenPort80OfTheirAddressCannotBeHad) {
+    // Port 80 of the address is taken (or, for a normal user, refused anyway):
+    // the peer still answers the requests for port 80 of its address.
+    const std::string address = OwnLoopbackAddress(3);
+    RawPeer taken(address);
+    RawPeer peer(address);
+    ASSERT_TRUE(peer.Bound()) << address;
+    EXPECT_NE(80, peer.Port());
+    peer.Answer("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<Raw/>");
+    TROVIX_HTTP_HANDLE raw = nullptr;
+    ASSERT_EQ(0u, api.HttpConnect(CString(address.c_str()), &raw));
+    CXmlData xml = Kept();
+    EXPECT_EQ(0u, api.HttpOpenURL(raw, TROVIX_HTTP_GET, "/raw.xml", 0, nullptr, xml));
+    EXPECT_EQ("<Raw/>", Text(xml));
 }

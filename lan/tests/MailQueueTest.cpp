@@ -25,7 +25,10 @@ std::string Text(const Strovel::CStringB& bytes) {
 
 class MailQueue : public testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(Host()); }
+    void SetUp() override {
+        fs::remove_all(Host());
+        fs::create_directories(Host());
+    }
 
     static fs::path Host() { return plat::WindowsToHostPath(u"C:\\mail"); }
 

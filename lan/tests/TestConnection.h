@@ -29,6 +29,11 @@ public:
         m_Journal.push_back(m_Tag + " resume");
         return m_Code;
     }
+    DWORD OnQuerySuspendFailed() override {
+        m_Journal.push_back(m_Tag + " query failed");
+        return m_Code;
+    }
+    void OnDeviceChange() override { m_Journal.push_back(m_Tag + " device change"); }
 
     BOOL m_Agree = TRUE;
     DWORD m_Code = 0;

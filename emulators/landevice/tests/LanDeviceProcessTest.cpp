@@ -1,6 +1,6 @@
 // The emulator program as its own process: scripted by its arguments, serving on
 // its loopback address with its port recorded in the machine root, and stopped by
-// the end of its standard input.
+// the end of its standard input; and the device in a test's process, stopped at once.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LanDevice.h"
 #include "LanPortRecord.h"
 
 extern char** environ;
@@ -124,3 +125,16 @@ TEST(LanDeviceProcess, RefusesAnUnknownOption) {
 }
 
 }  // namespace
+
+TEST(LanDeviceInProcess, StopsAtOnceEvenRightAfterItStarted) {
+    // A device stopped before its server thread listened used to wait for a
+    // connection for ever; each round must end.
+    for (int round = 0; round < 20; ++round) {
+        emu::LanDevice device(emu::LanDeviceConfig{"127.0.0.25", 0});
+        std::string error;
+        ASSERT_TRUE(device.Start(&error)) << error;
+        EXPECT_EQ(plat::ReadLanPortRecord("127.0.0.25"), device.Port());
+        device.Stop();
+        EXPECT_EQ(plat::ReadLanPortRecord("127.0.0.25"), 0);
+    }
+}

@@ -153,7 +153,7 @@ void CHttpRequest::SetBody(const BYTE* pData, DWORD nSize) {
     }
 }
 
-Strovel::CStringB CHttpRequest::GetAnswer() const { return m_answer; }
+const Strovel::CStringB& CHttpRequest::GetAnswer() const { return m_answer; }
 
 bool CHttpRequest::RequestFile(const CStringA& url) {
     m_answer = Strovel::CStringB();
@@ -275,8 +275,8 @@ bool CHttpRequest::RequestFile(const CStringA& url) {
             }
         }
     }
-    m_answer = Strovel::CStringB(reinterpret_cast<const BYTE*>(answer.data()),
-                                 static_cast<DWORD>(answer.size()));
+    // Copied in place: a megabyte answer is not worth a second copy.
+    m_answer.Copy(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size()));
     m_dwError = errNone;
     return true;
 }

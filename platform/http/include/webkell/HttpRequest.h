@@ -49,8 +49,9 @@ public:
     // False with m_dwError set when it could not; the answer is then empty.
     bool RequestFile(const CStringA& url);
 
-    // The answer as received: status line, header lines, blank line and body.
-    Strovel::CStringB GetAnswer() const;
+    // The answer as received: status line, header lines, blank line and body. It
+    // lives as long as the request, until the next RequestFile.
+    const Strovel::CStringB& GetAnswer() const;
 
     // Milliseconds. Receiving covers the whole answer after the request is sent;
     // sending covers connecting and sending the request with its body.
