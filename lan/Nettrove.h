@@ -119,3 +119,14 @@ NETTROVE_API BOOL NtfQueueIsEmpty(TROVIX_NTF_HANDLE hHandle);
 // The oldest waiting mail of the device as XML; its file is deleted.
 NETTROVE_API TROVIX_STATUS NtfQueueRemoveHead(TROVIX_NTF_HANDLE hHandle, CXmlData& xmlData);
 NETTROVE_API void NtfQueueRemoveAll(TROVIX_NTF_HANDLE hHandle);
+
+// Push: a stored mail file sent to a device's own mail server on a thread of
+// its own; the event is set when the push has ended. Closing the push deletes
+// the file.
+typedef TROVIX_HANDLE TROVIX_PSH_HANDLE;
+NETTROVE_API TROVIX_STATUS PshStartSend(LPCSTR lpszLink, LPCSTR lpszFile, HANDLE hCompletionEvent,
+                                        TROVIX_PSH_HANDLE* phHandle);
+NETTROVE_API TROVIX_STATUS PshClose(TROVIX_PSH_HANDLE hHandle);
+// The push's result: 11 while it runs.
+NETTROVE_API TROVIX_STATUS PshGetCompletionResult(TROVIX_PSH_HANDLE hHandle,
+                                                  TROVIX_STATUS* pStatus);
