@@ -81,6 +81,11 @@ void CConnectionList::ApplyAll(void (CConnection::*pfn)()) {
     for (const auto& entry : m_List) (entry.get()->*pfn)();
 }
 
+void CConnectionList::ApplyAll(const std::function<void(CConnection&)>& fn) {
+    CSemaphoreLock::CHold hold(m_Lock);
+    for (const auto& entry : m_List) fn(*entry);
+}
+
 BOOL CConnectionList::lAndApplyAll(BOOL (CConnection::*pfn)()) {
     CSemaphoreLock::CHold hold(m_Lock);
     for (const auto& entry : m_List)

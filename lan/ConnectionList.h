@@ -36,6 +36,8 @@ public:
                      const std::function<void(CConnection&)>& visit);
 
     void ApplyAll(void (CConnection::*pfn)());
+    // The same with an operation that needs more than the connection.
+    void ApplyAll(const std::function<void(CConnection&)>& fn);
     // TRUE when every connection answers TRUE; stops at the first FALSE.
     BOOL lAndApplyAll(BOOL (CConnection::*pfn)());
     // 0 when every connection answers 0; stops at and returns the first code.

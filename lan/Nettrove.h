@@ -105,3 +105,28 @@ NETTROVE_API TROVIX_STATUS HttpSetOption(TROVIX_HTTP_HANDLE hConnection, int nOp
 NETTROVE_API TROVIX_STATUS HttpGetOption(TROVIX_HTTP_HANDLE hConnection, int nOption,
                                          LPVOID pBuffer, LPDWORD pdwBufferLength);
 NETTROVE_API TROVIX_STATUS HttpResetLink(TROVIX_HTTP_HANDLE hConnection);
+
+// Notifications: the reports one device mails to the PC, queued per device.
+// The event is set each time a mail of the device has been received.
+NETTROVE_API TROVIX_STATUS NtfRegister(const CString& strDeviceIp, HANDLE hEvent,
+                                       TROVIX_NTF_HANDLE* phHandle);
+NETTROVE_API TROVIX_STATUS NtfUnregister(TROVIX_NTF_HANDLE hHandle);
+// Index 0: "Address", 1: "Port" of the local mail server.
+NETTROVE_API TROVIX_STATUS NtfEnumInfo(TROVIX_NTF_HANDLE hHandle, UINT nIndex, CString& strName,
+                                       CString& strValue);
+NETTROVE_API TROVIX_STATUS NtfGetDevice(TROVIX_NTF_HANDLE hHandle, CString& strDeviceIp);
+NETTROVE_API BOOL NtfQueueIsEmpty(TROVIX_NTF_HANDLE hHandle);
+// The oldest waiting mail of the device as XML; its file is deleted.
+NETTROVE_API TROVIX_STATUS NtfQueueRemoveHead(TROVIX_NTF_HANDLE hHandle, CXmlData& xmlData);
+NETTROVE_API void NtfQueueRemoveAll(TROVIX_NTF_HANDLE hHandle);
+
+// Push: a stored mail file sent to a device's own mail server on a thread of
+// its own; the event is set when the push has ended. Closing the push deletes
+// the file.
+typedef TROVIX_HANDLE TROVIX_PSH_HANDLE;
+NETTROVE_API TROVIX_STATUS PshStartSend(LPCSTR lpszLink, LPCSTR lpszFile, HANDLE hCompletionEvent,
+                                        TROVIX_PSH_HANDLE* phHandle);
+NETTROVE_API TROVIX_STATUS PshClose(TROVIX_PSH_HANDLE hHandle);
+// The push's result: 11 while it runs.
+NETTROVE_API TROVIX_STATUS PshGetCompletionResult(TROVIX_PSH_HANDLE hHandle,
+                                                  TROVIX_STATUS* pStatus);

@@ -1,4 +1,5 @@
 #include "NettroveApp.h"
+#include "NtfConnection.h"
 
 #include "Trace.h"
 #include "Utility.h"
@@ -60,6 +61,11 @@ int CNettroveApp::ExitInstance() {
 }
 
 void CNettroveApp::FreeShared() {
+    if (m_pConnectionList) {
+        m_pConnectionList->RemoveAll();
+        // A mail server's callback may still be on its way through the list.
+        CNtfConnection2::WaitForReceipts();
+    }
     m_pConnectionList.reset();
     m_pDevicesList.reset();
     m_pApiLock.reset();

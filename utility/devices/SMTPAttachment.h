@@ -26,7 +26,9 @@ protected:
     int Base64BufferSize(int nInputSize);
     BOOL EncodeBase64(const char* pszIn, int nInLen, char* pszOut, int nOutSize, int* nOutLen);
 
-    static char m_base64tab[];
+    // Each library that builds the client in keeps its own table (as a library of
+    // its own would), so that two of them loaded in one process never share one.
+    __attribute__((visibility("hidden"))) static char m_base64tab[];
 
 private:
     CString m_sFilename;

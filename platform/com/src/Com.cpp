@@ -4,7 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <vector>
 
+#include "machine/Guids.h"
 #include "objbase.h"
 #include "plat/Errno.h"
 #include "win32/errors.h"
@@ -14,6 +18,18 @@ namespace {
 thread_local unsigned t_initialized = 0;
 thread_local DWORD t_mode = COINIT_APARTMENTTHREADED;
 std::atomic<bool> g_securitySet{false};
+
+// The GUIDs a test has queued (machine/Guids.h).
+std::mutex g_fixedLock;
+std::deque<GUID> g_fixed;
+
+bool TakeFixedGuid(GUID& guid) {
+    std::lock_guard<std::mutex> hold(g_fixedLock);
+    if (g_fixed.empty()) return false;
+    guid = g_fixed.front();
+    g_fixed.pop_front();
+    return true;
+}
 
 // Fills the buffer from the kernel's random source.
 bool RandomBytes(void* buffer, size_t size) {
@@ -59,6 +75,10 @@ void WINAPI CoUninitialize(void) {
 HRESULT WINAPI CoCreateGuid(GUID* pguid) {
     if (!pguid) return E_INVALIDARG;
     GUID guid;
+    if (TakeFixedGuid(guid)) {
+        *pguid = guid;
+        return S_OK;
+    }
     if (!RandomBytes(&guid, sizeof guid)) return HRESULT_FROM_WIN32(plat::ErrnoToWin32(errno));
     guid.Data3 = static_cast<WORD>((guid.Data3 & 0x0FFF) | 0x4000);
     guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
@@ -78,3 +98,17 @@ int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
     for (int i = 0; i < kChars; ++i) lpsz[i] = static_cast<OLECHAR>(text[i]);
     return kChars;
 }
+
+namespace plat {
+
+void SetFixedGuids(const std::vector<GUID>& guids) {
+    std::lock_guard<std::mutex> hold(g_fixedLock);
+    g_fixed.assign(guids.begin(), guids.end());
+}
+
+void ClearFixedGuids() {
+    std::lock_guard<std::mutex> hold(g_fixedLock);
+    g_fixed.clear();
+}
+
+}  // namespace plat

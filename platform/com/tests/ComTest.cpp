@@ -3,10 +3,13 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include "machine/Guids.h"
+
 #include <cstring>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,23 @@ TEST(Com, CreatedGuidsAreRandomVersionFour) {
     }
     EXPECT_EQ(1000u, seen.size());
     EXPECT_EQ(E_INVALIDARG, CoCreateGuid(nullptr));
+}
+
+TEST(Com, QueuedGuidsComeFirstThenRandomOnes) {
+    const GUID first{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const GUID second{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+    plat::SetFixedGuids({first, second});
+    GUID got[3];
+    for (GUID& guid : got) ASSERT_EQ(S_OK, CoCreateGuid(&guid));
+    EXPECT_EQ(first, got[0]);
+    EXPECT_EQ(second, got[1]) << "a queued GUID is handed out as it is, even all zero";
+    EXPECT_EQ(0x4000, got[2].Data3 & 0xF000) << "the queue is spent: random again";
+
+    plat::SetFixedGuids({first, first});
+    plat::ClearFixedGuids();
+    GUID after;
+    ASSERT_EQ(S_OK, CoCreateGuid(&after));
+    EXPECT_NE(first, after);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "EmulatedLan.h"
 #include "SocketTable.h"
 #include "machine/Clock.h"
 #include "plat/ThreadControl.h"
@@ -450,6 +451,24 @@ int HostConnect(uintptr_t s, const void* addr, int len) {
     return 0;
 }
 
+// A broadcast on the emulated LAN goes to each member as its own datagram, as a
+// network delivers a broadcast: a member that is gone does not fail the send.
+// Windows refuses a broadcast on a socket without SO_BROADCAST.
+static int SendToEmulatedLan(const SocketState& st, const char* buf, int len, int flags,
+                             sockaddr_in sin, const std::vector<uint32_t>& members) {
+    int on = 0;
+    socklen_t onLen = sizeof on;
+    if (getsockopt(st.fd, SOL_SOCKET, SO_BROADCAST, &on, &onLen) != 0 || !on)
+        return Fail(WSAEACCES);
+    int hostFlags = (flags & 0x5) | MSG_NOSIGNAL;
+    for (uint32_t member : members) {
+        sin.sin_addr.s_addr = member;
+        ::sendto(st.fd, buf, static_cast<size_t>(len), hostFlags, reinterpret_cast<sockaddr*>(&sin),
+                 sizeof sin);
+    }
+    return len;
+}
+
 int HostSend(uintptr_t s, const char* buf, int len, int flags, const void* to, int tolen) {
     auto st = Lookup(s);
     if (!st) return kSocketError;
@@ -457,6 +476,11 @@ int HostSend(uintptr_t s, const char* buf, int len, int flags, const void* to, i
     sockaddr_in sin;
     bool addressed = to != nullptr && st->type == SOCK_DGRAM;
     if (addressed && !ToHost(to, tolen, sin)) return kSocketError;
+    if (addressed) {
+        std::vector<uint32_t> members;
+        if (EmulatedBroadcastTargets(sin.sin_addr.s_addr, members))
+            return SendToEmulatedLan(*st, buf, len, flags, sin, members);
+    }
     int hostFlags = (flags & 0x5) | MSG_NOSIGNAL;
     ssize_t r = Blocking(*st, POLLOUT, st->sndTimeo, [&] {
         return addressed ? ::sendto(st->fd, buf, static_cast<size_t>(len), hostFlags,
