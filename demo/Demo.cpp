@@ -14,6 +14,7 @@
 #include "DriverPagesStage.h"
 #include "InstallerStage.h"
 #include "LanStage.h"
+#include "InstallStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
@@ -111,7 +112,8 @@ int main() {
                   {"firmware update", false},
                   {"MIME parser", false},
                   {"LAN interface", false},
-                  {"installer", false}};
+                  {"installer", false},
+                  {"printer installation", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -125,8 +127,11 @@ int main() {
     stages[8].ok = demo::RunFlashwickStage();
     stages[9].ok = demo::RunMimeStage();
     stages[10].ok = demo::RunLanStage();
-    // Last: it removes the suite's printers, as an uninstall does.
+    // It removes the suite's printers, as an uninstall does: after every stage that
+    // shows them.
     stages[11].ok = demo::RunInstallerStage();
+    // Its printers are its own, installed after that clean-up.
+    stages[12].ok = demo::RunInstallStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

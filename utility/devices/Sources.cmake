@@ -31,3 +31,10 @@ set(BASEWERK_LAN_PROBE
   ${DEVICES_DIR}/PjlReply.cpp
   ${DEVICES_DIR}/PjlClient.cpp
   ${DEVICES_DIR}/LanguageThread.cpp)
+
+# The printer installation steps of each system family, and their error record.
+set(BASEWERK_PRINTER_SETUP
+  ${DEVICES_DIR}/Setup.cpp
+  ${DEVICES_DIR}/SetupNT.cpp
+  ${DEVICES_DIR}/Setup9x.cpp)
+

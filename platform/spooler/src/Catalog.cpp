@@ -216,10 +216,9 @@ BOOL AddMonitorT(const Ch* server, DWORD level, LPBYTE data) {
     if (!data) return Fail(ERROR_INVALID_PARAMETER);
     const Info& info = *reinterpret_cast<const Info*>(data);
     std::u16string name = FromWidth(info.pName), library = FromWidth(info.pDLLName);
-    std::u16string environment = FromWidth(info.pEnvironment);
     if (!ValidName(name) || library.empty()) return Fail(ERROR_INVALID_PARAMETER);
-    if (!environment.empty() && !NamesEqualNoCase(environment, kEnvironment))
-        return Fail(ERROR_INVALID_ENVIRONMENT);
+    // A 9x family's monitor is kept like the spooler's own: one key per name.
+    if (!FindEnvironment(info.pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
     Key key;
     LONG rc = CreateKey(MonitorsPath() + u"\\" + name, key);
     if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));

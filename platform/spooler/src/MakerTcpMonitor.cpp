@@ -110,8 +110,9 @@ DWORD AddMakerTcpPort(std::u16string_view port, std::u16string_view address, DWO
 
 using namespace plat::spool;
 
-BOOL WINAPI XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE, DWORD, PBYTE pOutputData,
-                     DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
+BOOL WINAPI XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
+                     PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded,
+                     PDWORD pdwStatus) {
     auto handle = FindHandle(hXcv);
     if (!handle || !IsXcvName(handle->printer)) return Fail(ERROR_INVALID_HANDLE);
     if (!pszDataName || !pcbOutputNeeded || !pdwStatus) return Fail(ERROR_INVALID_PARAMETER);
@@ -119,7 +120,9 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE, DWORD, PBYTE pOutp
     std::u16string_view name = handle->printer;
     std::u16string_view query = plat::WideView(pszDataName);
     if (!StartsWith(name, kXcvPort)) {
-        *pdwStatus = ERROR_INVALID_PARAMETER;
+        std::u16string_view monitor = name.substr(kXcvMonitor.size());
+        *pdwStatus = query == u"AddPort" ? XcvAddPort(monitor, pInputData, cbInputData)
+                                         : ERROR_INVALID_PARAMETER;
         return TRUE;
     }
     std::u16string_view port = name.substr(kXcvPort.size());

@@ -14,5 +14,8 @@ namespace plat::spool {
 bool IsXcvName(std::u16string_view name);
 // Opens one: FALSE with ERROR_INVALID_PRINTER_NAME for an unknown port or monitor.
 BOOL OpenXcv(std::u16string_view name, LPHANDLE out);
+// The "AddPort" command of a monitor's configuration handle (see win32/xcvdata.h):
+// the status it answers.
+DWORD XcvAddPort(std::u16string_view monitor, const BYTE* data, DWORD size);
 
 }  // namespace plat::spool

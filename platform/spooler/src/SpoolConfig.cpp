@@ -280,6 +280,11 @@ bool DriverExists(std::u16string_view driver) {
     Key key;
     std::u16string path = std::u16string(kPrintKey) + u"\\Environments\\" + kEnvironment +
                           u"\\Drivers\\Version-3\\" + std::u16string(driver);
+    if (OpenKey(path, KEY_READ, key) == ERROR_SUCCESS) return true;
+    // A system of the 9x family prints with the drivers of its own environment.
+    if ((GetVersion() & 0x80000000u) == 0) return false;
+    path = std::u16string(kPrintKey) + u"\\Environments\\Windows 4.0\\Drivers\\Version-0\\" +
+           std::u16string(driver);
     return OpenKey(path, KEY_READ, key) == ERROR_SUCCESS;
 }
 

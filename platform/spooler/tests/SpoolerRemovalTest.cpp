@@ -87,6 +87,12 @@ TEST(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
     printer.pPrintProcessor = const_cast<LPSTR>("WinPrint");
     EXPECT_EQ(AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+    // A system of the 9x family prints with its own environment's drivers.
+    ASSERT_TRUE(plat::SetSetting("version", "98"));
+    HANDLE added = AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    EXPECT_NE(added, nullptr) << GetLastError();
+    if (added) ClosePrinter(added);
+    ASSERT_TRUE(plat::SetSetting("version", ""));
 
     char ia64[] = "Windows IA64";
     EXPECT_EQ(ErrorOf(AddDriver("Tessaro Beta", ia64)),

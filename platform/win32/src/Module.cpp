@@ -100,7 +100,9 @@ bool Listed(const std::string& list, const std::string& name) {
 // kernel's. A root may mark one of them absent
 // ("absentmodules" setting), as on a system that lacks it.
 bool AnsweredByLayer(const std::string& stem) {
-    if (strcasecmp(stem.c_str(), "kernel32") == 0) return true;
+    // The spooler's client library is named with its own extension.
+    for (const char* system : {"kernel32", "winspool.drv"})
+        if (strcasecmp(stem.c_str(), system) == 0) return true;
     for (const char* system : {"setupapi", "newdev", "difxapi", "iphlpapi"}) {
         if (strcasecmp(stem.c_str(), system) == 0)
             return !Listed(plat::GetSetting("absentmodules", ""), stem + ".dll");

@@ -1,6 +1,6 @@
-// The system libraries the layer answers for itself (setupapi, newdev, difxapi),
-// a root that lacks some of them, the recorded shut-down requests and language
-// names.
+// The system libraries the layer answers for itself (setupapi, newdev, difxapi,
+// the spooler's WINSPOOL.DRV), a root that lacks some of them, the recorded
+// shut-down requests and language names.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -23,7 +23,8 @@ TEST(SystemLibraries, AnswerTheLayersCallsByTheirWindowsNames) {
     for (const Case& c :
          {Case{"setupapi.dll", "SetupDiGetClassDevsA"}, Case{"SETUPAPI.DLL", "SetupCopyOEMInfA"},
           Case{"newdev.dll", "UpdateDriverForPlugAndPlayDevicesA"},
-          Case{"difxapi.dll", "DriverPackageUninstallA"}}) {
+          Case{"difxapi.dll", "DriverPackageUninstallA"}, Case{"WINSPOOL.DRV", "XcvDataW"},
+          Case{"winspool.drv", "AddPortW"}}) {
         SCOPED_TRACE(c.library);
         HMODULE module = LoadLibraryA(c.library);
         ASSERT_NE(module, nullptr) << GetLastError();

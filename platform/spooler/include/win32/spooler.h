@@ -330,6 +330,9 @@ WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD
 // printers use) and "Windows 4.0" (drivers for the 9x family, version 0, under
 // Environments\Windows 4.0\Drivers\Version-0). Any other: ERROR_INVALID_ENVIRONMENT.
 //
+// On an emulated system of the 9x family a printer may also use a driver of
+// "Windows 4.0".
+//
 // Level 3. Files are recorded as given, not copied; cVersion is the environment's.
 WINBASEAPI BOOL WINAPI AddPrinterDriverA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
@@ -363,7 +366,10 @@ WINBASEAPI BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DW
                                            LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded,
                                            LPDWORD pcReturned);
 // Level 2: the monitor's name and library are recorded (the library is not loaded
-// here). A second monitor of the same name: ERROR_PRINT_MONITOR_ALREADY_INSTALLED.
+// here), for the environment "Windows NT x86" (or null/empty) or "Windows 4.0"
+// (a 9x family's monitor, kept alike). A second monitor of the same name:
+// ERROR_PRINT_MONITOR_ALREADY_INSTALLED; another environment:
+// ERROR_INVALID_ENVIRONMENT.
 WINBASEAPI BOOL WINAPI AddMonitorA(LPSTR pName, DWORD Level, LPBYTE pMonitors);
 WINBASEAPI BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
 // pEnvironment null or an environment above. Unknown monitor:
@@ -372,6 +378,20 @@ WINBASEAPI BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
 // ERROR_PRINT_MONITOR_IN_USE. The monitor's key goes with its subkeys.
 WINBASEAPI BOOL WINAPI DeleteMonitorA(LPSTR pName, LPSTR pEnvironment, LPSTR pMonitorName);
 WINBASEAPI BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName);
+// Adds a port of an installed monitor (else ERROR_UNKNOWN_PRINT_MONITOR) as its
+// dialog would. The maker's TCP/IP monitor (machine/MakerTcpMonitor.h) installs
+// silently when its key holds "SilentInstall" (REG_SZ, a port name): that port
+// with the "IPAddress" and "PortNumber" (9100 when missing) of its key under
+// Ports; ERROR_PRINT_MONITOR_ALREADY_INSTALLED when the port is in place already,
+// ERROR_ALREADY_EXISTS when another monitor has a port of that name,
+// ERROR_INVALID_PARAMETER when the port has no address. Any other monitor, and
+// the maker's without "SilentInstall", shows its dialog as a prompt (caption "Add
+// Port", OK and Cancel, Cancel the default) owned by hWnd: OK adds nothing and
+// answers TRUE, Cancel fails with ERROR_CANCELLED.
+// The generic name is left undefined: the machine surface's plat::spool::AddPort
+// carries it, so callers name the width.
+WINBASEAPI BOOL WINAPI AddPortA(LPSTR pName, HWND hWnd, LPSTR pMonitorName);
+WINBASEAPI BOOL WINAPI AddPortW(LPWSTR pName, HWND hWnd, LPWSTR pMonitorName);
 // Levels 1 and 2.
 WINBASEAPI BOOL WINAPI EnumMonitorsA(LPSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbBuf,
                                      LPDWORD pcbNeeded, LPDWORD pcReturned);

@@ -6,9 +6,10 @@
 // PLATFORM_LIBRARY_PATH (colon-separated), then the system's own search. A host
 // path beginning with '/' is loaded as it is.
 //
-// The system's "kernel32.dll", "setupapi.dll", "newdev.dll", "difxapi.dll" and
-// "iphlpapi.dll" are the layer itself: GetProcAddress on them answers the layer's
-// calls by their Windows names. A root may mark one but the kernel's absent (setting
+// The system's "kernel32.dll", "WINSPOOL.DRV" (the spooler's client side),
+// "setupapi.dll", "newdev.dll", "difxapi.dll" and "iphlpapi.dll" are the layer
+// itself: GetProcAddress on them answers the layer's calls by their Windows names.
+// A root may mark one but the kernel's and the spooler's absent (setting
 // "absentmodules", e.g. "newdev.dll,difxapi.dll": LoadLibrary fails with
 // ERROR_MOD_NOT_FOUND) and take entry points away (setting "absententrypoints",
 // e.g. "SetupCopyOEMInfA": GetProcAddress on the layer fails with
