@@ -306,6 +306,15 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    printer \"Tessaro Gamma LAN (1)\" present: port Tessaro_98, driver Tessaro Gamma, "
         "attributes 0x00000A40",
         "the printer at 127.0.0.61:9100 received 1 page(s)",
+        // The LAN printer set-up installs the same printer under the device's network
+        // name and removes it by its port.
+        "  LAN printer set-up: Install(127.0.0.61, TESSARO-LAN) = 1, printer \"Tessaro Gamma "
+        "LAN(TESSARO-LAN)\"\n"
+        "    printer \"Tessaro Gamma LAN(TESSARO-LAN)\" present: port Lan_TESSARO-LAN, driver "
+        "Tessaro Gamma",
+        "    RemovePrinter(Lan_TESSARO-LAN, by port) = true\n"
+        "    printer \"Tessaro Gamma LAN(TESSARO-LAN)\": missing\n"
+        "    set-up log: C:\\WINDOWS\\CorvaneLanvor.log\n",
         "the installation's program exited with 0",
         "\nDone.\n",
     };
