@@ -112,10 +112,10 @@ int main() {
                   {"device proxy", false},
                   {"firmware update", false},
                   {"MIME parser", false},
-                  {"printer installation", false},
                   {"LAN interface", false},
                   {"Wi-Fi library", false},
-                  {"installer", false}};
+                  {"installer", false},
+                  {"printer installation", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -128,11 +128,13 @@ int main() {
     stages[7].ok = demo::RunDevliftStage();
     stages[8].ok = demo::RunFlashwickStage();
     stages[9].ok = demo::RunMimeStage();
-    stages[10].ok = demo::RunInstallStage();
-    stages[11].ok = demo::RunLanStage();
-    stages[12].ok = demo::RunWifiStage();
-    // Last: it removes the suite's printers, as an uninstall does.
-    stages[13].ok = demo::RunInstallerStage();
+    stages[10].ok = demo::RunLanStage();
+    stages[11].ok = demo::RunWifiStage();
+    // It removes the suite's printers, as an uninstall does: after every stage that
+    // shows them.
+    stages[12].ok = demo::RunInstallerStage();
+    // Its printers are its own, installed after that clean-up.
+    stages[13].ok = demo::RunInstallStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

@@ -4,12 +4,14 @@
 // monitor's configuration channel, the printer-installation command) and on emulated
 // Windows 98 (both monitors, the monitor's registry settings, the 9x driver and the
 // printer), then a page printed on the XP printer through the maker's TCP/IP
-// monitor to an emulated printer on loopback.
+// monitor to an emulated printer on loopback; last, the LAN printer set-up installs
+// the same printer on XP under the device's network name and removes it by its port.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LanPrinterInstaller.h"
 #include "MachineSetup.h"
 #include "OSVersionInfo.h"
 #include "PhotoPrinter.h"
@@ -230,6 +232,26 @@ bool PrintAPage(const CString& printer, emu::PhotoPrinter& device) {
     return result == ERROR_SUCCESS && log && log->pagesEnded == 1;
 }
 
+// The LAN printer set-up as the devices configuration runs it for a device of the
+// network: installed under the device's network name on a port of its own, then
+// removed by that port.
+bool SetUpThroughTheInstaller() {
+    Emulate("xpsp2");
+    CLanPrinterInstaller installer;
+    installer.SetPortName(_T("Lan_TESSARO-LAN"));
+    const int installed = installer.Install(CString(kPrinterHost), _T("TESSARO-LAN"), _T(""));
+    const CString name =
+        installer.GetChosen() ? installer.GetChosen()->GetPrinterName() : CString();
+    std::printf("  LAN printer set-up: Install(%s, TESSARO-LAN) = %d, printer \"%s\"\n",
+                kPrinterHost, installed, Text(name).c_str());
+    ShowPrinter(name);
+    const bool removed = installer.RemovePrinter(_T("Lan_TESSARO-LAN"), false, true);
+    std::printf("    RemovePrinter(Lan_TESSARO-LAN, by port) = %s\n", removed ? "true" : "false");
+    ShowPrinter(name);
+    std::printf("    set-up log: %s\n", Text(installer.GetLog().GetPath()).c_str());
+    return installed == 1 && removed && !CSetup::LsPrinterExists(name);
+}
+
 }  // namespace
 
 int main() {
@@ -262,6 +284,7 @@ int main() {
         ok = InstallOn98(desc) && ok;
         Emulate("xpsp2");
         ok = ok && PrintAPage(xpPrinter, device);
+        ok = ok && SetUpThroughTheInstaller();
     }
     Emulate("xpsp2");
     device.Stop();

@@ -224,34 +224,6 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "  fax number in To       0140506070",
         "attachment files: 1\n  C:\\WINDOWS\\TEMP\\PJ",
         ".TMP, 101 bytes, beginning \"%PDF-1.4\"",
-        // The LAN printer of "Lanvor.xml" installed on XP through the maker's port record
-        // and the printer-installation command, and on 98 through the spooler and the
-        // monitor's registry settings, then a page printed on it.
-        "  Windows XP: \"Tessaro Gamma LAN\" for Tessaro Gamma on port IP_127.0.0.61 of the "
-        "Corvane TCP/IP Monitor\n"
-        "    the monitor's \"AddPort\" record, 548 bytes (port name, address, TCP port):\n"
-        "      0000  49 00 50 00 5F 00 31 00 32 00 37 00 2E 00 30 00\n"
-        "      0200  31 00 32 00 37 00 2E 00 30 00 2E 00 30 00 2E 00 36 00 31 00\n"
-        "      0220  8C 23 00 00\n"
-        "    command: rundll32 printui.dll,PrintUIEntry /if /m \"Tessaro Gamma\" /b \"Tessaro "
-        "Gamma "
-        "LAN\" /r IP_127.0.0.61 /f \"C:\\Program Files\\Photo Suite\\Cfg\\Tessaro\\Tessaro.INF\"\n"
-        "    Run: 0\n"
-        "    printer \"Tessaro Gamma LAN\" present: port IP_127.0.0.61, driver Tessaro Gamma",
-        "  Windows 98: \"Tessaro Gamma LAN (1)\" on port Tessaro_98\n"
-        "    Run: 0\n"
-        "    monitor Corvane TCP/IP Monitor: Portquill.DLL\n"
-        "    monitor Monvale9x: Monvale9x.dll\n"
-        "    HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Corvane "
-        "TCP/IP "
-        "Monitor: SilentInstall = Tessaro_98\n"
-        "    ...\\Ports\\Tessaro_98: IPAddress = 127.0.0.61, PortNumber = 9100\n"
-        "    driver Tessaro Gamma (Windows 4.0): glimo.drv, language monitor Monvale9x, dependent "
-        "files glimo.drv, glimo.cat, unidrv.hlp, unidrv.dll, iconlib.dll, dmcolor.dll\n"
-        "    printer \"Tessaro Gamma LAN (1)\" present: port Tessaro_98, driver Tessaro Gamma, "
-        "attributes 0x00000A40",
-        "the printer at 127.0.0.61:9100 received 1 page(s)",
-        "the installation's program exited with 0",
         // The LAN device interface: a program outside the suite loads Nettrove and
         // reaches the emulated LAN device over HTTP (status read, a setting put and
         // read back), then hears of the system's suspend and resume through its power
@@ -320,6 +292,43 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    language monitor key: gone\n"
         "    devices of product 0x0050: 0\n"
         "    INF folder: oem0.inf oem12.inf oem12.pnf\n",
+        // The LAN printer of "Lanvor.xml" installed on XP through the maker's port record
+        // and the printer-installation command, and on 98 through the spooler and the
+        // monitor's registry settings, then a page printed on it.
+        "  Windows XP: \"Tessaro Gamma LAN\" for Tessaro Gamma on port IP_127.0.0.61 of the "
+        "Corvane TCP/IP Monitor\n"
+        "    the monitor's \"AddPort\" record, 548 bytes (port name, address, TCP port):\n"
+        "      0000  49 00 50 00 5F 00 31 00 32 00 37 00 2E 00 30 00\n"
+        "      0200  31 00 32 00 37 00 2E 00 30 00 2E 00 30 00 2E 00 36 00 31 00\n"
+        "      0220  8C 23 00 00\n"
+        "    command: rundll32 printui.dll,PrintUIEntry /if /m \"Tessaro Gamma\" /b \"Tessaro "
+        "Gamma "
+        "LAN\" /r IP_127.0.0.61 /f \"C:\\Program Files\\Photo Suite\\Cfg\\Tessaro\\Tessaro.INF\"\n"
+        "    Run: 0\n"
+        "    printer \"Tessaro Gamma LAN\" present: port IP_127.0.0.61, driver Tessaro Gamma",
+        "  Windows 98: \"Tessaro Gamma LAN (1)\" on port Tessaro_98\n"
+        "    Run: 0\n"
+        "    monitor Corvane TCP/IP Monitor: Portquill.DLL\n"
+        "    monitor Monvale9x: Monvale9x.dll\n"
+        "    HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Corvane "
+        "TCP/IP "
+        "Monitor: SilentInstall = Tessaro_98\n"
+        "    ...\\Ports\\Tessaro_98: IPAddress = 127.0.0.61, PortNumber = 9100\n"
+        "    driver Tessaro Gamma (Windows 4.0): glimo.drv, language monitor Monvale9x, dependent "
+        "files glimo.drv, glimo.cat, unidrv.hlp, unidrv.dll, iconlib.dll, dmcolor.dll\n"
+        "    printer \"Tessaro Gamma LAN (1)\" present: port Tessaro_98, driver Tessaro Gamma, "
+        "attributes 0x00000A40",
+        "the printer at 127.0.0.61:9100 received 1 page(s)",
+        // The LAN printer set-up installs the same printer under the device's network
+        // name and removes it by its port.
+        "  LAN printer set-up: Install(127.0.0.61, TESSARO-LAN) = 1, printer \"Tessaro Gamma "
+        "LAN(TESSARO-LAN)\"\n"
+        "    printer \"Tessaro Gamma LAN(TESSARO-LAN)\" present: port Lan_TESSARO-LAN, driver "
+        "Tessaro Gamma",
+        "    RemovePrinter(Lan_TESSARO-LAN, by port) = true\n"
+        "    printer \"Tessaro Gamma LAN(TESSARO-LAN)\": missing\n"
+        "    set-up log: C:\\WINDOWS\\CorvaneLanvor.log\n",
+        "the installation's program exited with 0",
         "\nDone.\n",
     };
     for (const char* line : expected)

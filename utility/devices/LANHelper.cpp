@@ -3,6 +3,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <iphlpapi.h>
+
 #include <Tracelor.h>
 
 #include <algorithm>
@@ -17,31 +19,7 @@ constexpr DWORD kInterfaceBuffer = 1520;
 constexpr DWORD kAdapterBuffer = 0x28000;
 constexpr int kMaxAdapters = 256;
 
-// The leading part of the system's adapter record that the subnet test reads:
-// the link to the next record, then the first address and mask texts.
-struct AdapterAddressText {
-    char text[16];
-};
-struct AdapterAddressEntry {
-    AdapterAddressEntry* next;
-    AdapterAddressText address;
-    AdapterAddressText mask;
-    DWORD context;
-};
-struct AdapterRecord {
-    AdapterRecord* next;
-    DWORD comboIndex;
-    char adapterName[260];
-    char description[132];
-    UINT addressLength;
-    BYTE address[8];
-    DWORD index;
-    UINT type;
-    UINT dhcpEnabled;
-    AdapterAddressEntry* currentIpAddress;
-    AdapterAddressEntry ipAddressList;
-};
-typedef DWORD(WINAPI* GetAdaptersInfoFn)(void* info, ULONG* size);
+typedef DWORD(WINAPI* GetAdaptersInfoFn)(PIP_ADAPTER_INFO info, PULONG size);
 
 void Trace(const WCHAR* text) { TracePrintfW(kModule, u"%s", text); }
 
@@ -151,26 +129,29 @@ bool CLANHelper::IsIPAddressInLocalSubnet(LPCTSTR address) {
         reinterpret_cast<void*>(GetProcAddress(library, "GetAdaptersInfo")));
     std::vector<BYTE> buffer(kAdapterBuffer);
     ULONG size = kAdapterBuffer;
-    const DWORD result = getAdaptersInfo ? getAdaptersInfo(buffer.data(), &size) : 1;
+    const DWORD result =
+        getAdaptersInfo ? getAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(buffer.data()), &size)
+                        : 1;
     FreeLibrary(library);
     if (result != 0) return false;
 
     const CStringA own = ToSystemText(GetHostIPAddress());
     CStringA mask;
     const BYTE* end = buffer.data() + buffer.size();
-    const auto* record = reinterpret_cast<const AdapterRecord*>(buffer.data());
+    const auto* record = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data());
     // The records link to each other inside the buffer; a link out of it ends the
     // walk as a null one does.
     for (int i = 0; record && i < kMaxAdapters; ++i) {
         const BYTE* at = reinterpret_cast<const BYTE*>(record);
-        if (at < buffer.data() || at + sizeof(AdapterRecord) > end) break;
-        const AdapterAddressText& text = record->ipAddressList.address;
-        if (own == CStringA(text.text, static_cast<int>(strnlen(text.text, sizeof text.text)))) {
-            const AdapterAddressText& m = record->ipAddressList.mask;
-            mask = CStringA(m.text, static_cast<int>(strnlen(m.text, sizeof m.text)));
+        if (at < buffer.data() || at + sizeof(IP_ADAPTER_INFO) > end) break;
+        const IP_ADDRESS_STRING& text = record->IpAddressList.IpAddress;
+        if (own ==
+            CStringA(text.String, static_cast<int>(strnlen(text.String, sizeof text.String)))) {
+            const IP_MASK_STRING& m = record->IpAddressList.IpMask;
+            mask = CStringA(m.String, static_cast<int>(strnlen(m.String, sizeof m.String)));
             break;
         }
-        record = record->next;
+        record = record->Next;
     }
     if (mask.IsEmpty()) return false;
     const ULONG maskValue = inet_addr(mask);

@@ -37,3 +37,9 @@ set(BASEWERK_PRINTER_SETUP
   ${DEVICES_DIR}/Setup.cpp
   ${DEVICES_DIR}/SetupNT.cpp
   ${DEVICES_DIR}/Setup9x.cpp)
+
+# The LAN printer set-up: the probe's choice installed through the steps, the
+# printer's removal, and the set-up log.
+set(BASEWERK_LAN_SETUP
+  ${DEVICES_DIR}/LogPrinter.cpp
+  ${DEVICES_DIR}/LanPrinterInstaller.cpp)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HostSockets.h"
+#include "machine/Adapters.h"
 #include "win32/errors.h"
 #include "win32/winsock.h"
 
@@ -11,11 +12,70 @@ namespace {
 
 using namespace plat::net;
 
-// The PC's interfaces as the list reports them. This is the one place where the
-// machine root's emulated network adapters are to be consulted: once the root
-// has adapters they answer here instead of the host; until then the host's own
-// interfaces do.
-bool PcInterfaces(std::vector<HostInterface>& out) { return HostInterfaces(out); }
+// A dotted address of four decimal parts (network order); false for any other text.
+bool ParseDotted(const std::string& text, uint32_t& out) {
+    uint32_t value = 0;
+    int parts = 0;
+    size_t at = 0;
+    while (parts < 4) {
+        size_t digits = 0;
+        uint32_t part = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 3) {
+            part = part * 10 + static_cast<uint32_t>(text[at++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || part > 255) return false;
+        value = (value << 8) | part;
+        if (++parts < 4) {
+            if (at >= text.size() || text[at] != '.') return false;
+            ++at;
+        }
+    }
+    if (at != text.size()) return false;
+    out = htonl(value);
+    return true;
+}
+
+constexpr uint32_t kAdapterFlags = IFF_UP | IFF_BROADCAST | IFF_MULTICAST;
+
+// The machine's emulated adapters as interfaces: one per address an adapter holds
+// (a released lease or an unset address, 0.0.0.0, gives none), in the adapters'
+// order, then the loopback interface every PC has.
+std::vector<HostInterface> AdapterInterfaces(const std::vector<Adapter>& adapters) {
+    std::vector<HostInterface> out;
+    for (const Adapter& adapter : adapters) {
+        if (adapter.released) continue;
+        for (const IpAddress& entry : adapter.addresses) {
+            uint32_t address = 0, mask = 0;
+            if (!ParseDotted(entry.address, address) || !ParseDotted(entry.mask, mask) ||
+                address == 0) {
+                continue;
+            }
+            HostInterface item;
+            item.flags = kAdapterFlags;
+            item.address = address;
+            item.netmask = mask;
+            item.broadcast = address | ~mask;
+            out.push_back(item);
+        }
+    }
+    HostInterface loopback;
+    loopback.flags = IFF_UP | IFF_LOOPBACK | IFF_MULTICAST;
+    loopback.address = htonl(INADDR_LOOPBACK);
+    loopback.netmask = htonl(0xFF000000u);
+    loopback.broadcast = loopback.address | ~loopback.netmask;
+    out.push_back(loopback);
+    return out;
+}
+
+// The PC's interfaces as the list reports them: the machine root's emulated
+// adapters when it has any, else the host's own interfaces.
+bool PcInterfaces(std::vector<HostInterface>& out) {
+    const std::vector<Adapter> adapters = Adapters();
+    if (adapters.empty()) return HostInterfaces(out);
+    out = AdapterInterfaces(adapters);
+    return true;
+}
 
 void FillAddress(sockaddr_gen& field, ULONG address) {
     memset(&field, 0, sizeof field);

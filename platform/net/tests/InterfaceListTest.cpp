@@ -2,9 +2,11 @@
 // the host's interfaces give, and the failures of the control call.
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "NetTestUtil.h"
+#include "machine/Adapters.h"
 
 namespace {
 
@@ -13,7 +15,19 @@ static_assert(sizeof(INTERFACE_INFO) == 76 && offsetof(INTERFACE_INFO, iiAddress
               offsetof(INTERFACE_INFO, iiNetmask) == 52);
 static_assert(SIO_GET_INTERFACE_LIST == 0x4004747F && IFF_LOOPBACK == 4);
 
-class InterfaceList : public nettest::Started {};
+// Each test starts on a machine without emulated adapters, so the host answers
+// unless the test seeds some.
+class InterfaceList : public nettest::Started {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::net::SetAdapters({}));
+        nettest::Started::SetUp();
+    }
+    void TearDown() override {
+        nettest::Started::TearDown();
+        plat::net::SetAdapters({});
+    }
+};
 
 std::vector<INTERFACE_INFO> ListOf(SOCKET s) {
     std::vector<INTERFACE_INFO> records(20);
@@ -52,6 +66,87 @@ TEST_F(InterfaceList, ReportsTheHostsInterfacesWithTheLoopbackAmongThem) {
         EXPECT_EQ(Dotted(info.iiBroadcastAddress), "127.255.255.255");
     }
     EXPECT_EQ(loopbacks, 1);
+    EXPECT_EQ(closesocket(s), 0);
+}
+
+// One expected record: dotted address, mask and broadcast, and the flags.
+struct Listed {
+    std::string address, mask, broadcast;
+    ULONG flags;
+    bool operator==(const Listed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Listed& l) {
+    return out << l.address << "/" << l.mask << " bcast " << l.broadcast << " flags " << l.flags;
+}
+
+plat::net::Adapter Seeded(const char* name, bool wifi, std::vector<plat::net::IpAddress> addresses,
+                          bool released = false) {
+    plat::net::Adapter a;
+    a.name = name;
+    a.description = name;
+    a.wifi = wifi;
+    a.dhcp = true;
+    a.addresses = std::move(addresses);
+    a.released = released;
+    return a;
+}
+
+TEST_F(InterfaceList, AnswersFromTheMachinesEmulatedAdapters) {
+    const ULONG adapter = IFF_UP | IFF_BROADCAST | IFF_MULTICAST;
+    const Listed loopback{"127.0.0.1", "255.0.0.0", "127.255.255.255",
+                          IFF_UP | IFF_LOOPBACK | IFF_MULTICAST};
+    struct Case {
+        const char* what;
+        std::vector<plat::net::Adapter> adapters;
+        std::vector<Listed> listed;
+    } cases[] = {
+        {"one wired adapter",
+         {Seeded("{A}", false, {{"192.168.10.5", "255.255.255.0"}})},
+         {{"192.168.10.5", "255.255.255.0", "192.168.10.255", adapter}, loopback}},
+        {"every address of every adapter, in order",
+         {Seeded("{A}", false, {{"192.168.10.5", "255.255.255.0"}, {"10.1.2.3", "255.0.0.0"}}),
+          Seeded("{B}", true, {{"169.254.7.9", "255.255.0.0"}})},
+         {{"192.168.10.5", "255.255.255.0", "192.168.10.255", adapter},
+          {"10.1.2.3", "255.0.0.0", "10.255.255.255", adapter},
+          {"169.254.7.9", "255.255.0.0", "169.254.255.255", adapter},
+          loopback}},
+        {"a released lease and an adapter without address give none",
+         {Seeded("{A}", false, {{"192.168.10.5", "255.255.255.0"}}, true), Seeded("{B}", true, {}),
+          Seeded("{C}", false, {{"172.16.4.20", "255.255.240.0"}})},
+         {{"172.16.4.20", "255.255.240.0", "172.16.15.255", adapter}, loopback}},
+        {"unreadable address texts are left out",
+         {Seeded("{A}", false,
+                 {{"0.0.0.0", "255.0.0.0"},
+                  {"10.0.0.256", "255.0.0.0"},
+                  {"10.0.0", "255.0.0.0"},
+                  {"10.0.0.7", "mask"},
+                  {"10.0.0.8", "255.255.255.255"}})},
+         {{"10.0.0.8", "255.255.255.255", "10.0.0.8", adapter}, loopback}},
+    };
+    SOCKET s = WSASocket(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, 0);
+    ASSERT_NE(s, INVALID_SOCKET);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::net::SetAdapters(c.adapters));
+        std::vector<Listed> listed;
+        for (const INTERFACE_INFO& info : ListOf(s)) {
+            for (const sockaddr_gen* field :
+                 {&info.iiAddress, &info.iiBroadcastAddress, &info.iiNetmask}) {
+                EXPECT_EQ(field->AddressIn.sin_family, AF_INET) << c.what;
+            }
+            listed.push_back({Dotted(info.iiAddress), Dotted(info.iiNetmask),
+                              Dotted(info.iiBroadcastAddress), info.iiFlags});
+        }
+        EXPECT_EQ(listed, c.listed) << c.what;
+    }
+    // Room for every record but the last is refused as with the host's list.
+    ASSERT_TRUE(plat::net::SetAdapters(cases[1].adapters));
+    INTERFACE_INFO records[4];
+    DWORD returned = 0;
+    EXPECT_EQ(WSAIoctl(s, SIO_GET_INTERFACE_LIST, nullptr, 0, records, 3 * sizeof(INTERFACE_INFO),
+                       &returned, nullptr, nullptr),
+              SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
     EXPECT_EQ(closesocket(s), 0);
 }
 

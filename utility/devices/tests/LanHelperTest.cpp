@@ -13,7 +13,9 @@
 #include "DevicesTestSupport.h"
 #include "LANHelper.h"
 #include "LanHardwareId.h"
+#include "machine/Adapters.h"
 #include "machine/DebugSink.h"
+#include "machine/Root.h"
 #include "machine/Trace.h"
 
 namespace {
@@ -141,9 +143,55 @@ TEST(WIDTH_SUITE(LanHelper), ResolvesAddressesAndNamesWithTheirTrace) {
 
 // Without the system's adapter library the subnet test answers false and says so.
 TEST(WIDTH_SUITE(LanHelper), SubnetTestNeedsTheAdapterLibrary) {
+    ASSERT_TRUE(plat::SetSetting("absentmodules", "Iphlpapi.dll"));
     plat::DebugCapture debug;
     EXPECT_FALSE(CLANHelper::IsIPAddressInLocalSubnet(_T("127.0.0.1")));
     EXPECT_EQ(debug.Text(), "LoadLibrary(iphlp.dll) returns 0 !\n");
+    plat::SetSetting("absentmodules", "");
+}
+
+plat::net::Adapter Seeded(const char* name, std::vector<plat::net::IpAddress> addresses) {
+    plat::net::Adapter a;
+    a.name = name;
+    a.description = name;
+    a.addresses = std::move(addresses);
+    return a;
+}
+
+// The subnet is the one of the adapter whose first address is the PC's own (the
+// address its name resolves to), with that adapter's mask.
+TEST(WIDTH_SUITE(LanHelper), SubnetTestTakesTheMaskOfThePcsAdapter) {
+    const std::string own(CStringA(CLANHelper::GetHostIPAddress()).GetString());
+    ASSERT_FALSE(own.empty()) << "the PC's name resolves to no address";
+    const std::string other = own == "10.20.30.40" ? "10.20.31.40" : "10.20.30.40";
+    struct Case {
+        const char* what;
+        std::vector<plat::net::Adapter> adapters;
+        std::vector<std::pair<const char*, bool>> answers;
+    } cases[] = {
+        {"no adapter", {}, {{"127.0.0.1", false}}},
+        {"the PC's adapter after another",
+         {Seeded("{A}", {{other, "255.0.0.0"}}), Seeded("{B}", {{own, "255.255.0.0"}})},
+         {{own.c_str(), true},
+          {"127.0.200.9", own.rfind("127.0.", 0) == 0},
+          {"126.0.0.1", false},
+          {"", false}}},
+        {"an empty mask", {Seeded("{B}", {{own, "0.0.0.0"}})}, {{"1.2.3.4", true}}},
+        {"the PC's address second on its adapter",
+         {Seeded("{A}", {{other, "255.255.255.0"}, {own, "0.0.0.0"}})},
+         {{own.c_str(), false}}},
+        {"the first adapter of the address wins",
+         {Seeded("{A}", {{own, "255.255.255.255"}}), Seeded("{B}", {{own, "0.0.0.0"}})},
+         {{own.c_str(), true}, {"1.2.3.4", false}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::net::SetAdapters(c.adapters));
+        for (const auto& [address, inSubnet] : c.answers) {
+            EXPECT_EQ(CLANHelper::IsIPAddressInLocalSubnet(CString(address)), inSubnet)
+                << c.what << ": " << address;
+        }
+    }
+    plat::net::SetAdapters({});
 }
 
 std::vector<INTERFACE_INFO> WinsockInterfaces() {
@@ -161,26 +209,48 @@ std::vector<INTERFACE_INFO> WinsockInterfaces() {
     return records;
 }
 
+// The same records as Winsock's own list, on the host's interfaces and on a
+// machine with emulated adapters.
 TEST(WIDTH_SUITE(LanHelper), ListsTheInterfacesButTheLoopback) {
-    std::vector<INTERFACE_INFO> expected;
-    for (const INTERFACE_INFO& info : WinsockInterfaces()) {
-        if (!(info.iiFlags & IFF_LOOPBACK)) expected.push_back(info);
+    struct Case {
+        const char* what;
+        std::vector<plat::net::Adapter> adapters;
+        std::vector<std::string> addresses;  // empty: whatever the host has
+    } cases[] = {
+        {"the host's", {}, {}},
+        {"emulated",
+         {Seeded("{A}", {{"192.168.10.5", "255.255.255.0"}, {"10.1.2.3", "255.0.0.0"}}),
+          Seeded("{B}", {{"169.254.7.9", "255.255.0.0"}})},
+         {"192.168.10.5", "10.1.2.3", "169.254.7.9"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::net::SetAdapters(c.adapters));
+        std::vector<INTERFACE_INFO> expected;
+        for (const INTERFACE_INFO& info : WinsockInterfaces()) {
+            if (!(info.iiFlags & IFF_LOOPBACK)) expected.push_back(info);
+        }
+        int earlier = 0;
+        std::vector<void*> infos{&earlier};  // dropped, not freed
+        const size_t mark = TraceLog().size();
+        ASSERT_TRUE(CLANHelper::GetNetworkInfos(infos)) << c.what;
+        ASSERT_EQ(infos.size(), expected.size()) << c.what;
+        std::vector<std::string> trace{"GetNetworkInfos - WSAStartup"};
+        std::vector<std::string> addresses;
+        for (size_t i = 0; i < infos.size(); ++i) {
+            EXPECT_EQ(memcmp(infos[i], &expected[i], sizeof(INTERFACE_INFO)), 0) << c.what << i;
+            addresses.push_back(inet_ntoa(expected[i].iiAddress.AddressIn.sin_addr));
+            trace.push_back(addresses.back());
+            trace.push_back(std::string(" and netmask ") +
+                            inet_ntoa(expected[i].iiNetmask.AddressIn.sin_addr));
+            ::operator delete(infos[i]);
+        }
+        trace.push_back("GetNetworkInfos - WSACleanup");
+        EXPECT_EQ(TracesSince(mark), trace) << c.what;
+        if (!c.addresses.empty()) {
+            EXPECT_EQ(addresses, c.addresses);
+        }
     }
-    int earlier = 0;
-    std::vector<void*> infos{&earlier};  // dropped, not freed
-    const size_t mark = TraceLog().size();
-    ASSERT_TRUE(CLANHelper::GetNetworkInfos(infos));
-    ASSERT_EQ(infos.size(), expected.size());
-    std::vector<std::string> trace{"GetNetworkInfos - WSAStartup"};
-    for (size_t i = 0; i < infos.size(); ++i) {
-        EXPECT_EQ(memcmp(infos[i], &expected[i], sizeof(INTERFACE_INFO)), 0) << i;
-        trace.push_back(inet_ntoa(expected[i].iiAddress.AddressIn.sin_addr));
-        trace.push_back(std::string(" and netmask ") +
-                        inet_ntoa(expected[i].iiNetmask.AddressIn.sin_addr));
-        ::operator delete(infos[i]);
-    }
-    trace.push_back("GetNetworkInfos - WSACleanup");
-    EXPECT_EQ(TracesSince(mark), trace);
+    plat::net::SetAdapters({});
 }
 
 }  // namespace

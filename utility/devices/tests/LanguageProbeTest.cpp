@@ -115,7 +115,9 @@ std::string ManyNames(int count, size_t length) {
     return names;
 }
 
-// The layer's clock sped up for the 5-second waits, for one scope.
+// The layer's clock sped up for the 5-second waits, for one scope. The tests whose
+// printers answer keep a real reply well inside a sped-up wait (5 s at speed 40
+// is 125 ms), also on a loaded machine.
 class FastClock {
 public:
     explicit FastClock(double speed) : saved_(plat::ClockSpeed()) { plat::SetClockSpeed(speed); }
@@ -239,7 +241,7 @@ TEST(WIDTH_SUITE(LanguageProbe), ASingleDescriptionNeedsNoProbe) {
 // would be told of.
 TEST(WIDTH_SUITE(LanguageProbe), IdentificationResultsForEachReply) {
     WriteDescriptions(kProductLine);
-    FastClock fast(200);
+    FastClock fast(40);
     const std::string none =
         "***************  poPrinterDesc->GetLanguageCount() : 000 *************** \n";
     const std::string one =
@@ -430,7 +432,7 @@ private:
 };
 
 TEST(WIDTH_SUITE(LanguageProbe), ReportsAFailureToTheApplicationsMainWindow) {
-    FastClock fast(200);
+    FastClock fast(40);
     MainWindow main;
     struct Case {
         const char* what;

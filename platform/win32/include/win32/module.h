@@ -7,10 +7,10 @@
 // path beginning with '/' is loaded as it is.
 //
 // The system's "kernel32.dll", "WINSPOOL.DRV" (the spooler's client side),
-// "setupapi.dll", "newdev.dll", "difxapi.dll" and "iphlpapi.dll" are the layer itself:
-// GetProcAddress on them answers the layer's calls by their Windows names. A root
-// may mark one but the kernel's and the spooler's absent (setting "absentmodules", e.g.
-// "newdev.dll,difxapi.dll": LoadLibrary fails with
+// "setupapi.dll", "newdev.dll", "difxapi.dll" and "iphlpapi.dll" are the layer
+// itself: GetProcAddress on them answers the layer's calls by their Windows names.
+// A root may mark one but the kernel's and the spooler's absent (setting
+// "absentmodules", e.g. "newdev.dll,difxapi.dll": LoadLibrary fails with
 // ERROR_MOD_NOT_FOUND) and take entry points away (setting "absententrypoints",
 // e.g. "SetupCopyOEMInfA": GetProcAddress on the layer fails with
 // ERROR_PROC_NOT_FOUND), as an older system lacks them.
