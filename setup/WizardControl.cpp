@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "PrinterParameter.h"
+#include "WizardInstall.h"
 #include "WizmoraLog.h"
 #include "WizmoraSystem.h"
 
@@ -22,7 +23,9 @@ constexpr UINT kPageIds[] = {129, 144, 161, 160, 162, 159, 143, 157,
 
 }  // namespace
 
-CWizardControl::CWizardControl(CPrinterParameter& printer) : m_Printer(printer) {
+CWizardControl::CWizardControl(CPrinterParameter& printer, CPrinterDescList* setupParams,
+                               CSetupError* installResult)
+    : m_Printer(printer), m_pSetupParams(setupParams), m_pInstallResult(installResult) {
     int step = 0;
     for (UINT id : kPageIds) m_Steps[step++] = std::make_unique<CWizardStep>(id);
     auto action = [this](int (CWizardControl::*function)()) {
@@ -55,7 +58,10 @@ CWizardControl::CWizardControl(CPrinterParameter& printer) : m_Printer(printer) 
     m_pCurrent = m_Steps[0].get();
 }
 
-CWizardControl::~CWizardControl() { m_Path.clear(); }
+CWizardControl::~CWizardControl() {
+    WaitForInstallThread();
+    m_Path.clear();
+}
 
 int CWizardControl::Next(UINT) {
     g_bGoOn = 1;
@@ -245,10 +251,38 @@ int CWizardControl::Layout(LPCSTR suffix, const std::array<int, kFieldFlagCount>
 }
 
 int CWizardControl::StartInstall() {
-    const BOOL started = StartWizardInstallThread();
+    // One installation at a time: a pass before this one has ended first.
+    WaitForInstallThread();
+    BOOL started = FALSE;
+    if (m_pSetupParams && m_pInstallResult) {
+        m_InstallRecord = m_Printer.GetRecord();
+        CWinThread* thread = AfxBeginThread(&CWizardControl::InstallThread, this,
+                                            THREAD_PRIORITY_HIGHEST, 0, CREATE_SUSPENDED);
+        if (thread) {
+            thread->m_bAutoDelete = FALSE;  // kept to be waited for
+            m_pInstallThread.reset(thread);
+            thread->ResumeThread();
+            started = TRUE;
+        }
+    }
     // The sheet stays on the connection-test page until the thread reports.
     g_bGoOn = 0;
     return started;
+}
+
+UINT CWizardControl::InstallThread(LPVOID control) {
+    CWizardControl& self = *static_cast<CWizardControl*>(control);
+    CSetupError error;
+    InstallWizardPrinter(*self.m_pSetupParams, self.m_InstallRecord, error);
+    *self.m_pInstallResult = error;
+    ::PostMessage(g_hNotifyWindow, kInstallEndMessage, 0, 0);
+    return 1;
+}
+
+void CWizardControl::WaitForInstallThread() {
+    if (!m_pInstallThread) return;
+    ::WaitForSingleObject(m_pInstallThread->m_hThread, INFINITE);
+    m_pInstallThread.reset();
 }
 
 int CWizardControl::ResetPrinter() {
@@ -257,9 +291,8 @@ int CWizardControl::ResetPrinter() {
 }
 
 int CWizardControl::RestoreWirelessService() {
-    Log("Red\xE9marrage du Service WZC Si n\xE9" "cessaire.\n");
+    Log("Red\xE9marrage du Service WZC Si n\xE9"
+        "cessaire.\n");
     m_Printer.RestoreWzc();
     return 1;
 }
-
-BOOL StartWizardInstallThread() { return FALSE; }

@@ -11,7 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "GlxParam.h"
+
+class CPrinterDescList;
 class CPrinterParameter;
+class CSetupError;
+class CWinThread;
 
 // One step of the table: a page (its dialog identifier) or an action.
 class CWizardStep {
@@ -49,8 +54,17 @@ public:
     static constexpr int32_t kPrinterUnreadable = 30;
     static constexpr int kFieldFlagCount = 12;
 
-    // The actions reach the printer model given, which must outlive the control.
-    explicit CWizardControl(CPrinterParameter& printer);
+    // The message the install thread posts to the notify window when it ends.
+    static constexpr UINT kInstallEndMessage = WM_USER + 100;
+
+    // The actions reach the printer model given; the install thread installs the
+    // current printer of the set-up parameters and leaves its result in the install
+    // result. All must outlive the control; without set-up parameters or install
+    // result the install thread is not started.
+    explicit CWizardControl(CPrinterParameter& printer, CPrinterDescList* setupParams = nullptr,
+                            CSetupError* installResult = nullptr);
+    // Waits for an install thread still running: it writes the install result and
+    // posts to the notify window.
     ~CWizardControl();
     CWizardControl(const CWizardControl&) = delete;
     CWizardControl& operator=(const CWizardControl&) = delete;
@@ -98,10 +112,16 @@ private:
     int ConfigurePc();
     int Layout(LPCSTR suffix, const std::array<int, kFieldFlagCount>& flags);
     int StartInstall();
+    static UINT InstallThread(LPVOID control);
+    void WaitForInstallThread();
     int ResetPrinter();
     int RestoreWirelessService();
 
     CPrinterParameter& m_Printer;
+    CPrinterDescList* m_pSetupParams;
+    CSetupError* m_pInstallResult;
+    std::unique_ptr<CWinThread> m_pInstallThread;
+    GlxParam m_InstallRecord{};  // the record as the install thread started
     std::array<std::unique_ptr<CWizardStep>, kStepCount + 1> m_Steps;  // the last stays empty
     Path m_Path;
     CWizardStep* m_pCurrent = nullptr;  // a step of the table
@@ -110,7 +130,3 @@ private:
     BOOL m_bWithCable = FALSE;
     BOOL m_bAdhoc = FALSE;
 };
-
-// The install thread is not built yet: it starts nothing and reports FALSE, so the
-// connection-test page is never told to move on.
-BOOL StartWizardInstallThread();

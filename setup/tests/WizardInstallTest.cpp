@@ -9,8 +9,11 @@
 #include "../../utility/devices/tests/DevicesTestSupport.h"
 #include "OSVersionInfo.h"
 #include "Setup.h"
+#include "PrinterParameter.h"
+#include "WizardControl.h"
 #include "WizardInstall.h"
 #include "WizmoraTestSupport.h"
+#include "machine/Adapters.h"
 #include "machine/PrintRunner.h"
 
 namespace {
@@ -129,6 +132,62 @@ TEST_F(WizardInstallTest, StepOfTheRunningSystem) {
         }
     }
     CSetup::SetLogFunction(nullptr);
+}
+
+// Next on the connection-test page starts the installation and keeps the sheet
+// there; the thread's end reaches the connection-test page's window with the
+// result in place, also when the installation failed. Closing the wizard waits
+// for the installation.
+TEST_F(WizardInstallTest, NextOnTheConnectionTestInstallsAndReportsTheEnd) {
+    struct Case {
+        const char* version;
+        const char* port;
+        DWORD code;
+    } cases[] = {
+        {"98", "PRN1", 0},
+        {"95", "PRN2", ERROR_CALL_NOT_IMPLEMENTED},  // the XP step cannot install there
+    };
+    plat::net::Adapter adapter;
+    adapter.name = "{0C0FFEE0-0000-4000-8000-000000000031}";
+    adapter.description = "Wireless LAN Card";
+    ASSERT_TRUE(plat::net::SetAdapters({adapter}));
+    HWND window = ::CreateWindowEx(0, _T("Static"), _T("connection test"), WS_OVERLAPPED, 0, 0, 10,
+                                   10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CWizardControl::SetNotifyWindow(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(plat::SetSetting("version", c.version));
+        ResetOSVersionInfo();
+        CPrinterParameter model;
+        std::memcpy(model.GetRecord().netbiosName2, c.port, std::strlen(c.port));
+        CSetupError result;
+        result.Set("earlier", 5, "left from before");
+        {
+            CWizardControl control(model, &params_, &result);
+            control.SetInstallExpert(FALSE);
+            ASSERT_EQ(control.Next(), 142);
+            control.SetInstallAdhoc(TRUE);
+            ASSERT_EQ(control.Next(), 143);
+            control.SetInstallUsb(FALSE);
+            for (int page : {147, 162, 149, 150}) ASSERT_EQ(control.Next(), page);
+            EXPECT_EQ(control.Next(), -1);
+        }  // the sheet closes: the installation is waited for
+
+        MSG msg;
+        ASSERT_TRUE(::PeekMessage(&msg, window, CWizardControl::kInstallEndMessage,
+                                  CWizardControl::kInstallEndMessage, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, 0u);
+        EXPECT_EQ(msg.lParam, 0);
+        EXPECT_EQ(result.GetCode(), c.code) << Shown(result.GetMessageText());
+        EXPECT_TEXT(params_.GetCurrent()->GetPortName(), c.port);
+        if (c.code == 0) {
+            EXPECT_TRUE(PortRegistered(c.port));
+        }
+    }
+    CWizardControl::SetNotifyWindow(nullptr);
+    ::DestroyWindow(window);
+    plat::net::SetAdapters({});
 }
 
 }  // namespace
