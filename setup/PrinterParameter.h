@@ -54,6 +54,15 @@ public:
     BOOL IsCurrentInterfaceWired() const;
     BOOL RenewDhcpLease();
 
+    // ---- the PC's Wi-Fi configuration ----
+    // Airbrack cannot read or configure the PC's Wi-Fi yet, nor does the model
+    // handle the wireless configuration service: until they are built these report
+    // failure (or do nothing) and change nothing, so the PC counts as not configurable.
+    BOOL IsPCConfigurable() const { return FALSE; }
+    BOOL ReadFromPC() { return FALSE; }
+    BOOL StoreToPC() { return FALSE; }
+    void RestoreWzc() {}
+
     // ---- keys: index 1 to 4; another index reads empty and changes nothing ----
     CString Get64SecKey(int index);
     CString Get128SecKey(int index);
