@@ -327,6 +327,50 @@ TEST_F(PrinterPcTest, StoreToPcConfiguresTheWifiInterface) {
     }
 }
 
+// Listed again after the adapter took its settings: the current interface is the
+// new copy of the same interface; when none matches it stays current and stays in
+// the list (deleted with it), and when nothing can be listed the list stays.
+TEST_F(PrinterPcTest, StoreToPcKeepsTheCurrentInterfaceOwned) {
+    struct Case {
+        const char* what;
+        const char* version;
+        std::vector<plat::net::Adapter> after;  // the machine once the model was made
+        INT_PTR listed;
+        bool sameObject;
+        bool newSsidLogged;
+    } cases[] = {
+        {"the same adapters", "xpsp2", {Wired(), Wifi()}, 2, false, true},
+        {"the Wi-Fi adapter renumbered", "xpsp2", {Wifi()}, 2, true, false},
+        // Vista does not ask whether the PC can be configured, which needs an adapter.
+        {"no adapter left", "vista", {}, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetVersion(c.version);
+        ASSERT_TRUE(plat::net::SetAdapters({Wired(), Wifi()}));
+        CPrinterParameter model;
+        CNetworkInterface* current = model.GetCurrentInterface();
+        ASSERT_NE(current, nullptr);
+        SetSsid(model.GetRecord(), "Studio");
+        model.GetRecord().wepKeySize = GLX_WEP_NONE;
+        model.GetRecord().authentication = 2;
+        ASSERT_TRUE(plat::net::SetAdapters(c.after));
+        size_t logged = wizmora_test::ReadLog().size();
+        EXPECT_TRUE(model.StoreToPC());
+        EXPECT_EQ(model.GetInterfaceList()->GetSize(), c.listed);
+        EXPECT_EQ(model.GetCurrentInterface() == current, c.sameObject);
+        ASSERT_NE(model.GetCurrentInterface(), nullptr);
+        EXPECT_EQ(std::string(model.GetCurrentInterface()->GetName()), kWifi);
+        bool inList = false;
+        for (INT_PTR i = 0; i < model.GetInterfaceList()->GetSize(); ++i)
+            inList = inList || model.GetInterfaceList()->GetAt(i) == model.GetCurrentInterface();
+        EXPECT_TRUE(inList);
+        EXPECT_EQ(LogSince(logged).find("-- CPrinterParameter::StoreToPC() : NewSSID : Studio\n") !=
+                      std::string::npos,
+                  c.newSsidLogged);
+    }
+}
+
 // A wired current interface only gets DHCP (outside Vista); the radio is left.
 TEST_F(PrinterPcTest, StoreToPcOnAWiredInterfaceOnlySetsDhcp) {
     struct Case {
