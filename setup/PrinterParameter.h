@@ -1,7 +1,8 @@
 // The wizard's model of the one photo printer being set up: its network record
-// (read, written and reset over USB), the PC's network interfaces with the one
-// chosen for the set-up, the record's keys as the pages edit them and the record's
-// codes as localised texts.
+// (read, written and reset over USB, or read from and copied onto the PC's own
+// Wi-Fi interface), the PC's network interfaces with the one chosen for the set-up,
+// the wireless configuration service kept stopped meanwhile, the record's keys as
+// the pages edit them and the record's codes as localised texts.
 #pragma once
 
 #include <afx.h>
