@@ -8,6 +8,7 @@
 #include "UsbDevices.h"
 #include "WizUsbDevice.h"
 #include "WizmoraLog.h"
+#include "WizmoraSystem.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ constexpr int kNoPrinter = ERROR_DEV_NOT_EXIST;
 constexpr BYTE kStatusUnknown = 255;
 constexpr DWORD kResetWaitMs = 7000;
 constexpr int kKeyCount = 4;
+// The adapter needs a moment to take its new settings before it is listed again.
+constexpr DWORD kAdapterSettleMs = 1000;
+// Whatever the PC's channel, the printer is given this one.
+constexpr BYTE kPrinterChannel = 10;
 
 // A zero-padded text field as text: up to its first zero, never past its size.
 CString FieldText(const char* field, size_t size) {
@@ -83,6 +88,11 @@ CPrinterParameter::CPrinterParameter(TLocalizeLanguage language) {
         Log("CPrinterParameter::CPrinterParameter() : Unable to load %s\n",
             static_cast<LPCSTR>(path));
 
+    // The service would otherwise take the adapter back while the wizard sets it.
+    m_bWzcWasRunning = IsWzcServiceRunning() ? TRUE : FALSE;
+    if (m_bWzcWasRunning) StopWzcService();
+    Log("CPrinterParameter::CPrinterParameter() : StopWzcService \n");
+
     if (GetNetworkInterfaces(IT_ALL, m_InterfaceList) == WEX_UNKNOWNFAILURE) {
         Log("CPrinterParameter::CPrinterParameter() : Pas d'interface r\xE9seau, ou mat\xE9riel "
             "\xE9teint\n");
@@ -100,7 +110,10 @@ CPrinterParameter::CPrinterParameter(TLocalizeLanguage language) {
     }
 }
 
-CPrinterParameter::~CPrinterParameter() { DeleteInterfaces(); }
+CPrinterParameter::~CPrinterParameter() {
+    DeleteInterfaces();
+    RestoreWzc();
+}
 
 void CPrinterParameter::DeleteInterfaces() {
     for (INT_PTR i = 0; i < m_InterfaceList.GetSize(); ++i)
@@ -175,6 +188,147 @@ BOOL CPrinterParameter::IsCurrentInterfaceWired() const {
 
 BOOL CPrinterParameter::RenewDhcpLease() {
     return m_pCurrentInterface ? m_pCurrentInterface->RenewDhcpLease() : FALSE;
+}
+
+// ---- the PC's own Wi-Fi -------------------------------------------------------------
+
+void CPrinterParameter::StopWzcIfRunning() {
+    if (IsWzcServiceRunning()) StopWzcService();
+}
+
+void CPrinterParameter::RestoreWzc() {
+    if (m_bWzcWasRunning && !IsWzcServiceRunning()) StartWzcService();
+}
+
+BOOL CPrinterParameter::IsPCConfigurable() {
+    return IsWinXPSP2OrLater() && IsWifiConfigurationSupported() ? TRUE : FALSE;
+}
+
+BOOL CPrinterParameter::ReadFromPC() {
+    if (!m_pCurrentInterface) return FALSE;
+    m_pCurrentInterface->Trace();
+    std::memset(m_Param.wifiSSID, 0, sizeof m_Param.wifiSSID);
+    m_pCurrentInterface->GetSsid(reinterpret_cast<BYTE*>(m_Param.wifiSSID));
+    switch (m_pCurrentInterface->GetNetworkType()) {
+        case NT_ADHOC:
+            m_Param.networkType = GLX_NT_ADHOC;
+            break;
+        case NT_INFRASTRUCTURE:
+            m_Param.networkType = GLX_NT_INFRASTRUCTURE;
+            break;
+        default:
+            break;
+    }
+    m_Param.channel = kPrinterChannel;
+    switch (m_pCurrentInterface->GetProfileType()) {
+        case PT_802_11B:
+            m_Param.mode80211 = 2;
+            break;
+        case PT_802_11G:
+            m_Param.mode80211 = 1;
+            break;
+        case PT_802_11BG:
+            m_Param.mode80211 = 3;
+            break;
+        case PT_UNKNOWN:
+            m_Param.mode80211 = 0;
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}
+
+void CPrinterParameter::RelistInterfaces() {
+    CPtrArray previous;
+    previous.Append(m_InterfaceList);
+    m_InterfaceList.RemoveAll();
+    if (GetNetworkInterfaces(IT_ALL, m_InterfaceList) != WEX_SUCCESS) {
+        // Nothing listed: the interfaces as they were stay the list.
+        m_InterfaceList.Append(previous);
+        return;
+    }
+    CNetworkInterface* found = nullptr;
+    for (INT_PTR i = 0; i < m_InterfaceList.GetSize() && !found; ++i) {
+        auto* candidate = static_cast<CNetworkInterface*>(m_InterfaceList.GetAt(i));
+        if (candidate->GetID() == m_pCurrentInterface->GetID()) found = candidate;
+    }
+    if (found) {
+        BYTE newSsid[kGlxSsidSize + 1] = {};
+        BYTE oldSsid[kGlxSsidSize + 1] = {};
+        found->GetSsid(newSsid);
+        m_pCurrentInterface->GetSsid(oldSsid);
+        Log("CPrinterParameter::StoreToPC() : NewSSID : %s\n", reinterpret_cast<char*>(newSsid));
+        Log("CPrinterParameter::StoreToPC() : OldSSID : %s\n", reinterpret_cast<char*>(oldSsid));
+        m_pCurrentInterface = found;
+    } else {
+        // The current interface stays current, so the list keeps owning it.
+        m_InterfaceList.Add(m_pCurrentInterface);
+    }
+    for (INT_PTR i = 0; i < previous.GetSize(); ++i)
+        if (previous.GetAt(i) != m_pCurrentInterface)
+            delete static_cast<CNetworkInterface*>(previous.GetAt(i));
+}
+
+BOOL CPrinterParameter::StoreToPC() {
+    if (!m_pCurrentInterface) return FALSE;
+    const BOOL vista = IsWinVista();
+    if (!vista && !IsPCConfigurable()) return FALSE;
+    m_pCurrentInterface->Trace();
+    if (m_pCurrentInterface->GetInterfaceType() == IT_WIFI) {
+        const bool wep = m_Param.wepKeySize == GLX_WEP_64 || m_Param.wepKeySize == GLX_WEP_128;
+        if (wep && !ValidKeyIndex(m_Param.activeKey)) {
+            Log("CPrinterParameter::StoreToPC() : Active key %d out of range, nothing stored\n",
+                m_Param.activeKey);
+            return FALSE;
+        }
+        // The record's SSID as a terminated text of at most its field's size.
+        BYTE ssid[kGlxSsidSize + 1] = {};
+        std::memcpy(ssid, m_Param.wifiSSID, kGlxSsidSize);
+        m_pCurrentInterface->SetSsid(ssid,
+                                     static_cast<BYTE>(strnlen(m_Param.wifiSSID, kGlxSsidSize)));
+        if (m_Param.networkType == GLX_NT_INFRASTRUCTURE)
+            m_pCurrentInterface->SetNetworkType(NT_INFRASTRUCTURE);
+        else if (m_Param.networkType == GLX_NT_ADHOC)
+            m_pCurrentInterface->SetNetworkType(NT_ADHOC);
+        m_pCurrentInterface->SetChannelNumber(m_Param.channel);
+        _PROFILE_TYPE profile = PT_UNKNOWN;
+        if (m_Param.mode80211 == 1) profile = PT_802_11G;
+        if (m_Param.mode80211 == 2) profile = PT_802_11B;
+        if (m_Param.mode80211 == 3) profile = PT_802_11BG;
+        m_pCurrentInterface->SetProfileType(profile);
+
+        m_pCurrentInterface->SaveWiFiParametersToDevice();
+        ::Sleep(kAdapterSettleMs);
+        Log("CPrinterParameter::StoreToPC() : SaveWiFiParametersToDevice\n");
+        ::Sleep(kAdapterSettleMs);
+        RelistInterfaces();
+
+        _PC_WEP_PARAMETER security;
+        std::memset(&security, 0, sizeof security);
+        security.EncryptionType = ET_NONE;
+        security.KeyFormat = KF_ASCII;  // the key field holds the key's raw bytes
+        if (m_Param.wepKeySize == GLX_WEP_NONE) {
+            std::memcpy(security.Key, m_Param.key64[0].key, kGlxKey64Size);
+        } else if (m_Param.wepKeySize == GLX_WEP_64) {
+            security.EncryptionType = ET_WEP;
+            security.KeyIndex = m_Param.activeKey - 1;
+            std::memcpy(security.Key, m_Param.key64[m_Param.activeKey - 1].key, kGlxKey64Size);
+        } else if (m_Param.wepKeySize == GLX_WEP_128) {
+            security.EncryptionType = ET_WEP;
+            security.KeyLength = 1;
+            security.KeyIndex = m_Param.activeKey - 1;
+            std::memcpy(security.Key, m_Param.key128[m_Param.activeKey - 1].key, kGlxKey128Size);
+        }
+        security.AuthMode = m_Param.authentication - 1;
+        m_pCurrentInterface->SaveWepParametersToDevice(security, ssid);
+        Log("CPrinterParameter::StoreToPC() : SaveWepParametersToDevice\n");
+    }
+    if (!vista) {
+        m_pCurrentInterface->SetDhcpEnabled(TRUE);
+        m_pCurrentInterface->SaveDhcpEnabled();
+    }
+    return TRUE;
 }
 
 // ---- keys ---------------------------------------------------------------------------

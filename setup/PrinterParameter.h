@@ -1,7 +1,8 @@
 // The wizard's model of the one photo printer being set up: its network record
-// (read, written and reset over USB), the PC's network interfaces with the one
-// chosen for the set-up, the record's keys as the pages edit them and the record's
-// codes as localised texts.
+// (read, written and reset over USB, or read from and copied onto the PC's own
+// Wi-Fi interface), the PC's network interfaces with the one chosen for the set-up,
+// the wireless configuration service kept stopped meanwhile, the record's keys as
+// the pages edit them and the record's codes as localised texts.
 #pragma once
 
 #include <afx.h>
@@ -17,11 +18,13 @@ class CUsbDevice;
 
 class CPrinterParameter {
 public:
-    // Loads the class's string table in the language given and lists the PC's
+    // Loads the class's string table in the language given, stops the wireless
+    // configuration service (remembering whether it ran) and lists the PC's
     // interfaces; the first Wi-Fi interface becomes the current one, else the last
     // interface. When none can be listed it tells the user ("IDS_NO_EQUIPMENT") and
     // HasNoEquipment() is true: the application then leaves through its normal end.
     explicit CPrinterParameter(TLocalizeLanguage language = llEnglish);
+    // Starts the wireless configuration service again when it ran at construction.
     ~CPrinterParameter();
     CPrinterParameter(const CPrinterParameter&) = delete;
     CPrinterParameter& operator=(const CPrinterParameter&) = delete;
@@ -54,14 +57,21 @@ public:
     BOOL IsCurrentInterfaceWired() const;
     BOOL RenewDhcpLease();
 
-    // ---- the PC's Wi-Fi configuration ----
-    // Airbrack cannot read or configure the PC's Wi-Fi yet, nor does the model
-    // handle the wireless configuration service: until they are built these report
-    // failure (or do nothing) and change nothing, so the PC counts as not configurable.
-    BOOL IsPCConfigurable() const { return FALSE; }
-    BOOL ReadFromPC() { return FALSE; }
-    BOOL StoreToPC() { return FALSE; }
-    void RestoreWzc() {}
+    // ---- the PC's own Wi-Fi ----
+    // The record's SSID, network type and 802.11 mode from the current interface,
+    // channel 10; FALSE without a current interface.
+    BOOL ReadFromPC();
+    // Configures the current interface from the record: a Wi-Fi interface gets the
+    // SSID, network type, channel, mode and security; outside Vista the interface
+    // is then switched to DHCP. FALSE, with nothing changed, without a current
+    // interface, where the PC cannot be configured (outside Vista), or for a WEP
+    // record whose active key is not 1 to 4.
+    BOOL StoreToPC();
+    // XP with Service Pack 2 or later, and the Wi-Fi library may configure the PC.
+    BOOL IsPCConfigurable();
+    void StopWzcIfRunning();
+    // Starts the service when it ran at construction and does not run now.
+    void RestoreWzc();
 
     // ---- keys: index 1 to 4; another index reads empty and changes nothing ----
     CString Get64SecKey(int index);
@@ -92,10 +102,14 @@ private:
     // The one printer's device, or nullptr (logged with the operation's name).
     std::unique_ptr<CUsbDevice> OpenPrinter(LPCSTR operation);
     void DeleteInterfaces();
+    // Lists the interfaces again after the adapter was reconfigured and makes the
+    // new copy of the current interface current.
+    void RelistInterfaces();
 
     std::unique_ptr<CStringTable> m_pStringTable;
     GlxParam m_Param;
     CPtrArray m_InterfaceList;  // of CNetworkInterface*, owned
     CNetworkInterface* m_pCurrentInterface = nullptr;
+    BOOL m_bWzcWasRunning = FALSE;
     BOOL m_bNoEquipment = FALSE;
 };

@@ -219,6 +219,8 @@ TEST_F(PrinterKeysTest, WithoutItsTableFileTextsAreWhatAnEmptyTableGives) {
 
 // Log lines carry the time and the message exactly as formatted.
 TEST_F(PrinterKeysTest, LogLinesAreStampedAndWrittenAsFormatted) {
+    // The Wi-Fi library writes into the same log from the moment it is loaded.
+    ::DeleteFileA(GetWizmoraLogPath());
     Log("%s %d%%\n", "100% done at", 100);
     Log("second\n");
     EXPECT_TRUE(plat::testing::RegexMatch(

@@ -191,9 +191,8 @@ TEST_F(PrinterParameterTest, RequestFailuresAreReported) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
-// The current interface: the first Wi-Fi interface, else the last one; without
-// any the user is told and the model says so. (The machine's adapters are not
-// typed by the Wi-Fi library yet, so the last one is taken.)
+// The current interface: without a Wi-Fi interface the last one; without any the
+// user is told and the model says so. (Lists with Wi-Fi interfaces: PrinterPcTest.)
 TEST_F(PrinterParameterTest, ChoosesTheCurrentInterface) {
     struct Case {
         const char* what;
