@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "LanDevice.h"
+#include "LanDeviceSearch.h"
 #include "NetworkInfos.h"
 #include "Registry.h"
 #include "Trace.h"

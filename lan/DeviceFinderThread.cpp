@@ -18,6 +18,8 @@ CDeviceFinderThread::CDeviceFinderThread(CAsyncSocket* pSocket, WORD wSearchPara
       m_dwEndTime(::GetTickCount() + dwTimeSpanMs),
       m_pConnection(pConnection) {}
 
+CDeviceFinderThread::~CDeviceFinderThread() { Stop(); }
+
 BOOL CDeviceFinderThread::OnBegin() {
     const DWORD dwError = CDevice::SendBroadcastedDiscoverMessage(*m_pSocket, m_wSearchParam);
     if (dwError != ERROR_SUCCESS) {

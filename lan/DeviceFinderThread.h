@@ -13,6 +13,8 @@ public:
     // Throws CThread::CExcept when the thread cannot be made.
     CDeviceFinderThread(CAsyncSocket* pSocket, WORD wSearchParam, DWORD dwTimeSpanMs,
                         CDevConnection* pConnection);
+    // Stops the thread while its work is still this class's.
+    ~CDeviceFinderThread() override;
 
 protected:
     BOOL DoWork() override;

@@ -1,4 +1,4 @@
-#include "LanDevice.h"
+#include "LanDeviceSearch.h"
 
 #include <afxsock.h>
 
