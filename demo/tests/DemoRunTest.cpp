@@ -238,6 +238,30 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "the LAN interface's program exited with 0",
         "the device received: PUT /settings.xml "
         "<Settings><SleepMinutes>30</SleepMinutes></Settings>",
+        // Two devices on the emulated LAN answer the broadcast discovery request:
+        // each is shown with its eight info fields, then one is tested for
+        // reachability.
+        "DevStartAsyncSearch : 0\n"
+        "DevStopAsyncSearch : 0\n"
+        "2 device(s) answered the broadcast\n"
+        "device 127.0.0.6\n"
+        "  DeviceType    513\n"
+        "  SerialNumber  TL0600123\n"
+        "  IEEEAddress   TL-A06\n"
+        "  IP            127.0.0.6\n"
+        "  Mnemo         Front desk\n"
+        "  IsRegistered  1\n"
+        "  NetBIOSName1  TESSARO-FRONT\n"
+        "  NetBIOSName2  PHOTOLAB\n"
+        "device 127.0.0.7\n",
+        "DevIsReachable(127.0.0.7) : 0\n"
+        "  DeviceType    513\n"
+        "  SerialNumber  TL0700456\n"
+        "  IEEEAddress   TL-A07\n"
+        "  IP            127.0.0.7\n"
+        "  Mnemo         Studio\n"
+        "  IsRegistered  0\n",
+        "the LAN discovery's program exited with 0",
         // The installer actions clean up an earlier installation: the machine before,
         // the set-up script's calls on Ostrid with the uninstaller answered, the log,
         // and the machine after (the printer with a pending job kept).
