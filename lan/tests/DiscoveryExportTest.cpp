@@ -37,6 +37,7 @@ using DevIsSyncSearchSupportedFn = decltype(&::DevIsSyncSearchSupported);
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 const char kNetwork[] = "192.168.213.0";
+const char kWifiNetwork[] = "10.77.0.0";
 
 emu::LanDeviceIdentity Identity(const std::string& name) {
     emu::LanDeviceIdentity id;
@@ -86,7 +87,12 @@ protected:
         wired.name = "{5A5A0000-0000-4000-8000-0000000000D1}";
         wired.description = "Emulated wired adapter";
         wired.addresses = {{"192.168.213.10", "255.255.255.0"}};
-        ASSERT_TRUE(plat::net::SetAdapters({wired}));
+        plat::net::Adapter wifi;
+        wifi.name = "{5A5A0000-0000-4000-8000-0000000000D2}";
+        wifi.description = "Emulated wireless adapter";
+        wifi.wifi = true;
+        wifi.addresses = {{"10.77.0.5", "255.255.0.0"}};
+        ASSERT_TRUE(plat::net::SetAdapters({wired, wifi}));
     }
     void TearDown() override {
         for (auto& d : devices) d->Stop();
@@ -136,13 +142,14 @@ protected:
     std::vector<std::unique_ptr<emu::DiscoveryResponder>> devices;
 };
 
-TEST_F(Discovery, TwoDevicesAnswerTheBroadcastAndAreListedUnderTheirSenders) {
+TEST_F(Discovery, DevicesOnEachInterfacesNetworkAnswerTheBroadcastUnderTheirSenders) {
     emu::DiscoveryConfig plain;
     plain.network = kNetwork;
     emu::DiscoveryResponder& first = Device(1, plain);
-    // This one names another address in its answer: it is still listed, under
-    // the address it sent from.
+    // This one is on the network of the second adapter, and names another
+    // address in its answer: it is still listed, under the address it sent from.
     emu::DiscoveryConfig other = plain;
+    other.network = kWifiNetwork;
     other.identity = Identity(OwnLoopbackAddress(2));
     other.identity.ip = "10.20.30.40";
     emu::DiscoveryResponder& second = Device(2, other);
