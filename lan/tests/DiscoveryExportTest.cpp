@@ -230,6 +230,10 @@ TEST_F(Discovery, ReachabilityFollowsTheHelloExchange) {
     emu::DiscoveryConfig cut;
     cut.answerSize = 83;
     emu::DiscoveryResponder& shortAnswer = Device(3, cut);
+    // A longer answer is taken by its first 84 bytes.
+    emu::DiscoveryConfig padded;
+    padded.answerSize = 100;
+    emu::DiscoveryResponder& longAnswer = Device(0, padded);
 
     struct Case {
         std::string link;
@@ -238,6 +242,7 @@ TEST_F(Discovery, ReachabilityFollowsTheHelloExchange) {
         {answering.Address(), TROVIX_SUCCESS},
         {silent.Address(), TROVIX_TIMEOUT},
         {shortAnswer.Address(), TROVIX_UNSUCCESSFUL},
+        {longAnswer.Address(), TROVIX_SUCCESS},
         // A host name never matches an answer's address.
         {"localhost", TROVIX_TIMEOUT},
         {"", TROVIX_INVALID_PARAMETER},
