@@ -264,7 +264,7 @@ TEST_F(Discovery, ReachabilityFollowsTheHelloExchange) {
     EXPECT_EQ(silent.Requests().size(), 1u);
 }
 
-TEST_F(Discovery, SmallExports) {
+TEST_F(Discovery, SyncSearchIsNotSupportedAndThePcLinkIsTheHostName) {
     EXPECT_EQ(DevIsSyncSearchSupported(), 0u);
     CString link;
     char host[64] = {};
