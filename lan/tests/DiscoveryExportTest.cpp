@@ -279,6 +279,8 @@ TEST_F(Discovery, SyncSearchIsNotSupportedAndThePcLinkIsTheHostName) {
 // Every use of port 999 is in this one test: tests run at once must not share it.
 TEST_F(Discovery, ThePassiveSearchListsEachAnnouncingSenderOnceUnderABound) {
     plat::SetClockSpeed(100.0);
+    // The searches' traces explain a failure.
+    plat::DebugCapture capture;
     emu::DiscoveryConfig plain;
     emu::DiscoveryResponder& first = Device(1, plain);
     emu::DiscoveryResponder& second = Device(2, plain);
@@ -305,14 +307,14 @@ TEST_F(Discovery, ThePassiveSearchListsEachAnnouncingSenderOnceUnderABound) {
         std::sort(senders.begin(), senders.end());
         std::vector<std::string> expected = {first.Address(), second.Address()};
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(senders, expected);
+        EXPECT_EQ(senders, expected) << capture.Text();
     }
 
     // Nothing heard: the list is empty once the tries ran out.
     {
         CStringList list;
         EXPECT_EQ(DevSyncSearch(list), TROVIX_SUCCESS);
-        EXPECT_TRUE(list.IsEmpty());
+        EXPECT_TRUE(list.IsEmpty()) << capture.Text();
     }
 
     // A new sender at every try: the list stops growing at its bound and the
@@ -343,7 +345,7 @@ TEST_F(Discovery, ThePassiveSearchListsEachAnnouncingSenderOnceUnderABound) {
         EXPECT_EQ(DevSyncSearch(list), TROVIX_SUCCESS);
         done = true;
         flood.join();
-        EXPECT_EQ(list.GetCount(), 64);
+        EXPECT_EQ(list.GetCount(), 64) << capture.Text();
         for (int s : senders) close(s);
     }
 }
