@@ -54,6 +54,30 @@ public:
 // General.
 NETTROVE_API DWORD GetConnectionType();
 
+// Discovery and device information. A found device's handle is released with
+// DevReleaseInfo.
+typedef TROVIX_HANDLE TROVIX_DEV_HANDLE;
+typedef TROVIX_HANDLE TROVIX_SEARCH_HANDLE;
+// Called on the search's own thread for each device that answers, with its
+// dotted address; it must not call the library. Its result is ignored.
+typedef BOOL (*TROVIX_DEV_FOUND_CALLBACK)(CString* pstrLink, LPVOID pUserData,
+                                          TROVIX_DEV_HANDLE hDevice);
+NETTROVE_API DWORD DevIsSyncSearchSupported();
+// Lists the senders of the devices' announcements heard for the configured time.
+NETTROVE_API TROVIX_STATUS DevSyncSearch(CStringList& list);
+// The low 16 bits of dwSearchParam go into the discovery request.
+NETTROVE_API TROVIX_STATUS DevStartAsyncSearch(DWORD dwSearchParam,
+                                               TROVIX_DEV_FOUND_CALLBACK pOnFound, LPVOID pUserData,
+                                               TROVIX_SEARCH_HANDLE* phSearch);
+NETTROVE_API TROVIX_STATUS DevStopAsyncSearch(TROVIX_SEARCH_HANDLE hSearch);
+NETTROVE_API TROVIX_STATUS DevGetPCLink(CString& strPcLink);
+NETTROVE_API TROVIX_STATUS DevIsReachable(LPCSTR lpszLink, LPCSTR lpszPcLink, DWORD dwTimeOutMs,
+                                          TROVIX_DEV_HANDLE* phDevice);
+NETTROVE_API TROVIX_STATUS DevReleaseInfo(TROVIX_DEV_HANDLE hDevice);
+// The index-th of the device's eight fields; 1 past the last.
+NETTROVE_API TROVIX_STATUS DevEnumInfo(TROVIX_DEV_HANDLE hDevice, UINT nIndex, CString& strName,
+                                       CString& strValue);
+
 // Plug and play.
 NETTROVE_API DWORD PnpIsSupported();
 NETTROVE_API TROVIX_STATUS PnpRegister(const CString& strLink, TROVIX_PNP_CALLBACK pCallback,

@@ -247,6 +247,30 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "the LAN interface's program exited with 0",
         "the device received: PUT /settings.xml "
         "<Settings><SleepMinutes>30</SleepMinutes></Settings>",
+        // Two devices on the emulated LAN answer the broadcast discovery request:
+        // each is shown with its eight info fields, then one is tested for
+        // reachability.
+        "DevStartAsyncSearch : 0\n"
+        "DevStopAsyncSearch : 0\n"
+        "2 device(s) answered the broadcast\n"
+        "device 127.0.0.6\n"
+        "  DeviceType    513\n"
+        "  SerialNumber  TL0600123\n"
+        "  IEEEAddress   TL-A06\n"
+        "  IP            127.0.0.6\n"
+        "  Mnemo         Front desk\n"
+        "  IsRegistered  1\n"
+        "  NetBIOSName1  TESSARO-FRONT\n"
+        "  NetBIOSName2  PHOTOLAB\n"
+        "device 127.0.0.7\n",
+        "DevIsReachable(127.0.0.7) : 0\n"
+        "  DeviceType    513\n"
+        "  SerialNumber  TL0700456\n"
+        "  IEEEAddress   TL-A07\n"
+        "  IP            127.0.0.7\n"
+        "  Mnemo         Studio\n"
+        "  IsRegistered  0\n",
+        "the LAN discovery's program exited with 0",
         // The Wi-Fi library: the interfaces typed through the NDIS device, the Wi-Fi
         // adapter moved onto the printer's ad hoc WEP network, and its signal.
         "IT_ETHERNET {3F2504E0-4F89-11D3-9A0C-0305E82C3301} Onboard Gigabit Ethernet "

@@ -2,7 +2,11 @@
 // end of its standard input):
 //   lan-device-emulator [--address A] [--port P] [--page PATH=FILE]...
 //                       [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]...
-// It prints "listening ADDRESS PORT" once it serves.
+//                       [--network NET [--mnemo TEXT]]
+// It prints "listening ADDRESS PORT" once it serves. With --network it also
+// answers discovery and hello requests on UDP 1001 of its address, joined to the
+// emulated LAN NET (an emulated adapter's network number), and then prints
+// "answering ADDRESS 1001".
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,11 +15,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DiscoveryResponder.h"
 #include "LanDevice.h"
 
 namespace {
@@ -30,7 +36,8 @@ bool Split(const std::string& arg, std::string* path, std::string* value) {
 
 int Usage() {
     std::cerr << "usage: lan-device-emulator [--address A] [--port P] [--page PATH=FILE]..."
-                 " [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]...\n";
+                 " [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]..."
+                 " [--network NET [--mnemo TEXT]]\n";
     return 2;
 }
 
@@ -38,6 +45,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     emu::LanDeviceConfig config;
+    std::string network, mnemo;
     struct Step {
         std::string option, path, value;
     };
@@ -51,6 +59,10 @@ int main(int argc, char** argv) {
                 config.address = arg;
             } else if (option == "--port") {
                 config.port = std::stoi(arg);
+            } else if (option == "--network") {
+                network = arg;
+            } else if (option == "--mnemo") {
+                mnemo = arg;
             } else if (option == "--endless") {
                 steps.push_back({option, arg, ""});
             } else if (option == "--page" || option == "--status" || option == "--slow") {
@@ -101,6 +113,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "listening " << device.Address() << " " << device.Port() << std::endl;
+    std::unique_ptr<emu::DiscoveryResponder> responder;
+    if (!network.empty()) {
+        emu::DiscoveryConfig discovery;
+        discovery.address = config.address;
+        discovery.network = network;
+        discovery.identity.mnemo = mnemo;
+        responder = std::make_unique<emu::DiscoveryResponder>(discovery);
+        if (!responder->Start(&error)) {
+            std::cerr << error << "\n";
+            device.Stop();
+            return 1;
+        }
+        std::cout << "answering " << config.address << " 1001" << std::endl;
+    }
     // Standard input closing stops the device too, so a parent that dies takes it along.
     std::thread input([] {
         char c;
@@ -111,6 +137,7 @@ int main(int argc, char** argv) {
     input.detach();
     int signal = 0;
     sigwait(&stops, &signal);
+    if (responder) responder->Stop();
     device.Stop();
     return 0;
 }

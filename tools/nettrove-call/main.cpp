@@ -14,11 +14,20 @@
 //                             thread while this one, which loaded the library,
 //                             dispatches its messages
 //   unpower                   PowUnregister
+//   search COUNT              DevStartAsyncSearch until COUNT devices answered
+//                             (at most 20 s), their fields shown in address
+//                             order, then DevStopAsyncSearch and DevReleaseInfo
+//   reach LINK                DevIsReachable from this PC's link (3 s), its
+//                             fields shown
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +56,12 @@ struct Exports {
     decltype(&::PowIsSupported) PowIsSupported = nullptr;
     decltype(&::PowRegister) PowRegister = nullptr;
     decltype(&::PowUnregister) PowUnregister = nullptr;
+    decltype(&::DevStartAsyncSearch) DevStartAsyncSearch = nullptr;
+    decltype(&::DevStopAsyncSearch) DevStopAsyncSearch = nullptr;
+    decltype(&::DevIsReachable) DevIsReachable = nullptr;
+    decltype(&::DevEnumInfo) DevEnumInfo = nullptr;
+    decltype(&::DevReleaseInfo) DevReleaseInfo = nullptr;
+    decltype(&::DevGetPCLink) DevGetPCLink = nullptr;
 
     bool Load(HMODULE module) {
         return Find(module, HttpConnect, "HttpConnect") &&
@@ -56,7 +71,13 @@ struct Exports {
                Find(module, HttpGetOption, "HttpGetOption") &&
                Find(module, PowIsSupported, "PowIsSupported") &&
                Find(module, PowRegister, "PowRegister") &&
-               Find(module, PowUnregister, "PowUnregister");
+               Find(module, PowUnregister, "PowUnregister") &&
+               Find(module, DevStartAsyncSearch, "DevStartAsyncSearch") &&
+               Find(module, DevStopAsyncSearch, "DevStopAsyncSearch") &&
+               Find(module, DevIsReachable, "DevIsReachable") &&
+               Find(module, DevEnumInfo, "DevEnumInfo") &&
+               Find(module, DevReleaseInfo, "DevReleaseInfo") &&
+               Find(module, DevGetPCLink, "DevGetPCLink");
     }
 };
 
@@ -73,6 +94,65 @@ void ShowSuspend(LPVOID) { std::printf("  callback: suspend\n"); }
 
 void ShowResumeSuspend(LPVOID, TROVIX_STATUS status) {
     std::printf("  callback: resume suspend, status %u\n", static_cast<unsigned>(status));
+}
+
+bool Show(const char* call, TROVIX_STATUS status);
+
+// How long a search waits for its devices.
+constexpr auto kSearchWait = std::chrono::seconds(20);
+constexpr DWORD kReachTimeOutMs = 3000;
+
+// The devices the search reported, from its thread.
+struct FoundDevices {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<std::string, TROVIX_DEV_HANDLE>> devices;
+
+    static BOOL OnFound(CString* pstrLink, LPVOID pUserData, TROVIX_DEV_HANDLE hDevice) {
+        auto* self = static_cast<FoundDevices*>(pUserData);
+        std::lock_guard<std::mutex> hold(self->lock);
+        self->devices.emplace_back(static_cast<LPCSTR>(*pstrLink), hDevice);
+        self->changed.notify_all();
+        return TRUE;
+    }
+};
+
+void ShowFields(const Exports& api, TROVIX_DEV_HANDLE device) {
+    CString name, value;
+    for (UINT i = 0; api.DevEnumInfo(device, i, name, value) == TROVIX_SUCCESS; ++i)
+        std::printf("  %-13s %s\n", static_cast<LPCSTR>(name), static_cast<LPCSTR>(value));
+}
+
+bool Search(const Exports& api, size_t count) {
+    FoundDevices found;
+    TROVIX_SEARCH_HANDLE search = nullptr;
+    if (!Show("DevStartAsyncSearch",
+              api.DevStartAsyncSearch(0, &FoundDevices::OnFound, &found, &search)))
+        return false;
+    {
+        std::unique_lock<std::mutex> hold(found.lock);
+        found.changed.wait_for(hold, kSearchWait, [&] { return found.devices.size() >= count; });
+    }
+    bool ok = Show("DevStopAsyncSearch", api.DevStopAsyncSearch(search));
+    std::sort(found.devices.begin(), found.devices.end());
+    std::printf("%zu device(s) answered the broadcast\n", found.devices.size());
+    for (const auto& [link, device] : found.devices) {
+        std::printf("device %s\n", link.c_str());
+        ShowFields(api, device);
+        ok = api.DevReleaseInfo(device) == TROVIX_SUCCESS && ok;
+    }
+    return ok && found.devices.size() == count;
+}
+
+bool Reach(const Exports& api, const char* link) {
+    CString pcLink;
+    if (api.DevGetPCLink(pcLink) != TROVIX_SUCCESS) pcLink = "PC";
+    TROVIX_DEV_HANDLE device = nullptr;
+    const std::string call = std::string("DevIsReachable(") + link + ")";
+    if (!Show(call.c_str(), api.DevIsReachable(link, pcLink, kReachTimeOutMs, &device)))
+        return false;
+    ShowFields(api, device);
+    return api.DevReleaseInfo(device) == TROVIX_SUCCESS;
 }
 
 struct Event {
@@ -139,7 +219,8 @@ int Usage() {
                  "usage: nettrove-call STEP...\n"
                  "  connect LINK | get URL | put URL TEXT | post URL TEXT |\n"
                  "  timeout send|receive MS | disconnect | power |\n"
-                 "  broadcast query|query-failed|suspend|resume | unpower\n");
+                 "  broadcast query|query-failed|suspend|resume | unpower |\n"
+                 "  search COUNT | reach LINK\n");
     return 2;
 }
 
@@ -220,6 +301,14 @@ int main(int argc, char** argv) {
                 if (std::strcmp(e.word, word) == 0) event = &e;
             if (!event) return Usage();
             ok = Broadcast(*event) && ok;
+        } else if (step == "search") {
+            const char* count = next();
+            if (!count) return Usage();
+            ok = Search(api, std::strtoul(count, nullptr, 10)) && ok;
+        } else if (step == "reach") {
+            const char* link = next();
+            if (!link) return Usage();
+            ok = Reach(api, link) && ok;
         } else {
             return Usage();
         }

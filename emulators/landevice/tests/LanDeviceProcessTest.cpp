@@ -1,10 +1,13 @@
 // The emulator program as its own process: scripted by its arguments, serving on
 // its loopback address with its port recorded in the machine root, and stopped by
 // the end of its standard input; and the device in a test's process, stopped at once.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +118,33 @@ TEST(LanDeviceProcess, ServesItsScriptOnARecordedPortUntilItsInputEnds) {
     EXPECT_EQ(device.WaitExit(), 0);
     EXPECT_EQ(plat::ReadLanPortRecord(address), 0);
     std::filesystem::remove(page);
+}
+
+TEST(LanDeviceProcess, AnswersHelloOnItsAddressUntilItsInputEnds) {
+    const std::string address = "127.0.0.26";
+    DeviceProcess device;
+    ASSERT_TRUE(device.Start(
+        {"--address", address, "--port", "0", "--network", "192.168.9.0", "--mnemo", "Lobby"}));
+    ASSERT_EQ(device.ReadLine().rfind("listening " + address + " ", 0), 0u);
+    ASSERT_EQ(device.ReadLine(), "answering " + address + " 1001");
+
+    int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(1001);
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    const char hello[20] = {1, 3, ' ', ' ', 'P', 'C'};
+    ASSERT_EQ(sendto(peer, hello, sizeof hello, 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              20);
+    pollfd ready{peer, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 10000), 1);
+    char answer[128] = {};
+    ASSERT_EQ(recv(peer, answer, sizeof answer, 0), 84);
+    EXPECT_EQ(std::string(answer + 31), "Lobby");
+    close(peer);
+
+    device.CloseInput();
+    EXPECT_EQ(device.WaitExit(), 0);
 }
 
 TEST(LanDeviceProcess, RefusesAnUnknownOption) {

@@ -552,16 +552,23 @@ int HostName(uintptr_t s, void* addr, int* len, bool peer) {
 int HostClose(uintptr_t s) {
     if (!Started()) return Fail(WSANOTINITIALISED);
     std::shared_ptr<SocketState> st;
+    // A watched socket stays bound while the notifier waits on it: the close
+    // returns once that wait has ended, so its address is free, as on Windows.
+    bool watched = false;
+    uint64_t round = 0;
     {
         std::lock_guard<std::mutex> guard(TableMutex());
         st = FindLocked(s);
         if (!st) return Fail(WSAENOTSOCK);
+        watched = st->notifyMask != 0;
+        if (watched) round = PollerRound();
         TheTable().sockets.erase(st->fd);
         st->closed = true;
         st->notifyMask = 0;
         if (close(st->fd) != 0 && errno != EINTR) return Fail(ErrnoToWsa(errno));
         NotifyChangedLocked();
     }
+    if (watched) WaitPollerPassed(round);
     return 0;
 }
 

@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "HostSockets.h"
@@ -128,6 +131,18 @@ void Evaluate(SocketState& st, short rev, std::vector<Post>& posts) {
     }
 }
 
+// The poller's rounds: a socket closed while the poller waits on it stays bound
+// until that wait returns, so a close waits for the round to pass.
+std::mutex gRoundLock;
+std::condition_variable gRoundPassed;
+uint64_t gRound = 0;
+
+void PassedPoll() {
+    std::lock_guard<std::mutex> hold(gRoundLock);
+    ++gRound;
+    gRoundPassed.notify_all();
+}
+
 [[noreturn]] void Poller() {
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<SocketState>> watched;
@@ -144,7 +159,9 @@ void Evaluate(SocketState& st, short rev, std::vector<Post>& posts) {
                 watched.push_back(st);
             });
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) continue;
+        const int ready = poll(fds.data(), fds.size(), -1);
+        PassedPoll();
+        if (ready < 0) continue;
         if (fds[0].revents & POLLIN) {
             uint64_t v;
             if (read(WakeFd(), &v, sizeof v) < 0) {
@@ -177,6 +194,16 @@ void Evaluate(SocketState& st, short rev, std::vector<Post>& posts) {
 }
 
 }  // namespace
+
+uint64_t PollerRound() {
+    std::lock_guard<std::mutex> hold(gRoundLock);
+    return gRound;
+}
+
+void WaitPollerPassed(uint64_t round) {
+    std::unique_lock<std::mutex> hold(gRoundLock);
+    gRoundPassed.wait_for(hold, std::chrono::seconds(1), [&] { return gRound > round; });
+}
 
 void NotifyChangedLocked() {
     uint64_t one = 1;

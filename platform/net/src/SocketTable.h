@@ -53,6 +53,10 @@ DWORD ErrnoToWsa(int err);
 
 // Called with the lock held when something the notifier watches changed.
 void NotifyChangedLocked();
+// The notifier's wait rounds: WaitPollerPassed returns once a round that was
+// waiting at PollerRound() has ended (at most 1 s). Call without the lock.
+uint64_t PollerRound();
+void WaitPollerPassed(uint64_t round);
 // Re-enables events after the call that does so (lock held).
 void ReenableLocked(SocketState& st, LONG events);
 

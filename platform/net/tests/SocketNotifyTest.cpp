@@ -127,3 +127,25 @@ TEST_F(SocketNotify, UnknownSocketsAndEventsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A registered socket is watched by the notifier; once closed, its address is free
+// at once for the next socket, as on Windows.
+TEST_F(SocketNotify, AClosedRegisteredSocketFreesItsPortAtOnce) {
+    SOCKET first = Bound(SOCK_DGRAM);
+    ASSERT_NE(first, INVALID_SOCKET);
+    sockaddr_in at = Loopback(nettest::PortOf(first));
+    closesocket(first);
+    for (int round = 0; round < 200; ++round) {
+        SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0)
+            << "round " << round << ": " << WSAGetLastError();
+        // Its first event shows the notifier watching it.
+        ASSERT_EQ(Register(s, FD_READ | FD_WRITE), 0);
+        ASSERT_EQ(Expect(s, FD_WRITE), 0);
+        ASSERT_EQ(closesocket(s), 0);
+    }
+}
+
+}  // namespace
