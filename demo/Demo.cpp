@@ -14,6 +14,7 @@
 #include "DriverPagesStage.h"
 #include "InstallerStage.h"
 #include "LanStage.h"
+#include "MailStage.h"
 #include "InstallStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
@@ -115,7 +116,8 @@ int main() {
                   {"printer installation", false},
                   {"LAN interface", false},
                   {"Wi-Fi library", false},
-                  {"installer", false}};
+                  {"installer", false},
+                  {"mail", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -131,6 +133,7 @@ int main() {
     stages[10].ok = demo::RunInstallStage();
     stages[11].ok = demo::RunLanStage();
     stages[12].ok = demo::RunWifiStage();
+    stages[14].ok = demo::RunMailStage();
     // Last: it removes the suite's printers, as an uninstall does.
     stages[13].ok = demo::RunInstallerStage();
     bool ok = true;
