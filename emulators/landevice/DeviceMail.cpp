@@ -130,7 +130,7 @@ void LetGo(int fd, const std::string& answer) {
 }  // namespace
 
 int MailReport(const std::string& deviceAddress, int port, const DeviceReport& report,
-               int timeoutMs, std::string* error) {
+               int timeoutMs, std::string* error, const std::string& host) {
     struct Socket {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ~Socket() {
@@ -138,7 +138,7 @@ int MailReport(const std::string& deviceAddress, int port, const DeviceReport& r
         }
     } s;
     const sockaddr_in me = At(deviceAddress, 0);
-    const sockaddr_in to = At("127.0.0.1", port);
+    const sockaddr_in to = At(host, port);
     if (s.fd < 0 || ::bind(s.fd, reinterpret_cast<const sockaddr*>(&me), sizeof me) != 0 ||
         ::connect(s.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         *error = "cannot reach the mail server on port " + std::to_string(port);

@@ -22,12 +22,13 @@ struct DeviceReport {
     std::string mail;  // header lines, an empty line and the body
 };
 
-// Mails report from the device's address to port on 127.0.0.1. Gives the code
+// Mails report from the device's address to port on the host (127.0.0.1 unless
+// given). Gives the code
 // of the server's answer to the mail's end, or of the first answer that is not
 // the one awaited; -1 with the reason when the exchange breaks off or a reply
 // takes longer than timeoutMs.
 int MailReport(const std::string& deviceAddress, int port, const DeviceReport& report,
-               int timeoutMs, std::string* error);
+               int timeoutMs, std::string* error, const std::string& host = "127.0.0.1");
 
 // How the device answers a mail pushed to it.
 enum class MailboxMode {

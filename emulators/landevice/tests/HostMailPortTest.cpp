@@ -18,6 +18,9 @@ void SetMailPort(const char* key, DWORD type, DWORD value) {
 
 }  // namespace
 
+// For the device's process test, whose socket headers keep out the registry's.
+void SetHostMailPort(const char* key, unsigned port) { SetMailPort(key, REG_DWORD, port); }
+
 TEST(LanDeviceMailPort, TheHostsPortComesFromItsRegistryOrTheFallback) {
     const char key[] = "SOFTWARE\\Device Host";
     EXPECT_EQ(26, emu::HostMailPort(key, 26)) << "no key";
