@@ -14,6 +14,7 @@
 #include "DriverPagesStage.h"
 #include "InstallerStage.h"
 #include "LanStage.h"
+#include "MailStage.h"
 #include "InstallStage.h"
 #include "MimeStage.h"
 #include "PrintStage.h"
@@ -115,7 +116,8 @@ int main() {
                   {"LAN interface", false},
                   {"Wi-Fi library", false},
                   {"installer", false},
-                  {"printer installation", false}};
+                  {"printer installation", false},
+                  {"mail", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -135,6 +137,7 @@ int main() {
     stages[12].ok = demo::RunInstallerStage();
     // Its printers are its own, installed after that clean-up.
     stages[13].ok = demo::RunInstallStage();
+    stages[14].ok = demo::RunMailStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

@@ -354,6 +354,27 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    set-up log: C:\\WINDOWS\\CorvaneLanvor.log\n",
         "the installation's program exited with 0",
         "\nDone.\n",
+        // Device mail: the emulated device mails a fax report to its host's mail port,
+        // the caller's event is set and it drains the report's XML notification; a
+        // stored mail pushed to the device arrives whole.
+        "NtfRegister(127.0.0.9) : 0\n",
+        "  the mail server answered 250\nthe caller's event is set\nNtfQueueRemoveHead : 0\n"
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>\r\n"
+        "<CRFAX_NOTIFICATION>\r\n",
+        ">118</JOBID>",
+        ">Bureau Lyon</MNEMOCOR>",
+        "notifications drained: 1\nNtfUnregister : 0\n",
+        "PshStartSend(127.0.0.9, push.eml) : 0\n"
+        "the push ended: PshGetCompletionResult 0\n"
+        "PshClose : 0\n"
+        "the device shows a mail from box@pc-office.lan to fax@tessaro-200.lan:\n"
+        "  | From: <box@pc-office.lan> ENVID=demo-1\n"
+        "  | To: <fax@tessaro-200.lan>\n"
+        "  | MIME-Version: 1.0\n"
+        "  | Subject: Print the attached photo\n"
+        "  | \n"
+        "  | Hello from the PC.\n",
+        "the mail stage's program exited with 0",
     };
     for (const char* line : expected)
         EXPECT_NE(output.find(line), std::string::npos) << "missing: " << line << "\n" << output;

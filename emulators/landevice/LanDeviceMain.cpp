@@ -3,10 +3,16 @@
 //   lan-device-emulator [--address A] [--port P] [--page PATH=FILE]...
 //                       [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]...
 //                       [--network NET [--mnemo TEXT]]
+//                       [--mailbox PORT [--mailbox-mode accept|saturated|refuse|silent]]
+//                       [--report FILE --host-key KEY]
 // It prints "listening ADDRESS PORT" once it serves. With --network it also
 // answers discovery and hello requests on UDP 1001 of its address, joined to the
 // emulated LAN NET (an emulated adapter's network number), and then prints
-// "answering ADDRESS 1001".
+// "answering ADDRESS 1001". It prints "mailbox ADDRESS PORT" once its mail port
+// listens (0 takes a free one), then "report mailed: CODE" once it has mailed FILE
+// to the port its host keeps in "SMTPPort" under HKLM\KEY (the code of the server's
+// last answer, -1 when the exchange broke off). As it stops, it shows each mail
+// pushed to it.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -19,8 +25,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "DeviceMail.h"
 #include "DiscoveryResponder.h"
 #include "LanDevice.h"
 
@@ -37,7 +45,8 @@ bool Split(const std::string& arg, std::string* path, std::string* value) {
 int Usage() {
     std::cerr << "usage: lan-device-emulator [--address A] [--port P] [--page PATH=FILE]..."
                  " [--status PATH=CODE]... [--slow PATH=MS]... [--endless PATH]..."
-                 " [--network NET [--mnemo TEXT]]\n";
+                 " [--network NET [--mnemo TEXT]] [--mailbox PORT [--mailbox-mode MODE]]"
+                 " [--report FILE --host-key KEY]\n";
     return 2;
 }
 
@@ -50,6 +59,9 @@ int main(int argc, char** argv) {
         std::string option, path, value;
     };
     std::vector<Step> steps;
+    int mailboxPort = -1;
+    emu::MailboxMode mode = emu::MailboxMode::kAccept;
+    std::string reportFile, hostKey;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -63,6 +75,26 @@ int main(int argc, char** argv) {
                 network = arg;
             } else if (option == "--mnemo") {
                 mnemo = arg;
+            } else if (option == "--mailbox") {
+                mailboxPort = std::stoi(arg);
+            } else if (option == "--mailbox-mode") {
+                const std::pair<const char*, emu::MailboxMode> modes[] = {
+                    {"accept", emu::MailboxMode::kAccept},
+                    {"saturated", emu::MailboxMode::kSaturated},
+                    {"refuse", emu::MailboxMode::kRefuse},
+                    {"silent", emu::MailboxMode::kSilent}};
+                bool known = false;
+                for (const auto& [name, value] : modes) {
+                    if (arg == name) {
+                        mode = value;
+                        known = true;
+                    }
+                }
+                if (!known) return Usage();
+            } else if (option == "--report") {
+                reportFile = arg;
+            } else if (option == "--host-key") {
+                hostKey = arg;
             } else if (option == "--endless") {
                 steps.push_back({option, arg, ""});
             } else if (option == "--page" || option == "--status" || option == "--slow") {
@@ -75,6 +107,19 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
             return Usage();
         }
+    }
+
+    if (reportFile.empty() != hostKey.empty()) return Usage();
+    emu::DeviceReport report;
+    if (!reportFile.empty()) {
+        std::ifstream in(reportFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << reportFile << "\n";
+            return 1;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        report.mail = text.str();
     }
 
     emu::LanDevice device(config);
@@ -127,6 +172,22 @@ int main(int argc, char** argv) {
         }
         std::cout << "answering " << config.address << " 1001" << std::endl;
     }
+    emu::DeviceMailbox mailbox;
+    if (mailboxPort >= 0) {
+        mailbox.SetMode(mode);
+        if (!mailbox.Start(config.address, mailboxPort, &error)) {
+            std::cerr << error << "\n";
+            if (responder) responder->Stop();
+            device.Stop();
+            return 1;
+        }
+        std::cout << "mailbox " << config.address << " " << mailbox.Port() << std::endl;
+    }
+    if (!reportFile.empty()) {
+        const int code =
+            emu::MailReport(config.address, emu::HostMailPort(hostKey, 26), report, 60000, &error);
+        std::cout << "report mailed: " << code << std::endl;
+    }
     // Standard input closing stops the device too, so a parent that dies takes it along.
     std::thread input([] {
         char c;
@@ -138,6 +199,10 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stops, &signal);
     if (responder) responder->Stop();
+    mailbox.Stop();
+    for (const emu::ReceivedMail& mail : mailbox.WaitForMails(0, 0))
+        std::cout << "mail from " << mail.from << " to " << mail.to << ", " << mail.mail.size()
+                  << " bytes" << std::endl;
     device.Stop();
     return 0;
 }

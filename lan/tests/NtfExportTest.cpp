@@ -1,6 +1,7 @@
 // The notification exports as a caller loads the library: registrations and
 // their shared mail server, and device mails sent over a real SMTP exchange on
-// loopback, from the caller's event to the XML taken out of the queue.
+// loopback (the emulated device's own reports among them), from the caller's
+// event to the XML taken out of the queue.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "DeviceMail.h"
 #include "LoadedNettrove.h"
 #include "LoopbackAddress.h"
 #include "Utility.h"
@@ -299,7 +301,11 @@ TEST_F(NtfExports, AMailedReportReachesTheCallersEventAndComesOutAsXml) {
     TROVIX_NTF_HANDLE quiet = Register(neighbour, other.get());
     const int port = Port(handle);
 
-    ASSERT_EQ(250, Sender(device, port).Send(kFaxReport));
+    // The emulated device mails its report from its own address.
+    emu::DeviceReport report;
+    report.mail = kFaxReport;
+    std::string error;
+    ASSERT_EQ(250, emu::MailReport(device, port, report, 60000, &error)) << error;
     ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(event.get(), 60000));
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(other.get(), 0));
     EXPECT_EQ((std::set<std::string>{".eml"}), Files(device));

@@ -1,6 +1,7 @@
 // The push exports as a caller loads the library: a stored mail sent to a
-// scripted device mail server on loopback, a busy device, a device that cannot
-// be reached, and the argument, handle and file checks.
+// scripted device mail server on loopback and to the emulated device's mailbox, a
+// busy device, a device that cannot be reached, and the argument, handle and
+// file checks.
 #include <winsock2.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceMail.h"
 #include "LoadedNettrove.h"
 #include "ScriptedMailPeer.h"
 #include "Utility.h"
@@ -149,6 +151,43 @@ TEST_F(PshExports, AStoredMailReachesTheDeviceOrTheFailureIsItsResult) {
         EXPECT_TRUE(fs::exists(HostFile()));
         EXPECT_EQ(0u, psh.Close(handle));
         EXPECT_FALSE(fs::exists(HostFile())) << "closing the push deletes its file";
+    }
+}
+
+TEST_F(PshExports, TheEmulatedDeviceShowsThePushedMailOrAnswersAsScripted) {
+    struct Case {
+        emu::MailboxMode mode;
+        TROVIX_STATUS result;
+    };
+    const Case cases[] = {{emu::MailboxMode::kAccept, 0},
+                          {emu::MailboxMode::kSaturated, 6},
+                          {emu::MailboxMode::kRefuse, 12}};
+    for (const Case& c : cases) {
+        emu::DeviceMailbox device;
+        std::string error;
+        ASSERT_TRUE(device.Start("127.0.0.1", 0, &error)) << error;
+        device.SetMode(c.mode);
+        SetRemotePort(device.Port());
+        WriteFile(kMail);
+        Event done;
+        TROVIX_PSH_HANDLE handle = nullptr;
+        ASSERT_EQ(0u, psh.StartSend("127.0.0.1", kFile, done.get(), &handle));
+        ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done.get(), 60000));
+        TROVIX_STATUS result = 99;
+        EXPECT_EQ(0u, psh.GetCompletionResult(handle, &result));
+        EXPECT_EQ(c.result, result) << static_cast<int>(c.mode);
+        EXPECT_EQ(0u, psh.Close(handle));
+        const std::vector<emu::ReceivedMail> mails = device.WaitForMails(c.result == 0, 60000);
+        if (c.result != 0) {
+            EXPECT_TRUE(mails.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, mails.size());
+        EXPECT_EQ("box@pc.lan", mails[0].from);
+        EXPECT_EQ("dev@lan", mails[0].to);
+        EXPECT_EQ(
+            "From: <box@pc.lan> ENVID=e1\r\nTo: <dev@lan>\r\nMIME-Version: 1.0\r\n\r\n.\r\nend\r\n",
+            mails[0].mail);
     }
 }
 
