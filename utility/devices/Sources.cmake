@@ -6,3 +6,12 @@ set(DEVICES_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(BASEWERK_PRINTER_DESC
   ${DEVICES_DIR}/PrinterDesc.cpp
   ${DEVICES_DIR}/PrinterDescList.cpp)
+
+# The devices configuration: device records with their scan parts, the list
+# ("Devices.xml") and the print server's status switch ("PrinterSatus.xml").
+set(BASEWERK_DEVICE_RECORDS
+  ${DEVICES_DIR}/ScanToConf.cpp
+  ${DEVICES_DIR}/ScanCapabilities.cpp
+  ${DEVICES_DIR}/DeviceInfo.cpp
+  ${DEVICES_DIR}/DevicesConf.cpp
+  ${DEVICES_DIR}/PrinterSatus.cpp)
