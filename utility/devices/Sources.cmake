@@ -15,3 +15,11 @@ set(BASEWERK_DEVICE_RECORDS
   ${DEVICES_DIR}/DeviceInfo.cpp
   ${DEVICES_DIR}/DevicesConf.cpp
   ${DEVICES_DIR}/PrinterSatus.cpp)
+
+# Serial ports: the exception, the port over the system's communications calls,
+# and the whole-text port with its transfer buffer.
+set(BASEWERK_SERIAL_PORTS
+  ${DEVICES_DIR}/SerialException.cpp
+  ${DEVICES_DIR}/SerialPort.cpp
+  ${DEVICES_DIR}/PortBufferEx.cpp
+  ${DEVICES_DIR}/PortEx.cpp)
