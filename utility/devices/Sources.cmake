@@ -17,9 +17,10 @@ set(BASEWERK_DEVICE_RECORDS
   ${DEVICES_DIR}/PrinterSatus.cpp)
 
 # Serial ports: the exception, the port over the system's communications calls,
-# and the whole-text port with its transfer buffer.
+# the whole-text port with its transfer buffer, and the modem list.
 set(BASEWERK_SERIAL_PORTS
   ${DEVICES_DIR}/SerialException.cpp
   ${DEVICES_DIR}/SerialPort.cpp
   ${DEVICES_DIR}/PortBufferEx.cpp
-  ${DEVICES_DIR}/PortEx.cpp)
+  ${DEVICES_DIR}/PortEx.cpp
+  ${DEVICES_DIR}/ModemInfo.cpp)
