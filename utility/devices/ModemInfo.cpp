@@ -1,6 +1,10 @@
 #include "ModemInfo.h"
 
+#include <ras.h>
 #include <windows.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -85,4 +89,101 @@ int CModemInfo::Scan(CDictionaryArray& modems) {
     const bool nt = (version & 0x80000000u) == 0;
     if (!nt && LOBYTE(LOWORD(version)) < 4) return -1;
     return ScanKey(nt ? _T("SYSTEM\\ControlSet001\\Enum") : _T("Enum"), modems, 0);
+}
+
+namespace {
+
+typedef DWORD(WINAPI* ValidateProc)(LPCWSTR, LPCWSTR);
+typedef DWORD(WINAPI* GetPropertiesProc)(LPCWSTR, LPCWSTR, LPRASENTRYW, LPDWORD, LPBYTE, LPDWORD);
+typedef DWORD(WINAPI* SetPropertiesProc)(LPCWSTR, LPCWSTR, LPRASENTRYW, DWORD, LPBYTE, DWORD);
+typedef DWORD(WINAPI* SetDialParamsProc)(LPCWSTR, LPRASDIALPARAMSW, BOOL);
+
+template <typename Proc>
+Proc Lookup(HMODULE module, const char* name) {
+    return reinterpret_cast<Proc>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// The dial-up library for one scope.
+struct Library {
+    HMODULE module = ::LoadLibrary(_T("rasapi32.dll"));
+    ~Library() {
+        if (module) ::FreeLibrary(module);
+    }
+};
+
+// The text in UTF-16, cut to the field.
+template <size_t N>
+void Put(WCHAR (&field)[N], const CString& text) {
+    const CStringW wide(text);
+    const size_t length = std::min<size_t>(static_cast<size_t>(wide.GetLength()), N - 1);
+    std::copy_n(wide.GetString(), length, field);
+    field[length] = 0;
+}
+
+bool Refuse(const CString& text) {
+    ::MessageBox(nullptr, text, nullptr, MB_OK);
+    return false;
+}
+
+bool RefuseWith(const char16_t* format, DWORD error) {
+    CString text;
+    text.Format(CString(format), int(error));
+    return Refuse(text);
+}
+
+}  // namespace
+
+bool CModemInfo::CreateConnectoid(LPCTSTR entryName, CDictionary& parameters) {
+    const CString modem = parameters.ValueOf(_T("ModemName"));
+    const CString phone = parameters.ValueOf(_T("PhoneNumber"));
+    const CString user = parameters.ValueOf(_T("UserName"));
+    const CString password = parameters.ValueOf(_T("Password"));
+
+    Library ras;
+    if (!ras.module) return false;
+    auto validate = Lookup<ValidateProc>(ras.module, "RasValidateEntryNameW");
+    auto getProperties = Lookup<GetPropertiesProc>(ras.module, "RasGetEntryPropertiesW");
+    auto setProperties = Lookup<SetPropertiesProc>(ras.module, "RasSetEntryPropertiesW");
+    auto setDialParams = Lookup<SetDialParamsProc>(ras.module, "RasSetEntryDialParamsW");
+    if (!validate || !getProperties || !setProperties || !setDialParams) return false;
+
+    const CStringW name(entryName ? entryName : _T(""));
+    const DWORD valid = validate(nullptr, name);
+    if (valid != ERROR_SUCCESS && valid != ERROR_ALREADY_EXISTS)
+        return Refuse(CString(u"Impossible d'activer l'acces reseau a distance"));
+
+    RASENTRYW entry{};
+    DWORD size = sizeof entry;
+    entry.dwSize = size;
+    DWORD deviceSize = 0;
+    getProperties(nullptr, u"", &entry, &size, nullptr, &deviceSize);
+    entry.dwSize = size;
+    if (getProperties(nullptr, u"", &entry, &size, nullptr, &deviceSize) != ERROR_SUCCESS)
+        return Refuse(
+            CString(u"Impossible de lire les propri\u00e9t\u00e9s par defaut de "
+                    u"l'acces r\u00e9seau a distance"));
+
+    entry.dwfOptions = RASEO_RemoteDefaultGateway;
+    Put(entry.szLocalPhoneNumber, phone);
+    entry.dwfNetProtocols = RASNP_Ip;
+    Put(entry.szDeviceType, CString(RASDT_Modem));
+    Put(entry.szDeviceName, modem);
+    if (DWORD error = setProperties(nullptr, name, &entry, sizeof entry, nullptr, 0))
+        return RefuseWith(
+            u" - Impossible de creer le connecto\u00efd pour l'emission SMS. "
+            u"Erreur : %d",
+            error);
+
+    RASDIALPARAMSW dial{};
+    dial.dwSize = sizeof dial;
+    Put(dial.szEntryName, CString(name));
+    Put(dial.szPhoneNumber, phone);
+    Put(dial.szUserName, user);
+    Put(dial.szPassword, password);
+    if (DWORD error = setDialParams(nullptr, &dial, FALSE))
+        return RefuseWith(
+            u"Impossible de creer le connecto\u00efd pour l'emission SMS. "
+            u"Erreur : %d",
+            error);
+    return true;
 }

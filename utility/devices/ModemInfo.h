@@ -1,4 +1,5 @@
-// The modems installed on the PC, as the registry's device enumeration lists them.
+// The modems installed on the PC, as the registry's device enumeration lists them,
+// and dial-up entries through a modem for sending SMS.
 #pragma once
 
 #include "BasewerkApi.h"
@@ -17,4 +18,8 @@ public:
     // "ConfigFlags", "DeviceDesc", "Driver", "FriendlyName", "HardwareID", "Mfg",
     // "PortName"): the number found, or -1 on Win32s.
     static int Scan(CDictionaryArray& modems);
+    // Creates (or replaces) the dial-up entry from "ModemName", "PhoneNumber",
+    // "UserName" and "Password"; each failure is shown in a message box, and the
+    // answer is false. Texts are cut at the length of their fields.
+    static bool CreateConnectoid(LPCTSTR entryName, CDictionary& parameters);
 };

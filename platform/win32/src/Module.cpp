@@ -97,10 +97,11 @@ bool Listed(const std::string& list, const std::string& name) {
 }
 
 // The system libraries whose calls the layer itself answers, as it does the
-// kernel's. A root may mark one of the installer libraries absent
+// kernel's (the dial-up library among them). A root may mark one of the installer libraries absent
 // ("absentmodules" setting), as on a system that lacks it.
 bool AnsweredByLayer(const std::string& stem) {
-    if (strcasecmp(stem.c_str(), "kernel32") == 0) return true;
+    if (strcasecmp(stem.c_str(), "kernel32") == 0 || strcasecmp(stem.c_str(), "rasapi32") == 0)
+        return true;
     for (const char* system : {"setupapi", "newdev", "difxapi"}) {
         if (strcasecmp(stem.c_str(), system) == 0)
             return !Listed(plat::GetSetting("absentmodules", ""), stem + ".dll");

@@ -1,8 +1,13 @@
 // The modem list read from the registry's device enumeration of the machine root,
-// on the NT and 9x families.
+// on the NT and 9x families, and dial-up entries in the root's phone book.
 #include <gtest/gtest.h>
+#include <ras.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,4 +129,57 @@ TEST(WIDTH_SUITE(ModemInfo), ADeepRegistryIsWalkedOnlySoFar) {
     }
     CDictionaryArray modems;
     EXPECT_EQ(CModemInfo::Scan(modems), CModemInfo::kMaxDepth);
+}
+
+namespace {
+
+// The files of the machine root that hold the bytes, as paths below the root.
+std::vector<std::string> FilesHolding(const std::string& bytes) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(plat::RootPath())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (text.find(bytes) != std::string::npos)
+            found.push_back(fs::relative(entry.path(), plat::RootPath()).string());
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(WIDTH_SUITE(ModemInfo), DialUpEntriesThroughAModemKeepThePasswordApart) {
+    CDictionary parameters;
+    parameters.Add(_T("ModemName"), _T("Standard 56000 bps Modem"));
+    parameters.Add(_T("PhoneNumber"), _T("+33 6 12 34 56 78"));
+    parameters.Add(_T("UserName"), _T("sms-gateway"));
+    parameters.Add(_T("Password"), _T("N0t-In-Logs"));
+    ASSERT_TRUE(CModemInfo::CreateConnectoid(_T("SMS sending"), parameters));
+    // An entry that exists already is written again.
+    ASSERT_TRUE(CModemInfo::CreateConnectoid(_T("SMS sending"), parameters));
+
+    RASENTRYW entry{};
+    entry.dwSize = sizeof entry;
+    DWORD size = sizeof entry;
+    ASSERT_EQ(RasGetEntryPropertiesW(nullptr, u"SMS sending", &entry, &size, nullptr, nullptr), 0u);
+    EXPECT_EQ(entry.dwfOptions, DWORD(RASEO_RemoteDefaultGateway));
+    EXPECT_EQ(entry.dwfNetProtocols, DWORD(RASNP_Ip));
+    EXPECT_EQ(std::u16string(entry.szLocalPhoneNumber), u"+33 6 12 34 56 78");
+    EXPECT_EQ(std::u16string(entry.szDeviceType), u"modem");
+    EXPECT_EQ(std::u16string(entry.szDeviceName), u"Standard 56000 bps Modem");
+    EXPECT_EQ(FilesHolding("N0t-In-Logs"), (std::vector<std::string>{"ras/passwords/sms sending"}));
+    const char16_t wide[] = u"N0t-In-Logs";
+    EXPECT_TRUE(FilesHolding(std::string(reinterpret_cast<const char*>(wide), 22)).empty());
+
+    // A long modem name is cut at its field; a name the phone book refuses fails.
+    parameters.Add(_T("ModemName"), _T("ignored: the first item of a key counts"));
+    CDictionary longName;
+    longName.Add(_T("ModemName"), CString(_T('M'), 300));
+    EXPECT_TRUE(CModemInfo::CreateConnectoid(_T("Long"), longName));
+    ASSERT_EQ(RasGetEntryPropertiesW(nullptr, u"Long", &entry, &size, nullptr, nullptr), 0u);
+    EXPECT_EQ(std::u16string(entry.szDeviceName), std::u16string(RAS_MaxDeviceName, u'M'));
+    EXPECT_FALSE(CModemInfo::CreateConnectoid(_T("bad/name"), parameters));
+    EXPECT_FALSE(CModemInfo::CreateConnectoid(_T(""), parameters));
+    EXPECT_TRUE(FilesHolding("bad").empty());
 }
