@@ -267,6 +267,42 @@ void CSerialPort::CancelIo() {
     if (!cancel(m_hComm)) Fail(u"Failed in call to CancelIO");
 }
 
+void CSerialPort::TransmitChar(char character) {
+    if (!::TransmitCommChar(m_hComm, character)) Fail(u"Failed in call to TransmitCommChar");
+}
+
+void CSerialPort::GetConfig(COMMCONFIG& config) {
+    DWORD size = sizeof(COMMCONFIG);
+    if (!::GetCommConfig(m_hComm, &config, &size)) Fail(u"Failed in call to GetCommConfig");
+}
+
+void CSerialPort::SetConfig(COMMCONFIG& config) {
+    if (!::SetCommConfig(m_hComm, &config, sizeof(COMMCONFIG)))
+        Fail(u"Failed in call to SetCommConfig");
+}
+
+void CSerialPort::GetDefaultConfig(int port, COMMCONFIG& config) {
+    CString name;
+    name.Format(_T("COM%d"), port);
+    DWORD size = sizeof(COMMCONFIG);
+    if (!::GetDefaultCommConfig(name, &config, &size))
+        Fail(u"Failed in call to GetDefaultCommConfig");
+}
+
+void CSerialPort::SetDefaultConfig(int port, COMMCONFIG& config) {
+    CString name;
+    name.Format(_T("COM%d"), port);
+    if (!::SetDefaultCommConfig(name, &config, sizeof(COMMCONFIG))) ThrowSerialException();
+}
+
+void CSerialPort::SetBreak() {
+    if (!::SetCommBreak(m_hComm)) Fail(u"Failed in call to SetCommBreak");
+}
+
+void CSerialPort::ClearBreak() {
+    if (!::ClearCommBreak(m_hComm)) ThrowSerialException();
+}
+
 void CSerialPort::ClearError(DWORD& errors) {
     if (!::ClearCommError(m_hComm, &errors, nullptr)) Fail(u"Failed in call to ClearCommError");
 }
@@ -288,6 +324,10 @@ void CSerialPort::Escape(DWORD function) {
     if (!::EscapeCommFunction(m_hComm, function)) Fail(u"Failed in call to EscapeCommFunction");
 }
 
+void CSerialPort::GetProperties(COMMPROP& properties) {
+    if (!::GetCommProperties(m_hComm, &properties)) Fail(u"Failed in call to GetCommProperties");
+}
+
 void CSerialPort::GetModemStatus(DWORD& modemStatus) {
     if (!::GetCommModemStatus(m_hComm, &modemStatus)) Fail(u"Failed in call to GetCommModemStatus");
 }
@@ -306,6 +346,10 @@ void CSerialPort::Flush() {
 
 void CSerialPort::Purge(DWORD flags) {
     if (!::PurgeComm(m_hComm, flags)) Fail(u"Failed in call to PurgeComm");
+}
+
+void CSerialPort::Setup(DWORD inputQueue, DWORD outputQueue) {
+    if (!::SetupComm(m_hComm, inputQueue, outputQueue)) Fail(u"Failed in call to SetupComm");
 }
 
 void CSerialPort::SetTimeouts(COMMTIMEOUTS& timeouts) {

@@ -45,6 +45,14 @@ public:
     void GetOverlappedResult(OVERLAPPED& overlapped, DWORD& bytesTransferred, BOOL wait);
     void CancelIo();
 
+    void TransmitChar(char character);
+    void GetConfig(COMMCONFIG& config);
+    void SetConfig(COMMCONFIG& config);
+    // By port number ("COM<n>").
+    static void GetDefaultConfig(int port, COMMCONFIG& config);
+    static void SetDefaultConfig(int port, COMMCONFIG& config);
+    void SetBreak();
+    void ClearBreak();
     void ClearError(DWORD& errors);
     void GetStatus(COMSTAT& status);
     void GetState(DCB& dcb);
@@ -56,6 +64,7 @@ public:
     void ClearRTS() { Escape(CLRRTS); }
     void SetDTR() { Escape(SETDTR); }
     void ClearDTR() { Escape(CLRDTR); }
+    void GetProperties(COMMPROP& properties);
     void GetModemStatus(DWORD& modemStatus);
     void SetMask(DWORD mask);
     void GetMask(DWORD& mask);
@@ -65,6 +74,7 @@ public:
     void TerminateOutstandingReads() { Purge(PURGE_RXABORT); }
     void ClearWriteBuffer() { Purge(PURGE_TXCLEAR); }
     void ClearReadBuffer() { Purge(PURGE_RXCLEAR); }
+    void Setup(DWORD inputQueue, DWORD outputQueue);
     void SetTimeouts(COMMTIMEOUTS& timeouts);
     void GetTimeouts(COMMTIMEOUTS& timeouts);
     // Reads return at once with what has arrived.

@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "machine/Clock.h"
@@ -27,6 +29,7 @@
 #include "plat/FileObject.h"
 #include "plat/Handles.h"
 #include "win32/files.h"
+#include "win32/registry.h"
 #include "win32/sync.h"
 
 namespace plat {
@@ -255,6 +258,35 @@ public:
                 break;
             default:
                 return Fail(ERROR_INVALID_PARAMETER);
+        }
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+
+    void SetQueues(DWORD in, DWORD out) {
+        std::lock_guard guard(lock_);
+        inQueue_ = in;
+        outQueue_ = out;
+    }
+    std::pair<DWORD, DWORD> Queues() {
+        std::lock_guard guard(lock_);
+        return {inQueue_, outQueue_};
+    }
+    // One byte ahead of what waits: written at once, outside any request.
+    BOOL SendNow(char c) {
+        for (;;) {
+            ssize_t n = write(fd_, &c, 1);
+            if (n == 1) {
+                std::lock_guard guard(lock_);
+                written_ = true;
+                break;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (poll(&p, 1, kLongestPollMs) >= 0) continue;
+            }
+            return Fail(ERROR_GEN_FAILURE);
         }
         SetLastError(ERROR_SUCCESS);
         return TRUE;
@@ -505,6 +537,8 @@ private:
     bool dtr_ = true;
     bool break_ = false;
     bool closing_ = false;
+    DWORD inQueue_ = 4096;
+    DWORD outQueue_ = 4096;
     std::vector<std::shared_ptr<SerialRequest>> requests_;
 };
 
@@ -658,4 +692,157 @@ BOOL WINAPI GetCommModemStatus(HANDLE hFile, LPDWORD lpModemStat) {
     if (!lpModemStat) return plat::Fail(ERROR_INVALID_PARAMETER);
     *lpModemStat = port->PeerOpen() ? MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON : 0;
     return Succeed();
+}
+
+BOOL WINAPI SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) {
+    auto port = PortOf(hFile);
+    if (!port) return FALSE;
+    if (dwInQueue == 0 || dwOutQueue == 0) return plat::Fail(ERROR_INVALID_PARAMETER);
+    port->SetQueues(dwInQueue, dwOutQueue);
+    return Succeed();
+}
+
+BOOL WINAPI GetCommProperties(HANDLE hFile, LPCOMMPROP lpCommProp) {
+    auto port = PortOf(hFile);
+    if (!port) return FALSE;
+    if (!lpCommProp) return plat::Fail(ERROR_INVALID_PARAMETER);
+    COMMPROP p{};
+    p.wPacketLength = sizeof(COMMPROP);
+    p.wPacketVersion = 2;
+    p.dwServiceMask = SP_SERIALCOMM;
+    p.dwMaxBaud = BAUD_USER;
+    p.dwProvSubType = PST_RS232;
+    p.dwProvCapabilities = PCF_DTRDSR | PCF_RTSCTS | PCF_RLSD | PCF_XONXOFF | PCF_SETXCHAR |
+                           PCF_TOTALTIMEOUTS | PCF_INTTIMEOUTS;
+    p.dwSettableParams = SP_PARITY | SP_BAUD | SP_DATABITS | SP_STOPBITS | SP_HANDSHAKING;
+    p.dwSettableBaud = BAUD_USER;
+    p.wSettableData = 0x000F;        // 5, 6, 7 and 8 data bits
+    p.wSettableStopParity = 0x1F07;  // 1, 1.5 and 2 stop bits; every parity
+    std::tie(p.dwCurrentRxQueue, p.dwCurrentTxQueue) = port->Queues();
+    *lpCommProp = p;
+    return Succeed();
+}
+
+BOOL WINAPI TransmitCommChar(HANDLE hFile, char cChar) {
+    auto port = PortOf(hFile);
+    if (!port) return FALSE;
+    return port->SendNow(cChar);
+}
+
+BOOL WINAPI SetCommBreak(HANDLE hFile) { return EscapeCommFunction(hFile, SETBREAK); }
+
+BOOL WINAPI ClearCommBreak(HANDLE hFile) { return EscapeCommFunction(hFile, CLRBREAK); }
+
+namespace {
+
+COMMCONFIG ConfigOf(const DCB& dcb) {
+    COMMCONFIG config{};
+    config.dwSize = sizeof(COMMCONFIG);
+    config.wVersion = 1;
+    config.dcb = dcb;
+    config.dwProviderSubType = PST_RS232;
+    return config;
+}
+
+// "COM1" to "COM255" (any case): the number, or 0.
+int DefaultPortNumber(std::u16string_view name) {
+    if (name.size() < 4 || name.size() > 6) return 0;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return 0;
+    int number = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < u'0' || name[i] > u'9') return 0;
+        number = number * 10 + (name[i] - u'0');
+    }
+    return number >= 1 && number <= 255 ? number : 0;
+}
+
+constexpr const char16_t* kDefaultsKey = u"SYSTEM\\CurrentControlSet\\Services\\Serial\\Defaults";
+
+BOOL GetDefaultConfig(std::u16string_view name, LPCOMMCONFIG config, LPDWORD size) {
+    if (!size || DefaultPortNumber(name) == 0) return plat::Fail(ERROR_INVALID_PARAMETER);
+    if (!config || *size < sizeof(COMMCONFIG)) {
+        *size = sizeof(COMMCONFIG);
+        return plat::Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    *size = sizeof(COMMCONFIG);
+    DCB dcb = plat::DefaultState();
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDefaultsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DCB stored{};
+        DWORD type = 0, bytes = sizeof stored;
+        const std::u16string value(name);
+        if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&stored),
+                             &bytes) == ERROR_SUCCESS &&
+            type == REG_BINARY && bytes == sizeof stored)
+            dcb = stored;
+        RegCloseKey(key);
+    }
+    *config = ConfigOf(dcb);
+    return Succeed();
+}
+
+BOOL SetDefaultConfig(std::u16string_view name, LPCOMMCONFIG config, DWORD size) {
+    if (DefaultPortNumber(name) == 0 || !config || size < sizeof(COMMCONFIG))
+        return plat::Fail(ERROR_INVALID_PARAMETER);
+    const DCB& dcb = config->dcb;
+    if (dcb.BaudRate == 0 || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > SPACEPARITY ||
+        dcb.StopBits > TWOSTOPBITS)
+        return plat::Fail(ERROR_INVALID_PARAMETER);
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDefaultsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return plat::Fail(DWORD(rc));
+    DCB stored = dcb;
+    stored.DCBlength = sizeof(DCB);
+    const std::u16string value(name);
+    rc = RegSetValueExW(key, value.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored),
+                        sizeof stored);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return plat::Fail(DWORD(rc));
+    return Succeed();
+}
+
+std::u16string Widened(LPCSTR name) { return name ? plat::Utf8ToUtf16(name) : std::u16string(); }
+
+std::u16string_view Viewed(LPCWSTR name) {
+    return name ? std::u16string_view(name) : std::u16string_view();
+}
+
+}  // namespace
+
+BOOL WINAPI GetCommConfig(HANDLE hCommDev, LPCOMMCONFIG lpCC, LPDWORD lpdwSize) {
+    auto port = PortOf(hCommDev);
+    if (!port) return FALSE;
+    if (!lpdwSize) return plat::Fail(ERROR_INVALID_PARAMETER);
+    if (!lpCC || *lpdwSize < sizeof(COMMCONFIG)) {
+        *lpdwSize = sizeof(COMMCONFIG);
+        return plat::Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    *lpdwSize = sizeof(COMMCONFIG);
+    *lpCC = ConfigOf(port->State());
+    return Succeed();
+}
+
+BOOL WINAPI SetCommConfig(HANDLE hCommDev, LPCOMMCONFIG lpCC, DWORD dwSize) {
+    auto port = PortOf(hCommDev);
+    if (!port) return FALSE;
+    if (!lpCC || dwSize < sizeof(COMMCONFIG)) return plat::Fail(ERROR_INVALID_PARAMETER);
+    return port->SetState(lpCC->dcb);
+}
+
+BOOL WINAPI GetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, LPDWORD lpdwSize) {
+    return GetDefaultConfig(Widened(lpszName), lpCC, lpdwSize);
+}
+
+BOOL WINAPI GetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, LPDWORD lpdwSize) {
+    return GetDefaultConfig(Viewed(lpszName), lpCC, lpdwSize);
+}
+
+BOOL WINAPI SetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize) {
+    return SetDefaultConfig(Widened(lpszName), lpCC, dwSize);
+}
+
+BOOL WINAPI SetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize) {
+    return SetDefaultConfig(Viewed(lpszName), lpCC, dwSize);
 }

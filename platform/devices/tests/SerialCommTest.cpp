@@ -283,6 +283,54 @@ TEST_F(SerialCommTest, QueuesErrorsLinesAndTheDevicesEnd) {
     EXPECT_EQ(lines, 0u);
 }
 
+TEST_F(SerialCommTest, PropertiesConfigurationsAndSingleCharacters) {
+    OpenPort(0);
+    COMMPROP props{};
+    ASSERT_TRUE(GetCommProperties(port_, &props));
+    EXPECT_EQ(props.wPacketLength, sizeof(COMMPROP));
+    EXPECT_EQ(props.dwProvSubType, DWORD(PST_RS232));
+    EXPECT_EQ(props.dwCurrentRxQueue, 4096u);
+    ASSERT_TRUE(SetupComm(port_, 1200, 600));
+    ASSERT_TRUE(GetCommProperties(port_, &props));
+    EXPECT_EQ(props.dwCurrentRxQueue, 1200u);
+    EXPECT_EQ(props.dwCurrentTxQueue, 600u);
+    EXPECT_FALSE(SetupComm(port_, 0, 600));
+
+    COMMCONFIG config{};
+    DWORD size = 10;
+    EXPECT_FALSE(GetCommConfig(port_, &config, &size));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(size, 52u);
+    ASSERT_TRUE(GetCommConfig(port_, &config, &size));
+    EXPECT_EQ(config.dwSize, 52u);
+    EXPECT_EQ(config.dcb.BaudRate, 9600u);
+    config.dcb.BaudRate = 57600;
+    ASSERT_TRUE(SetCommConfig(port_, &config, size));
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port_, &dcb));
+    EXPECT_EQ(dcb.BaudRate, 57600u);
+
+    // Defaults by port name, kept machine-wide.
+    COMMCONFIG defaults{};
+    size = sizeof defaults;
+    ASSERT_TRUE(GetDefaultCommConfigA("COM4", &defaults, &size));
+    EXPECT_EQ(defaults.dcb.BaudRate, 9600u);
+    defaults.dcb.BaudRate = 2400;
+    ASSERT_TRUE(SetDefaultCommConfigW(u"com4", &defaults, size));
+    COMMCONFIG back{};
+    ASSERT_TRUE(GetDefaultCommConfigW(u"COM4", &back, &size));
+    EXPECT_EQ(back.dcb.BaudRate, 2400u);
+    ASSERT_TRUE(GetDefaultCommConfigA("COM5", &back, &size));
+    EXPECT_EQ(back.dcb.BaudRate, 9600u);
+    for (const char* bad : {"LPT1", "COM0", "COM256", "COM"})
+        EXPECT_FALSE(GetDefaultCommConfigA(bad, &back, &size)) << bad;
+
+    ASSERT_TRUE(TransmitCommChar(port_, 0x1B));
+    ASSERT_TRUE(SetCommBreak(port_));
+    ASSERT_TRUE(ClearCommBreak(port_));
+    EXPECT_EQ(DeviceReceives(1), (Bytes{0x1B}));
+}
+
 TEST_F(SerialCommTest, OnlySerialPortsTakeTheCommFunctions) {
     HANDLE file =
         CreateFileA("C:\\plain.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -197,6 +197,31 @@ TEST_F(WIDTH_SUITE(SerialPort), CloseDetachAndFailuresAsExceptions) {
     EXPECT_TRUE(known.GetErrorMessage(tiny, 4, nullptr));
     EXPECT_EQ(CString(tiny).GetLength(), 3);
 
+    // Properties, configurations, breaks and single characters.
+    port.Open(3);
+    port.Setup(2048, 1024);
+    COMMPROP props{};
+    port.GetProperties(props);
+    EXPECT_EQ(props.dwCurrentRxQueue, 2048u);
+    EXPECT_EQ(ThrownBy([&] { port.Setup(0, 0); }), DWORD(ERROR_INVALID_PARAMETER));
+    COMMCONFIG config{};
+    port.GetConfig(config);
+    config.dcb.BaudRate = 38400;
+    port.SetConfig(config);
+    port.GetState(dcb);
+    EXPECT_EQ(dcb.BaudRate, 38400u);
+    CSerialPort::SetDefaultConfig(9, config);
+    COMMCONFIG defaults{};
+    CSerialPort::GetDefaultConfig(9, defaults);
+    EXPECT_EQ(defaults.dcb.BaudRate, 38400u);
+    EXPECT_EQ(ThrownBy([&] { CSerialPort::GetDefaultConfig(0, defaults); }),
+              DWORD(ERROR_INVALID_PARAMETER));
+    port.SetBreak();
+    port.ClearBreak();
+    port.TransmitChar('!');
+    EXPECT_EQ(DeviceReceives(1), "!");
+    port.Close();
+
     ::SetLastError(ERROR_ACCESS_DENIED);
     EXPECT_EQ(ThrownBy([] { ThrowSerialException(); }), DWORD(ERROR_ACCESS_DENIED));
 }

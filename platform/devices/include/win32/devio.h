@@ -215,3 +215,83 @@ WINBASEAPI BOOL WINAPI ClearCommError(HANDLE hFile, LPDWORD lpErrors, LPCOMSTAT 
 WINBASEAPI BOOL WINAPI EscapeCommFunction(HANDLE hFile, DWORD dwFunc);
 // CTS, DSR and RLSD are on while the device's end of the line is open.
 WINBASEAPI BOOL WINAPI GetCommModemStatus(HANDLE hFile, LPDWORD lpModemStat);
+
+// ---- serial port properties, configuration and single transfers --------------------------
+typedef struct _COMMPROP {
+    WORD wPacketLength;
+    WORD wPacketVersion;
+    DWORD dwServiceMask;
+    DWORD dwReserved1;
+    DWORD dwMaxTxQueue;
+    DWORD dwMaxRxQueue;
+    DWORD dwMaxBaud;
+    DWORD dwProvSubType;
+    DWORD dwProvCapabilities;
+    DWORD dwSettableParams;
+    DWORD dwSettableBaud;
+    WORD wSettableData;
+    WORD wSettableStopParity;
+    DWORD dwCurrentTxQueue;
+    DWORD dwCurrentRxQueue;
+    DWORD dwProvSpec1;
+    DWORD dwProvSpec2;
+    WCHAR wcProvChar[1];
+} COMMPROP, *LPCOMMPROP;
+static_assert(sizeof(COMMPROP) == 64, "COMMPROP is 64 bytes");
+
+typedef struct _COMMCONFIG {
+    DWORD dwSize;
+    WORD wVersion;
+    WORD wReserved;
+    DCB dcb;
+    DWORD dwProviderSubType;
+    DWORD dwProviderOffset;
+    DWORD dwProviderSize;
+    WCHAR wcProviderData[1];
+} COMMCONFIG, *LPCOMMCONFIG;
+static_assert(sizeof(COMMCONFIG) == 52, "COMMCONFIG is 52 bytes");
+
+#define SP_SERIALCOMM 0x00000001
+#define PST_RS232 0x00000001
+#define BAUD_USER 0x10000000
+#define PCF_DTRDSR 0x0001
+#define PCF_RTSCTS 0x0002
+#define PCF_RLSD 0x0004
+#define PCF_XONXOFF 0x0010
+#define PCF_SETXCHAR 0x0020
+#define PCF_TOTALTIMEOUTS 0x0040
+#define PCF_INTTIMEOUTS 0x0080
+#define SP_PARITY 0x0001
+#define SP_BAUD 0x0002
+#define SP_DATABITS 0x0004
+#define SP_STOPBITS 0x0008
+#define SP_HANDSHAKING 0x0010
+
+// The queue sizes asked for are kept and answered by GetCommProperties (4096 each
+// on a new port); ERROR_INVALID_PARAMETER for a size of 0.
+WINBASEAPI BOOL WINAPI SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue);
+// An RS-232 port with every rate, 5 to 8 data bits, the stop bits and parities of
+// SetCommState, hardware and XON/XOFF flow, and both kinds of read time-outs.
+WINBASEAPI BOOL WINAPI GetCommProperties(HANDLE hFile, LPCOMMPROP lpCommProp);
+// The character goes out ahead of waiting output.
+WINBASEAPI BOOL WINAPI TransmitCommChar(HANDLE hFile, char cChar);
+WINBASEAPI BOOL WINAPI SetCommBreak(HANDLE hFile);
+WINBASEAPI BOOL WINAPI ClearCommBreak(HANDLE hFile);
+// The settings in a 52-byte configuration record (the provider part is empty).
+// ERROR_INSUFFICIENT_BUFFER (with the size needed) for a smaller record.
+WINBASEAPI BOOL WINAPI GetCommConfig(HANDLE hCommDev, LPCOMMCONFIG lpCC, LPDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI SetCommConfig(HANDLE hCommDev, LPCOMMCONFIG lpCC, DWORD dwSize);
+// A port's default configuration by its name ("COM1" to "COM255"), kept in the
+// machine root's registry; a port never set answers the settings of a new port.
+// ERROR_INVALID_PARAMETER for another name.
+WINBASEAPI BOOL WINAPI GetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, LPDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI GetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, LPDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI SetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize);
+WINBASEAPI BOOL WINAPI SetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize);
+#ifdef UNICODE
+#define GetDefaultCommConfig GetDefaultCommConfigW
+#define SetDefaultCommConfig SetDefaultCommConfigW
+#else
+#define GetDefaultCommConfig GetDefaultCommConfigA
+#define SetDefaultCommConfig SetDefaultCommConfigA
+#endif
