@@ -53,6 +53,13 @@ set(BASEWERK_DEVICE_RECORDS
   ${DEVICES_DIR}/DevicesConf.cpp
   ${DEVICES_DIR}/PrinterSatus.cpp)
 
+# The devices configuration shared by the programs of one product, with the
+# scanner data source's settings that choosing a device writes.
+set(BASEWERK_SHARED_DEVICES
+  ${DEVICES_DIR}/TraceLine.cpp
+  ${DEVICES_DIR}/Settings.cpp
+  ${DEVICES_DIR}/TSDevicesConf.cpp)
+
 # Serial ports: the exception, the port over the system's communications calls,
 # the whole-text port with its transfer buffer, and the modem list.
 set(BASEWERK_SERIAL_PORTS
