@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Settings.h"
 #include "TSDevicesConf.h"
 #include "Utility.h"
+#include "machine/Trace.h"
 
 namespace {
 
@@ -173,26 +176,41 @@ TEST_F(WIDTH_SUITE(SharedDevices), HandlesReachTheDeviceAndCopiesStandAlone) {
 }
 
 TEST_F(WIDTH_SUITE(SharedDevices), OnlyALanDeviceGetsAPrinterPortAndDeletingItRemovesIt) {
-    CTSDevicesConf conf;
-    struct Case {
-        LPCTSTR connection;
-        bool port;
-    };
-    for (const Case& c : {Case{_T("lan"), true}, Case{_T("USB"), false}}) {
-        auto record = std::make_unique<DeviceInfo>();
-        record->SetConnectionType(c.connection);
-        std::unique_ptr<CTSDeviceInfo> device(conf.AddDevice(record.release()));
-        ASSERT_TRUE(device);
-        EXPECT_EQ(device->GetPrinterPortName().IsEmpty(), !c.port) << Shown(c.connection);
+    std::remove(plat::TraceLogPath().c_str());
+    CString port;
+    {
+        CTSDevicesConf conf;
+        struct Case {
+            LPCTSTR connection;
+            bool port;
+        };
+        for (const Case& c : {Case{_T("lan"), true}, Case{_T("USB"), false}}) {
+            auto record = std::make_unique<DeviceInfo>();
+            record->SetConnectionType(c.connection);
+            std::unique_ptr<CTSDeviceInfo> device(conf.AddDevice(record.release()));
+            ASSERT_TRUE(device);
+            EXPECT_EQ(device->GetPrinterPortName().IsEmpty(), !c.port) << Shown(c.connection);
+            if (c.port) port = device->GetPrinterPortName();
+        }
+        // Deleting the LAN device asks for its printer's removal (there is none),
+        // then the right entry goes.
+        conf.DeleteAt(0);
+        ASSERT_EQ(conf.GetCount(), 1);
+        std::unique_ptr<CTSDeviceInfo> left(conf.GetDevice(0));
+        EXPECT_TEXT(left->GetConnectionType(), _T("USB"));
+        conf.DeleteAt(5);
+        EXPECT_EQ(conf.GetCount(), 1);
     }
-    // Deleting the LAN device asks for its printer's removal (there is none),
-    // then the right entry goes.
-    conf.DeleteAt(0);
-    ASSERT_EQ(conf.GetCount(), 1);
-    std::unique_ptr<CTSDeviceInfo> left(conf.GetDevice(0));
-    EXPECT_TEXT(left->GetConnectionType(), _T("USB"));
-    conf.DeleteAt(5);
-    EXPECT_EQ(conf.GetCount(), 1);
+    // The configuration is gone once its printer installation has ended.
+    std::ifstream in(plat::TraceLogPath(), std::ios::binary);
+    const std::string trace((std::istreambuf_iterator<char>(in)), {});
+    for (const std::string& line :
+         {std::string("CTSDevicesConf::AddLanPrinter : entering"),
+          std::string("CTSDevicesConf::AddLanPrinter : DONE"),
+          std::string("CTSDevicesConf::RemoveLanPrinter : Begining"),
+          "An error occured when attempting to remove the Printer using the Port " + Shown(port),
+          std::string("CTSDevicesConf::RemoveLanPrinter : DONE")})
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
 }
 
 TEST_F(WIDTH_SUITE(SharedDevices), ChoosingADeviceTellsTheScannerWhereItIs) {
