@@ -5,6 +5,7 @@
 #include "KeyedLookup.h"
 #include "LocalizeApp.h"
 #include "ResourceLoader.h"
+#include "TSDevicesConf.h"
 #include "Utility.h"
 
 IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
@@ -107,4 +108,12 @@ CResourceTable* CWinAppEx::GetResourceTableGif() const {
 
 CFontTable* CWinAppEx::GetFontTable() const {
     return m_pAppConfig ? m_pAppConfig->GetFontTable() : nullptr;
+}
+
+CTSDevicesConf* CWinAppEx::GetDevices() {
+    std::call_once(m_DevicesMade, [this] {
+        m_pDevices = std::make_unique<CTSDevicesConf>();
+        m_pDevices->Load();
+    });
+    return m_pDevices.get();
 }

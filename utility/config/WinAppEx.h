@@ -7,6 +7,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <mutex>
 
 #include "BasewerkApi.h"
 
@@ -19,6 +20,7 @@ class CLocalizeResources;
 class CResourceLoader;
 class CResourceTable;
 class CStringTable;
+class CTSDevicesConf;
 
 class BASEWERK_API CWinAppEx : public CWinApp {
     DECLARE_DYNAMIC(CWinAppEx)
@@ -59,6 +61,9 @@ public:
     CResourceTable* GetResourceTable() const;
     CResourceTable* GetResourceTableGif() const;
     CFontTable* GetFontTable() const;
+    // The devices configuration, made and loaded on the first call; the same
+    // object until the application ends.
+    CTSDevicesConf* GetDevices();
 
 private:
     CString m_AppName;
@@ -67,4 +72,6 @@ private:
     std::unique_ptr<CAppConfigExManager> m_pManager;
     std::unique_ptr<CResourceLoader> m_pLoader;
     CAppConfigEx* m_pAppConfig = nullptr;
+    std::once_flag m_DevicesMade;
+    std::unique_ptr<CTSDevicesConf> m_pDevices;
 };

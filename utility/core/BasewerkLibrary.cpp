@@ -7,6 +7,7 @@
 #include "DebugFilter.h"
 #include "DebugHtml.h"
 #include "MemoryLeakFinder.h"
+#include "SerialPort.h"
 #include "Utility.h"
 
 namespace {
@@ -51,11 +52,13 @@ void CBasewerkLibrary::StartUp() {
         CUtility::GetModulePath(CUtility::GetModuleName(program) + _T("_Logs.xml"), program));
     g.utility = CUtility::GetDebugOutput(_T("Utility"));
     CUtility::FillLocalizeNames();
+    CSerialPort::StartUp();
     g_started = true;
 }
 
 void CBasewerkLibrary::Unload() {
     Globals& g = TheGlobals();
+    CSerialPort::Unload();
     delete g.utility;
     g.utility = nullptr;
     g.filters.reset();

@@ -1,7 +1,8 @@
 // Basewerk's start-up and unload, in one order, from the library's attach entry:
 // the global debug objects (the default output, an output array, an HTML output,
 // a module output and the filter array), the running program's debug-filter file,
-// the library's own output "Utility", then the table of language names. The unload
+// the library's own output "Utility", the table of language names, then the
+// system's CancelIo for the serial ports. The unload
 // undoes it in the reverse order.
 #pragma once
 

@@ -43,3 +43,28 @@ set(BASEWERK_PRINTER_SETUP
 set(BASEWERK_LAN_SETUP
   ${DEVICES_DIR}/LogPrinter.cpp
   ${DEVICES_DIR}/LanPrinterInstaller.cpp)
+
+# The devices configuration: device records with their scan parts, the list
+# ("Devices.xml") and the print server's status switch ("PrinterSatus.xml").
+set(BASEWERK_DEVICE_RECORDS
+  ${DEVICES_DIR}/ScanToConf.cpp
+  ${DEVICES_DIR}/ScanCapabilities.cpp
+  ${DEVICES_DIR}/DeviceInfo.cpp
+  ${DEVICES_DIR}/DevicesConf.cpp
+  ${DEVICES_DIR}/PrinterSatus.cpp)
+
+# The devices configuration shared by the programs of one product, with the
+# scanner data source's settings that choosing a device writes.
+set(BASEWERK_SHARED_DEVICES
+  ${DEVICES_DIR}/TraceLine.cpp
+  ${DEVICES_DIR}/Settings.cpp
+  ${DEVICES_DIR}/TSDevicesConf.cpp)
+
+# Serial ports: the exception, the port over the system's communications calls,
+# the whole-text port with its transfer buffer, and the modem list.
+set(BASEWERK_SERIAL_PORTS
+  ${DEVICES_DIR}/SerialException.cpp
+  ${DEVICES_DIR}/SerialPort.cpp
+  ${DEVICES_DIR}/PortBufferEx.cpp
+  ${DEVICES_DIR}/PortEx.cpp
+  ${DEVICES_DIR}/ModemInfo.cpp)

@@ -1,8 +1,11 @@
 #include "DeviceCommon.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "win32/sync.h"
 
 namespace plat {
 
@@ -91,6 +94,26 @@ bool InstanceIdOf(DWORD devInst, std::string* instanceId) {
     if (devInst == 0 || devInst > t.ids.size()) return false;
     *instanceId = t.ids[devInst - 1];
     return true;
+}
+
+std::mutex& OverlappedEndLock() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+std::condition_variable& OverlappedEndSignal() {
+    static std::condition_variable* c = new std::condition_variable;
+    return *c;
+}
+
+void EndOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes) {
+    overlapped->InternalHigh = bytes;
+    {
+        std::lock_guard guard(OverlappedEndLock());
+        std::atomic_ref<ULONG_PTR>(overlapped->Internal).store(error, std::memory_order_release);
+    }
+    if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+    OverlappedEndSignal().notify_all();
 }
 
 }  // namespace plat

@@ -2,7 +2,9 @@
 // device share inside the devices room.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,15 @@ std::string InterfacePathOf(std::string_view instanceId, std::string_view classG
 // fail with it, and no writer replaces such a store. The shared form is not
 // copied (for requests that only look at it).
 DWORD LoadDeviceTree(std::shared_ptr<const std::vector<DeviceNode>>* nodes);
+
+// Every overlapped request's end, on any device, is announced here (for
+// GetOverlappedResult on an OVERLAPPED without an event): the status is stored in
+// Internal under the lock, then the signal is notified.
+std::mutex& OverlappedEndLock();
+std::condition_variable& OverlappedEndSignal();
+// Ends an overlapped request: bytes and status into the OVERLAPPED, its event set,
+// the signal notified.
+void EndOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes);
 DWORD LoadDeviceTree(std::vector<DeviceNode>* nodes);
 
 }  // namespace plat

@@ -5,6 +5,8 @@
 // wait for the device's answer while the request is written.
 #include "UpdateDevice.h"
 
+#include "SerialPort.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -32,17 +34,6 @@ namespace {
 BOOL Fail(DWORD error) {
     SetLastError(error);
     return FALSE;
-}
-
-// Every request's end is announced here, for GetOverlappedResult on an
-// OVERLAPPED without an event.
-std::mutex& EndLock() {
-    static std::mutex* m = new std::mutex;
-    return *m;
-}
-std::condition_variable& EndSignal() {
-    static std::condition_variable* c = new std::condition_variable;
-    return *c;
 }
 
 ULONG_PTR LoadStatus(OVERLAPPED* ov) {
@@ -215,16 +206,7 @@ private:
         r->error = error;
         r->bytes = bytes;
         r->ended = true;
-        if (r->overlapped) {
-            r->overlapped->InternalHigh = bytes;
-            {
-                std::lock_guard guard(EndLock());
-                std::atomic_ref<ULONG_PTR>(r->overlapped->Internal)
-                    .store(error, std::memory_order_release);
-            }
-            if (r->overlapped->hEvent) SetEvent(r->overlapped->hEvent);
-            EndSignal().notify_all();
-        }
+        if (r->overlapped) EndOverlapped(r->overlapped, error, bytes);
         changed_.notify_all();
     }
 
@@ -491,9 +473,9 @@ BOOL WINAPI GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
     ULONG_PTR status = plat::LoadStatus(lpOverlapped);
     if (status == STATUS_PENDING) {
         if (!bWait) return plat::Fail(ERROR_IO_INCOMPLETE);
-        std::unique_lock lock(plat::EndLock());
-        plat::EndSignal().wait(lock,
-                               [&] { return plat::LoadStatus(lpOverlapped) != STATUS_PENDING; });
+        std::unique_lock lock(plat::OverlappedEndLock());
+        plat::OverlappedEndSignal().wait(
+            lock, [&] { return plat::LoadStatus(lpOverlapped) != STATUS_PENDING; });
         status = plat::LoadStatus(lpOverlapped);
     }
     if (lpNumberOfBytesTransferred)
@@ -508,7 +490,8 @@ BOOL WINAPI CancelIo(HANDLE hFile) {
     if (!object) return plat::Fail(ERROR_INVALID_HANDLE);
     // Other devices complete their requests at once: nothing is left to cancel.
     bool found = false;
-    plat::CancelUpdateDeviceIo(object, nullptr, &found);
+    if (!plat::CancelUpdateDeviceIo(object, nullptr, &found))
+        plat::CancelSerialPortIo(object, nullptr, false, &found);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -518,10 +501,12 @@ BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped) {
     if (!object) return plat::Fail(ERROR_INVALID_HANDLE);
     bool found = false;
     if (lpOverlapped) {
-        plat::CancelUpdateDeviceIo(object, lpOverlapped, &found);
+        if (!plat::CancelUpdateDeviceIo(object, lpOverlapped, &found))
+            plat::CancelSerialPortIo(object, lpOverlapped, false, &found);
+    } else if (auto device = std::dynamic_pointer_cast<plat::UpdateDevice>(object)) {
+        found = device->Cancel([](const plat::Request&) { return true; });
     } else {
-        auto device = std::dynamic_pointer_cast<plat::UpdateDevice>(object);
-        if (device) found = device->Cancel([](const plat::Request&) { return true; });
+        plat::CancelSerialPortIo(object, nullptr, true, &found);
     }
     if (!found) return plat::Fail(ERROR_NOT_FOUND);
     SetLastError(ERROR_SUCCESS);

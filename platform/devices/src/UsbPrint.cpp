@@ -380,7 +380,7 @@ void StartDevices() {
     SetInterfaceOpener([](std::u16string_view path, DWORD access, DWORD share, DWORD disposition,
                           DWORD flags) -> HANDLE {
         if (HANDLE h = OpenDeviceInterface(path, access, share, disposition, flags)) return h;
-        return OpenSerialPort(path, access);
+        return OpenSerialPort(path, access, flags);
     });
 }
 

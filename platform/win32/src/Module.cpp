@@ -97,11 +97,11 @@ bool Listed(const std::string& list, const std::string& name) {
 }
 
 // The system libraries whose calls the layer itself answers, as it does the
-// kernel's. A root may mark one of them absent
-// ("absentmodules" setting), as on a system that lacks it.
+// kernel's (the dial-up library among them). A root may mark one of the
+// installer libraries absent ("absentmodules" setting), as on a system that lacks it.
 bool AnsweredByLayer(const std::string& stem) {
     // The spooler's client library is named with its own extension.
-    for (const char* system : {"kernel32", "winspool.drv"})
+    for (const char* system : {"kernel32", "winspool.drv", "rasapi32"})
         if (strcasecmp(stem.c_str(), system) == 0) return true;
     for (const char* system : {"setupapi", "newdev", "difxapi", "iphlpapi"}) {
         if (strcasecmp(stem.c_str(), system) == 0)

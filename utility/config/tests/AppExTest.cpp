@@ -15,6 +15,7 @@
 #include "DialogEx.h"
 #include "LocalizeApp.h"
 #include "LocalizeDialog.h"
+#include "TSDevicesConf.h"
 #include "WinAppEx.h"
 #include "ChildProcess.h"
 
@@ -129,6 +130,25 @@ TEST_F(AppBase, FindsItsEntryAndBuildsItsTables) {
     // Reloading rebuilds the same entry's tables.
     app_->UpdateSkin();
     EXPECT_EQ(app_->GetString(_T("String.Setup.Title")), CString(_T("Titre principal")));
+}
+
+TEST_F(AppBase, TheDevicesConfigurationIsLoadedOnFirstUseAndKept) {
+    {
+        ::DeleteFile(DevicesConf::FilePath());
+        CTSDevicesConf saved;
+        std::unique_ptr<CTSDeviceInfo> device(saved.AddDevice());
+        device->SetName(_T("Desk"));
+        saved.Save();
+    }
+    CTSDevicesConf* devices = app_->GetDevices();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(devices->GetCount(), 1);
+    std::unique_ptr<CTSDeviceInfo> device(devices->GetDevice(0));
+    EXPECT_EQ(device->GetName(), CString(_T("Desk")));
+    std::unique_ptr<CTSDeviceInfo> added(devices->AddDevice());
+    EXPECT_EQ(app_->GetDevices(), devices);
+    EXPECT_EQ(app_->GetDevices()->GetCount(), 2);
+    ::DeleteFile(DevicesConf::FilePath());
 }
 
 TEST_F(AppBase, DialogsBindToTheirDescriptions) {

@@ -78,3 +78,220 @@ typedef struct _COMMTIMEOUTS {
 // their bytes). ERROR_INVALID_HANDLE for handles that are not serial ports.
 WINBASEAPI BOOL WINAPI SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);
 WINBASEAPI BOOL WINAPI GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);
+
+// ---- serial port settings, events and errors -------------------------------------------
+// A port's settings record (28 bytes, as the suite's callers lay it out).
+#ifndef PLATFORM_DCB_DEFINED
+#define PLATFORM_DCB_DEFINED
+typedef struct _DCB {
+    DWORD DCBlength;
+    DWORD BaudRate;
+    DWORD fBinary : 1;
+    DWORD fParity : 1;
+    DWORD fOutxCtsFlow : 1;
+    DWORD fOutxDsrFlow : 1;
+    DWORD fDtrControl : 2;
+    DWORD fDsrSensitivity : 1;
+    DWORD fTXContinueOnXoff : 1;
+    DWORD fOutX : 1;
+    DWORD fInX : 1;
+    DWORD fErrorChar : 1;
+    DWORD fNull : 1;
+    DWORD fRtsControl : 2;
+    DWORD fAbortOnError : 1;
+    DWORD fDummy2 : 17;
+    WORD wReserved;
+    WORD XonLim;
+    WORD XoffLim;
+    BYTE ByteSize;
+    BYTE Parity;
+    BYTE StopBits;
+    char XonChar;
+    char XoffChar;
+    char ErrorChar;
+    char EofChar;
+    char EvtChar;
+    WORD wReserved1;
+} DCB, *LPDCB;
+static_assert(sizeof(DCB) == 28, "DCB is 28 bytes");
+
+typedef struct _COMSTAT {
+    DWORD fCtsHold : 1;
+    DWORD fDsrHold : 1;
+    DWORD fRlsdHold : 1;
+    DWORD fXoffHold : 1;
+    DWORD fXoffSent : 1;
+    DWORD fEof : 1;
+    DWORD fTxim : 1;
+    DWORD fReserved : 25;
+    DWORD cbInQue;
+    DWORD cbOutQue;
+} COMSTAT, *LPCOMSTAT;
+static_assert(sizeof(COMSTAT) == 12, "COMSTAT is 12 bytes");
+#endif
+
+#define NOPARITY 0
+#define ODDPARITY 1
+#define EVENPARITY 2
+#define MARKPARITY 3
+#define SPACEPARITY 4
+#define ONESTOPBIT 0
+#define ONE5STOPBITS 1
+#define TWOSTOPBITS 2
+#define DTR_CONTROL_DISABLE 0x00
+#define DTR_CONTROL_ENABLE 0x01
+#define DTR_CONTROL_HANDSHAKE 0x02
+#define RTS_CONTROL_DISABLE 0x00
+#define RTS_CONTROL_ENABLE 0x01
+#define RTS_CONTROL_HANDSHAKE 0x02
+#define RTS_CONTROL_TOGGLE 0x03
+#define CBR_9600 9600
+
+#define EV_RXCHAR 0x0001
+#define EV_RXFLAG 0x0002
+#define EV_TXEMPTY 0x0004
+#define EV_CTS 0x0008
+#define EV_DSR 0x0010
+#define EV_RLSD 0x0020
+#define EV_BREAK 0x0040
+#define EV_ERR 0x0080
+#define EV_RING 0x0100
+
+#define PURGE_TXABORT 0x0001
+#define PURGE_RXABORT 0x0002
+#define PURGE_TXCLEAR 0x0004
+#define PURGE_RXCLEAR 0x0008
+
+#define SETXOFF 1
+#define SETXON 2
+#define SETRTS 3
+#define CLRRTS 4
+#define SETDTR 5
+#define CLRDTR 6
+#define SETBREAK 8
+#define CLRBREAK 9
+
+#define MS_CTS_ON 0x0010
+#define MS_DSR_ON 0x0020
+#define MS_RING_ON 0x0040
+#define MS_RLSD_ON 0x0080
+
+#define CE_RXOVER 0x0001
+#define CE_OVERRUN 0x0002
+#define CE_RXPARITY 0x0004
+#define CE_FRAME 0x0008
+#define CE_BREAK 0x0010
+
+// The port's settings over the terminal's: baud rate, stop bits (one and a half
+// is kept, sent as two), CTS/RTS flow and XON/XOFF with their characters; data
+// bits (5 to 8) and parity (mark and space included) are kept by the port, as a
+// pseudo-terminal carries whole bytes. A new port answers 9600 baud,
+// 8 data bits, no parity, one stop bit, DTR and RTS enabled, no flow control.
+// ERROR_INVALID_PARAMETER for a rate of 0, data bits outside 5 to 8, or parity or
+// stop bits out of range (the settings stay).
+WINBASEAPI BOOL WINAPI GetCommState(HANDLE hFile, LPDCB lpDCB);
+WINBASEAPI BOOL WINAPI SetCommState(HANDLE hFile, LPDCB lpDCB);
+// The events WaitCommEvent waits for. Setting the mask ends a pending wait with
+// the mask 0.
+WINBASEAPI BOOL WINAPI SetCommMask(HANDLE hFile, DWORD dwEvtMask);
+WINBASEAPI BOOL WINAPI GetCommMask(HANDLE hFile, LPDWORD lpEvtMask);
+// Waits until one of the mask's events holds and answers which: EV_RXCHAR while
+// received bytes wait to be read, EV_TXEMPTY once everything written has left;
+// the other events never occur on this port. ERROR_INVALID_PARAMETER with an
+// empty mask. On an overlapped handle it answers FALSE with ERROR_IO_PENDING and
+// ends as overlapped reads do (CancelIo, PurgeComm and closing end it with
+// ERROR_OPERATION_ABORTED).
+WINBASEAPI BOOL WINAPI WaitCommEvent(HANDLE hFile, LPDWORD lpEvtMask, LPOVERLAPPED lpOverlapped);
+// PURGE_RXCLEAR and PURGE_TXCLEAR drop what waits in the queues; PURGE_RXABORT and
+// PURGE_TXABORT end pending reads (and event waits) and writes with
+// ERROR_OPERATION_ABORTED.
+WINBASEAPI BOOL WINAPI PurgeComm(HANDLE hFile, DWORD dwFlags);
+// Line errors (none on this port) and, with lpStat, the bytes waiting in each
+// queue.
+WINBASEAPI BOOL WINAPI ClearCommError(HANDLE hFile, LPDWORD lpErrors, LPCOMSTAT lpStat);
+// SETXOFF stops sending as a received XOFF would, SETXON resumes; the modem lines
+// and the break state are kept by the port. ERROR_INVALID_PARAMETER for other
+// functions.
+WINBASEAPI BOOL WINAPI EscapeCommFunction(HANDLE hFile, DWORD dwFunc);
+// CTS, DSR and RLSD are on while the device's end of the line is open.
+WINBASEAPI BOOL WINAPI GetCommModemStatus(HANDLE hFile, LPDWORD lpModemStat);
+
+// ---- serial port properties, configuration and single transfers --------------------------
+typedef struct _COMMPROP {
+    WORD wPacketLength;
+    WORD wPacketVersion;
+    DWORD dwServiceMask;
+    DWORD dwReserved1;
+    DWORD dwMaxTxQueue;
+    DWORD dwMaxRxQueue;
+    DWORD dwMaxBaud;
+    DWORD dwProvSubType;
+    DWORD dwProvCapabilities;
+    DWORD dwSettableParams;
+    DWORD dwSettableBaud;
+    WORD wSettableData;
+    WORD wSettableStopParity;
+    DWORD dwCurrentTxQueue;
+    DWORD dwCurrentRxQueue;
+    DWORD dwProvSpec1;
+    DWORD dwProvSpec2;
+    WCHAR wcProvChar[1];
+} COMMPROP, *LPCOMMPROP;
+static_assert(sizeof(COMMPROP) == 64, "COMMPROP is 64 bytes");
+
+typedef struct _COMMCONFIG {
+    DWORD dwSize;
+    WORD wVersion;
+    WORD wReserved;
+    DCB dcb;
+    DWORD dwProviderSubType;
+    DWORD dwProviderOffset;
+    DWORD dwProviderSize;
+    WCHAR wcProviderData[1];
+} COMMCONFIG, *LPCOMMCONFIG;
+static_assert(sizeof(COMMCONFIG) == 52, "COMMCONFIG is 52 bytes");
+
+#define SP_SERIALCOMM 0x00000001
+#define PST_RS232 0x00000001
+#define BAUD_USER 0x10000000
+#define PCF_DTRDSR 0x0001
+#define PCF_RTSCTS 0x0002
+#define PCF_RLSD 0x0004
+#define PCF_XONXOFF 0x0010
+#define PCF_SETXCHAR 0x0020
+#define PCF_TOTALTIMEOUTS 0x0040
+#define PCF_INTTIMEOUTS 0x0080
+#define SP_PARITY 0x0001
+#define SP_BAUD 0x0002
+#define SP_DATABITS 0x0004
+#define SP_STOPBITS 0x0008
+#define SP_HANDSHAKING 0x0010
+
+// The queue sizes asked for are kept and answered by GetCommProperties (4096 each
+// on a new port); ERROR_INVALID_PARAMETER for a size of 0.
+WINBASEAPI BOOL WINAPI SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue);
+// An RS-232 port with every rate, 5 to 8 data bits, the stop bits and parities of
+// SetCommState, hardware and XON/XOFF flow, and both kinds of read time-outs.
+WINBASEAPI BOOL WINAPI GetCommProperties(HANDLE hFile, LPCOMMPROP lpCommProp);
+// The character goes out ahead of waiting output.
+WINBASEAPI BOOL WINAPI TransmitCommChar(HANDLE hFile, char cChar);
+WINBASEAPI BOOL WINAPI SetCommBreak(HANDLE hFile);
+WINBASEAPI BOOL WINAPI ClearCommBreak(HANDLE hFile);
+// The settings in a 52-byte configuration record (the provider part is empty).
+// ERROR_INSUFFICIENT_BUFFER (with the size needed) for a smaller record.
+WINBASEAPI BOOL WINAPI GetCommConfig(HANDLE hCommDev, LPCOMMCONFIG lpCC, LPDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI SetCommConfig(HANDLE hCommDev, LPCOMMCONFIG lpCC, DWORD dwSize);
+// A port's default configuration by its name ("COM1" to "COM255"), kept in the
+// machine root's registry; a port never set answers the settings of a new port.
+// ERROR_INVALID_PARAMETER for another name.
+WINBASEAPI BOOL WINAPI GetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, LPDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI GetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, LPDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI SetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize);
+WINBASEAPI BOOL WINAPI SetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize);
+#ifdef UNICODE
+#define GetDefaultCommConfig GetDefaultCommConfigW
+#define SetDefaultCommConfig SetDefaultCommConfigW
+#else
+#define GetDefaultCommConfig GetDefaultCommConfigA
+#define SetDefaultCommConfig SetDefaultCommConfigA
+#endif

@@ -160,8 +160,9 @@ constexpr size_t kUpdateFrameHeaderSize = 4;
 // Here the port is a real pseudo-terminal: the emulated device holds its master
 // end (SerialPortPeer), and CreateFile("\\.\COM<n>") opens the terminal end,
 // whose path the peer publishes in "<root>/devices/COM<n>.pty". ReadFile and
-// WriteFile are synchronous and keep to the port's SetCommTimeouts; the terminal
-// is raw (bytes pass unchanged).
+// WriteFile keep to the port's SetCommTimeouts (overlapped requests on a handle
+// opened with FILE_FLAG_OVERLAPPED); the terminal is raw (bytes pass unchanged)
+// and the port's settings (SetCommState) are the terminal's, which the peer sees.
 inline constexpr const char* kSerialDeviceDescription = "Corvane Suite Pro LL F@X activities";
 // The driver's keys under HKEY_LOCAL_MACHINE; each holds the port number as the
 // REG_DWORD named "7".
