@@ -90,7 +90,7 @@ CString CPortEx::PortWrite(LPCSTR text, BOOL notify) {
     if (!Write(buffer->GetBuffer(), buffer->GetBuffSize(), *overlapped, &count)) {
         // A device that stops taking bytes must not hold the caller for ever: the
         // write gets time for its bytes at a slow line's pace, then is cancelled.
-        const DWORD limit = 5000 + 10 * buffer->GetBuffSize();
+        const DWORD limit = WriteLimit(buffer->GetBuffSize());
         if (::WaitForSingleObject(overlapped->hEvent, limit) != WAIT_OBJECT_0)
             ::CancelIoEx(m_hComm, overlapped.get());
         if (!::GetOverlappedResult(m_hComm, overlapped.get(), &count, TRUE)) count = 0;
@@ -99,5 +99,43 @@ CString CPortEx::PortWrite(LPCSTR text, BOOL notify) {
     ::CloseHandle(overlapped->hEvent);
     overlapped->hEvent = nullptr;
     Deliver(buffer.release(), overlapped.release(), count, notify);
+    return CString();
+}
+
+void CPortEx::AwaitCompletion(OVERLAPPED* overlapped, DWORD limit) {
+    if (::SleepEx(limit, TRUE) == WAIT_IO_COMPLETION) return;
+    // The cancelled transfer has ended when CancelIoEx returns: its routine is due.
+    ::CancelIoEx(m_hComm, overlapped);
+    ::SleepEx(INFINITE, TRUE);
+}
+
+CString CPortEx::PortWriteEx(LPCSTR text, BOOL) {
+    if (!IsOpen() || !text || !*text) return CString();
+    auto buffer = std::make_unique<CPortBufferEx>(text);
+    buffer->SetData(this);
+    auto overlapped = std::make_unique<OVERLAPPED>();
+    *overlapped = OVERLAPPED{};
+    overlapped->hEvent = buffer.get();
+    if (!::WriteFileEx(m_hComm, buffer->GetBuffer(), buffer->GetBuffSize(), overlapped.get(),
+                       _FileIOCompletionRoutine))
+        return CString();
+    const DWORD limit = WriteLimit(buffer->GetBuffSize());
+    buffer.release();  // the completion routine frees both
+    AwaitCompletion(overlapped.release(), limit);
+    return CString();
+}
+
+CString CPortEx::PortReadEx(BOOL, DWORD) {
+    if (!IsOpen()) return CString();
+    auto buffer = std::make_unique<CPortBufferEx>(CPortBufferEx::kDefaultSize);
+    buffer->SetData(this);
+    auto overlapped = std::make_unique<OVERLAPPED>();
+    *overlapped = OVERLAPPED{};
+    overlapped->hEvent = buffer.get();
+    if (!::ReadFileEx(m_hComm, buffer->GetBuffer(), buffer->GetBuffSize(), overlapped.get(),
+                      _FileIOCompletionRoutine))
+        return CString();
+    buffer.release();  // the completion routine frees both
+    AwaitCompletion(overlapped.release(), kBlockWaitMs);
     return CString();
 }

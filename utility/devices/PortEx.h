@@ -23,6 +23,12 @@ public:
     // Empty when nothing arrives within the time-out; else every block that
     // arrives while bytes wait, each handed to FileIOCompletionRoutine with notify.
     CString PortRead(BOOL notify, DWORD timeout);
+    // The completion-routine forms: each block goes to FileIOCompletionRoutine while
+    // the call sleeps alertably. Both answer an empty text; the flags and the
+    // time-out are not used. A write gets the time PortWrite gives it, a read
+    // kBlockWaitMs; then the transfer is cancelled and its routine still runs.
+    CString PortWriteEx(LPCSTR text, BOOL unused);
+    CString PortReadEx(BOOL unused, DWORD unusedTimeout);
 
 protected:
     // The base frees the block (the buffer in the structure's event field) and
@@ -34,4 +40,7 @@ protected:
 private:
     // The block goes to the completion routine, or is freed.
     void Deliver(CPortBufferEx* buffer, OVERLAPPED* overlapped, DWORD count, BOOL notify);
+    // Sleeps alertably until the transfer's routine ran, cancelling it after limit.
+    void AwaitCompletion(OVERLAPPED* overlapped, DWORD limit);
+    static DWORD WriteLimit(DWORD bytes) { return 5000 + 10 * bytes; }
 };

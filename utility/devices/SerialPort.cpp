@@ -256,6 +256,24 @@ void CSerialPort::GetOverlappedResult(OVERLAPPED& overlapped, DWORD& bytesTransf
         Fail(u"Failed in call to GetOverlappedResult");
 }
 
+void CSerialPort::WriteEx(const void* data, DWORD count) {
+    auto* overlapped = new OVERLAPPED{};
+    overlapped->hEvent = this;
+    if (!::WriteFileEx(m_hComm, data, count, overlapped, _OnCompletion)) {
+        delete overlapped;
+        Fail(u"Failed in call to WriteFileEx");
+    }
+}
+
+void CSerialPort::ReadEx(void* buffer, DWORD count) {
+    auto* overlapped = new OVERLAPPED{};
+    overlapped->hEvent = this;
+    if (!::ReadFileEx(m_hComm, buffer, count, overlapped, _OnCompletion)) {
+        delete overlapped;
+        Fail(u"Failed in call to ReadFileEx");
+    }
+}
+
 void CSerialPort::CancelIo() {
     CancelIoProc cancel = TheCancelIo().proc;
     if (!cancel) {

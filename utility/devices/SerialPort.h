@@ -43,6 +43,10 @@ public:
     BOOL Write(const void* data, DWORD count, OVERLAPPED& overlapped,
                DWORD* bytesWritten = nullptr);
     void GetOverlappedResult(OVERLAPPED& overlapped, DWORD& bytesTransferred, BOOL wait);
+    // Completion-routine transfers: OnCompletion runs while the thread sleeps
+    // alertably; the port must be open for overlapped I/O.
+    void WriteEx(const void* data, DWORD count);
+    void ReadEx(void* buffer, DWORD count);
     void CancelIo();
 
     void TransmitChar(char character);

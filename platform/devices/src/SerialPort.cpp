@@ -26,6 +26,7 @@
 
 #include "machine/Clock.h"
 #include "machine/Unicode.h"
+#include "plat/Apc.h"
 #include "plat/FileObject.h"
 #include "plat/Handles.h"
 #include "win32/files.h"
@@ -68,6 +69,7 @@ struct SerialRequest {
     DWORD* mask = nullptr;
     uint64_t maskGeneration = 0;  // of the port's mask when the wait began
     OVERLAPPED* overlapped = nullptr;
+    LPOVERLAPPED_COMPLETION_ROUTINE routine = nullptr;  // run on `thread` at its end
     std::thread::id thread;
     std::atomic<bool> cancelled{false};
     bool ended = false;
@@ -173,6 +175,18 @@ public:
         if (!buffer && size) return Fail(ERROR_INVALID_USER_BUFFER);
         return Start(Kind::Write, const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)), size,
                      nullptr, done, overlapped);
+    }
+
+    // ReadFileEx and WriteFileEx.
+    BOOL Transfer(bool read, void* buffer, DWORD size, OVERLAPPED* overlapped,
+                  LPOVERLAPPED_COMPLETION_ROUTINE routine) {
+        if (!overlapped_) return Fail(ERROR_INVALID_FUNCTION);
+        if (!overlapped || !routine || (!buffer && size)) return Fail(ERROR_INVALID_PARAMETER);
+        const DWORD need = read ? (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)
+                                : (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA);
+        if (!(access_ & need)) return Fail(ERROR_ACCESS_DENIED);
+        return Start(read ? Kind::Read : Kind::Write, static_cast<uint8_t*>(buffer), size, nullptr,
+                     nullptr, overlapped, routine);
     }
 
     BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
@@ -353,7 +367,7 @@ private:
     }
 
     BOOL Start(Kind kind, uint8_t* buffer, DWORD size, DWORD* mask, DWORD* done,
-               OVERLAPPED* overlapped) {
+               OVERLAPPED* overlapped, LPOVERLAPPED_COMPLETION_ROUTINE routine = nullptr) {
         if (!overlapped_) {
             DWORD bytes = 0;
             DWORD error = Run(kind, buffer, size, mask, nullptr, &bytes);
@@ -373,6 +387,7 @@ private:
         r->size = size;
         r->mask = mask;
         r->overlapped = overlapped;
+        r->routine = routine;
         r->thread = std::this_thread::get_id();
         std::lock_guard guard(lock_);
         if (closing_) return Fail(ERROR_OPERATION_ABORTED);
@@ -380,17 +395,31 @@ private:
         r->maskGeneration = maskGeneration_;
         std::atomic_ref<ULONG_PTR>(overlapped->Internal).store(STATUS_PENDING);
         overlapped->InternalHigh = 0;
-        if (overlapped->hEvent) ResetEvent(overlapped->hEvent);
+        if (overlapped->hEvent && !routine) ResetEvent(overlapped->hEvent);
         requests_.push_back(r);
         r->worker = std::thread([this, r] {
             DWORD bytes = 0;
             DWORD error = Run(r->kind, r->buffer, r->size, r->mask, r.get(), &bytes);
             std::lock_guard end(lock_);
             r->ended = true;
-            EndOverlapped(r->overlapped, error, bytes);
+            if (r->routine) {
+                // hEvent is the caller's: the end is the routine's to tell.
+                OVERLAPPED* ov = r->overlapped;
+                ov->InternalHigh = bytes;
+                {
+                    std::lock_guard signal(OverlappedEndLock());
+                    std::atomic_ref<ULONG_PTR>(ov->Internal).store(error);
+                }
+                OverlappedEndSignal().notify_all();
+                QueueCompletion(r->thread, [routine = r->routine, error, bytes, ov] {
+                    routine(error, bytes, ov);
+                });
+            } else {
+                EndOverlapped(r->overlapped, error, bytes);
+            }
             changed_.notify_all();
         });
-        return Fail(ERROR_IO_PENDING);
+        return routine ? TRUE : Fail(ERROR_IO_PENDING);
     }
 
     // Under the lock: forgets the requests that have ended.
@@ -845,4 +874,25 @@ BOOL WINAPI SetDefaultCommConfigA(LPCSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSi
 
 BOOL WINAPI SetDefaultCommConfigW(LPCWSTR lpszName, LPCOMMCONFIG lpCC, DWORD dwSize) {
     return SetDefaultConfig(Viewed(lpszName), lpCC, dwSize);
+}
+
+BOOL WINAPI ReadFileEx(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                       LPOVERLAPPED lpOverlapped,
+                       LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+    auto port = plat::ReferenceHandleAs<plat::SerialPortDevice>(hFile);
+    if (!port)
+        return plat::Fail(plat::ReferenceHandle(hFile) ? ERROR_INVALID_FUNCTION
+                                                       : ERROR_INVALID_HANDLE);
+    return port->Transfer(true, lpBuffer, nNumberOfBytesToRead, lpOverlapped, lpCompletionRoutine);
+}
+
+BOOL WINAPI WriteFileEx(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                        LPOVERLAPPED lpOverlapped,
+                        LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+    auto port = plat::ReferenceHandleAs<plat::SerialPortDevice>(hFile);
+    if (!port)
+        return plat::Fail(plat::ReferenceHandle(hFile) ? ERROR_INVALID_FUNCTION
+                                                       : ERROR_INVALID_HANDLE);
+    return port->Transfer(false, const_cast<void*>(lpBuffer), nNumberOfBytesToWrite, lpOverlapped,
+                          lpCompletionRoutine);
 }

@@ -331,6 +331,63 @@ TEST_F(SerialCommTest, PropertiesConfigurationsAndSingleCharacters) {
     EXPECT_EQ(DeviceReceives(1), (Bytes{0x1B}));
 }
 
+// What the completion routines saw, in order.
+struct Completion {
+    DWORD error, bytes;
+    OVERLAPPED* overlapped;
+};
+std::vector<Completion>& Completions() {
+    static std::vector<Completion> seen;
+    return seen;
+}
+void WINAPI Completed(DWORD error, DWORD bytes, LPOVERLAPPED overlapped) {
+    Completions().push_back({error, bytes, overlapped});
+}
+
+TEST_F(SerialCommTest, CompletionRoutinesRunWhileTheThreadSleepsAlertably) {
+    Completions().clear();
+    OpenPort(FILE_FLAG_OVERLAPPED);
+    OVERLAPPED write{};
+    ASSERT_TRUE(WriteFileEx(port_, "ATD\r", 4, &write, Completed));
+    EXPECT_EQ(DeviceReceives(4), (Bytes{'A', 'T', 'D', '\r'}));
+    EXPECT_EQ(SleepEx(INFINITE, TRUE), DWORD(WAIT_IO_COMPLETION));
+    ASSERT_EQ(Completions().size(), 1u);
+    EXPECT_EQ(Completions()[0].overlapped, &write);
+    EXPECT_EQ(Completions()[0].bytes, 4u);
+
+    uint8_t buffer[3] = {};
+    OVERLAPPED read{};
+    read.hEvent = reinterpret_cast<HANDLE>(&buffer);  // the caller's to use
+    ASSERT_TRUE(ReadFileEx(port_, buffer, 3, &read, Completed));
+    DeviceSends({'O', 'K', '!'});
+    // Only an alertable sleep runs it.
+    DWORD done = 0;
+    ASSERT_TRUE(GetOverlappedResult(port_, &read, &done, TRUE));
+    Sleep(0);
+    EXPECT_EQ(Completions().size(), 1u);
+    EXPECT_EQ(SleepEx(INFINITE, TRUE), DWORD(WAIT_IO_COMPLETION));
+    ASSERT_EQ(Completions().size(), 2u);
+    EXPECT_EQ(Completions()[1].error, 0u);
+    EXPECT_EQ(Completions()[1].bytes, 3u);
+    EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{'O', 'K', '!'}));
+    EXPECT_EQ(read.hEvent, reinterpret_cast<HANDLE>(&buffer));
+
+    // A cancelled one ends aborted; nothing due: the sleep times out.
+    ASSERT_TRUE(ReadFileEx(port_, buffer, 3, &read, Completed));
+    ASSERT_TRUE(CancelIo(port_));
+    EXPECT_EQ(SleepEx(INFINITE, TRUE), DWORD(WAIT_IO_COMPLETION));
+    ASSERT_EQ(Completions().size(), 3u);
+    EXPECT_EQ(Completions()[2].error, DWORD(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(SleepEx(10, TRUE), 0u);
+
+    EXPECT_FALSE(ReadFileEx(port_, buffer, 3, &read, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    CloseHandle(port_);
+    OpenPort(0);
+    EXPECT_FALSE(ReadFileEx(port_, buffer, 3, &read, Completed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
+}
+
 TEST_F(SerialCommTest, OnlySerialPortsTakeTheCommFunctions) {
     HANDLE file =
         CreateFileA("C:\\plain.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -11,6 +11,7 @@
 #include "SyncSegment.h"
 #include "ThreadState.h"
 #include "machine/Clock.h"
+#include "plat/Apc.h"
 #include "plat/Errno.h"
 #include "plat/ThreadControl.h"
 #include "win32/errors.h"
@@ -368,7 +369,8 @@ bool WordWaits() { return VectorWaits(); }
 
 }  // namespace plat
 
-DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL) {
+DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL bAlertable) {
+    if (bAlertable) return plat::RunCompletions(dwMilliseconds) ? WAIT_IO_COMPLETION : 0;
     SleepCore(dwMilliseconds);
     return 0;
 }

@@ -318,6 +318,7 @@ TEST_F(WIDTH_SUITE(DevicesConfFile), EveryFieldSurvivesASaveAndALoad) {
 }
 
 TEST_F(WIDTH_SUITE(DevicesConfFile), AMissingOrBrokenFileLoadsAnEmptyList) {
+    ::DeleteFile(DevicesConf::FilePath());
     conf.AddDevice();
     EXPECT_FALSE(conf.Load());
     EXPECT_EQ(conf.GetCount(), 0);

@@ -122,13 +122,17 @@ TEST(WIDTH_SUITE(ModemInfo), ModemsAreFoundAnywhereBelowTheEnumeration) {
 }
 
 TEST(WIDTH_SUITE(ModemInfo), ADeepRegistryIsWalkedOnlySoFar) {
-    CString path = _T("SYSTEM\\ControlSet001\\Enum");
+    CDictionaryArray before;
+    const int already = CModemInfo::Scan(before);
+    // A branch of its own below the enumeration, one modem per level.
+    CString path;
+    path.Format(_T("SYSTEM\\ControlSet001\\Enum\\Deep%u"), ::GetTickCount());
     for (int level = 0; level < CModemInfo::kMaxDepth + 3; ++level) {
-        path.AppendFormat(_T("\\L%d"), level);
+        if (level > 0) path.AppendFormat(_T("\\L%d"), level);
         Seed(path, {{_T("Class"), REG_SZ, Text(_T("Modem"))}});
     }
     CDictionaryArray modems;
-    EXPECT_EQ(CModemInfo::Scan(modems), CModemInfo::kMaxDepth);
+    EXPECT_EQ(CModemInfo::Scan(modems), already + CModemInfo::kMaxDepth);
 }
 
 namespace {

@@ -36,13 +36,17 @@ DWORD ThrownBy(Call call) {
 class RecordingPort : public CPortEx {
 public:
     std::vector<std::string> blocks;
+    std::vector<DWORD> counts;
+    std::vector<DWORD> errors;
 
 protected:
     void FileIOCompletionRoutine(DWORD error, DWORD count, LPOVERLAPPED overlapped) override {
         auto* buffer = static_cast<CPortBufferEx*>(overlapped->hEvent);
         EXPECT_EQ(buffer->GetData(), this);
-        EXPECT_EQ(buffer->GetBuffSize(), count);
+        EXPECT_GE(buffer->GetBuffSize(), count);
         blocks.push_back(Shown(buffer->GetText()));
+        counts.push_back(count);
+        errors.push_back(error);
         CPortEx::FileIOCompletionRoutine(error, count, overlapped);
     }
 };
@@ -334,6 +338,41 @@ TEST_F(WIDTH_SUITE(SerialPort), ABlockReadThatTimesOutIsCancelledBeforeItsBuffer
     port.Set0Timeout();
     DeviceSends("def");
     EXPECT_TEXT(port.PortRead(FALSE, 10000), _T("def"));
+}
+
+TEST_F(WIDTH_SUITE(SerialPort), CompletionRoutineTransfersRunInTheCallersSleep) {
+    plat::SetClockSpeed(20);
+    RecordingPort port;
+    port.Open(3, 9600, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne, CSerialPort::FlowNone,
+              TRUE);
+    port.Set0Timeout();
+    EXPECT_TEXT(port.PortWriteEx("ATH\r", FALSE), _T(""));
+    EXPECT_EQ(DeviceReceives(4), "ATH\r");
+    DeviceSends("NO CARRIER");
+    while (port.BytesWaiting() < 10) ASSERT_TRUE(port.DataWaiting(10000));
+    EXPECT_TEXT(port.PortReadEx(FALSE, 0), _T(""));
+    EXPECT_EQ(port.blocks, (std::vector<std::string>{"ATH\\x{D}", "NO CARRIER"}));
+    EXPECT_EQ(port.counts, (std::vector<DWORD>{4, 10}));
+
+    // Without time-outs the read waits for its 4096 bytes: it is cancelled, and
+    // its routine still frees the block.
+    COMMTIMEOUTS none{};
+    port.SetTimeouts(none);
+    port.PortReadEx(FALSE, 0);
+    ASSERT_EQ(port.errors.size(), 3u);
+    EXPECT_EQ(port.errors[2], DWORD(ERROR_OPERATION_ABORTED));
+
+    // The port's own forms: the base routine frees the structure.
+    CSerialPort plain;
+    plain.Open(3, 9600, CSerialPort::ParityNone, 8, CSerialPort::StopBitsOne, CSerialPort::FlowNone,
+               TRUE);
+    plain.WriteEx("AT\r", 3);
+    EXPECT_EQ(::SleepEx(INFINITE, TRUE), DWORD(WAIT_IO_COMPLETION));
+    EXPECT_EQ(DeviceReceives(3), "AT\r");
+    CSerialPort synchronous;
+    synchronous.Open(3);
+    char buffer[4];
+    EXPECT_EQ(ThrownBy([&] { synchronous.ReadEx(buffer, 4); }), DWORD(ERROR_INVALID_FUNCTION));
 }
 
 TEST(WIDTH_SUITE(PortBuffer), SizesTextsAndTheUsersPointer) {

@@ -55,6 +55,21 @@ WINBASEAPI BOOL WINAPI CancelIo(HANDLE hFile);
 // when there was no such request.
 WINBASEAPI BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped);
 
+// A request's completion routine: its error, its byte count, its OVERLAPPED.
+typedef void(WINAPI* LPOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwErrorCode,
+                                                      DWORD dwNumberOfBytesTransfered,
+                                                      LPOVERLAPPED lpOverlapped);
+// Overlapped requests whose end runs the routine on the starting thread, once that
+// thread sleeps alertably (SleepEx); hEvent is the caller's to use. Taken by serial
+// ports opened with FILE_FLAG_OVERLAPPED (ERROR_INVALID_FUNCTION for other handles,
+// ERROR_INVALID_PARAMETER without an OVERLAPPED or a routine).
+WINBASEAPI BOOL WINAPI ReadFileEx(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                                  LPOVERLAPPED lpOverlapped,
+                                  LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
+WINBASEAPI BOOL WINAPI WriteFileEx(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                                   LPOVERLAPPED lpOverlapped,
+                                   LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
+
 // ---- serial ports ---------------------------------------------------------------------
 #ifndef PLATFORM_COMMTIMEOUTS_DEFINED
 #define PLATFORM_COMMTIMEOUTS_DEFINED

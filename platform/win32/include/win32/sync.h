@@ -40,14 +40,16 @@ WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
 // in the list is ERROR_INVALID_PARAMETER; otherwise the lowest signalled index wins.
 WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                                                DWORD dwMilliseconds);
-// No asynchronous procedure calls exist here: the alertable forms never return
-// WAIT_IO_COMPLETION.
+// The alertable wait forms never return WAIT_IO_COMPLETION; SleepEx does (below).
 WINBASEAPI DWORD WINAPI WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds,
                                               BOOL bAlertable);
 WINBASEAPI DWORD WINAPI WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles,
                                                  BOOL bWaitAll, DWORD dwMilliseconds,
                                                  BOOL bAlertable);
 WINBASEAPI void WINAPI Sleep(DWORD dwMilliseconds);
+// Alertable, it waits for the completion routines of the thread's ReadFileEx and
+// WriteFileEx requests, runs every one that is due and answers WAIT_IO_COMPLETION
+// (0 when the time passed without one).
 WINBASEAPI DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL bAlertable);
 
 // ---- events ------------------------------------------------------------------
