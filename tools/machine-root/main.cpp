@@ -16,6 +16,7 @@
 #include "MachineSetup.h"
 #include "machine/Adapters.h"
 #include "machine/Devices.h"
+#include "machine/Modems.h"
 #include "setupapi.h"
 #include "usbprint.h"
 #include "machine/Root.h"
@@ -67,6 +68,10 @@ const char kUsageText[] =
     "  list-adapters                   GUID, kind, DHCP, lease state, description, then\n"
     "                                  one line per address and gateway\n"
     "  clear-adapters                  removes every adapter\n"
+    "  add-modem INSTANCEID PORT [DESCRIPTION]\n"
+    "                                  a modem on PORT (COM3) under the registry's\n"
+    "                                  device enumeration (ROOT\\MDMGEN\\0000) of the\n"
+    "                                  NT family; replaces one of the same instance id\n"
     "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
 
 int Usage(const char* problem) {
@@ -476,6 +481,19 @@ int AddAdapter(const std::vector<std::string>& rest) {
     return kOk;
 }
 
+int AddModem(const std::vector<std::string>& rest) {
+    if (rest.size() < 2 || rest.size() > 3) return Usage("add-modem needs INSTANCEID PORT");
+    plat::ModemSeed modem;
+    modem.instanceId = rest[0];
+    modem.portName = rest[1];
+    if (rest.size() == 3) modem.description = rest[2];
+    if (int rc = NeedRoot()) return rc;
+    const DWORD rc = plat::SeedModem(modem);
+    if (rc == ERROR_INVALID_PARAMETER)
+        return Usage("the instance id has no empty part, and no text holds line breaks");
+    return rc ? Failed("adding the modem " + rest[0], static_cast<LONG>(rc)) : kOk;
+}
+
 int ListAdapters() {
     if (int rc = NeedRoot()) return rc;
     for (const plat::net::Adapter& a : plat::net::Adapters()) {
@@ -672,6 +690,7 @@ int main(int argc, char** argv) {
         if (int rc = NeedRoot()) return rc;
         return plat::net::SetAdapters({}) ? kOk : kFailed;
     }
+    if (command == "add-modem") return AddModem(rest);
     if (command == "plug-usb-printer") return PlugUsbPrinter(rest);
     if (command == "unplug") return Unplug(rest);
     if (command == "list-devices" && rest.empty()) return ListDevices();

@@ -221,6 +221,66 @@ TEST(MachineRoot, AddsListsAndClearsNetworkAdapters) {
     EXPECT_TRUE(plat::net::Adapters().empty());
 }
 
+// A value of a key below HKLM as "TYPE:bytes" (texts in the ANSI form).
+std::string ModemValue(const std::string& key, const char* name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return "no key";
+    char data[512] = {};
+    DWORD type = 0, size = sizeof data;
+    const LSTATUS rc =
+        RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS) return "none";
+    if (type == REG_DWORD) return "dword:" + std::to_string(*reinterpret_cast<DWORD*>(data));
+    std::string text(data, size);
+    while (!text.empty() && text.back() == 0) text.pop_back();
+    for (char& c : text) c = c ? c : '|';
+    return (type == REG_SZ ? "sz:" : type == REG_MULTI_SZ ? "multi:" : "other:") + text;
+}
+
+TEST(MachineRoot, AddsModemsUnderTheDeviceEnumeration) {
+    ASSERT_EQ(RunTool({"add-modem", "ROOT\\MDMGEN\\0003", "COM4", "Office Modem"}).exitCode, 0);
+    const std::string nt = "SYSTEM\\ControlSet001\\Enum\\ROOT\\MDMGEN\\0003";
+    const struct {
+        const std::string& key;
+        const char* name;
+        const char* expected;
+    } kCases[] = {
+        {nt, "Class", "sz:Modem"},
+        {nt, "ClassGUID", "sz:{4D36E96D-E325-11CE-BFC1-08002BE10318}"},
+        {nt, "Driver", "sz:{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0003"},
+        {nt, "DeviceDesc", "sz:Office Modem"},
+        {nt, "FriendlyName", "sz:Office Modem"},
+        {nt, "HardwareID", "multi:MDMGEN56"},
+        {nt, "Mfg", "sz:(Standard Modem Types)"},
+        {nt, "PortName", "sz:COM4"},
+        {nt, "Capabilities", "dword:503"},
+        {nt, "ConfigFlags", "dword:0"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ModemValue(c.key, c.name), c.expected) << c.key << " " << c.name;
+
+    // The same instance again replaces its values.
+    ASSERT_EQ(RunTool({"add-modem", "ROOT\\MDMGEN\\0003", "COM5"}).exitCode, 0);
+    EXPECT_EQ(ModemValue(nt, "PortName"), "sz:COM5");
+    EXPECT_EQ(ModemValue(nt, "DeviceDesc"), "sz:Standard 56000 bps Modem");
+
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"add-modem", "ROOT\\MDMGEN\\0009"},
+                                               {"add-modem", "", "COM1"},
+                                               {"add-modem", "ROOT\\\\0009", "COM1"},
+                                               {"add-modem", "\\ROOT\\0009", "COM1"},
+                                               {"add-modem", "ROOT\\0009\\", "COM1"},
+                                               {"add-modem", "ROOT\\0009", "COM1\n"},
+                                               {"add-modem", "ROOT\\0009", "COM1", "two\nlines"},
+                                               {"add-modem", "ROOT\\0009", "COM1", "x", "y"}}) {
+        EXPECT_EQ(RunTool(bad).exitCode, 2) << bad.size() << " " << bad.back();
+    }
+    EXPECT_EQ(ModemValue("SYSTEM\\ControlSet001\\Enum\\ROOT\\0009", "Class"), "no key");
+    EXPECT_EQ(ModemValue("SYSTEM\\ControlSet001\\Enum\\ROOT\\MDMGEN\\0009", "Class"), "no key");
+}
+
 TEST(MachineRoot, SettingsReachTheProcessesOfTheRoot) {
     ASSERT_EQ(RunTool({"set-version", "98"}).exitCode, 0);
     plat::ResetRootCache();

@@ -13,6 +13,7 @@
 
 #include "../../core/tests/CollectionsTestSupport.h"
 #include "ModemInfo.h"
+#include "machine/Modems.h"
 #include "machine/Root.h"
 
 namespace {
@@ -28,11 +29,6 @@ std::vector<BYTE> Text(const CString& text, bool list = false) {
                             reinterpret_cast<const BYTE*>(text.GetString() + text.GetLength() + 1));
     if (list) bytes.insert(bytes.end(), sizeof(TCHAR), 0);
     return bytes;
-}
-
-std::vector<BYTE> Number(DWORD value) {
-    const BYTE* p = reinterpret_cast<const BYTE*>(&value);
-    return std::vector<BYTE>(p, p + sizeof value);
 }
 
 void Seed(const CString& path, const std::vector<Value>& values) {
@@ -70,17 +66,10 @@ TEST(WIDTH_SUITE(ModemInfo), ModemsAreFoundAnywhereBelowTheEnumeration) {
     EXPECT_EQ(modems.GetCount(), 0);
 
     const CString nt = _T("SYSTEM\\ControlSet001\\Enum\\");
-    Seed(nt + _T("ROOT\\MDMGEN\\0000"),
-         {{_T("Class"), REG_SZ, Text(_T("Modem"))},
-          {_T("ClassGUID"), REG_SZ, Text(_T("{4D36E96D-E325-11CE-BFC1-08002BE10318}"))},
-          {_T("Capabilities"), REG_DWORD, Number(0x1F7)},
-          {_T("ConfigFlags"), REG_DWORD, Number(0)},
-          {_T("DeviceDesc"), REG_SZ, Text(_T("Standard 56000 bps Modem"))},
-          {_T("Driver"), REG_SZ, Text(_T("{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0000"))},
-          {_T("FriendlyName"), REG_SZ, Text(_T("Standard Modem"))},
-          {_T("HardwareID"), REG_MULTI_SZ, Text(_T("MDMGEN56"), true)},
-          {_T("Mfg"), REG_SZ, Text(_T("(Standard Modem Types)"))},
-          {_T("PortName"), REG_SZ, Text(_T("COM3"))}});
+    // A modem as the machine-root tool seeds it.
+    plat::ModemSeed standard;
+    standard.friendlyName = "Standard Modem";
+    ASSERT_EQ(plat::SeedModem(standard), DWORD(ERROR_SUCCESS));
     // Deeper down, the class in other case, most values missing.
     Seed(nt + _T("USB\\VID_0572\\5&1\\MODEM"), {{_T("Class"), REG_SZ, Text(_T("mOdEm"))}});
     Seed(nt + _T("USB\\VID_0572\\5&1"), {{_T("Class"), REG_SZ, Text(_T("USB"))}});
