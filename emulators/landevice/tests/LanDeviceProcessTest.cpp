@@ -152,50 +152,52 @@ TEST(LanDeviceProcess, AnswersHelloOnItsAddressUntilItsInputEnds) {
 
     device.CloseInput();
     EXPECT_EQ(device.WaitExit(), 0);
-    TEST(LanDeviceProcess, MailsItsReportToItsHostsPortAndAnswersPushedMailAsScripted) {
-        const std::string address = "127.0.0.27";
-        const std::string report = (std::filesystem::temp_directory_path() /
-                                    ("landevice-" + std::to_string(getpid()) + ".eml"))
-                                       .string();
-        std::ofstream(report, std::ios::binary) << "X-WexType: crfax\r\n\r\n.done";
-        emu::DeviceMailbox host;
-        std::string error;
-        ASSERT_TRUE(host.Start("127.0.0.1", 0, &error)) << error;
-        SetHostMailPort("SOFTWARE\\Device Host Process", static_cast<unsigned>(host.Port()));
+}
 
-        DeviceProcess device;
-        ASSERT_TRUE(device.Start({"--address", address, "--port", "0", "--mailbox", "0",
-                                  "--mailbox-mode", "saturated", "--report", report, "--host-key",
-                                  "SOFTWARE\\Device Host Process"}));
-        ASSERT_EQ(device.ReadLine().rfind("listening " + address + " ", 0), 0u);
-        const std::string mailbox = device.ReadLine();
-        const std::string prefix = "mailbox " + address + " ";
-        ASSERT_EQ(mailbox.rfind(prefix, 0), 0u) << mailbox;
-        EXPECT_EQ(device.ReadLine(), "report mailed: 250");
-        const std::vector<emu::ReceivedMail> mails = host.WaitForMails(1, 60000);
-        ASSERT_EQ(mails.size(), 1u);
-        EXPECT_EQ(mails[0].peer, address);
-        EXPECT_EQ(mails[0].mail, "X-WexType: crfax\r\n\r\n.done\r\n");
+TEST(LanDeviceProcess, MailsItsReportToItsHostsPortAndAnswersPushedMailAsScripted) {
+    const std::string address = "127.0.0.27";
+    const std::string report = (std::filesystem::temp_directory_path() /
+                                ("landevice-" + std::to_string(getpid()) + ".eml"))
+                                   .string();
+    std::ofstream(report, std::ios::binary) << "X-WexType: crfax\r\n\r\n.done";
+    emu::DeviceMailbox host;
+    std::string error;
+    ASSERT_TRUE(host.Start("127.0.0.1", 0, &error)) << error;
+    SetHostMailPort("SOFTWARE\\Device Host Process", static_cast<unsigned>(host.Port()));
 
-        emu::DeviceReport pushed;
-        pushed.mail = "Subject: to the device\r\n\r\nbody";
-        // Mail pushed to the device's own port, from the host: the busy device's answer.
-        EXPECT_EQ(emu::MailReport("127.0.0.1", std::stoi(mailbox.substr(prefix.size())), pushed,
-                                  60000, &error, address),
-                  421)
-            << error;
-        device.CloseInput();
-        EXPECT_EQ(device.ReadLine(), "");
-        EXPECT_EQ(device.WaitExit(), 0);
-        std::filesystem::remove(report);
-    }
+    DeviceProcess device;
+    ASSERT_TRUE(device.Start({"--address", address, "--port", "0", "--mailbox", "0",
+                              "--mailbox-mode", "saturated", "--report", report, "--host-key",
+                              "SOFTWARE\\Device Host Process"}));
+    ASSERT_EQ(device.ReadLine().rfind("listening " + address + " ", 0), 0u);
+    const std::string mailbox = device.ReadLine();
+    const std::string prefix = "mailbox " + address + " ";
+    ASSERT_EQ(mailbox.rfind(prefix, 0), 0u) << mailbox;
+    EXPECT_EQ(device.ReadLine(), "report mailed: 250");
+    const std::vector<emu::ReceivedMail> mails = host.WaitForMails(1, 60000);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].peer, address);
+    EXPECT_EQ(mails[0].mail, "X-WexType: crfax\r\n\r\n.done\r\n");
 
-    TEST(LanDeviceProcess, RefusesAnUnknownOption) {
-        DeviceProcess device;
-        ASSERT_TRUE(device.Start({"--colour", "blue"}));
-        EXPECT_EQ(device.ReadLine(), "");
-        EXPECT_EQ(device.WaitExit(), 2);
-    }
+    emu::DeviceReport pushed;
+    pushed.mail = "Subject: to the device\r\n\r\nbody";
+    // Mail pushed to the device's own port, from the host: the busy device's answer.
+    EXPECT_EQ(emu::MailReport("127.0.0.1", std::stoi(mailbox.substr(prefix.size())), pushed, 60000,
+                              &error, address),
+              421)
+        << error;
+    device.CloseInput();
+    EXPECT_EQ(device.ReadLine(), "");
+    EXPECT_EQ(device.WaitExit(), 0);
+    std::filesystem::remove(report);
+}
+
+TEST(LanDeviceProcess, RefusesAnUnknownOption) {
+    DeviceProcess device;
+    ASSERT_TRUE(device.Start({"--colour", "blue"}));
+    EXPECT_EQ(device.ReadLine(), "");
+    EXPECT_EQ(device.WaitExit(), 2);
+}
 
 }  // namespace
 
