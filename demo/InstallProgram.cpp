@@ -4,20 +4,23 @@
 // monitor's configuration channel, the printer-installation command) and on emulated
 // Windows 98 (both monitors, the monitor's registry settings, the 9x driver and the
 // printer), then a page printed on the XP printer through the maker's TCP/IP
-// monitor to an emulated printer on loopback; last, the LAN printer set-up installs
-// the same printer on XP under the device's network name and removes it by its port.
+// monitor to an emulated printer on loopback; last, the printer is added to the
+// devices configuration as a LAN device, whose printer set-up probes it, installs the
+// description of the language it reports, and removes it with the device.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "LanPrinterInstaller.h"
+#include "DevicesConf.h"
 #include "MachineSetup.h"
 #include "OSVersionInfo.h"
 #include "PhotoPrinter.h"
+#include "PrinterScript.h"
 #include "PrinterDescList.h"
 #include "Setup9x.h"
 #include "SetupNT.h"
+#include "TSDevicesConf.h"
 #include "Utility.h"
 #include "machine/PrintRunner.h"
 #include "machine/Root.h"
@@ -33,7 +36,8 @@ constexpr const char* kPrinterHost = "127.0.0.61";
 
 std::string Text(const CString& text) { return plat::Utf16ToUtf8(plat::WideView(text)); }
 
-// The product line's LAN description; the INF path is filled in.
+// The product line's LAN descriptions, the raster one first; the INF path is filled
+// in. The PCL one is for the model that reports that language.
 const char kLanvor[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Params>\n"
@@ -47,6 +51,14 @@ const char kLanvor[] =
     "    <PrinterLanguage>GDI_RL</PrinterLanguage>\n"
     "    <PrinterProtocol>LPR</PrinterProtocol>\n"
     "  </Param>\n"
+    "  <Param>\n"
+    "    <PrinterModelName>Tessaro Gamma PCL</PrinterModelName>\n"
+    "    <PrinterDefaultName>Tessaro Gamma PCL LAN</PrinterDefaultName>\n"
+    "    <InfPath>%INF%</InfPath>\n"
+    "    <PrinterLanguage>PCL</PrinterLanguage>\n"
+    "    <PrinterProtocol>PJL</PrinterProtocol>\n"
+    "    <HardwareID>LPTENUM\\CorvaneTessaro_GammaAFE5</HardwareID>\n"
+    "  </Param>\n"
     "</Params>\n";
 
 const char kInf[] =
@@ -57,7 +69,8 @@ const char kInf[] =
     "[Manufacturer]\r\n"
     "Corvane=Corvane\r\n"
     "[Corvane]\r\n"
-    "\"Tessaro Gamma\" = TESSARO_G, USBPRINT\\CorvaneTessaro_Gamma6F2A\r\n";
+    "\"Tessaro Gamma\" = TESSARO_G, USBPRINT\\CorvaneTessaro_Gamma6F2A\r\n"
+    "\"Tessaro Gamma PCL\" = TESSARO_GP, LPTENUM\\CorvaneTessaro_GammaAFE5\r\n";
 
 bool Save(const CString& path, const std::string& bytes) {
     if (!CUtility::SaveBufferToFile(path, reinterpret_cast<const BYTE*>(bytes.data()),
@@ -232,24 +245,108 @@ bool PrintAPage(const CString& printer, emu::PhotoPrinter& device) {
     return result == ERROR_SUCCESS && log && log->pagesEnded == 1;
 }
 
-// The LAN printer set-up as the devices configuration runs it for a device of the
-// network: installed under the device's network name on a port of its own, then
-// removed by that port.
-bool SetUpThroughTheInstaller() {
+// The lines of "Devices.xml" that show the device with this ID, the printer's port
+// (a new name each run) shown as such.
+void ShowDevicesFile(const CString& id, const CString& port) {
+    const CString text = CUtility::LoadStringFromFile(DevicesConf::FilePath());
+    const int start = text.Find(_T(" ID=\"") + id + _T("\""));
+    if (start < 0) {
+        std::printf("    Devices.xml: no device %s\n", Text(id).c_str());
+        return;
+    }
+    const int end = text.Find(_T("</deviceInfo>"), start);
+    CString element = text.Mid(start, end < 0 ? -1 : end - start);
+    if (!port.IsEmpty()) element.Replace(port, _T("(the device's new port)"));
+    std::printf("    Devices.xml, device %s:\n", Text(id).c_str());
+    for (LPCTSTR tag :
+         {_T("name"), _T("netBiosOrIP"), _T("connectionType"), _T("PrinterPortName")}) {
+        const CString open = CString(_T("<")) + tag + _T(">");
+        const CString close = CString(_T("</")) + tag + _T(">");
+        const int from = element.Find(open);
+        const int to = from < 0 ? -1 : element.Find(close, from);
+        if (to >= 0)
+            std::printf("      %s\n",
+                        Text(element.Mid(from, to + close.GetLength() - from)).c_str());
+    }
+}
+
+// The name of the printer on the port, or empty.
+CString PrinterOnPort(const CString& port) {
+    DWORD needed = 0, count = 0;
+    EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    if (!needed ||
+        !EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+        return CString();
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (printers[i].pPortName && port == printers[i].pPortName) return printers[i].pPrinterName;
+    }
+    return CString();
+}
+
+// The LAN printer set-up as the devices configuration runs it: a LAN device added to
+// the configuration gets a port of its own and its printer installed by a thread of
+// its own (the LAN printer installer), which probes the printer for its language;
+// deleting the device removes the printer on that port.
+bool SetUpThroughTheDevices() {
     Emulate("xpsp2");
-    CLanPrinterInstaller installer;
-    installer.SetPortName(_T("Lan_TESSARO-LAN"));
-    const int installed = installer.Install(CString(kPrinterHost), _T("TESSARO-LAN"), _T(""));
-    const CString name =
-        installer.GetChosen() ? installer.GetChosen()->GetPrinterName() : CString();
-    std::printf("  LAN printer set-up: Install(%s, TESSARO-LAN) = %d, printer \"%s\"\n",
-                kPrinterHost, installed, Text(name).c_str());
+    CString id, port;
+    {
+        CTSDevicesConf conf;
+        conf.Load();
+        auto record = std::make_unique<DeviceInfo>();
+        record->SetName(_T("Tessaro LAN"));
+        record->SetSerialNumber(_T("TS500-00061061"));
+        record->SetNetbiosOrIP(CString(kPrinterHost));
+        record->SetConnectionType(_T("Lan"));
+        std::unique_ptr<CTSDeviceInfo> device(conf.AddDevice(record.release()));
+        if (!device) return false;
+        id = device->GetID();
+        port = device->GetPrinterPortName();
+        conf.Save();
+        std::printf(
+            "  LAN device \"Tessaro LAN\" at %s added to the devices configuration: "
+            "device %s, a new printer port: %s\n",
+            kPrinterHost, Text(id).c_str(), port.IsEmpty() ? "no" : "yes");
+    }  // a configuration ends once the printer installations it started have
+    const CString name = PrinterOnPort(port);
+    std::printf("    the printer set-up installed \"%s\"\n", Text(name).c_str());
+    HANDLE printer = nullptr;
+    CString copy = name;
+    if (!name.IsEmpty() && OpenPrinter(copy.GetBuffer(), &printer, nullptr)) {
+        DWORD needed = 0;
+        GetPrinter(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (GetPrinter(printer, 2, buffer.data(), needed, &needed)) {
+            const auto* info = reinterpret_cast<const PRINTER_INFO_2*>(buffer.data());
+            std::printf("    printer \"%s\" present: on the device's port, driver %s\n",
+                        Text(name).c_str(), Text(info->pDriverName).c_str());
+        }
+        ClosePrinter(printer);
+    }
+    ShowDevicesFile(id, port);
+    bool deleted = false;
+    {
+        CTSDevicesConf conf;
+        conf.Load();
+        for (int i = 0; i < conf.GetCount() && !deleted; ++i) {
+            std::unique_ptr<CTSDeviceInfo> device(conf.GetDevice(i));
+            if (device && device->GetID() == id) {
+                conf.DeleteAt(i);
+                conf.Save();
+                deleted = true;
+            }
+        }
+    }
+    std::printf("  device %s %s from the devices configuration\n", Text(id).c_str(),
+                deleted ? "deleted" : "NOT deleted");
     ShowPrinter(name);
-    const bool removed = installer.RemovePrinter(_T("Lan_TESSARO-LAN"), false, true);
-    std::printf("    RemovePrinter(Lan_TESSARO-LAN, by port) = %s\n", removed ? "true" : "false");
-    ShowPrinter(name);
-    std::printf("    set-up log: %s\n", Text(installer.GetLog().GetPath()).c_str());
-    return installed == 1 && removed && !CSetup::LsPrinterExists(name);
+    ShowDevicesFile(id, port);
+    const CString log = CUtility::GetWindowsDirectoryW() + _T("\\CorvaneLanvor.log");
+    std::printf("    set-up log: %s\n", Text(log).c_str());
+    return deleted && !name.IsEmpty() && !CSetup::LsPrinterExists(name) &&
+           PrinterOnPort(port).IsEmpty();
 }
 
 }  // namespace
@@ -262,17 +359,26 @@ int main() {
     config.serial = "TS500-00061061";
     emu::PhotoPrinter device(config);
     std::string problem;
+    // What the printer reports to the set-up's probe: one language.
+    for (const char* line :
+         {"pjl-manufacturer Corvane", "pjl-model Tessaro Gamma", "pjl-languages PCL"}) {
+        if (!emu::ApplyScriptLine(device, line, &problem)) {
+            std::printf("  cannot describe the LAN printer: %s\n", problem.c_str());
+            return 1;
+        }
+    }
     if (!device.Start(&problem)) {
         std::printf("  cannot start the LAN printer: %s\n", problem.c_str());
         return 1;
     }
     const CString inf = CUtility::GetCfgProductPath(_T("Tessaro.INF"));
     std::string lanvor = kLanvor;
-    lanvor.replace(lanvor.find("%INF%"), 5, Text(inf));
+    for (size_t at = lanvor.find("%INF%"); at != std::string::npos; at = lanvor.find("%INF%"))
+        lanvor.replace(at, 5, Text(inf));
     const CString lanvorPath = CUtility::GetCfgProductPath(_T("Lanvor.xml"));
     bool ok = Save(inf, kInf) && Save(lanvorPath, lanvor);
     CPrinterDescList list;
-    ok = ok && list.LoadFromXMLFile(lanvorPath) && list.GetPrinterDescCount() == 1;
+    ok = ok && list.LoadFromXMLFile(lanvorPath) && list.GetPrinterDescCount() == 2;
     CString xpPrinter;
     if (ok) {
         CPrinterDesc* desc = list.GetPrinterDesc(0);
@@ -284,7 +390,7 @@ int main() {
         ok = InstallOn98(desc) && ok;
         Emulate("xpsp2");
         ok = ok && PrintAPage(xpPrinter, device);
-        ok = ok && SetUpThroughTheInstaller();
+        ok = ok && SetUpThroughTheDevices();
     }
     Emulate("xpsp2");
     device.Stop();

@@ -343,14 +343,22 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "    printer \"Tessaro Gamma LAN (1)\" present: port Tessaro_98, driver Tessaro Gamma, "
         "attributes 0x00000A40",
         "the printer at 127.0.0.61:9100 received 1 page(s)",
-        // The LAN printer set-up installs the same printer under the device's network
-        // name and removes it by its port.
-        "  LAN printer set-up: Install(127.0.0.61, TESSARO-LAN) = 1, printer \"Tessaro Gamma "
-        "LAN(TESSARO-LAN)\"\n"
-        "    printer \"Tessaro Gamma LAN(TESSARO-LAN)\" present: port Lan_TESSARO-LAN, driver "
-        "Tessaro Gamma",
-        "    RemovePrinter(Lan_TESSARO-LAN, by port) = true\n"
-        "    printer \"Tessaro Gamma LAN(TESSARO-LAN)\": missing\n"
+        // A LAN device added to the devices configuration: its set-up thread probes the
+        // printer, which reports PCL alone, installs the PCL description of the file's
+        // two on the device's own port, and deleting the device removes that printer.
+        "  LAN device \"Tessaro LAN\" at 127.0.0.61 added to the devices configuration: "
+        "device 1, a new printer port: yes\n"
+        "    the printer set-up installed \"Tessaro Gamma PCL LAN(127.0.0.61)\"\n"
+        "    printer \"Tessaro Gamma PCL LAN(127.0.0.61)\" present: on the device's port, driver "
+        "Tessaro Gamma PCL\n"
+        "    Devices.xml, device 1:\n"
+        "      <name>Tessaro LAN</name>\n"
+        "      <netBiosOrIP>127.0.0.61</netBiosOrIP>\n"
+        "      <connectionType>Lan</connectionType>\n"
+        "      <PrinterPortName>(the device's new port)</PrinterPortName>\n"
+        "  device 1 deleted from the devices configuration\n"
+        "    printer \"Tessaro Gamma PCL LAN(127.0.0.61)\": missing\n"
+        "    Devices.xml: no device 1\n"
         "    set-up log: C:\\WINDOWS\\CorvaneLanvor.log\n",
         "the installation's program exited with 0",
         "\nDone.\n",
