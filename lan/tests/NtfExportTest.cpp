@@ -14,6 +14,7 @@
 #include "DeviceMail.h"
 #include "LoadedNettrove.h"
 #include "LoopbackAddress.h"
+#include "MailTestSupport.h"
 #include "Utility.h"
 #include "machine/DebugSink.h"
 #include "machine/Paths.h"
@@ -118,17 +119,10 @@ private:
     std::string input_;
 };
 
-// An event closed on every path.
-class Event {
+// Auto-reset, as a caller of the notification exports makes it.
+class Event : public mailtest::TestEvent {
 public:
-    Event() : handle_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
-    ~Event() { CloseHandle(handle_); }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
+    Event() : TestEvent(false) {}
 };
 
 std::string Text(const CXmlData& xml) {
@@ -139,16 +133,7 @@ std::string Text(const CXmlData& xml) {
 class NtfExports : public LoadedNettrove {
 protected:
     void SetUp() override {
-        // A free port for each server, so that tests running at once never meet.
-        HKEY key = nullptr;
-        const CString path = "SOFTWARE\\" + CUtility::GetProductName(GetModuleHandleA(
-                                                CUtility::MultiCompilLibrary("Basewerk.dll")));
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE,
-                                                 nullptr, &key, nullptr));
-        const DWORD any = 0;
-        RegSetValueExA(key, "SMTPPort", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&any),
-                       sizeof any);
-        RegCloseKey(key);
+        ASSERT_NO_FATAL_FAILURE(mailtest::UseFreeSmtpPort());
 
         LoadedNettrove::SetUp();
         Find(ntf.Register, "NtfRegister");

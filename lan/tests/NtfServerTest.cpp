@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ConnectionList.h"
+#include "MailTestSupport.h"
 #include "NtfConnection.h"
 #include "Postmoor.h"
 #include "Utility.h"
@@ -25,31 +26,12 @@
 
 namespace {
 
-class Event {
-public:
-    Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Event() { CloseHandle(handle_); }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    HANDLE get() const { return handle_; }
-    bool IsSet() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
-
-private:
-    HANDLE handle_;
-};
+using Event = mailtest::TestEvent;
 
 class NtfServer : public testing::Test {
 protected:
     void SetUp() override {
-        HKEY key = nullptr;
-        const CString path = "SOFTWARE\\" + CUtility::GetProductName(GetModuleHandleA(
-                                                CUtility::MultiCompilLibrary("Basewerk.dll")));
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE,
-                                                 nullptr, &key, nullptr));
-        const DWORD any = 0;  // a free port
-        RegSetValueExA(key, "SMTPPort", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&any),
-                       sizeof any);
-        RegCloseKey(key);
+        ASSERT_NO_FATAL_FAILURE(mailtest::UseFreeSmtpPort());
         char name[MAX_PATH] = {};
         ASSERT_NE(0u, GetModuleFileNameA(NettroveResourceModule(), name, MAX_PATH));
         std::string folder = name;

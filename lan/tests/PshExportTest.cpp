@@ -11,6 +11,7 @@
 
 #include "DeviceMail.h"
 #include "LoadedNettrove.h"
+#include "MailTestSupport.h"
 #include "ScriptedMailPeer.h"
 #include "Utility.h"
 #include "machine/Clock.h"
@@ -39,17 +40,7 @@ const char kMail[] =
     ".\r\n"
     "end";
 
-class Event {
-public:
-    Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Event() { CloseHandle(handle_); }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using Event = mailtest::TestEvent;
 
 // A loopback port nothing listens on.
 int DeadPort() {
