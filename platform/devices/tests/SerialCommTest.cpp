@@ -13,11 +13,12 @@
 
 #include "machine/Clock.h"
 #include "machine/Devices.h"
+#include "SerialPeerFixture.h"
 #include "win32/devio.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using serialtest::Bytes;
 
 // An OVERLAPPED with its own manual-reset event.
 struct Overlapped {
@@ -28,32 +29,13 @@ struct Overlapped {
     Overlapped& operator=(const Overlapped&) = delete;
 };
 
-class SerialCommTest : public ::testing::Test {
+class SerialCommTest : public serialtest::SerialPeerFixture {
 protected:
     void SetUp() override { ASSERT_EQ(peer_.Open(12), 0u); }
-    void TearDown() override {
-        if (port_ != INVALID_HANDLE_VALUE) CloseHandle(port_);
-        plat::SetClockSpeed(1);
-    }
     void OpenPort(DWORD flags) {
         port_ = CreateFileA("\\\\.\\COM12", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             flags, nullptr);
         ASSERT_NE(port_, INVALID_HANDLE_VALUE);
-    }
-    void DeviceSends(const Bytes& bytes) {
-        ASSERT_EQ(write(peer_.Fd(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-    Bytes DeviceReceives(size_t n) {
-        Bytes out;
-        while (out.size() < n) {
-            pollfd p{peer_.Fd(), POLLIN, 0};
-            if (poll(&p, 1, 10000) != 1) break;
-            uint8_t buffer[256];
-            ssize_t got = read(peer_.Fd(), buffer, std::min(sizeof buffer, n - out.size()));
-            if (got <= 0) break;
-            out.insert(out.end(), buffer, buffer + got);
-        }
-        return out;
     }
     // The terminal's settings, read on a second opening of its published path.
     termios Line() {
@@ -75,9 +57,6 @@ protected:
         ASSERT_TRUE(WaitCommEvent(port_, &which, nullptr));
         EXPECT_EQ(which, DWORD(EV_RXCHAR));
     }
-
-    plat::SerialPortPeer peer_;
-    HANDLE port_ = INVALID_HANDLE_VALUE;
 };
 
 TEST_F(SerialCommTest, SettingsAreTheTerminalsAndBadOnesAreRefused) {

@@ -10,13 +10,14 @@
 
 #include "machine/Clock.h"
 #include "machine/Devices.h"
+#include "SerialPeerFixture.h"
 #include "win32/devio.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using serialtest::Bytes;
 
-class SerialPortTest : public ::testing::Test {
+class SerialPortTest : public serialtest::SerialPeerFixture {
 protected:
     void SetUp() override {
         ASSERT_EQ(peer_.Open(7), 0u);
@@ -24,25 +25,6 @@ protected:
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(port_, INVALID_HANDLE_VALUE);
-    }
-    void TearDown() override {
-        if (port_ != INVALID_HANDLE_VALUE) CloseHandle(port_);
-        plat::SetClockSpeed(1);
-    }
-    void DeviceSends(const Bytes& bytes) {
-        ASSERT_EQ(write(peer_.Fd(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-    Bytes DeviceReceives(size_t n) {
-        Bytes out;
-        while (out.size() < n) {
-            pollfd p{peer_.Fd(), POLLIN, 0};
-            if (poll(&p, 1, 10000) != 1) break;
-            uint8_t buffer[256];
-            ssize_t got = read(peer_.Fd(), buffer, std::min(sizeof buffer, n - out.size()));
-            if (got <= 0) break;
-            out.insert(out.end(), buffer, buffer + got);
-        }
-        return out;
     }
     void SetTimeouts(COMMTIMEOUTS t) { ASSERT_TRUE(SetCommTimeouts(port_, &t)); }
     // A read of `size` bytes: its result and the bytes it got.
@@ -53,9 +35,6 @@ protected:
         got->resize(done);
         return ok;
     }
-
-    plat::SerialPortPeer peer_;
-    HANDLE port_ = INVALID_HANDLE_VALUE;
 };
 
 TEST_F(SerialPortTest, BytesPassBothWaysUnchanged) {
