@@ -17,6 +17,8 @@
 #include "OSVersionInfo.h"
 #include "PhotoPrinter.h"
 #include "PrinterScript.h"
+#include "ScriptedPrinter.h"
+#include "SystemScope.h"
 #include "TextPatterns.h"
 #include "Utility.h"
 #include "machine/Clock.h"
@@ -27,37 +29,10 @@
 
 namespace {
 
-// The two widths run at the same time: each has its own third address byte (the
-// probe's tests take the hosts below 100).
-#ifdef UNICODE
-constexpr int kNetwork = 62;
-#else
-constexpr int kNetwork = 61;
-#endif
-
-std::string Address(int host) {
-    return "127.0." + std::to_string(kNetwork) + "." + std::to_string(host);
-}
-
 const CString kInf = _T("C:\\Drivers\\Tessaro.INF");
 const CString kPortsKey =
     _T("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\")
     _T("Corvane TCP/IP Monitor\\Ports\\");
-
-// The running system for one scope, read afresh by the version tests.
-class SystemScope {
-public:
-    explicit SystemScope(const char* version) {
-        plat::SetSetting("version", version);
-        ResetOSVersionInfo();
-    }
-    ~SystemScope() {
-        plat::SetSetting("version", "");
-        ResetOSVersionInfo();
-    }
-    SystemScope(const SystemScope&) = delete;
-    SystemScope& operator=(const SystemScope&) = delete;
-};
 
 struct Desc {
     const char* defaultName;
@@ -96,31 +71,6 @@ std::vector<Desc> ProductLine() {
         {"Tessaro Gamma LPR", "GDI_RL", "LPR", ""},
     };
 }
-
-// An emulated printer on its own address, scripted line by line.
-class ScriptedPrinter {
-public:
-    ScriptedPrinter(int host, bool raw, bool lpr, const std::vector<std::string>& script) {
-        emu::PrinterConfig config;
-        config.tcp = raw;
-        config.tcpHost = Address(host);
-        config.tcpPort = 9100;
-        config.lprPort = lpr ? 9700 : 0;
-        printer_ = std::make_unique<emu::PhotoPrinter>(config);
-        std::string error;
-        for (const std::string& line : script) {
-            EXPECT_TRUE(emu::ApplyScriptLine(*printer_, line, &error)) << line << ": " << error;
-        }
-        EXPECT_TRUE(printer_->Start(&error)) << error;
-    }
-    ~ScriptedPrinter() { printer_->Stop(); }
-    ScriptedPrinter(const ScriptedPrinter&) = delete;
-    ScriptedPrinter& operator=(const ScriptedPrinter&) = delete;
-    emu::PhotoPrinter* operator->() { return printer_.get(); }
-
-private:
-    std::unique_ptr<emu::PhotoPrinter> printer_;
-};
 
 // How the host application meets the language question.
 enum class Host { Pcl, Raster, Silent, NoWindow };

@@ -14,6 +14,7 @@
 #include "PhotoPrinter.h"
 #include "PjlClient.h"
 #include "PrinterScript.h"
+#include "ScriptedPrinter.h"
 #include "Utility.h"
 #include "machine/Clock.h"
 #include "machine/DebugSink.h"
@@ -22,17 +23,6 @@
 CWinApp theApp(_T("LanguageProbeTest"));
 
 namespace {
-
-// The two widths run at the same time: each has its own third address byte.
-#ifdef UNICODE
-constexpr int kNetwork = 62;
-#else
-constexpr int kNetwork = 61;
-#endif
-
-std::string Address(int host) {
-    return "127.0." + std::to_string(kNetwork) + "." + std::to_string(host);
-}
 
 const char kId[] = "CorvaneTessaro_GammaAFE5";  // Corvane + Tessaro Gamma
 
@@ -72,32 +62,6 @@ const std::vector<Desc> kProductLine = {
     {"PCL", "PJL", "LPTENUM\\CorvaneTessaro_Delta0000"},
     {"GDI_RL", "LPR", ""},
     {"GDI_RL", "LPR", "second"},
-};
-
-// An emulated printer on its own address, scripted line by line.
-class ScriptedPrinter {
-public:
-    ScriptedPrinter(int host, bool raw, bool lpr, const std::vector<std::string>& script) {
-        emu::PrinterConfig config;
-        config.tcp = raw;
-        config.tcpHost = Address(host);
-        config.tcpPort = 9100;
-        config.lprPort = lpr ? 9700 : 0;
-        printer_ = std::make_unique<emu::PhotoPrinter>(config);
-        std::string error;
-        for (const std::string& line : script) {
-            EXPECT_TRUE(emu::ApplyScriptLine(*printer_, line, &error)) << line << ": " << error;
-        }
-        EXPECT_TRUE(printer_->Start(&error)) << error;
-    }
-    ~ScriptedPrinter() { printer_->Stop(); }
-    ScriptedPrinter(const ScriptedPrinter&) = delete;
-    ScriptedPrinter& operator=(const ScriptedPrinter&) = delete;
-    emu::PhotoPrinter& operator*() { return *printer_; }
-    emu::PhotoPrinter* operator->() { return printer_.get(); }
-
-private:
-    std::unique_ptr<emu::PhotoPrinter> printer_;
 };
 
 const std::vector<std::string> kGamma = {"pjl-manufacturer Corvane", "pjl-model Tessaro Gamma"};

@@ -10,6 +10,7 @@
 #include "DevicesTestSupport.h"
 #include "OSVersionInfo.h"
 #include "PrinterDescList.h"
+#include "SystemScope.h"
 
 namespace {
 
@@ -35,21 +36,6 @@ std::unique_ptr<CPrinterDesc> DescFrom(const CString& paramChildren) {
 
 const std::vector<std::string> kDefaultFiles = {"glimo.drv",  "glimo.cat",   "unidrv.hlp",
                                                 "unidrv.dll", "iconlib.dll", "dmcolor.dll"};
-
-// The running system for one scope, read afresh by the version tests.
-class SystemScope {
-public:
-    explicit SystemScope(const char* version) {
-        plat::SetSetting("version", version);
-        ResetOSVersionInfo();
-    }
-    ~SystemScope() {
-        plat::SetSetting("version", "");
-        ResetOSVersionInfo();
-    }
-    SystemScope(const SystemScope&) = delete;
-    SystemScope& operator=(const SystemScope&) = delete;
-};
 
 }  // namespace
 

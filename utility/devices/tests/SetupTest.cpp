@@ -14,6 +14,7 @@
 #include "PrinterDescList.h"
 #include "Setup9x.h"
 #include "SetupNT.h"
+#include "SystemScope.h"
 #include "machine/PrintRunner.h"
 #include "machine/Prompts.h"
 #include "win32/xcvdata.h"
@@ -35,20 +36,12 @@ Factory Make() {
     return [](CPrinterDesc* desc) { return std::make_unique<T>(desc); };
 }
 
-// The running system for one scope, read afresh by the version tests.
-class SystemScope {
+// The running system for one scope, with the printer interface's setting
+// cleared after it.
+class SetupScope : public SystemScope {
 public:
-    explicit SystemScope(const char* version) {
-        plat::SetSetting("version", version);
-        ResetOSVersionInfo();
-    }
-    ~SystemScope() {
-        plat::SetSetting("version", "");
-        plat::SetSetting("printui", "");
-        ResetOSVersionInfo();
-    }
-    SystemScope(const SystemScope&) = delete;
-    SystemScope& operator=(const SystemScope&) = delete;
+    using SystemScope::SystemScope;
+    ~SetupScope() { plat::SetSetting("printui", ""); }
 };
 
 CString RegText(const CString& path, LPCTSTR name) {
@@ -187,7 +180,7 @@ TEST_F(WIDTH_SUITE(Setup), NinetyEightAndMeInstallThroughTheSpooler) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        SystemScope system(c.version);
+        SetupScope system(c.version);
         CPrinterDesc* desc = Desc(_T("10.0.9.8"), c.second, c.port, _T(""));
         std::unique_ptr<CSetup> setup = c.make(desc);
         CSetupError error;
@@ -226,7 +219,7 @@ TEST_F(WIDTH_SUITE(Setup), NinetyEightAndMeInstallThroughTheSpooler) {
     }
     // A second run of the same printer set-up under another name: the monitors (3006)
     // and the port (3006) are accepted.
-    SystemScope system("98");
+    SetupScope system("98");
     CPrinterDesc* desc = Desc(_T("10.0.9.8"), _T(""), _T("Tessaro_98"), _T("Tessaro Gamma (2)"));
     CSetup98 again(desc);
     CSetupError error;
@@ -248,7 +241,7 @@ TEST_F(WIDTH_SUITE(Setup), TwoThousandAndXpInstallThroughTheCommand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        SystemScope system(c.version);
+        SetupScope system(c.version);
         CPrinterDesc* desc = Desc(_T("10.0.2.1"), c.second, c.port, _T(""));
         desc->SetMonitorName(c.monitor);
         std::unique_ptr<CSetup> setup = c.make(desc);
@@ -384,7 +377,7 @@ TEST_F(WIDTH_SUITE(Setup), CommandLineKeepsEachNameOneArgument) {
         EXPECT_TEXT(command, c.command);
     }
     // A double quote in any name is refused before anything starts.
-    SystemScope system("xpsp2");
+    SetupScope system("xpsp2");
     const int kFields = 4;
     for (int field = 0; field < kFields; ++field) {
         SCOPED_TRACE(field);
@@ -471,7 +464,7 @@ TEST_F(WIDTH_SUITE(Setup), FailingStepsFillTheRecord) {
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SystemScope system(c.version);
+        SetupScope system(c.version);
         plat::SetSetting("printui", c.printui);
         CString port;
         port.Format(_T("Fail_%d"), ++index);
