@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FlashwickAppProbe.h"
+#include "FlashwickShown.h"
 #include "FwfSigning.h"
 #include "PhotoPrinter.h"
 #include "machine/Clock.h"
@@ -20,27 +21,15 @@
 
 namespace {
 
+using flashwick_test::Boxes;
 using flashwick_test::Text;
+using flashwick_test::TraceLog;
+using flashwick_test::Utf8;
 
 // The in-process emulated device and the emulated printer.
 constexpr unsigned kEmulatorType = 0x80506;
 constexpr unsigned kEmulatorFirmware = 0xA1403;
 constexpr unsigned kPrinterType = 0x80556;
-
-std::string Utf8(const CString& text) { return plat::Utf16ToUtf8(text.GetString()); }
-
-std::string TraceLog() {
-    std::ifstream log(plat::TraceLogPath());
-    return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
-}
-
-// The boxes shown, each as its caption and text.
-std::vector<std::string> Boxes() {
-    std::vector<std::string> shown;
-    for (const plat::PromptRecord& box : plat::PromptRecords())
-        shown.push_back(plat::Utf16ToUtf8(box.caption) + ": " + plat::Utf16ToUtf8(box.text));
-    return shown;
-}
 
 std::string Box(LPCTSTR caption, const CString& text) {
     return Utf8(Text(caption)) + ": " + Utf8(text);

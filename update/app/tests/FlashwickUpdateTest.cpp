@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FlashwickAppProbe.h"
+#include "FlashwickShown.h"
 #include "FlashwickResourceIds.h"
 #include "GetReadyRecorder.h"
 #include "PhotoPrinter.h"
@@ -25,26 +26,15 @@
 
 namespace {
 
+using flashwick_test::Boxes;
 using flashwick_test::Text;
+using flashwick_test::TraceLog;
+using flashwick_test::Utf8;
 
 constexpr unsigned kEmulatorType = 0x80506;
 constexpr unsigned kPrinterType = 0x80556;
 constexpr size_t kImageSize = 20000;
 constexpr auto kWait = std::chrono::seconds(20);
-
-std::string Utf8(const CString& text) { return plat::Utf16ToUtf8(text.GetString()); }
-
-std::string TraceLog() {
-    std::ifstream log(plat::TraceLogPath());
-    return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Boxes() {
-    std::vector<std::string> shown;
-    for (const plat::PromptRecord& box : plat::PromptRecords())
-        shown.push_back(plat::Utf16ToUtf8(box.caption) + ": " + plat::Utf16ToUtf8(box.text));
-    return shown;
-}
 
 std::string Box(LPCTSTR caption, LPCTSTR key) {
     return Utf8(Text(caption)) + ": " + Utf8(Text(key));
