@@ -15,6 +15,7 @@
 
 #include "DeviceMail.h"
 #include "Nettrove.h"
+#include "NettroveLoad.h"
 #include "Utility.h"
 
 namespace {
@@ -32,13 +33,6 @@ const char kPushed[] =
     "\r\n"
     "Hello from the PC.\r\n";
 
-template <class F>
-bool Find(HMODULE module, F& function, const char* name) {
-    function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    if (!function) std::printf("Nettrove has no export %s\n", name);
-    return function != nullptr;
-}
-
 struct Exports {
     decltype(&::NtfRegister) NtfRegister = nullptr;
     decltype(&::NtfUnregister) NtfUnregister = nullptr;
@@ -49,13 +43,13 @@ struct Exports {
     decltype(&::PshClose) PshClose = nullptr;
 
     bool Load(HMODULE module) {
-        return Find(module, NtfRegister, "NtfRegister") &&
-               Find(module, NtfUnregister, "NtfUnregister") &&
-               Find(module, NtfQueueIsEmpty, "NtfQueueIsEmpty") &&
-               Find(module, NtfQueueRemoveHead, "NtfQueueRemoveHead") &&
-               Find(module, PshStartSend, "PshStartSend") &&
-               Find(module, PshGetCompletionResult, "PshGetCompletionResult") &&
-               Find(module, PshClose, "PshClose");
+        return FindNettroveExport(module, NtfRegister, "NtfRegister") &&
+               FindNettroveExport(module, NtfUnregister, "NtfUnregister") &&
+               FindNettroveExport(module, NtfQueueIsEmpty, "NtfQueueIsEmpty") &&
+               FindNettroveExport(module, NtfQueueRemoveHead, "NtfQueueRemoveHead") &&
+               FindNettroveExport(module, PshStartSend, "PshStartSend") &&
+               FindNettroveExport(module, PshGetCompletionResult, "PshGetCompletionResult") &&
+               FindNettroveExport(module, PshClose, "PshClose");
     }
 };
 
@@ -216,11 +210,8 @@ bool Push(const Exports& api, const std::string& key) {
 }  // namespace
 
 int main() {
-    HMODULE module = LoadLibraryA("Nettrove.dll");
-    if (!module) {
-        std::printf("Nettrove cannot be loaded: error %u\n", static_cast<unsigned>(GetLastError()));
-        return 1;
-    }
+    HMODULE module = LoadNettrove();
+    if (!module) return 1;
     Exports api;
     if (!api.Load(module)) return 1;
     // The product's own key, where Nettrove reads its mail ports.

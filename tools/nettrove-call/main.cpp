@@ -33,19 +33,13 @@
 #include <vector>
 
 #include "Nettrove.h"
+#include "NettroveLoad.h"
 #include "machine/Windows.h"
 
 namespace {
 
 // How long a broadcast may take before the step fails rather than waits on.
 constexpr DWORD kBroadcastWaitMs = 30000;
-
-template <class F>
-bool Find(HMODULE module, F& function, const char* name) {
-    function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    if (!function) std::printf("Nettrove has no export %s\n", name);
-    return function != nullptr;
-}
 
 struct Exports {
     decltype(&::HttpConnect) HttpConnect = nullptr;
@@ -64,20 +58,20 @@ struct Exports {
     decltype(&::DevGetPCLink) DevGetPCLink = nullptr;
 
     bool Load(HMODULE module) {
-        return Find(module, HttpConnect, "HttpConnect") &&
-               Find(module, HttpDisconnect, "HttpDisconnect") &&
-               Find(module, HttpOpenURL, "HttpOpenURL") &&
-               Find(module, HttpSetOption, "HttpSetOption") &&
-               Find(module, HttpGetOption, "HttpGetOption") &&
-               Find(module, PowIsSupported, "PowIsSupported") &&
-               Find(module, PowRegister, "PowRegister") &&
-               Find(module, PowUnregister, "PowUnregister") &&
-               Find(module, DevStartAsyncSearch, "DevStartAsyncSearch") &&
-               Find(module, DevStopAsyncSearch, "DevStopAsyncSearch") &&
-               Find(module, DevIsReachable, "DevIsReachable") &&
-               Find(module, DevEnumInfo, "DevEnumInfo") &&
-               Find(module, DevReleaseInfo, "DevReleaseInfo") &&
-               Find(module, DevGetPCLink, "DevGetPCLink");
+        return FindNettroveExport(module, HttpConnect, "HttpConnect") &&
+               FindNettroveExport(module, HttpDisconnect, "HttpDisconnect") &&
+               FindNettroveExport(module, HttpOpenURL, "HttpOpenURL") &&
+               FindNettroveExport(module, HttpSetOption, "HttpSetOption") &&
+               FindNettroveExport(module, HttpGetOption, "HttpGetOption") &&
+               FindNettroveExport(module, PowIsSupported, "PowIsSupported") &&
+               FindNettroveExport(module, PowRegister, "PowRegister") &&
+               FindNettroveExport(module, PowUnregister, "PowUnregister") &&
+               FindNettroveExport(module, DevStartAsyncSearch, "DevStartAsyncSearch") &&
+               FindNettroveExport(module, DevStopAsyncSearch, "DevStopAsyncSearch") &&
+               FindNettroveExport(module, DevIsReachable, "DevIsReachable") &&
+               FindNettroveExport(module, DevEnumInfo, "DevEnumInfo") &&
+               FindNettroveExport(module, DevReleaseInfo, "DevReleaseInfo") &&
+               FindNettroveExport(module, DevGetPCLink, "DevGetPCLink");
     }
 };
 
@@ -228,11 +222,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
-    HMODULE module = LoadLibraryA("Nettrove.dll");
-    if (!module) {
-        std::printf("Nettrove cannot be loaded: error %u\n", static_cast<unsigned>(GetLastError()));
-        return 1;
-    }
+    HMODULE module = LoadNettrove();
+    if (!module) return 1;
     Exports api;
     if (!api.Load(module)) return 1;
     std::printf("Nettrove loaded; power events supported: %u\n",
