@@ -10,6 +10,7 @@
 
 #include "MonitorAgentContract.h"
 #include "PhotoPrinter.h"
+#include "PluggedPrinters.h"
 #include "PrinterParameter.h"
 #include "WizmoraTestSupport.h"
 #include "machine/Adapters.h"
@@ -45,23 +46,15 @@ protected:
         ASSERT_TRUE(plat::net::SetAdapters({MakeAdapter("Wireless LAN Card", true, 1)}));
     }
     void TearDown() override {
-        for (auto& printer : printers_) printer->Stop();
+        printers_.StopAll();
         plat::ClearDeviceTree();
         plat::net::SetAdapters({});
         plat::SetClockSpeed(1.0);
     }
     emu::PhotoPrinter& Plug(const char* port, const char* serial) {
-        emu::PrinterConfig config;
-        config.usbPort = port;
-        config.productId = 0x3C;
-        config.serial = serial;
-        printers_.push_back(std::make_unique<emu::PhotoPrinter>(config));
-        std::string error;
-        EXPECT_TRUE(printers_.back()->Start(&error)) << error;
-        EXPECT_EQ(printers_.back()->PlugIntoDeviceTree(), static_cast<DWORD>(ERROR_SUCCESS));
-        return *printers_.back();
+        return printers_.Plug(port, serial);
     }
-    std::vector<std::unique_ptr<emu::PhotoPrinter>> printers_;
+    wizmora_test::PluggedPrinters printers_;
 };
 
 // The record read from the printer, edited as the pages edit it and written back:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PhotoPrinter.h"
+#include "PluggedPrinters.h"
 #include "PrinterParameter.h"
 #include "WizardControl.h"
 #include "WizmoraSystem.h"
@@ -50,25 +51,15 @@ protected:
         plat::ClearDeviceTree();
     }
     void TearDown() override {
-        for (auto& printer : printers_) printer->Stop();
+        printers_.StopAll();
         plat::ClearDeviceTree();
         plat::net::SetAdapters({});
         plat::SetSetting("version", "");
         ResetOSVersionInfo();
         plat::SetClockSpeed(1.0);
     }
-    emu::PhotoPrinter& Plug() {
-        emu::PrinterConfig config;
-        config.usbPort = "USB001";
-        config.productId = 0x3C;
-        config.serial = "VQ0000000077";
-        printers_.push_back(std::make_unique<emu::PhotoPrinter>(config));
-        std::string error;
-        EXPECT_TRUE(printers_.back()->Start(&error)) << error;
-        EXPECT_EQ(printers_.back()->PlugIntoDeviceTree(), static_cast<DWORD>(ERROR_SUCCESS));
-        return *printers_.back();
-    }
-    std::vector<std::unique_ptr<emu::PhotoPrinter>> printers_;
+    emu::PhotoPrinter& Plug() { return printers_.Plug("USB001", "VQ0000000077"); }
+    wizmora_test::PluggedPrinters printers_;
 };
 
 // Each set of choices walked with Next as the pages call it (each choice page
