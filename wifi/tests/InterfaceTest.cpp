@@ -11,6 +11,7 @@
 #include "NetworkInterface.h"
 #include "NetworkInterfaceList.h"
 #include "WifiLog.h"
+#include "WizmoraLogFile.h"
 #include "WmiHelper.h"
 #include "iphlpapi.h"
 #include "machine/Adapters.h"
@@ -40,10 +41,7 @@ std::vector<Adapter> Machine() {
     return {wired, wifi};
 }
 
-std::string LogFile() {
-    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using airbrack_test::LogFile;
 
 class Interfaces : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Airbrack.h"
+#include "WizmoraLogFile.h"
 #include "machine/Adapters.h"
 #include "machine/Clock.h"
 #include "machine/Paths.h"
@@ -111,10 +112,7 @@ TEST_F(Exported, ResultsByTypeAndMachine) {
 
 namespace {
 
-std::string LogText() {
-    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using airbrack_test::LogFile;
 
 class ExportedService : public testing::Test {
 protected:
@@ -146,7 +144,7 @@ TEST_F(ExportedService, StartStopAndStartTypeReportThroughTheLog) {
     StopWzcService();
     ASSERT_TRUE(plat::svc::SetSlowStart(plat::svc::kWzcService, {0, 1000, 1053}));
     StartWzcService();
-    std::string log = LogText();
+    std::string log = LogFile();
     for (const char* line :
          {"IsWzcServiceRunning() : TRUE", "IsWzcServiceRunning() : FALSE",
           "StopWzcService() : WZC service stopped", "StartWzcService() : WZC service started",
@@ -169,7 +167,7 @@ TEST_F(ExportedService, SupportTestRunsOnlyWhenTheServiceRanAtLoad) {
         plat::testing::RunProgram({plat::testing::BuiltProgram("airbrack_load_probe")}, &output),
         0);
     EXPECT_EQ(output, "0 0 1\n");
-    std::string log = LogText();
+    std::string log = LogFile();
     EXPECT_NE(log.find("CWiFiHelper::IsWzcServiceRunning() : false"), std::string::npos);
     EXPECT_EQ(log.find("Condition #1"), std::string::npos);
     // Before the later systems the application makes no native binding.
@@ -185,7 +183,7 @@ TEST_F(ExportedService, OnTheLaterSystemsTheApplicationHoldsANativeBinding) {
         plat::testing::RunProgram({plat::testing::BuiltProgram("airbrack_load_probe")}, &output),
         0);
     plat::SetSetting("version", "");
-    std::string log = LogText();
+    std::string log = LogFile();
     size_t bound = log.find("CVistaNativeWifiApi::InitWlanApiDll() --> LoadLibrary");
     size_t deleted =
         log.find("CAirbrackApp::ExitInstance /!\\ ***- m_pNwapi -*** is deleted !!!!! ");

@@ -13,15 +13,13 @@
 #include "StringHelper.h"
 #include "WiFiParameters.h"
 #include "WifiLog.h"
+#include "WizmoraLogFile.h"
 #include "machine/DebugSink.h"
 #include "machine/Paths.h"
 
 namespace {
 
-std::string LogFile() {
-    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using airbrack_test::LogFile;
 
 class Log : public testing::Test {
 protected:

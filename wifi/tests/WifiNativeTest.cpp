@@ -10,6 +10,7 @@
 #include "NetworkInterfaceList.h"
 #include "VistaNativeWifiApi.h"
 #include "WifiLog.h"
+#include "WizmoraLogFile.h"
 #include "machine/Adapters.h"
 #include "machine/Paths.h"
 #include "machine/Root.h"
@@ -22,10 +23,7 @@ using plat::wlan::AccessPoint;
 const char kWired[] = "{4E000000-0000-4000-8000-0000000000E1}";
 const char kWifi[] = "{4E000000-0000-4000-8000-0000000000F1}";
 
-std::string LogFile() {
-    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using airbrack_test::LogFile;
 
 bool Logged(const std::string& line) { return LogFile().find(line) != std::string::npos; }
 

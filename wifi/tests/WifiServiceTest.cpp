@@ -10,6 +10,7 @@
 
 #include "WiFiHelper.h"
 #include "WifiLog.h"
+#include "WizmoraLogFile.h"
 #include "machine/Adapters.h"
 #include "machine/Clock.h"
 #include "machine/Paths.h"
@@ -24,10 +25,7 @@ using plat::svc::kWzcService;
 const char kWired[] = "{5D000000-0000-4000-8000-0000000000E1}";
 const char kWifi[] = "{5D000000-0000-4000-8000-0000000000F1}";
 
-std::string LogFile() {
-    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using airbrack_test::LogFile;
 
 size_t Count(const std::vector<std::string>& list, const std::string& item) {
     size_t n = 0;

@@ -13,6 +13,7 @@
 #include "NetworkInterface.h"
 #include "NetworkInterfaceList.h"
 #include "WifiLog.h"
+#include "WizmoraLogFile.h"
 #include "machine/Adapters.h"
 #include "machine/Clock.h"
 #include "machine/Paths.h"
@@ -28,10 +29,7 @@ using plat::wlan::Radio;
 const char kWired[] = "{6C000000-0000-4000-8000-0000000000E1}";
 const char kWifi[] = "{6C000000-0000-4000-8000-0000000000F1}";
 
-std::string LogFile() {
-    std::ifstream in(plat::WindowsToHostPath(u"C:\\WINDOWS\\CorvaneWizmora.log"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using airbrack_test::LogFile;
 
 size_t Count(const std::string& text, const std::string& line) {
     size_t n = 0;
