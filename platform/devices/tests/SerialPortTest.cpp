@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "SerialPeerFixture.h"
 #include "machine/Clock.h"
 #include "machine/Devices.h"
-#include "SerialPeerFixture.h"
 #include "win32/devio.h"
 
 namespace {
