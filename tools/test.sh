@@ -15,6 +15,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+# Twice as many tests as cores: most of a test's time is spent waiting on its peers
+# (emulated devices, sockets, child processes), so the cores stay busy.
+ctest --test-dir "$build" -j $((jobs * 2)) --output-on-failure --timeout 300
 # The fuzz targets, each for a bounded time (FUZZ_SECONDS, 18 by default).
 FUZZ_BUILD_DIR="$build-fuzz" bash tools/fuzz.sh
