@@ -17,6 +17,7 @@
 
 #include <time.h>
 
+#include "Pairs.h"
 #include "Ardavel/Memory.h"
 
 namespace {
@@ -122,12 +123,6 @@ double RunLive(Allocator& allocator, size_t bytes, std::vector<void*>& blocks,
     return ThreadNs() - start;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Many blocks live at once (arguments: block size, live blocks, release order: 0
 // in the order they came, 1 shuffled). The two sides take turns going first, and
 // the medians of their processor times per iteration are compared, which a loaded machine
@@ -152,7 +147,7 @@ void PooledVersusSystemLive(benchmark::State& state) {
             pooledNs.push_back(RunLive(pooled, bytes, blocks, order));
         }
     }
-    double pooledMedian = Median(pooledNs), systemMedian = Median(systemNs);
+    double pooledMedian = bench::Median(pooledNs), systemMedian = bench::Median(systemNs);
     state.counters["pool_ns_block"] = pooledMedian / double(live);
     state.counters["system_ns_block"] = systemMedian / double(live);
     state.counters["ratio"] = systemMedian > 0 ? pooledMedian / systemMedian : 0;

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "DeviceProxy.h"
 #include "PhotoPrinter.h"
 #include "machine/Clock.h"
@@ -252,12 +253,6 @@ std::vector<BYTE> UploadMessage(const std::vector<BYTE>& image) {
     return message;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void UploadAgainstPlainWrite(benchmark::State& state) {
     Setup();
     const size_t size = static_cast<size_t>(state.range(0)) << 20;
@@ -269,32 +264,17 @@ void UploadAgainstPlainWrite(benchmark::State& state) {
     if (TheBench().printer->Update()->LastImage() != image) std::abort();
     ThroughProxy(image);
     if (TheBench().printer->Update()->LastImage() != image) std::abort();
-    std::vector<double> plain, proxy, ratios;
-    for (auto _ : state) {
-        const bool plainFirst = plain.size() % 2 == 0;
-        double p = 0;
-        if (plainFirst) p = PlainWrite(message);
-        const double x = ThroughProxy(image);
-        if (!plainFirst) p = PlainWrite(message);
-        plain.push_back(p);
-        proxy.push_back(x);
-        ratios.push_back(x / p);
-    }
+    bench::Pairs pairs;
+    for (auto _ : state)
+        pairs.Run([&] { return PlainWrite(message); }, [&] { return ThroughProxy(image); });
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * size));
-    const double ratio = Median(ratios), worst = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["plain_ms"] = Median(plain);
-    state.counters["proxy_ms"] = Median(proxy);
-    state.counters["ratio"] = ratio;
-    state.counters["worst"] = worst;
+    pairs.SetCounters(state, "plain", "proxy");
     std::printf(
         "proxy upload / plain overlapped write, %lld MiB, clock x%g, flash phases of "
         "%u ms, %zu iterations (ms):\n",
         static_cast<long long>(state.range(0)), plat::ClockSpeed(),
-        static_cast<unsigned>(g_phaseMs), plain.size());
-    std::printf("  %4s %9s %9s %7s\n", "#", "plain", "proxy", "ratio");
-    for (size_t i = 0; i < plain.size(); ++i)
-        std::printf("  %4zu %9.2f %9.2f %7.3f\n", i + 1, plain[i], proxy[i], ratios[i]);
-    std::printf("  median ratio %.3f, worst %.3f (goal: within 1.5)\n", ratio, worst);
+        static_cast<unsigned>(g_phaseMs), pairs.base.size());
+    pairs.PrintTable("plain", "proxy", 2, " (goal: within 1.5)");
 }
 
 }  // namespace

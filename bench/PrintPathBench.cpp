@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "MachineSetup.h"
 #include "PhotoPrinter.h"
 #include "machine/Clock.h"
@@ -120,12 +121,6 @@ PathTimes JobPath(const std::string& document) {
     return {Ms(NextJobFinished() - start), Ms(returned - start)};
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void JobPathAgainstDirect(benchmark::State& state) {
     Setup();
     int pages = static_cast<int>(state.range(0));
@@ -136,31 +131,25 @@ void JobPathAgainstDirect(benchmark::State& state) {
         DirectWrite(job);
         JobPath(document);
     }
-    std::vector<double> direct, path, ratios, returned;
+    bench::Pairs pairs;
+    std::vector<double> returned;
     for (auto _ : state) {
-        bool directFirst = direct.size() % 2 == 0;
-        double d = 0;
-        if (directFirst) d = DirectWrite(job);
-        PathTimes p = JobPath(document);
-        if (!directFirst) d = DirectWrite(job);
-        direct.push_back(d);
-        path.push_back(p.printed);
-        returned.push_back(p.returned);
-        ratios.push_back(p.printed / d);
+        pairs.Run([&] { return DirectWrite(job); },
+                  [&] {
+                      const PathTimes p = JobPath(document);
+                      returned.push_back(p.returned);
+                      return p.printed;
+                  });
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * document.size()));
-    double ratio = Median(ratios), worst = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["direct_ms"] = Median(direct);
-    state.counters["path_ms"] = Median(path);
-    state.counters["ratio"] = ratio;
-    state.counters["worst"] = worst;
+    pairs.SetCounters(state, "direct", "path");
     std::printf("job path / direct write, %d MiB, %zu iterations each (ms):\n", pages,
-                direct.size());
+                pairs.base.size());
     std::printf("  %4s %9s %9s %7s %15s\n", "#", "direct", "job path", "ratio", "runner returned");
-    for (size_t i = 0; i < direct.size(); ++i)
-        std::printf("  %4zu %9.2f %9.2f %7.3f %15.2f\n", i + 1, direct[i], path[i], ratios[i],
-                    returned[i]);
-    std::printf("  median ratio %.3f, worst %.3f\n", ratio, worst);
+    for (size_t i = 0; i < pairs.base.size(); ++i)
+        std::printf("  %4zu %9.2f %9.2f %7.3f %15.2f\n", i + 1, pairs.base[i], pairs.measured[i],
+                    pairs.ratios[i], returned[i]);
+    std::printf("  median ratio %.3f, worst %.3f\n", pairs.Ratio(), pairs.Worst());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "HttplibGet.h"
 #include "LanDevice.h"
 #include "MachineRoot.h"
@@ -69,38 +70,16 @@ double PeerGet(bool check) {
     return ms;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void GetAgainstHttplib(benchmark::State& state) {
     WebkellGet(true);
     PeerGet(true);
-    std::vector<double> peer, webkell, ratios;
-    for (auto _ : state) {
-        const bool peerFirst = peer.size() % 2 == 0;
-        double p = 0;
-        if (peerFirst) p = PeerGet(false);
-        const double w = WebkellGet(false);
-        if (!peerFirst) p = PeerGet(false);
-        peer.push_back(p);
-        webkell.push_back(w);
-        ratios.push_back(w / p);
-    }
+    bench::Pairs pairs;
+    for (auto _ : state) pairs.Run([] { return PeerGet(false); }, [] { return WebkellGet(false); });
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * g_page.size()));
-    const double ratio = Median(ratios), worst = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["peer_ms"] = Median(peer);
-    state.counters["webkell_ms"] = Median(webkell);
-    state.counters["ratio"] = ratio;
-    state.counters["worst"] = worst;
+    pairs.SetCounters(state, "peer", "webkell");
     std::printf("Webkell GET / cpp-httplib client GET, %zu bytes, %zu iterations (ms):\n",
-                g_page.size(), peer.size());
-    std::printf("  %4s %9s %9s %7s\n", "#", "peer", "webkell", "ratio");
-    for (size_t i = 0; i < peer.size(); ++i)
-        std::printf("  %4zu %9.3f %9.3f %7.3f\n", i + 1, peer[i], webkell[i], ratios[i]);
-    std::printf("  median ratio %.3f, worst %.3f (goal: within 1.5)\n", ratio, worst);
+                g_page.size(), pairs.base.size());
+    pairs.PrintTable("peer", "webkell", 3, " (goal: within 1.5)");
 }
 
 }  // namespace
