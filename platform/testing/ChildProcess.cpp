@@ -1,9 +1,15 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+extern char** environ;
 
 namespace plat::testing {
 
@@ -40,6 +46,81 @@ int RunProgram(const std::vector<std::string>& args, std::string* output) {
 
 std::string BuiltProgram(const std::string& name) {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+PipedProgram::~PipedProgram() {
+    CloseInput();
+    if (fromChild_ >= 0) close(fromChild_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool PipedProgram::Start(const std::string& name, std::vector<std::string> args, bool errorsToo) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (errorsToo) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    args.insert(args.begin(), BuiltProgram(name));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The child inherits the test's machine root through PLATFORM_ROOT.
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    if (rc != 0) return false;
+    pid_ = pid;
+    return true;
+}
+
+std::string PipedProgram::ReadLine(int timeoutMs) {
+    for (;;) {
+        const size_t nl = pending_.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = pending_.substr(0, nl);
+            pending_.erase(0, nl + 1);
+            return line;
+        }
+        pollfd p{fromChild_, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return {};
+        char buffer[256];
+        const ssize_t n = read(fromChild_, buffer, sizeof(buffer));
+        if (n <= 0) return {};
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool PipedProgram::Command(const std::string& line) {
+    const std::string text = line + "\n";
+    return write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void PipedProgram::CloseInput() {
+    if (toChild_ >= 0) close(toChild_);
+    toChild_ = -1;
+}
+
+int PipedProgram::WaitExit() {
+    while (!ReadLine().empty()) {
+    }
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace plat::testing

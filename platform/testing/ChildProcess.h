@@ -14,4 +14,32 @@ int RunProgram(const std::vector<std::string>& args, std::string* output);
 // The host path of a program built next to the running test.
 std::string BuiltProgram(const std::string& name);
 
+// A program of the build run as a second process with pipes on its standard input
+// and output (its error too when asked), for tests that talk to it line by line;
+// killed, if still running, when the object goes.
+class PipedProgram {
+public:
+    PipedProgram() = default;
+    PipedProgram(const PipedProgram&) = delete;
+    PipedProgram& operator=(const PipedProgram&) = delete;
+    ~PipedProgram();
+
+    // Starts the program built next to the test (BuiltProgram(name)) with args.
+    bool Start(const std::string& name, std::vector<std::string> args, bool errorsToo = false);
+    // One line of its output; empty on time-out or end of output.
+    std::string ReadLine(int timeoutMs = 20000);
+    // Writes one line to its standard input.
+    bool Command(const std::string& line);
+    void CloseInput();
+    // Its exit status once it has ended (it closes its output when it does).
+    int WaitExit();
+    int Pid() const { return pid_; }
+
+private:
+    int pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string pending_;
+};
+
 }  // namespace plat::testing

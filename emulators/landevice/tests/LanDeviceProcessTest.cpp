@@ -22,10 +22,9 @@
 #include <vector>
 
 #include "DeviceMail.h"
+#include "ChildProcess.h"
 #include "LanDevice.h"
 #include "LanPortRecord.h"
-
-extern char** environ;
 
 // Sets "SMTPPort" under HKLM\\key in the test's machine root, which the device's
 // process shares.
@@ -33,60 +32,13 @@ void SetHostMailPort(const char* key, unsigned port);
 
 namespace {
 
-class DeviceProcess {
+// The emulator program as a second process, talked to through its standard input and
+// output.
+class DeviceProcess : public plat::testing::PipedProgram {
 public:
     bool Start(std::vector<std::string> args) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        args.insert(args.begin(), (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                                   "lan-device-emulator")
-                                      .string());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // The child inherits the test's machine root through PLATFORM_ROOT.
-        int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-        return rc == 0;
+        return PipedProgram::Start("lan-device-emulator", std::move(args));
     }
-    ~DeviceProcess() {
-        CloseInput();
-        if (fromChild_ >= 0) close(fromChild_);
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The child's first line; empty when it ends first.
-    std::string ReadLine() {
-        std::string line;
-        char c;
-        while (read(fromChild_, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-    void CloseInput() {
-        if (toChild_ >= 0) close(toChild_);
-        toChild_ = -1;
-    }
-    int WaitExit() {
-        int status = 0;
-        if (waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
 };
 
 TEST(LanDeviceProcess, ServesItsScriptOnARecordedPortUntilItsInputEnds) {

@@ -15,98 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestClient.h"
 #include "machine/Devices.h"
 #include "machine/Root.h"
 #include "usbprint.h"
 #include <windows.h>
 
-extern char** environ;
-
 namespace emu {
 namespace {
 
 using namespace emu::test;
 
-std::string EmulatorPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-            "photo-printer-emulator")
-        .string();
-}
-
-class EmulatorProcess {
+// The emulator program as a second process, talked to through its standard input and
+// output.
+class EmulatorProcess : public plat::testing::PipedProgram {
 public:
     // With errorsToo, the child's standard error joins its output.
     bool Start(std::vector<std::string> args, bool errorsToo = false) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (errorsToo) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        args.insert(args.begin(), EmulatorPath());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // The child inherits the test's machine root through PLATFORM_ROOT.
-        int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-        return rc == 0;
+        return PipedProgram::Start("photo-printer-emulator", std::move(args), errorsToo);
     }
-    ~EmulatorProcess() {
-        CloseInput();
-        if (fromChild_ >= 0) close(fromChild_);
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // One line of the child's output; empty on time-out or end of output.
-    std::string ReadLine(int timeoutMs = 20000) {
-        for (;;) {
-            size_t nl = pending_.find('\n');
-            if (nl != std::string::npos) {
-                std::string line = pending_.substr(0, nl);
-                pending_.erase(0, nl + 1);
-                return line;
-            }
-            pollfd p{fromChild_, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0) return {};
-            char buffer[256];
-            ssize_t n = read(fromChild_, buffer, sizeof(buffer));
-            if (n <= 0) return {};
-            pending_.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    bool Command(const std::string& line) {
-        std::string text = line + "\n";
-        return write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-    void CloseInput() {
-        if (toChild_ >= 0) close(toChild_);
-        toChild_ = -1;
-    }
-    // Exit status once the child has ended (it closes its output when it does).
-    int WaitExit() {
-        while (!ReadLine().empty()) {
-        }
-        int status = 0;
-        if (waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    std::string pending_;
 };
 
 std::string Field(const std::string& line, const std::string& key) {
