@@ -3,6 +3,7 @@
 // spooler.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,36 @@ private:
     SC_HANDLE handle_ = nullptr;
     DWORD error_ = 0;
 };
+
+// A printer on a USB port of an emulated device, its driver (with the language
+// monitor when one is named) added first.
+void AddUsbPrinter(const char16_t* printerName, const char16_t* driverName, const char16_t* monitor,
+                   const char* serial, std::unique_ptr<FakeDevice>* device) {
+    using namespace plat::spool;
+    DRIVER_INFO_3W driver{3,
+                          const_cast<LPWSTR>(driverName),
+                          nullptr,
+                          const_cast<LPWSTR>(u"unidrv.dll"),
+                          const_cast<LPWSTR>(u"photo.gpd"),
+                          const_cast<LPWSTR>(u"ui.dll"),
+                          nullptr,
+                          nullptr,
+                          const_cast<LPWSTR>(monitor),
+                          const_cast<LPWSTR>(u"RAW")};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    *device = FakeDevice::Usb(serial);
+    ASSERT_NE(*device, nullptr);
+    const std::u16string port(serial, serial + std::char_traits<char>::length(serial));
+    ASSERT_EQ(AddUsbPort(port.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(printerName);
+    info.pPortName = const_cast<LPWSTR>(port.c_str());
+    info.pDriverName = const_cast<LPWSTR>(driverName);
+    info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+}
 
 class Services : public testing::Test {
 protected:
@@ -201,28 +232,8 @@ TEST_F(Services, SeededStoppedSpooler) {
 // The runner prints nothing while the spooler is stopped, and goes on once it runs.
 TEST_F(Services, StoppingTheSpoolerStopsItsJobRunner) {
     using namespace plat::spool;
-    DRIVER_INFO_3W driver{3,
-                          const_cast<LPWSTR>(u"Plain Driver"),
-                          nullptr,
-                          const_cast<LPWSTR>(u"unidrv.dll"),
-                          const_cast<LPWSTR>(u"photo.gpd"),
-                          const_cast<LPWSTR>(u"ui.dll"),
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          const_cast<LPWSTR>(u"RAW")};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
-    auto device = FakeDevice::Usb("USB321");
-    ASSERT_NE(device, nullptr);
-    ASSERT_EQ(AddUsbPort(u"USB321"), static_cast<DWORD>(ERROR_SUCCESS));
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = const_cast<LPWSTR>(u"Photo");
-    info.pPortName = const_cast<LPWSTR>(u"USB321");
-    info.pDriverName = const_cast<LPWSTR>(u"Plain Driver");
-    info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(printer, nullptr);
-    ClosePrinter(printer);
+    std::unique_ptr<FakeDevice> device;
+    ASSERT_NO_FATAL_FAILURE(AddUsbPrinter(u"Photo", u"Plain Driver", nullptr, "USB321", &device));
 
     plat::SetClockSpeed(10);
     StartRunner();
@@ -247,28 +258,9 @@ TEST_F(Services, StoppedSpoolerUnloadsLanguageMonitors) {
     MONITOR_INFO_2W monitor{const_cast<LPWSTR>(u"Test Language Monitor"), nullptr,
                             const_cast<LPWSTR>(u"TestLangMon.dll")};
     ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)));
-    DRIVER_INFO_3W driver{3,
-                          const_cast<LPWSTR>(u"Monitored Driver"),
-                          nullptr,
-                          const_cast<LPWSTR>(u"unidrv.dll"),
-                          const_cast<LPWSTR>(u"photo.gpd"),
-                          const_cast<LPWSTR>(u"ui.dll"),
-                          nullptr,
-                          nullptr,
-                          const_cast<LPWSTR>(u"Test Language Monitor"),
-                          const_cast<LPWSTR>(u"RAW")};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
-    auto device = FakeDevice::Usb("USB322");
-    ASSERT_NE(device, nullptr);
-    ASSERT_EQ(AddUsbPort(u"USB322"), static_cast<DWORD>(ERROR_SUCCESS));
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = const_cast<LPWSTR>(u"Monitored");
-    info.pPortName = const_cast<LPWSTR>(u"USB322");
-    info.pDriverName = const_cast<LPWSTR>(u"Monitored Driver");
-    info.pPrintProcessor = const_cast<LPWSTR>(u"WinPrint");
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(printer, nullptr);
-    ClosePrinter(printer);
+    std::unique_ptr<FakeDevice> device;
+    ASSERT_NO_FATAL_FAILURE(AddUsbPrinter(u"Monitored", u"Monitored Driver",
+                                          u"Test Language Monitor", "USB322", &device));
 
     plat::DebugCapture capture;
     DWORD job = 0;
