@@ -4,6 +4,7 @@
 // TerminateThread reaches the waiting thread.
 #include "HostSockets.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -23,6 +24,7 @@
 #include <unordered_map>
 
 #include "EmulatedLan.h"
+#include "machine/EmulatedHosts.h"
 #include "SocketTable.h"
 #include "machine/Clock.h"
 #include "plat/ThreadControl.h"
@@ -802,6 +804,17 @@ bool HostResolve(const char* name, HostEntry& out) {
         name = self;
     }
     if (strnlen(name, 256) > 255) return Fail(WSAEFAULT), false;
+    // The emulated devices' names come first, as a name server on their network
+    // would answer them.
+    if (std::string emulated = EmulatedHostAddress(name); !emulated.empty()) {
+        in_addr a{};
+        if (inet_pton(AF_INET, emulated.c_str(), &a) == 1) {
+            out = HostEntry{};
+            out.name = name;
+            out.addrs.push_back(a.s_addr);
+            return true;
+        }
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

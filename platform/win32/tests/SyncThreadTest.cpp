@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include <process.h>
 #include <windows.h>
 
 #include "SyncTestUtil.h"
@@ -201,6 +203,74 @@ TEST(Thread, DuplicatedCurrentThreadHandleIsWaitable) {
     ASSERT_TRUE(GetExitCodeThread(GetCurrentThread(), &live));
     EXPECT_EQ(live, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(WaitForSingleObject(GetCurrentThread(), 0), WAIT_TIMEOUT);
+}
+
+// The run-time's threads: one that returns its code, one that ends through
+// _endthreadex from inside, one started suspended.
+struct CrtRun {
+    HANDLE go = nullptr;
+    std::atomic<bool> ran{false};
+    std::atomic<bool> unwound{false};
+    unsigned id = 0;
+};
+
+unsigned __stdcall CrtReturns(void* param) {
+    auto* r = static_cast<CrtRun*>(param);
+    r->ran = true;
+    r->id = GetCurrentThreadId();
+    WaitForSingleObject(r->go, INFINITE);
+    return 7;
+}
+
+unsigned __stdcall CrtEnds(void* param) {
+    auto* r = static_cast<CrtRun*>(param);
+    Witness w{r->unwound};
+    r->ran = true;
+    r->id = GetCurrentThreadId();
+    WaitForSingleObject(r->go, INFINITE);
+    _endthreadex(23);
+}
+
+TEST(Thread, RunTimeThreadsAreWaitableLayerThreads) {
+    struct Case {
+        const char* name;
+        unsigned(__stdcall* start)(void*);
+        unsigned flags;
+        DWORD code;
+        bool unwinds;
+    };
+    for (const Case& c :
+         {Case{"returns", CrtReturns, 0, 7, false}, Case{"ends", CrtEnds, 0, 23, true},
+          Case{"suspended", CrtReturns, CREATE_SUSPENDED, 7, false}}) {
+        SCOPED_TRACE(c.name);
+        CrtRun r;
+        Owned go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        r.go = go;
+        unsigned id = 0;
+        uintptr_t started = _beginthreadex(nullptr, 0, c.start, &r, c.flags, &id);
+        ASSERT_NE(started, 0u);
+        HANDLE t = reinterpret_cast<HANDLE>(started);
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(GetThreadId(t), id);
+        if (c.flags & CREATE_SUSPENDED) {
+            EXPECT_FALSE(r.ran);
+            EXPECT_EQ(ResumeThread(t), 1u);
+        }
+        DWORD code = 0;
+        ASSERT_TRUE(GetExitCodeThread(t, &code));
+        EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+        SetEvent(go);
+        EXPECT_EQ(WaitForSingleObject(t, kPatience), WAIT_OBJECT_0);
+        ASSERT_TRUE(GetExitCodeThread(t, &code));
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(r.ran);
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.unwound.load(), c.unwinds);
+        EXPECT_TRUE(CloseHandle(t));
+    }
+    errno = 0;
+    EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 // Waits for its go, then tells which session its names lie in.
