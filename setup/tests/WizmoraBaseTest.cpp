@@ -25,6 +25,8 @@ class CBaseTestPage : public CSetupPropPage {
 public:
     explicit CBaseTestPage(UINT dialogId) : CSetupPropPage(dialogId) {}
     using CSetupPropPage::LogBanner;
+    using CSetupPropPage::m_Font;
+    using CSetupPropPage::m_TitleFont;
     using CSetupPropPage::OnNextFailed;
     using CSetupPropPage::SetItemTextFromKey;
     using CSetupPropPage::ShowMessage;
@@ -343,6 +345,39 @@ TEST_F(WizardBaseTest, CancelRestoresTheWirelessService) {
     EXPECT_TRUE(plat::svc::ServiceRunning(plat::svc::kWzcService));
     EXPECT_EQ(ActivePage(), nullptr);
     EXPECT_FALSE(::IsWindowVisible(Sheet().m_hWnd));
+}
+
+// The page's font, the bold title field, and every control on white with a
+// transparent text background; help is not offered.
+TEST_F(WizardBaseTest, PageFontsAndWhiteControls) {
+    ShowPath({kWelcome});
+    CBaseTestPage& page = Page(0);
+    // (The layer's windows keep no font of their own to ask back.)
+    LOGFONT face{};
+    ASSERT_NE(page.m_Font.GetSafeHandle(), nullptr);
+    page.m_Font.GetLogFont(&face);
+    EXPECT_STREQ(face.lfFaceName, "Arial Unicode MS");
+    LOGFONT bold{};
+    ASSERT_NE(page.m_TitleFont.GetSafeHandle(), nullptr);
+    page.m_TitleFont.GetLogFont(&bold);
+    CClientDC screen(nullptr);
+    EXPECT_EQ(bold.lfHeight, -MulDiv(13, screen.GetDeviceCaps(LOGPIXELSY), 72));
+    EXPECT_EQ(bold.lfWeight, 700);
+    EXPECT_STREQ(bold.lfFaceName, "Arial Unicode MS");
+
+    CWnd* title = page.GetDlgItem(CSetupPropPage::kTitleId);
+    ASSERT_NE(title, nullptr);
+    CClientDC dc(title);
+    for (UINT message : {WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORBTN}) {
+        dc.SetBkMode(OPAQUE);
+        auto brush = reinterpret_cast<HBRUSH>(page.SendMessage(
+            message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(title->m_hWnd)));
+        LOGBRUSH white{};
+        ASSERT_EQ(::GetObject(brush, sizeof white, &white), static_cast<int>(sizeof white));
+        EXPECT_EQ(white.lbColor, RGB(255, 255, 255)) << message;
+        EXPECT_EQ(dc.GetBkMode(), TRANSPARENT) << message;
+    }
+    EXPECT_EQ(Sheet().SendMessage(WM_HELP, 0, 0), 0);
 }
 
 // The page's own table: "\n" and "\t" pairs made line breaks and tabs; the helpers
