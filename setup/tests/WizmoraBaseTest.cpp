@@ -71,6 +71,11 @@ TEST_F(WizmoraAppTest, TextsInTheLanguageOfTheParameters) {
          "You must be logged on as an administrator to set up the printer."},
         {5, llEnglish, "Tessaro Gamma Wi-Fi Set-up",
          "You must be logged on as an administrator to set up the printer."},
+        // A number no language has: the tables' default, which reads English.
+        {99, llDefault, "Tessaro Gamma Wi-Fi Set-up",
+         "You must be logged on as an administrator to set up the printer."},
+        {25, llDefault, "Tessaro Gamma Wi-Fi Set-up",
+         "You must be logged on as an administrator to set up the printer."},
         {7, llFrench, "Installation Wi-Fi de la Tessaro Gamma",
          "Vous devez \xEAtre connect\xE9 en tant qu'administrateur pour installer "
          "l'imprimante."},
