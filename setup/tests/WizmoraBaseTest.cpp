@@ -29,6 +29,7 @@ public:
     using CSetupPropPage::m_TitleFont;
     using CSetupPropPage::OnNextFailed;
     using CSetupPropPage::SetItemTextFromKey;
+    using CSetupPropPage::SetWizardButtons;
     using CSetupPropPage::ShowMessage;
 };
 IMPLEMENT_DYNAMIC(CBaseTestPage, CSetupPropPage)
@@ -383,6 +384,26 @@ TEST_F(WizardBaseTest, PageFontsAndWhiteControls) {
         EXPECT_EQ(dc.GetBkMode(), TRANSPARENT) << message;
     }
     EXPECT_EQ(Sheet().SendMessage(WM_HELP, 0, 0), 0);
+}
+
+// The page's button sets reach the sheet once its messages are handled.
+TEST_F(WizardBaseTest, WizardButtonsPostedToTheSheet) {
+    ShowPath({kWelcome});
+    auto shown = [&] {
+        DWORD buttons = 0;
+        const std::pair<int, DWORD> ids[] = {
+            {ID_WIZBACK, PSWIZB_BACK}, {ID_WIZNEXT, PSWIZB_NEXT}, {ID_WIZFINISH, PSWIZB_FINISH}};
+        for (const auto& [id, flag] : ids) {
+            HWND button = ::GetDlgItem(Sheet().m_hWnd, id);
+            if (button && ::IsWindowVisible(button) && ::IsWindowEnabled(button)) buttons |= flag;
+        }
+        return buttons;
+    };
+    for (DWORD buttons : {1u, 2u, 3u, 4u, 5u}) {
+        Page(0).SetWizardButtons(buttons);
+        Pump();
+        EXPECT_EQ(shown(), buttons);
+    }
 }
 
 // The page's own table: "\n" and "\t" pairs made line breaks and tabs; the helpers
