@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ConnectionRules.h"
+#include "PrinterPort.h"
 #include "VerifIpPc.h"
 #include "WizmoraTestSupport.h"
 #include "machine/Clock.h"
@@ -20,35 +21,7 @@ namespace {
 
 using R = CConnectionRules;
 
-// A listener on port 9100 of one loopback address, as the printer answers.
-class PrinterPort {
-public:
-    explicit PrinterPort(const char* address) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(CVerifIpPc::kPrinterPort);
-        a.sin_addr.s_addr = inet_addr(address);
-        listening_ = socket_ != INVALID_SOCKET &&
-                     bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                     listen(socket_, SOMAXCONN) == 0;
-    }
-    ~PrinterPort() {
-        if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    }
-    bool Listening() const { return listening_; }
-    // Whether a connection came in (it waits in the backlog after its peer closed).
-    bool Accepted() {
-        SOCKET peer = accept(socket_, nullptr, nullptr);
-        if (peer == INVALID_SOCKET) return false;
-        closesocket(peer);
-        return true;
-    }
-
-private:
-    SOCKET socket_ = INVALID_SOCKET;
-    bool listening_ = false;
-};
+using wizmora_test::PrinterPort;
 
 class ConnectionCheckTest : public testing::Test {
 protected:

@@ -1,0 +1,44 @@
+// A listener on port 9100 of one loopback address, where the printer answers its
+// raw print jobs: the peer of the wizard's TCP check.
+#pragma once
+
+#include <afxsock.h>
+
+#include "VerifIpPc.h"
+
+namespace wizmora_test {
+
+class PrinterPort {
+public:
+    explicit PrinterPort(const char* address) {
+        AfxSocketInit();
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(CVerifIpPc::kPrinterPort);
+        a.sin_addr.s_addr = inet_addr(address);
+        listening_ = socket_ != INVALID_SOCKET &&
+                     bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     listen(socket_, SOMAXCONN) == 0;
+    }
+    ~PrinterPort() {
+        if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    }
+    PrinterPort(const PrinterPort&) = delete;
+    PrinterPort& operator=(const PrinterPort&) = delete;
+
+    bool Listening() const { return listening_; }
+    // Whether a connection came in (it waits in the backlog after its peer closed).
+    bool Accepted() {
+        SOCKET peer = accept(socket_, nullptr, nullptr);
+        if (peer == INVALID_SOCKET) return false;
+        closesocket(peer);
+        return true;
+    }
+
+private:
+    SOCKET socket_ = INVALID_SOCKET;
+    bool listening_ = false;
+};
+
+}  // namespace wizmora_test
