@@ -18,7 +18,10 @@
 #include "PrinterPort.h"
 #include "VerifIpPc.h"
 #include "WizardPageFixture.h"
+#include "OSVersionInfo.h"
 #include "machine/Dialogs.h"
+#include "machine/Root.h"
+#include "machine/Services.h"
 #include "machine/EmulatedHosts.h"
 #include "machine/Wlan.h"
 
@@ -37,6 +40,8 @@ IMPLEMENT_DYNAMIC(CPlainPage, CSetupPropPage)
 
 constexpr UINT kPagesBefore[] = {129, 142, 143, 144, 161, 160, 159, 147, 157};
 constexpr UINT kResultPage = 151;
+constexpr UINT kReportPage = 149;
+constexpr UINT kPagesAfter[] = {kResultPage, kReportPage, 162, 168, 169, 170};
 constexpr int kTestPageIndex = 9;
 
 const char kAdapter[] = "{0C0FFEE0-0000-4000-8000-000000000001}";
@@ -54,6 +59,8 @@ struct Scene {
     std::array<BYTE, 4> printerMask{255, 255, 255, 0};
     BYTE firstStatus = VQ_WIFI_NETWORK_CONFIG;
     bool withCable = true;
+    bool adhoc = false;
+    const char* version = nullptr;  // the machine's Windows version, XP SP2 when none
 };
 
 class ConnectionTestPageTest : public wizmora_test::WizardPageFixture {
@@ -64,12 +71,18 @@ protected:
         plat::OnDialogShown({});
         plat::net::RemoveEmulatedHost(kPrinterName);
         plat::wlan::ClearWlan();
+        plat::SetSetting("version", "");
+        ResetOSVersionInfo();
         WizardPageFixture::TearDown();
     }
 
     // The machine, the printer and the model as the scene has them, and the sheet
     // on the page before the test page.
     void Prepare(const Scene& scene) {
+        if (scene.version) {
+            ASSERT_TRUE(plat::SetSetting("version", scene.version));
+            ResetOSVersionInfo();
+        }
         plat::net::Adapter adapter;
         adapter.name = kAdapter;
         adapter.description = "Wireless LAN Card";
@@ -85,7 +98,9 @@ protected:
         radio.ssid = "HomeNet";
         radio.ssidLength = 7;
         ASSERT_TRUE(plat::wlan::SetRadio(kAdapter, radio));
-        // The model lists the interfaces as the machine has them now.
+        // The model lists the interfaces as the machine has them now; the old one
+        // gives the wireless service back before the new one stops it.
+        App().SetPrinterParameter(nullptr);
         App().SetPrinterParameter(new CPrinterParameter(App().GetLanguage()));
 
         GlxParam record{};
@@ -109,13 +124,44 @@ protected:
             AddPage<CPlainPage>(id);
         }
         page_ = &AddPage<CConnectionTestDlg>();
-        EnsurePageTemplate(kResultPage);
-        AddPage<CPlainPage>(kResultPage);
+        for (UINT id : kPagesAfter) {
+            EnsurePageTemplate(id);
+            AddPage<CPlainPage>(id);
+        }
         ASSERT_TRUE(ShowSheet());
-        if (scene.withCable)
-            Control().SetInstallAdhoc(FALSE);  // infrastructure, with the cable
-        else
+        if (!scene.withCable) {
             Control().SetInstallUsb(FALSE);
+        } else if (scene.adhoc) {
+            Control().SetInstallAdhoc(TRUE);
+            Control().SetInstallUsb(TRUE);
+        } else {
+            Control().SetInstallAdhoc(FALSE);  // infrastructure, with the cable
+        }
+    }
+
+    // The wizard control along the path without the cable up to the test page, as
+    // the pages before it would have moved it; the page before the test page.
+    int WalkToTheTestPage() {
+        Control().SetInstallExpert(FALSE);
+        EXPECT_EQ(Control().Next(), 142);
+        Control().SetInstallAdhoc(TRUE);
+        EXPECT_EQ(Control().Next(), 143);
+        Control().SetInstallUsb(FALSE);
+        int before = 143;
+        for (int page = 0, steps = 0; steps < 8; ++steps, before = page) {
+            page = Control().Next();
+            if (page == static_cast<int>(CConnectionTestDlg::kDialogId)) return before;
+        }
+        ADD_FAILURE() << "the path does not reach the connection test";
+        return 0;
+    }
+
+    // Handles this thread's messages until done() holds; woken by each posted
+    // message (another thread's end of work comes as one).
+    template <class Done>
+    void PumpUntilPosted(Done done) {
+        for (Pump(); !done(); Pump())
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_POSTMESSAGE);
     }
 
     void StartTest() {
@@ -376,6 +422,171 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// A printer ready at the first poll: the PC takes its usual settings back
+// (infrastructure) or renews its address as its system does (ad hoc), then the
+// port answers.
+struct ReadyCase {
+    const char* what;
+    const char* version;
+    bool adhoc;
+    const char* textKey;
+    std::string logLine;
+    size_t logCount;
+    bool wzcRunningAfter;
+};
+
+void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.what; }
+
+class ConnectionReadyTest : public ConnectionTestPageTest,
+                            public testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(ConnectionReadyTest, PcFollowsThePrinterAsItsSystemDoes) {
+    const ReadyCase& c = GetParam();
+    ASSERT_TRUE(plat::svc::SetServiceState(plat::svc::kWzcService, SERVICE_RUNNING));
+    Scene scene;
+    scene.firstStatus = VQ_WIFI_READY;
+    scene.adhoc = c.adhoc;
+    scene.version = c.version;
+    Prepare(scene);
+    PrinterPort port(kPrinterAddress);
+    ASSERT_TRUE(port.Listening());
+    StartTest();
+    PumpToTheEnd();
+    EXPECT_EQ(RunningText(), T("IDS_WIFI_NETWORK_CONFIG_RUNNING") + "\r\n\r\n" +
+                                 T("IDS_WIFI_READY") + "\r\n\r\n" + T(c.textKey) + "\r\n\r\n" +
+                                 T("IDS_INSTALL_READY"));
+    EXPECT_EQ(page_->GetLightShown(), 165u);
+    EXPECT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_NEXT));
+    EXPECT_EQ(LogCount(c.logLine), c.logCount) << LogText();
+    EXPECT_EQ(plat::svc::ServiceRunning(plat::svc::kWzcService), c.wzcRunningAfter);
+    EXPECT_TRUE(port.Accepted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ConnectionReadyTest,
+    testing::Values(
+        ReadyCase{"infrastructure_on_XP", "xpsp2", false, "IDS_INFRA_INSTALL",
+                  "CConnectionTestDlg::PollingThread() : ucWifiStatus = VQ_WIFI_READY\n", 1, true},
+        ReadyCase{"infrastructure_on_Vista", "vista", false, "IDS_INFRA_INSTALL",
+                  "OS is VISTA, Temporisation to Allow the WLANCONNECT\n", 1, false},
+        ReadyCase{"ad_hoc_on_XP", "xpsp2", true, "IDS_INSTALLING",
+                  "CNetworkInterface::RenewDhcpLease() success=", 1, false},
+        ReadyCase{"ad_hoc_on_2000", "2000", true, "IDS_INSTALLING",
+                  "CNetworkInterface::RenewDhcpLease() success=", 1, false},
+        ReadyCase{"ad_hoc_on_98", "98", true, "IDS_INSTALLING",
+                  "ExecuteSystemCommand() : program not found (ipconfig)", 2, false},
+        ReadyCase{"ad_hoc_on_Vista", "vista", true, "IDS_INSTALLING",
+                  "OS is VISTA, Not useful to do RenewDhcp.\n", 1, false},
+        ReadyCase{"ad_hoc_on_an_unknown_system", "2003", true, "IDS_INSTALLING",
+                  "ERROR : unsupported OS. Unable to renew DHCP lease.\n", 1, false}),
+    [](const testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.what); });
+
+// On Vista the status wait ends after the third reconnection, without a status
+// of 3 and long before the ten minutes.
+TEST_F(ConnectionTestPageTest, VistaGivesUpAfterTheThirdReconnection) {
+    Scene scene;
+    scene.version = "vista";
+    Prepare(scene);
+    plat::SetClockSpeed(20000.0);
+    StartTest();
+    PumpToTheEnd();
+    EXPECT_EQ(LogCount("CConnectionTestDlg::PollingThread() : Retry A WLANCONNECT\n"), 3u);
+    EXPECT_EQ(LogCount("Fin du Timeout"), 0u);
+    EXPECT_EQ(LogCount("CConnectionTestDlg::PollingThread(): PCParam.wifiSSID = "), 1u);
+    const std::string failed =
+        T("IDS_WIFI_NETWORK_CONFIG_RUNNING") + "\r\n\r\n" + T("IDS_CONNECTION_FAILED") + "\r\n";
+    EXPECT_EQ(RunningText().rfind(failed, 0), 0u) << RunningText();
+    EXPECT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_BACK));
+}
+
+// Next on a passed test starts the installation and stays; the installation's
+// end brings the sheet to the result page.
+TEST_F(ConnectionTestPageTest, NextInstallsAndTheEndShowsTheResultPage) {
+    Scene scene;
+    scene.withCable = false;
+    scene.adhoc = true;
+    scene.version = "98";
+    Prepare(scene);
+    ASSERT_EQ(WalkToTheTestPage(), static_cast<int>(kReportPage));
+    PrinterPort port(kPrinterAddress);
+    ASSERT_TRUE(port.Listening());
+    StartTest();
+    PumpToTheEnd();
+    ASSERT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_NEXT));
+    PressNext();
+    EXPECT_EQ(CWizardControl::GetNotifyWindow(), page_->GetSafeHwnd());
+    PumpUntilPosted([&] { return ActiveDialogId() == kResultPage; });
+    EXPECT_EQ(LogCount("CSetupPropPage::OnWizardNext() : Clic sur Bouton \"Suivant\"\n"), 1u);
+    EXPECT_EQ(LogCount("Installation du driver"), 1u);
+}
+
+// Back after a failed test goes to the page before it with both buttons, and the
+// wireless service the test may have started is stopped again.
+TEST_F(ConnectionTestPageTest, BackAfterAFailureLeavesTheTest) {
+    Scene scene;
+    scene.withCable = false;
+    scene.adhoc = true;
+    Prepare(scene);
+    const int pageBefore = WalkToTheTestPage();
+    ASSERT_NE(pageBefore, 0);
+    plat::net::RemoveEmulatedHost(kPrinterName);
+    plat::SetClockSpeed(20000.0);
+    StartTest();
+    PumpToTheEnd();
+    ASSERT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_BACK));
+    ASSERT_TRUE(plat::svc::SetServiceState(plat::svc::kWzcService, SERVICE_RUNNING));
+    PressBack();
+    EXPECT_EQ(ActiveDialogId(), static_cast<UINT>(pageBefore));
+    EXPECT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_BACK | PSWIZB_NEXT));
+    EXPECT_FALSE(plat::svc::ServiceRunning(plat::svc::kWzcService));
+    EXPECT_EQ(page_->GetTestThread(), nullptr);
+}
+
+// Every text the page shows exists in English and in French.
+class ConnectionTextsTest : public ConnectionTestPageTest,
+                            public testing::WithParamInterface<TLocalizeLanguage> {
+protected:
+    ConnectionTextsTest() { language_ = GetParam(); }
+};
+
+TEST_P(ConnectionTextsTest, EveryKeyHasItsText) {
+    Scene scene;
+    scene.firstStatus = VQ_WIFI_SYSTEM_ERROR;
+    Prepare(scene);
+    StartTest();
+    PumpToTheEnd();
+    std::vector<std::string> keys = {
+        "IDS_STATIC_TITLE",           "IDS_CADRE_PC",       "IDS_CADRE_GLX",
+        "IDS_BUTTON_DIAGNOSTIC",      "IDS_DIAGNOSIS_INFO", "IDS_WIFI_NETWORK_CONFIG_RUNNING",
+        "IDS_WIFI_IP_CONFIG_RUNNING", "IDS_INFRA_INSTALL",  "IDS_INSTALLING",
+        "IDS_CONNECTION_FAILED"};
+    for (int error = -1; error <= R::INSTALL_READY + 1; ++error) {
+        CString title;
+        CString explanation;
+        R::DialogKeys(error, title, explanation);
+        keys.push_back(std::string(static_cast<LPCSTR>(title)));
+        keys.push_back(std::string(static_cast<LPCSTR>(explanation)));
+    }
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        const std::string text = T(key.c_str());
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("!No String Description!"), std::string::npos);
+        EXPECT_NE(text.front(), '%');
+    }
+    EXPECT_EQ(T("IDS_STATIC_TITLE"),
+              GetParam() == llFrench ? "Test de connexion" : "Connection test");
+    CString title;
+    page_->GetDlgItemText(1004, title);
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(title)), T("IDS_STATIC_TITLE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ConnectionTextsTest, testing::Values(llEnglish, llFrench),
+                         [](const testing::TestParamInfo<TLocalizeLanguage>& info) {
+                             return info.param == llFrench ? std::string("French")
+                                                           : std::string("English");
+                         });
 
 // Cancel while the printer is still configuring stops the test within one poll
 // and waits for the thread's end.
