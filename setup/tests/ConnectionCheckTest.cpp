@@ -33,17 +33,19 @@ protected:
 };
 
 TEST_F(ConnectionCheckTest, VerifConnectsOnlyToAListeningPrinterPort) {
+    const std::string listening = wizmora_test::ProcessLoopback();
+    const std::string closed = wizmora_test::ProcessLoopback(1);
     struct Case {
         const char* what;
-        const char* host;
+        std::string host;
         bool listening;
         BOOL expected;
-        const char* logLine;
+        std::string logLine;
     } cases[] = {
-        {"listener", "127.0.0.231", true, TRUE,
-         "CVerifIpPc::Verif() : Connect(127.0.0.231:9100) returns WSAEWOULDBLOCK\n"},
-        {"closed port", "127.0.0.232", false, FALSE,
-         "CVerifIpPc::Verif() : Unable to connect to 127.0.0.232\n"},
+        {"listener", listening, true, TRUE,
+         "CVerifIpPc::Verif() : Connect(" + listening + ":9100) returns WSAEWOULDBLOCK\n"},
+        {"closed port", closed, false, FALSE,
+         "CVerifIpPc::Verif() : Unable to connect to " + closed + "\n"},
         {"unresolvable name", "no-such-printer.invalid", false, FALSE,
          "CVerifIpPc::Verif() : Connect(no-such-printer.invalid:9100) failed. "
          "GetLastError() = "},
@@ -52,11 +54,11 @@ TEST_F(ConnectionCheckTest, VerifConnectsOnlyToAListeningPrinterPort) {
         SCOPED_TRACE(c.what);
         std::optional<PrinterPort> port;
         if (c.listening) {
-            port.emplace(c.host);
+            port.emplace(c.host.c_str());
             ASSERT_TRUE(port->Listening());
         }
         const size_t logStart = wizmora_test::ReadLog().size();
-        EXPECT_EQ(CVerifIpPc::Verif(c.host), c.expected);
+        EXPECT_EQ(CVerifIpPc::Verif(c.host.c_str()), c.expected);
         EXPECT_NE(wizmora_test::ReadLog().find(c.logLine, logStart), std::string::npos);
         if (port) {
             EXPECT_TRUE(port->Accepted());

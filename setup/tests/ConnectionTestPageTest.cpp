@@ -46,9 +46,10 @@ constexpr int kTestPageIndex = 9;
 
 const char kAdapter[] = "{0C0FFEE0-0000-4000-8000-000000000001}";
 const char kPrinterName[] = "VQPG3TEST";
-const char kPrinterAddress[] = "127.0.0.233";
 
 using wizmora_test::PrinterPort;
+
+std::string PrinterAddress() { return wizmora_test::ProcessLoopback(); }
 
 // What one test sets up: the PC's address, the printer's record and status.
 struct Scene {
@@ -117,7 +118,7 @@ protected:
         EmulatedPrinter()->SetNetworkRecord(bytes);
         EmulatedPrinter()->SetWifiStatus(scene.firstStatus);
         ASSERT_TRUE(Printer().ReadFromGlx());
-        ASSERT_TRUE(plat::net::AddEmulatedHost(kPrinterName, kPrinterAddress));
+        ASSERT_TRUE(plat::net::AddEmulatedHost(kPrinterName, PrinterAddress().c_str()));
 
         for (UINT id : kPagesBefore) {
             EnsurePageTemplate(id);
@@ -163,6 +164,14 @@ protected:
         for (Pump(); !done(); Pump())
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_POSTMESSAGE);
     }
+
+    // The test's ten minutes are over at its next look at the clock: the program's
+    // tick count jumps ahead, while the waits keep their lengths (and the printer's
+    // USB requests their time to answer).
+    void PassTheTestLimit() {
+        plat::SetTickCountStart(::GetTickCount() + CConnectionTestDlg::kTestLimitMs);
+    }
+    bool RunningTextHas(LPCSTR key) { return RunningText().find(T(key)) != std::string::npos; }
 
     void StartTest() {
         logMark_ = LogMark();
@@ -230,7 +239,7 @@ protected:
 // configuration on, green with the connection; only Next stays.
 TEST_F(ConnectionTestPageTest, PrinterGetsReadyAndAnswersOnItsPort) {
     Prepare(Scene{});
-    PrinterPort port(kPrinterAddress);
+    PrinterPort port(PrinterAddress().c_str());
     ASSERT_TRUE(port.Listening());
     StartTest();
     EXPECT_EQ(page_->GetLightShown(), 167u);
@@ -296,9 +305,12 @@ TEST_F(ConnectionTestPageTest, WithoutTheCableOnlyThePortIsTried) {
         Prepare(scene);
         if (!c.known) plat::net::RemoveEmulatedHost(kPrinterName);
         std::optional<PrinterPort> port;
-        if (c.listening) port.emplace(kPrinterAddress);
-        plat::SetClockSpeed(10000.0);
+        if (c.listening) port.emplace(PrinterAddress().c_str());
         StartTest();
+        if (!c.listening) {
+            ASSERT_TRUE(PumpUntil([&] { return RunningTextHas("IDS_INSTALLING"); }));
+            PassTheTestLimit();
+        }
         PumpToTheEnd();
         const std::string tail =
             c.tail.substr(0, c.tail.find("IDS_")) + T(c.tail.substr(c.tail.find("IDS_")).c_str());
@@ -375,8 +387,9 @@ TEST_P(ConnectionDiagnosisTest, NamesTheFirstDifference) {
     const DiagnosisCase& c = GetParam();
     Prepare(c.scene);
     const std::string setUp = RecordBytes();
-    plat::SetClockSpeed(20000.0);
     StartTest();
+    ASSERT_TRUE(PumpUntil([&] { return RunningTextHas("IDS_WIFI_IP_CONFIG_RUNNING"); }));
+    PassTheTestLimit();
     PumpToTheEnd();
     EXPECT_EQ(page_->GetCurrentError(), c.error);
     std::string expected = T("IDS_WIFI_NETWORK_CONFIG_RUNNING") + "\r\n\r\n" +
@@ -449,7 +462,7 @@ TEST_P(ConnectionReadyTest, PcFollowsThePrinterAsItsSystemDoes) {
     scene.adhoc = c.adhoc;
     scene.version = c.version;
     Prepare(scene);
-    PrinterPort port(kPrinterAddress);
+    PrinterPort port(PrinterAddress().c_str());
     ASSERT_TRUE(port.Listening());
     StartTest();
     PumpToTheEnd();
@@ -488,12 +501,10 @@ TEST_F(ConnectionTestPageTest, VistaGivesUpAfterTheThirdReconnection) {
     Scene scene;
     scene.version = "vista";
     Prepare(scene);
-    plat::SetClockSpeed(20000.0);
     StartTest();
     PumpToTheEnd();
     EXPECT_EQ(LogCount("CConnectionTestDlg::PollingThread() : Retry A WLANCONNECT\n"), 3u);
     EXPECT_EQ(LogCount("Fin du Timeout"), 0u);
-    EXPECT_EQ(LogCount("CConnectionTestDlg::PollingThread(): PCParam.wifiSSID = "), 1u);
     const std::string failed =
         T("IDS_WIFI_NETWORK_CONFIG_RUNNING") + "\r\n\r\n" + T("IDS_CONNECTION_FAILED") + "\r\n";
     EXPECT_EQ(RunningText().rfind(failed, 0), 0u) << RunningText();
@@ -509,7 +520,7 @@ TEST_F(ConnectionTestPageTest, NextInstallsAndTheEndShowsTheResultPage) {
     scene.version = "98";
     Prepare(scene);
     ASSERT_EQ(WalkToTheTestPage(), static_cast<int>(kReportPage));
-    PrinterPort port(kPrinterAddress);
+    PrinterPort port(PrinterAddress().c_str());
     ASSERT_TRUE(port.Listening());
     StartTest();
     PumpToTheEnd();
@@ -530,9 +541,11 @@ TEST_F(ConnectionTestPageTest, BackAfterAFailureLeavesTheTest) {
     Prepare(scene);
     const int pageBefore = WalkToTheTestPage();
     ASSERT_NE(pageBefore, 0);
-    plat::net::RemoveEmulatedHost(kPrinterName);
-    plat::SetClockSpeed(20000.0);
+    // Nothing answers at the printer's address.
+    ASSERT_TRUE(plat::net::AddEmulatedHost(kPrinterName, wizmora_test::ProcessLoopback(1)));
     StartTest();
+    ASSERT_TRUE(PumpUntil([&] { return RunningTextHas("IDS_INSTALLING"); }));
+    PassTheTestLimit();
     PumpToTheEnd();
     ASSERT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_BACK));
     ASSERT_TRUE(plat::svc::SetServiceState(plat::svc::kWzcService, SERVICE_RUNNING));

@@ -4,9 +4,20 @@
 
 #include <afxsock.h>
 
+#include <string>
+
 #include "VerifIpPc.h"
 
 namespace wizmora_test {
+
+// A loopback address of this test process alone (127.77.x.y from its process id,
+// `last` added to y), so that test processes running side by side each have their
+// own port 9100.
+inline std::string ProcessLoopback(unsigned last = 0) {
+    const unsigned id = static_cast<unsigned>(::GetCurrentProcessId());
+    return "127.77." + std::to_string(id / 200 % 250 + 1) + "." +
+           std::to_string(id % 200 + 1 + last % 50);
+}
 
 class PrinterPort {
 public:
