@@ -51,6 +51,22 @@ using wizmora_test::PrinterPort;
 
 std::string PrinterAddress() { return wizmora_test::ProcessLoopback(); }
 
+// The wizard log, read while the test thread may write to it: shared for writing,
+// so that none of its lines is refused meanwhile.
+std::string SharedLog() {
+    HANDLE file =
+        ::CreateFileA(GetWizmoraLogPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    ::CloseHandle(file);
+    return text;
+}
+
 // What one test sets up: the PC's address, the printer's record and status.
 struct Scene {
     const char* pcAddress = "192.168.1.21";
@@ -174,7 +190,7 @@ protected:
     bool RunningTextHas(LPCSTR key) { return RunningText().find(T(key)) != std::string::npos; }
 
     void StartTest() {
-        logMark_ = LogMark();
+        logMark_ = SharedLog().size();
         ASSERT_TRUE(Sheet().SetActivePage(kTestPageIndex));
         Pump();
         ASSERT_EQ(ActiveDialogId(), CConnectionTestDlg::kDialogId);
@@ -201,7 +217,7 @@ protected:
         PumpUntil([] { return false; });
     }
 
-    std::string LogText() { return wizmora_test::ReadLog().substr(logMark_); }
+    std::string LogText() { return SharedLog().substr(logMark_); }
     size_t LogCount(const std::string& message) {
         const std::string log = LogText();
         size_t count = 0;
@@ -600,6 +616,50 @@ INSTANTIATE_TEST_SUITE_P(Languages, ConnectionTextsTest, testing::Values(llEngli
                              return info.param == llFrench ? std::string("French")
                                                            : std::string("English");
                          });
+
+// A printer ready on the network whose port never answers: after the ten
+// minutes the failure, only Back; on Vista the PC reconnects after every fifth
+// failure in a row.
+TEST_F(ConnectionTestPageTest, PortThatNeverAnswersFailsAfterTheTenMinutes) {
+    for (const char* version : {"xpsp2", "vista"}) {
+        SCOPED_TRACE(version);
+        if (version != std::string("xpsp2")) {
+            TearDown();
+            SetUp();
+        }
+        Scene scene;
+        scene.firstStatus = VQ_WIFI_READY;
+        scene.version = version;
+        Prepare(scene);
+        // Nothing answers at the printer's address.
+        ASSERT_TRUE(plat::net::AddEmulatedHost(kPrinterName, wizmora_test::ProcessLoopback(1)));
+        const bool vista = version == std::string("vista");
+        StartTest();
+        ASSERT_TRUE(PumpUntil([&] { return RunningTextHas("IDS_INFRA_INSTALL"); }));
+        // Only the port's waits from here on, no USB request: the whole ten minutes
+        // pass quickly.
+        plat::SetClockSpeed(10000.0);
+        PumpToTheEnd();
+        const std::string blank = "\r\n\r\n";
+        EXPECT_EQ(RunningText(), T("IDS_WIFI_NETWORK_CONFIG_RUNNING") + blank +
+                                     T("IDS_WIFI_READY") + blank + T("IDS_INFRA_INSTALL") + blank +
+                                     T("IDS_CONNECTION_FAILED"));
+        EXPECT_EQ(ShownButtons(), static_cast<DWORD>(PSWIZB_BACK));
+        EXPECT_EQ(page_->GetLightShown(), 166u);
+        EXPECT_EQ(page_->GetCurrentError(), R::WIFI_READY);
+        EXPECT_FALSE(ClipPlaying());
+        for (const char* line : {"CConnectionTestDlg::PollingThread() : Fin du Timeout\n",
+                                 "CConnectionTestDlg::PollingThread() : Echec de connexion avec "
+                                 "l'imprimante\n",
+                                 "CConnectionTestDlg::PollingThread() : Verify that the Wep key is "
+                                 "well enter\n"})
+            EXPECT_EQ(LogCount(line), 1u) << line;
+        // Each reconnection opens a native Wi-Fi client, which the library logs.
+        const size_t failures = LogCount("CVerifIpPc::Verif() : Unable to connect to ");
+        EXPECT_GE(failures, 10u);
+        EXPECT_EQ(LogCount("Connect()"), vista ? failures / 5 : 0u);
+    }
+}
 
 // Cancel while the printer is still configuring stops the test within one poll
 // and waits for the thread's end.
