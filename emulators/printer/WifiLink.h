@@ -24,9 +24,10 @@ constexpr uint8_t kWifiSystemError = 129;
 constexpr uint8_t kWifiAccessPointError = 130;
 constexpr uint8_t kWifiEncryptionError = 132;
 
-// How long each configuration takes, on the layer's clock.
-constexpr uint32_t kWifiNetworkConfigMs = 3000;
-constexpr uint32_t kWifiIpConfigMs = 2000;
+// How long each configuration takes, on the layer's clock: long enough that a PC
+// that starts polling 5 seconds after writing the record, once a second, sees both.
+constexpr uint32_t kWifiNetworkConfigMs = 8000;
+constexpr uint32_t kWifiIpConfigMs = 4000;
 
 // The raw printing port the printer answers on once it has joined.
 constexpr uint16_t kWifiPrintPort = 9100;
