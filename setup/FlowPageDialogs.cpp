@@ -1,6 +1,9 @@
-// The dialogs of the pages that steer the set-up. Their texts are placeholders:
-// every page puts its own texts in from its string table when it is made.
+// The dialogs of the pages that steer the set-up, and the side pictures that every
+// page of the wizard shows. The dialogs' texts are placeholders: every page puts
+// its own texts in from its string table when it is made.
 #include <array>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "FlowPages.h"
@@ -13,13 +16,55 @@ constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_3DLOOK | DS_CONTROL;
 constexpr short kPageWidth = 317, kPageHeight = 193;
 constexpr short kTextLeft = 90, kTextWidth = 220;
 
-// Side pictures, by kind of page.
+// Side pictures, by kind of page, with their colours.
 constexpr WORD kWelcomePicture = 176, kChoicePicture = 178, kPrinterPicture = 179,
                kNetworkPicture = 180;
+constexpr std::pair<WORD, COLORREF> kPictures[] = {{kWelcomePicture, RGB(0, 84, 166)},
+                                                   {kChoicePicture, RGB(0, 128, 128)},
+                                                   {kPrinterPicture, RGB(214, 110, 0)},
+                                                   {kNetworkPicture, RGB(40, 140, 60)}};
+constexpr int kPictureWidth = 120, kPictureHeight = 314;
 
+// A side picture: its colour at the top fading to white at the bottom, with a
+// darker edge on the side that meets the page.
+std::vector<BYTE> SidePictureBitmap(COLORREF colour) {
+    const int stride = (kPictureWidth * 3 + 3) & ~3;
+    std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) +
+                            static_cast<size_t>(stride) * kPictureHeight);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = kPictureWidth;
+    header.biHeight = kPictureHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    std::memcpy(bytes.data(), &header, sizeof header);
+    BYTE* pixels = bytes.data() + sizeof header;
+    const int channels[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    for (int y = 0; y < kPictureHeight; ++y) {
+        BYTE* row = pixels + static_cast<size_t>(kPictureHeight - 1 - y) * stride;
+        for (int x = 0; x < kPictureWidth; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int edge = x >= kPictureWidth - 3 ? channels[c] / 2 : -1;
+                row[x * 3 + c] = static_cast<BYTE>(
+                    edge >= 0 ? edge
+                              : channels[c] + (255 - channels[c]) * y / (kPictureHeight - 1));
+            }
+    }
+    return bytes;
+}
+
+// The picture is named "#<id>", which the static loads as the bitmap of that number.
 plat::DialogControl SidePicture(WORD bitmap) {
-    return {plat::kDlgStatic, bitmap,   static_cast<DWORD>(IDC_SIDE_PICTURE), 0, 0, 80,
-            kPageHeight,      SS_BITMAP};
+    const std::string number = std::to_string(bitmap);
+    return {plat::kDlgStatic,
+            u"#" + std::u16string(number.begin(), number.end()),
+            static_cast<DWORD>(IDC_SIDE_PICTURE),
+            0,
+            0,
+            80,
+            kPageHeight,
+            SS_BITMAP};
 }
 
 plat::DialogControl Title() {
@@ -98,12 +143,18 @@ const Dialogs& BuildDialogs() {
                kTextWidth, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP}}},
         };
         Dialogs built;
-        built.blobs.reserve(std::size(pages));
+        built.blobs.reserve(std::size(pages) + std::size(kPictures));
         for (const auto& [id, controls] : pages) {
             built.blobs.push_back(Page(controls));
             const std::vector<BYTE>& bytes = built.blobs.back();
             built.data.push_back({plat::RT_DIALOG_ID, static_cast<WORD>(id), LANG_NEUTRAL,
                                   bytes.data(), static_cast<DWORD>(bytes.size())});
+        }
+        for (const auto& [id, colour] : kPictures) {
+            built.blobs.push_back(SidePictureBitmap(colour));
+            const std::vector<BYTE>& bytes = built.blobs.back();
+            built.data.push_back({plat::RT_BITMAP_ID, id, LANG_NEUTRAL, bytes.data(),
+                                  static_cast<DWORD>(bytes.size())});
         }
         return built;
     }();

@@ -15,6 +15,7 @@
 #include "WizardPageFixture.h"
 #include "WizmoraSystem.h"
 #include "machine/Root.h"
+#include "TextPatterns.h"
 
 namespace {
 
@@ -138,9 +139,12 @@ TEST_F(FlowPagesTest, PagesShowTheTextsOfTheirTables) {
         Pump();
         EXPECT_STREQ(static_cast<LPCSTR>(ItemText(c.control)), c.english);
     }
-    // The presentation keeps its paragraphs.
+    // The presentation keeps its paragraphs; the side picture is there.
     ASSERT_TRUE(Sheet().SetActivePage(0));
     Pump();
+    EXPECT_TRUE(
+        plat::testing::RegexSearch(Render(), R"(Static #1003 "#176" at \(0,0\) \d+x\d+ bitmap)"))
+        << Render();
     EXPECT_NE(ItemText(IDC_STATIC_PRESENTATION).Find("computer.\n\nChoose"), -1)
         << ItemText(IDC_STATIC_PRESENTATION);
 }
