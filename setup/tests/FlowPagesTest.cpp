@@ -412,7 +412,9 @@ TEST_F(FlowPagesTest, ReportPageShowsThePrinterSettings) {
         EXPECT_STREQ(static_cast<LPCSTR>(ItemText(IDC_STATIC_TEXT)), c.text);
         CWnd* key = ActivePage()->GetDlgItem(IDC_EDIT_KEY);
         EXPECT_EQ(key->IsWindowVisible() != FALSE, c.key != nullptr);
-        if (c.key) EXPECT_STREQ(static_cast<LPCSTR>(ItemText(IDC_EDIT_KEY)), c.key);
+        if (c.key) {
+            EXPECT_STREQ(static_cast<LPCSTR>(ItemText(IDC_EDIT_KEY)), c.key);
+        }
         ASSERT_TRUE(Sheet().SetActivePage(0));
         Pump();
     }
