@@ -13,13 +13,23 @@
 
 namespace wizmora_test {
 
-inline bool InstallStringTable(const char* name) {
+// The wizard's folders as the running application sees them (without an
+// application object the utility library answers other ones).
+inline CString ProgramDataPath(LPCTSTR file) {
+    return CUtility::GetDataProductPath(file, ::GetModuleHandle(nullptr));
+}
+inline CString ProgramCfgPath(LPCTSTR file) {
+    return CUtility::GetCfgProductPath(file, ::GetModuleHandle(nullptr));
+}
+
+// `module`: whose folders; null, those the library answers without an application.
+inline bool InstallStringTable(const char* name, HMODULE module = nullptr) {
     std::ifstream in(std::string(WIZMORA_DATA_DIR) + "/" + name, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.empty()) return false;
-    ::CreateDirectoryA(CUtility::GetDataProductPath("Wizmora"), nullptr);
+    ::CreateDirectoryA(CUtility::GetDataProductPath("Wizmora", module), nullptr);
     CFile file;
-    if (!file.Open(CUtility::GetDataProductPath(CString("Wizmora\\") + name),
+    if (!file.Open(CUtility::GetDataProductPath(CString("Wizmora\\") + name, module),
                    CFile::modeCreate | CFile::modeWrite))
         return false;
     file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
