@@ -1,5 +1,7 @@
 #include "IpPages.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "BackgroundBrush.h"
@@ -30,15 +32,18 @@ const plat::ResourceRegistrar gRegistrar({DialogTemplates().data, {}, nullptr});
 
 CPrinterParameter& ThePrinter() { return *GetWizmoraApp()->GetPrinterParameter(); }
 
-// The record keeps an address first octet first; the control's value has the first
-// octet in its highest byte.
-DWORD AddressValue(const BYTE (&octets)[4]) {
-    return MAKEIPADDRESS(octets[0], octets[1], octets[2], octets[3]);
+// The address fields stay the system's own controls, not subclassed: they are
+// only asked for their address and told it. The record keeps an address first
+// octet first; the controls' value has the first octet in its highest byte.
+void ShowAddress(CWnd* field, const BYTE (&octets)[4]) {
+    field->SendMessage(
+        IPM_SETADDRESS, 0,
+        static_cast<LPARAM>(MAKEIPADDRESS(octets[0], octets[1], octets[2], octets[3])));
 }
 
-void StoreAddress(const CIPAddressCtrl& field, BYTE (&octets)[4]) {
+void StoreAddress(CWnd* field, BYTE (&octets)[4]) {
     DWORD value = 0;
-    field.GetAddress(value);
+    field->SendMessage(IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value));
     octets[0] = static_cast<BYTE>(FIRST_IPADDRESS(value));
     octets[1] = static_cast<BYTE>(SECOND_IPADDRESS(value));
     octets[2] = static_cast<BYTE>(THIRD_IPADDRESS(value));
@@ -73,9 +78,6 @@ BOOL CIpParameter::OnInitDialog() {
     SetItemTextFromKey(kGatewayLabel, "IDS_STATIC_GATEWAY");
     SetItemTextFromKey(kNetbios1Label, "IDS_STATIC_NETBIOS1");
     SetItemTextFromKey(kNetbios2Label, "IDS_STATIC_NETBIOS2");
-    m_Address.SubclassDlgItem(kAddressField, this);
-    m_Mask.SubclassDlgItem(kMaskField, this);
-    m_Gateway.SubclassDlgItem(kGatewayField, this);
     return TRUE;
 }
 
@@ -89,9 +91,9 @@ BOOL CIpParameter::OnSetActive() {
     SetDlgItemText(kFrame, control ? frame + control->GetTitleSuffix() : frame);
     SetDlgItemText(kNetbios2Edit, FieldText(record.netbiosName2, kGlxNetbiosSize));
     SetDlgItemText(kNetbios1Edit, FieldText(record.netbiosName1, kGlxNetbiosSize));
-    m_Address.SetAddress(AddressValue(record.ipAddress));
-    m_Mask.SetAddress(AddressValue(record.subnetMask));
-    m_Gateway.SetAddress(AddressValue(record.gateway));
+    ShowAddress(GetDlgItem(kAddressField), record.ipAddress);
+    ShowAddress(GetDlgItem(kMaskField), record.subnetMask);
+    ShowAddress(GetDlgItem(kGatewayField), record.gateway);
     return CSetupPropPage::OnSetActive();
 }
 
@@ -132,9 +134,9 @@ LRESULT CIpParameter::OnWizardNext() {
     record.ipMode = automatic ? GLX_IP_AUTO : GLX_IP_FIXED;
     Log(automatic ? "CIpParameter:: WifiIpConfModeAuto\n"
                   : "CIpParameter:: WifiIpConfModeManual\n");
-    StoreAddress(m_Address, record.ipAddress);
-    StoreAddress(m_Mask, record.subnetMask);
-    StoreAddress(m_Gateway, record.gateway);
+    StoreAddress(GetDlgItem(kAddressField), record.ipAddress);
+    StoreAddress(GetDlgItem(kMaskField), record.subnetMask);
+    StoreAddress(GetDlgItem(kGatewayField), record.gateway);
     StoreNetbiosName(record.netbiosName2, name2);
     Log("CIpParameter:: HostName2 : %s\n", static_cast<LPCSTR>(name2));
     StoreNetbiosName(record.netbiosName1, name1);

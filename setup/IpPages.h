@@ -5,8 +5,6 @@
 // the page stays.
 #pragma once
 
-#include <afxcmn.h>
-
 #include "PageToolTip.h"
 #include "SetupPropPage.h"
 
@@ -22,11 +20,6 @@ protected:
     afx_msg void OnAutoIpClicked();
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     DECLARE_MESSAGE_MAP()
-
-private:
-    CIPAddressCtrl m_Address;
-    CIPAddressCtrl m_Mask;
-    CIPAddressCtrl m_Gateway;
 };
 
 class CNetbiosNameDlg : public CSetupPropPage {

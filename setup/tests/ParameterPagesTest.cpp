@@ -173,6 +173,9 @@ protected:
         return plat::Utf16ToUtf8(plat::TooltipShownText(search.tip));
     }
 
+    // Each page shown in turn, in the fixture's language.
+    void CheckEveryPageText(bool french);
+
     const GlxParam& Record() { return Printer().GetRecord(); }
     GlxParam PrinterHolds() {
         GlxParam record{};
@@ -338,6 +341,13 @@ TEST_F(ParameterPagesTest, ExpertWepPageRefusesMissingAndInvalidKeysAndStays) {
     EXPECT_NE(
         std::find(log.begin(), log.end(), "CWepParameter::OnWizardNext() : Cl\xE9 active : 3\n"),
         log.end());
+    // Back on the page, no encryption stores no key size whatever the key.
+    PressBack();
+    ASSERT_EQ(ActiveDialogId(), kWepParameterDialog);
+    Choose(wep, kEncryptionList, 0);
+    PressNext();
+    EXPECT_EQ(Control().GetCurrentStep(), 5);
+    EXPECT_EQ(Record().wepKeySize, GLX_WEP_NONE);
     (void)ip;
 }
 
@@ -428,6 +438,8 @@ TEST_F(ParameterPagesTest, IpPageFieldsFollowTheCheckBoxAndAreAllWritten) {
     EXPECT_EQ(Address(ip, kGatewayField), static_cast<DWORD>(MAKEIPADDRESS(192, 168, 1, 1)));
     EXPECT_EQ(ItemText(ip, kNetbios1Edit), "GAMMA-1");
     EXPECT_EQ(ItemText(ip, kNetbios2Edit), "ABCDEFGHIJKLMNOP");
+    // The address fields read as the user sees them.
+    EXPECT_NE(Render().find("SysIPAddress32 #1109 \"192.168.1.50\""), std::string::npos);
 
     const int manualFields[] = {kNetbios1Edit, kAddressField, kMaskField, kGatewayField};
     for (bool automatic : {true, false, true}) {
@@ -595,5 +607,64 @@ TEST_F(ParameterPagesTest, AdhocWithoutTheCableAsksTheNameTheSsidAndTheKey) {
     EXPECT_EQ(Record().authentication, 4);
     EXPECT_EQ(Record().activeKey, 1);
 }
+
+// Every text each page shows or may show comes from its table, in each language
+// shipped.
+class ParameterPagesInFrenchTest : public ParameterPagesTest {
+protected:
+    ParameterPagesInFrenchTest() { language_ = llFrench; }
+};
+
+void ParameterPagesTest::CheckEveryPageText(bool french) {
+    struct Texts {
+        CSetupPropPage* page;
+        std::vector<const char*> keys;  // beside those the page shows at once
+        const char* english;            // one label as shown (UTF-8)
+        const char* french;
+    };
+    const std::vector<const char*> ssid = {"IDS_EMPTY_SSID", "IDS_SSID_TOO_LONG",
+                                           "IDS_TOOLTIP_SSID"};
+    std::vector<const char*> keys = {"IDS_EMPTY_KEY",           "IDS_INVALID_KEY",
+                                     "IDS_STATIC_FORMATASCII",  "IDS_STATIC_FORMATHEX",
+                                     "IDS_STATIC_FORMAT64BITS", "IDS_STATIC_FORMAT128BITS"};
+    std::vector<const char*> simpleKeys = keys;
+    for (const char* key : {"IDS_TEXT_ENTER_KEY", "IDS_TEXT_REPORT_VALUE",
+                            "IDS_TOOLTIP_ENCRYPTIONTYPE", "IDS_TOOLTIP_ENCRYPTIONKEY"})
+        simpleKeys.push_back(key);
+    const Texts pages[] = {
+        {&AddPage<CWifiParameter>(),
+         {"IDS_EMPTY_SSID", "IDS_SSID_TOO_LONG"},
+         "Channel:",
+         "Canal :"},
+        {&AddPage<CWepParameter>(), keys, "Active key:", "Cl\u00e9 active :"},
+        {&AddPage<CSimpleWepParameter>(), simpleKeys, "Encryption:", "Cryptage :"},
+        {&AddPage<CSimpleWiFiParameter>(), ssid,
+         "Network name (SSID):", "Nom du r\u00e9seau (SSID) :"},
+        {&AddPage<CRetrieveParameterDlg>(), ssid, "Name of your network",
+         "Nom de votre r\u00e9seau"},
+        {&AddPage<CIpParameter>(),
+         {"IDS_NETBIOS_TOO_LONG"},
+         "Subnet mask:",
+         "Masque de sous-r\u00e9seau :"},
+        {&AddPage<CNetbiosNameDlg>(),
+         {"IDS_EMPTY_FIELD", "IDS_NETBIOS_TOO_LONG"},
+         "Printer name:",
+         "Nom de l'imprimante :"},
+    };
+    ASSERT_TRUE(ShowSheet());
+    for (const Texts& t : pages) {
+        SCOPED_TRACE(t.page->GetRuntimeClass()->m_lpszClassName);
+        Show(*t.page);
+        std::string render = plat::RenderWindow(t.page->m_hWnd);
+        EXPECT_EQ(render.find("!No String Description!"), std::string::npos) << render;
+        EXPECT_EQ(render.find("%IDS_"), std::string::npos) << render;
+        EXPECT_NE(render.find(french ? t.french : t.english), std::string::npos) << render;
+        for (const char* key : t.keys) Text(*t.page, key);
+    }
+}
+
+TEST_F(ParameterPagesTest, EveryPageTextIsInItsEnglishTable) { CheckEveryPageText(false); }
+
+TEST_F(ParameterPagesInFrenchTest, EveryPageTextIsInItsFrenchTable) { CheckEveryPageText(true); }
 
 }  // namespace
