@@ -91,7 +91,10 @@ void CWizmoraApp::SetPrinterParameter(CPrinterParameter* printer) {
 }
 
 TLocalizeLanguage CWizmoraApp::GetLanguage() const {
-    return static_cast<TLocalizeLanguage>(m_SetupParams.GetLanguage());
+    // The file may name any number; one no language has is the tables' default.
+    const int language = m_SetupParams.GetLanguage();
+    if (language < llChineseS || language > llDefault) return llDefault;
+    return static_cast<TLocalizeLanguage>(language);
 }
 
 BOOL CWizmoraApp::LoadStringTable() {

@@ -39,7 +39,8 @@ public:
     // The description being installed; null when the parameters name none.
     CPrinterDesc* GetCurrentPrinterDesc() { return m_SetupParams.GetCurrent(); }
     CSetupError& GetInstallResult() { return m_InstallResult; }
-    // The language of every string table of the run ("Language", English by default).
+    // The language of every string table of the run ("Language", English by default;
+    // a number no language has gives llDefault).
     TLocalizeLanguage GetLanguage() const;
 
     // Makes the application string table in the set-up language and loads

@@ -25,8 +25,11 @@ class CBaseTestPage : public CSetupPropPage {
 public:
     explicit CBaseTestPage(UINT dialogId) : CSetupPropPage(dialogId) {}
     using CSetupPropPage::LogBanner;
+    using CSetupPropPage::m_Font;
+    using CSetupPropPage::m_TitleFont;
     using CSetupPropPage::OnNextFailed;
     using CSetupPropPage::SetItemTextFromKey;
+    using CSetupPropPage::SetWizardButtons;
     using CSetupPropPage::ShowMessage;
 };
 IMPLEMENT_DYNAMIC(CBaseTestPage, CSetupPropPage)
@@ -68,6 +71,11 @@ TEST_F(WizmoraAppTest, TextsInTheLanguageOfTheParameters) {
         {-1, llEnglish, "Tessaro Gamma Wi-Fi Set-up",
          "You must be logged on as an administrator to set up the printer."},
         {5, llEnglish, "Tessaro Gamma Wi-Fi Set-up",
+         "You must be logged on as an administrator to set up the printer."},
+        // A number no language has: the tables' default, which reads English.
+        {99, llDefault, "Tessaro Gamma Wi-Fi Set-up",
+         "You must be logged on as an administrator to set up the printer."},
+        {25, llDefault, "Tessaro Gamma Wi-Fi Set-up",
          "You must be logged on as an administrator to set up the printer."},
         {7, llFrench, "Installation Wi-Fi de la Tessaro Gamma",
          "Vous devez \xEAtre connect\xE9 en tant qu'administrateur pour installer "
@@ -343,6 +351,59 @@ TEST_F(WizardBaseTest, CancelRestoresTheWirelessService) {
     EXPECT_TRUE(plat::svc::ServiceRunning(plat::svc::kWzcService));
     EXPECT_EQ(ActivePage(), nullptr);
     EXPECT_FALSE(::IsWindowVisible(Sheet().m_hWnd));
+}
+
+// The page's font, the bold title field, and every control on white with a
+// transparent text background; help is not offered.
+TEST_F(WizardBaseTest, PageFontsAndWhiteControls) {
+    ShowPath({kWelcome});
+    CBaseTestPage& page = Page(0);
+    // (The layer's windows keep no font of their own to ask back.)
+    LOGFONT face{};
+    ASSERT_NE(page.m_Font.GetSafeHandle(), nullptr);
+    page.m_Font.GetLogFont(&face);
+    EXPECT_STREQ(face.lfFaceName, "Arial Unicode MS");
+    LOGFONT bold{};
+    ASSERT_NE(page.m_TitleFont.GetSafeHandle(), nullptr);
+    page.m_TitleFont.GetLogFont(&bold);
+    CClientDC screen(nullptr);
+    EXPECT_EQ(bold.lfHeight, -MulDiv(13, screen.GetDeviceCaps(LOGPIXELSY), 72));
+    EXPECT_EQ(bold.lfWeight, 700);
+    EXPECT_STREQ(bold.lfFaceName, "Arial Unicode MS");
+
+    CWnd* title = page.GetDlgItem(CSetupPropPage::kTitleId);
+    ASSERT_NE(title, nullptr);
+    CClientDC dc(title);
+    for (UINT message : {WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORBTN}) {
+        dc.SetBkMode(OPAQUE);
+        auto brush = reinterpret_cast<HBRUSH>(page.SendMessage(
+            message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(title->m_hWnd)));
+        LOGBRUSH white{};
+        ASSERT_EQ(::GetObject(brush, sizeof white, &white), static_cast<int>(sizeof white));
+        EXPECT_EQ(white.lbColor, RGB(255, 255, 255)) << message;
+        EXPECT_EQ(dc.GetBkMode(), TRANSPARENT) << message;
+    }
+    EXPECT_EQ(Sheet().SendMessage(WM_HELP, 0, 0), 0);
+}
+
+// The page's button sets reach the sheet once its messages are handled.
+TEST_F(WizardBaseTest, WizardButtonsPostedToTheSheet) {
+    ShowPath({kWelcome});
+    auto shown = [&] {
+        DWORD buttons = 0;
+        const std::pair<int, DWORD> ids[] = {
+            {ID_WIZBACK, PSWIZB_BACK}, {ID_WIZNEXT, PSWIZB_NEXT}, {ID_WIZFINISH, PSWIZB_FINISH}};
+        for (const auto& [id, flag] : ids) {
+            HWND button = ::GetDlgItem(Sheet().m_hWnd, id);
+            if (button && ::IsWindowVisible(button) && ::IsWindowEnabled(button)) buttons |= flag;
+        }
+        return buttons;
+    };
+    for (DWORD buttons : {1u, 2u, 3u, 4u, 5u}) {
+        Page(0).SetWizardButtons(buttons);
+        Pump();
+        EXPECT_EQ(shown(), buttons);
+    }
 }
 
 // The page's own table: "\n" and "\t" pairs made line breaks and tabs; the helpers
