@@ -465,7 +465,13 @@ TEST_F(ParameterPagesTest, IpPageFieldsFollowTheCheckBoxAndAreAllWritten) {
 
     // Automatic: what the disabled fields hold is written as it is, the full
     // NetBIOS name 2 included.
+    const size_t mark = LogMark();
     PressNext();
+    std::vector<std::string> log = LogSince(mark);
+    for (const char* line :
+         {"CIpParameter:: WifiIpConfModeAuto\n", "CIpParameter:: HostName2 : ABCDEFGHIJKLMNOP\n",
+          "CIpParameter:: HostName1 : GAMMA-1\n"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     EXPECT_EQ(Control().GetCurrentStep(), kConnectionTestStep);
     GlxParam sent = PrinterHolds();
     EXPECT_EQ(sent.ipMode, GLX_IP_AUTO);
