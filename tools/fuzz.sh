@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time
-# (FUZZ_SECONDS, 18 by default, so that ten targets share about three minutes). Exits
+# (FUZZ_SECONDS, 18 by default, so that eleven targets share about three minutes and a half). Exits
 # non-zero when a target finds a crash, a leak or a broken promise; the input that
 # did it is left in the build folder.
 #   FUZZ_SECONDS   seconds per target
@@ -38,7 +38,7 @@ export PLATFORM_ROOT="$machine"
 
 status=0
 for target in ardavel_xml dictionary_archive basewerk_xml basewerk_xml1 basewerk_xml2 basewerk_container \
-    basewerk_array_file tag_script mimlet pjl_reply; do
+    basewerk_array_file tag_script mimlet pjl_reply checked_format; do
   # New inputs go to a working corpus; the checked-in seeds stay as they are.
   work="$out/corpus/$target"
   mkdir -p "$work" "$out/artifacts/$target"

@@ -402,15 +402,21 @@ bool PhotoPrinter::Start(std::string* error) {
         Stop();
         return false;
     }
+    if (config_.wifi && pipe2(wifiPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(ErrnoText("pipe"));
     {
         std::lock_guard lock(mutex_);
         lastAdvanceMs_ = plat::ClockNowMs();
+        // At power-on the module joins the network its stored record names.
+        wifiStatuses_.clear();
+        RejoinLocked();
     }
     threads_.emplace_back([this] { EngineLoop(); });
     if (usbFd_ >= 0) threads_.emplace_back([this] { ServeListener(usbFd_, "usb"); });
     if (tcpFd_ >= 0) threads_.emplace_back([this] { ServeListener(tcpFd_, "tcp"); });
     if (lprFd_ >= 0) threads_.emplace_back([this] { ServeListener(lprFd_, "lpr"); });
     if (controlFd_ >= 0) threads_.emplace_back([this] { ServeControl(); });
+    if (config_.wifi) threads_.emplace_back([this] { WifiLoop(); });
     return true;
 }
 
@@ -430,7 +436,8 @@ void PhotoPrinter::Stop() {
     for (auto& t : threads_) t.join();
     threads_.clear();
     if (update_) update_->Stop();
-    for (int* fd : {&usbFd_, &tcpFd_, &lprFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1]}) {
+    for (int* fd : {&usbFd_, &tcpFd_, &lprFd_, &controlFd_, &wakePipe_[0], &wakePipe_[1],
+                    &wifiPipe_[0], &wifiPipe_[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
@@ -684,11 +691,13 @@ bool PhotoPrinter::AnswerControl(const ControlSetup& setup, const std::vector<ui
             if (get || data.size() != kNetworkRecordSize) return stall();
             counters_.networkWrites++;
             std::copy(data.begin(), data.end(), networkRecord_.begin());
+            RejoinLocked();
             return true;
         case kRequestResetNetwork:
             if (get) return stall();
             counters_.networkResets++;
             networkRecord_ = BuildFactoryNetworkRecord(config_.serial);
+            RejoinLocked();
             return true;
         case kRequestLogCount:
             if (!get) return stall();
@@ -947,7 +956,10 @@ void PhotoPrinter::SetStateOverride(std::optional<uint8_t> state) {
 }
 void PhotoPrinter::SetWifiStatus(uint8_t wifiStatus) { EMU_SET(wifiStatus_, wifiStatus); }
 void PhotoPrinter::SetNetworkRecord(const NetworkRecordBytes& record) {
-    EMU_SET(networkRecord_, record);
+    std::lock_guard lock(mutex_);
+    networkRecord_ = record;
+    changed_.notify_all();
+    RejoinLocked();
 }
 void PhotoPrinter::SetConsumeRate(uint32_t rate) { EMU_SET(config_.consumeRate, rate); }
 void PhotoPrinter::SetBufferSize(uint32_t bytes) { EMU_SET(config_.bufferSize, bytes); }

@@ -13,6 +13,9 @@
 // The products 0x56 to 0x58 also take firmware updates (UpdateDevice.h): busy and
 // silent then hold for the update's exchanges too.
 //
+// With a Wi-Fi module it joins the machine's emulated Wi-Fi network that its network
+// record names and then also answers on TCP 9100 at a loopback address of its own.
+//
 // Each of its two connections serves one client at a time; a second client waits
 // in the listen backlog until the first disconnects. Its input buffer holds only
 // the record stream (job-language blocks pass through it at once); an error status
@@ -81,6 +84,14 @@ struct PrinterConfig {
     UpdateSettings update;
     int comPort = 0;
     std::string updatePort;
+    // The Wi-Fi module (WifiLink.h). With it the printer joins the machine's emulated
+    // network that its record names, at start and after every change of the record,
+    // reporting its progress as its Wi-Fi status; once joined it takes jobs on TCP
+    // 9100 at wifiAddress (empty: the address WifiAddressFor gives its serial) and
+    // its NetBIOS name 2 resolves there (machine/EmulatedHosts.h). Without it the
+    // Wi-Fi status is only what is scripted.
+    bool wifi = false;
+    std::string wifiAddress;
 };
 
 // How status replies are spoiled, to test the reader's failure paths.
@@ -139,6 +150,7 @@ struct PrinterCounters {
     uint32_t networkReads = 0;      // Wi-Fi network record requests taken
     uint32_t networkWrites = 0;
     uint32_t networkResets = 0;
+    uint32_t wifiChanges = 0;  // Wi-Fi statuses the module reported
 };
 
 class PhotoPrinter {
@@ -237,6 +249,17 @@ public:
     // Waits until at least `count` connections have ended.
     bool WaitForConnectionsClosed(uint32_t count, std::chrono::milliseconds timeout);
 
+    // ---- the Wi-Fi module ----
+    // The loopback address it answers on once joined (empty without the module).
+    std::string WifiAddress() const;
+    // The Wi-Fi statuses the module went through since the printer started, oldest
+    // first (the last 64); with changes, how many it reported in all.
+    std::vector<uint8_t> WifiStatuses(uint32_t* changes = nullptr) const;
+    // Waits until the Wi-Fi status is `status`.
+    bool WaitForWifiStatus(uint8_t status, std::chrono::milliseconds timeout);
+    // Waits until the module has reported at least `count` statuses.
+    bool WaitForWifiChanges(uint32_t count, std::chrono::milliseconds timeout);
+
 private:
     class Connection;
     struct QueuedPage {
@@ -262,6 +285,12 @@ private:
     void FirmwareGone();
     void FirmwareBack(const std::string& version);
     void EngineLoop();
+    // The Wi-Fi module's thread: it configures on the layer's clock, then serves the
+    // printing port while joined (PhotoPrinterWifi.cpp).
+    void WifiLoop();
+    void SetWifiStatusLocked(uint8_t status);
+    // The record changed: the module leaves its network and configures again.
+    void RejoinLocked();
     bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& done);
 
     // Callers hold mutex_.
@@ -281,6 +310,12 @@ private:
     uint32_t status_ = kStatusOk;
     std::optional<uint8_t> stateOverride_;
     uint8_t wifiStatus_ = 0;
+    enum class WifiPhase { Idle, Network, Ip };
+    WifiPhase wifiPhase_ = WifiPhase::Idle;
+    uint64_t wifiSinceMs_ = 0;     // layer clock, when the phase began
+    uint64_t wifiGeneration_ = 0;  // counts the changes of the record
+    std::deque<uint8_t> wifiStatuses_;
+    int wifiPipe_[2] = {-1, -1};  // wakes the module's thread at a change of the record
     NetworkRecordBytes networkRecord_{};
     bool silent_ = false;
     uint64_t closeAfterBytes_ = 0;

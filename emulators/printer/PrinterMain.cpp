@@ -3,7 +3,7 @@
 //   photo-printer-emulator [--root DIR] [--usb PORT] [--tcp PORT] [--lpr PORT] [--host ADDR]
 //       [--serial TEXT] [--firmware TEXT] [--vendor ID] [--product ID]
 //       [--raw-cap BYTES] [--script FILE] [--plug] [--com N] [--update-port NAME]
-//       [--COMMAND VALUE ...]
+//       [--wifi ADDR|auto] [--COMMAND VALUE ...]
 //
 // With --plug (and --usb) the printer is also plugged into the machine's device
 // tree while it runs, as a USB printing-class device of its ids, and unplugged
@@ -11,19 +11,25 @@
 // The products 0x56 to 0x58 take firmware updates: --com gives them a virtual
 // serial port, --update-port the name of their update device's socket (default:
 // the USB port's); the READY line then also shows " com=<n>".
+// With --wifi the printer has its Wi-Fi module (PhotoPrinter.h), answering on TCP
+// 9100 at ADDR once it has joined the machine's emulated network (auto: the
+// address chosen from its serial); the READY line then shows " wifi=<address>",
+// and each Wi-Fi status the module reports comes as a line "WIFI <status>".
 // Every scripting command of PrinterScript.h is also an option (--busy, --silent and
 // --close-at-request take no value). Once listening it prints one line
-//   READY [usb=<socket path>] [tcp=<host>:<port>] [lpr=<host>:<port>]
+//   READY [usb=<socket path>] [tcp=<host>:<port>] [lpr=<host>:<port>] [wifi=<address>]
 // then "JOB <n> finished pages=<printed> data=<bytes>" as jobs finish, and for
 // a firmware-update product "MODE update" once its boot loader runs and
 // "MODE normal firmware=<version>" once it is back. Lines on
 // standard input are scripting commands, each answered "OK" or "ERROR <why>". It
 // ends on SIGTERM, SIGINT, "quit" or the end of standard input.
+#include <arpa/inet.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +145,12 @@ int main(int argc, char** argv) {
         } else if (name == "com") {
             if (!emu::ParseNumber(value, 255, &n) || n == 0) return Usage("bad --com " + value);
             config.comPort = static_cast<int>(n);
+        } else if (name == "wifi") {
+            in_addr address{};
+            if (value != "auto" && inet_pton(AF_INET, value.c_str(), &address) != 1)
+                return Usage("bad --wifi " + value);
+            config.wifi = true;
+            config.wifiAddress = value == "auto" ? std::string() : value;
         } else if (name == "update-port") {
             config.updatePort = value;
         } else if (name == "raw-cap") {
@@ -151,8 +163,8 @@ int main(int argc, char** argv) {
             script.push_back(name + " " + value);
         }
     }
-    if (config.usbPort.empty() && !config.tcp && config.lprPort == 0)
-        return Usage("give --usb PORT and/or --tcp PORT");
+    if (config.usbPort.empty() && !config.tcp && config.lprPort == 0 && !config.wifi)
+        return Usage("give --usb PORT, --tcp PORT and/or --wifi ADDR");
 
     // The signals are taken by sigwait below, never by a thread of the printer.
     sigset_t stopSignals;
@@ -177,6 +189,7 @@ int main(int argc, char** argv) {
     if (config.lprPort != 0)
         ready += " lpr=" + config.tcpHost + ":" + std::to_string(printer.LprPort());
     if (config.comPort != 0 && printer.Update()) ready += " com=" + std::to_string(config.comPort);
+    if (config.wifi) ready += " wifi=" + printer.WifiAddress();
     if (plug) {
         plat::PluggedUsbPrinter plugged;
         if (DWORD rc = printer.PlugIntoDeviceTree(&plugged)) {
@@ -211,6 +224,18 @@ int main(int argc, char** argv) {
                     : "MODE normal firmware=" + emu::VersionText(update->FirmwareVersion()));
         }
     });
+    std::thread wifi([&] {
+        for (uint32_t shown = 0; config.wifi && !stopping;) {
+            if (!printer.WaitForWifiChanges(shown + 1, std::chrono::milliseconds(100))) continue;
+            uint32_t changes = 0;
+            std::vector<uint8_t> statuses = printer.WifiStatuses(&changes);
+            // Only the last ones are kept: a burst beyond them shows its end.
+            size_t fresh = std::min<size_t>(changes - shown, statuses.size());
+            for (size_t i = statuses.size() - fresh; i < statuses.size(); ++i)
+                Say("WIFI " + std::to_string(statuses[i]));
+            shown = changes;
+        }
+    });
     std::thread(ReadCommands, std::ref(printer)).detach();
 
     int signal = 0;
@@ -218,6 +243,7 @@ int main(int argc, char** argv) {
     stopping = true;
     reporter.join();
     modes.join();
+    wifi.join();
     if (plug) printer.UnplugFromDeviceTree();
     printer.Stop();
     // The command reader may still be blocked on standard input.

@@ -18,6 +18,7 @@
 #include "MakerTcpMonitor.h"
 #include "Pack.h"
 #include "machine/Clock.h"
+#include "machine/EmulatedHosts.h"
 #include "machine/MakerTcpMonitor.h"
 #include "plat/Paths.h"
 #include "machine/PrintRunner.h"
@@ -166,6 +167,9 @@ DWORD ConnectTcp(Kind kind, const std::u16string& port, std::shared_ptr<Connecti
         Utf16ToUtf8(ReadString(key.get(), kind == Kind::MakerTcp ? u"IPAddress" : u"HostName"));
     DWORD number = ReadDword(key.get(), u"PortNumber", 9100);
     if (host.empty() || number == 0 || number > 65535) return ERROR_PORT_UNREACHABLE;
+    // An emulated device's name is answered as the machine's name service would.
+    if (std::string emulated = plat::net::EmulatedHostAddress(host); !emulated.empty())
+        host = emulated;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

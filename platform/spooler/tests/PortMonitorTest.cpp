@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "FakeDevice.h"
+#include "machine/EmulatedHosts.h"
 #include "machine/PrintRunner.h"
 #include "machine/Unicode.h"
 
@@ -154,6 +155,27 @@ TEST_P(PortMonitors, WriteTimesOutWhenThePeerTakesNothing) {
     EXPECT_LT(n, big.size());
     EXPECT_TRUE(b.table->pfnEndDocPort(h));
     EXPECT_TRUE(b.table->pfnClosePort(h));
+}
+
+// A port whose host is an emulated device's NetBIOS name reaches the device.
+TEST(PortMonitorNames, TcpPortReachesAnEmulatedDeviceByItsName) {
+    auto device = FakeDevice::Tcp();
+    ASSERT_TRUE(plat::net::AddEmulatedHost("SPOOLPRN01", "127.0.0.1"));
+    ASSERT_EQ(AddTcpIpPort(u"IP_SPOOLPRN01", u"spoolprn01", device->Port()),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE monitor = nullptr;
+    LPMONITOR2 table = BuiltinPortMonitor2(kTcpMonitor, &monitor);
+    HANDLE h = nullptr;
+    std::u16string port = u"IP_SPOOLPRN01";
+    ASSERT_TRUE(table->pfnOpenPort(monitor, port.data(), &h));
+    ASSERT_TRUE(table->pfnStartDocPort(h, const_cast<LPWSTR>(u"P"), 1, 1, nullptr));
+    DWORD n = 0;
+    EXPECT_TRUE(Write(table, h, "by name", &n));
+    EXPECT_TRUE(table->pfnEndDocPort(h));
+    ASSERT_TRUE(device->WaitSessions(1));
+    EXPECT_EQ(device->Sessions()[0], "by name");
+    EXPECT_TRUE(table->pfnClosePort(h));
+    plat::net::RemoveEmulatedHost("SPOOLPRN01");
 }
 
 INSTANTIATE_TEST_SUITE_P(UsbAndTcp, PortMonitors, testing::Bool(),
