@@ -116,7 +116,6 @@ public:
 
     // Waits on the page's stop; false when the page stopped the test.
     bool Wait(DWORD ms) const { return ::WaitForSingleObject(m_hStop, ms) == WAIT_TIMEOUT; }
-    bool Stopped() const { return !Wait(0); }
     bool Expired() const { return ::GetTickCount() - m_Start >= kTestLimitMs; }
     DWORD SinceStart() const { return ::GetTickCount() - m_Start; }
 
