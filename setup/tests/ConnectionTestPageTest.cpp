@@ -661,19 +661,22 @@ TEST_F(ConnectionTestPageTest, PortThatNeverAnswersFailsAfterTheTenMinutes) {
     }
 }
 
-// Cancel while the printer is still configuring stops the test within one poll
-// and waits for the thread's end.
+// Cancel while the printer is still configuring stops the test at once (the
+// thread waits on the page's stop between its polls) and waits for its end.
 TEST_F(ConnectionTestPageTest, CancelStopsARunningTest) {
     Prepare(Scene{});
     StartTest();
     const std::string polled = "CConnectionTestDlg::PollingThread: ucWifiStatus ?? \n";
     ASSERT_TRUE(PumpUntil([&] { return LogCount(polled) >= 1; }));
-    const size_t pollsAtCancel = LogCount(polled);
     PressCancel();
     EXPECT_EQ(page_->GetTestThread(), nullptr);
-    EXPECT_LE(LogCount(polled), pollsAtCancel + 1);
+    // The page's Cancel waits for the thread's end before the base page logs it:
+    // no poll comes after the pages' Cancel lines.
+    const std::string log = LogText();
+    const size_t reset = log.rfind("CSetupPropPage::OnReset() : Clic sur Bouton");
+    ASSERT_NE(reset, std::string::npos);
+    EXPECT_EQ(log.find(polled, reset), std::string::npos);
     EXPECT_EQ(LogCount("Fin du Timeout"), 0u);
-    EXPECT_GE(LogCount("CSetupPropPage::OnReset()"), 1u);
 }
 
 }  // namespace
