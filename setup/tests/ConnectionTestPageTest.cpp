@@ -19,6 +19,7 @@
 #include "VerifIpPc.h"
 #include "WizardPageFixture.h"
 #include "OSVersionInfo.h"
+#include "machine/Adapters.h"
 #include "machine/Dialogs.h"
 #include "machine/Root.h"
 #include "machine/Services.h"
@@ -463,6 +464,7 @@ struct ReadyCase {
     std::string logLine;
     size_t logCount;
     bool wzcRunningAfter;
+    DWORD commandRenewals;  // leases released and renewed by "ipconfig" itself
 };
 
 void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.what; }
@@ -490,25 +492,33 @@ TEST_P(ConnectionReadyTest, PcFollowsThePrinterAsItsSystemDoes) {
     EXPECT_EQ(LogCount(c.logLine), c.logCount) << LogText();
     EXPECT_EQ(plat::svc::ServiceRunning(plat::svc::kWzcService), c.wzcRunningAfter);
     EXPECT_TRUE(port.Accepted());
+    if (c.commandRenewals != 0) {
+        const auto adapters = plat::net::Adapters();
+        ASSERT_EQ(adapters.size(), 1u);
+        EXPECT_EQ(adapters[0].releases, c.commandRenewals);
+        EXPECT_EQ(adapters[0].renewals, c.commandRenewals);
+        EXPECT_FALSE(adapters[0].released);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, ConnectionReadyTest,
     testing::Values(
         ReadyCase{"infrastructure_on_XP", "xpsp2", false, "IDS_INFRA_INSTALL",
-                  "CConnectionTestDlg::PollingThread() : ucWifiStatus = VQ_WIFI_READY\n", 1, true},
+                  "CConnectionTestDlg::PollingThread() : ucWifiStatus = VQ_WIFI_READY\n", 1, true,
+                  0},
         ReadyCase{"infrastructure_on_Vista", "vista", false, "IDS_INFRA_INSTALL",
-                  "OS is VISTA, Temporisation to Allow the WLANCONNECT\n", 1, false},
+                  "OS is VISTA, Temporisation to Allow the WLANCONNECT\n", 1, false, 0},
         ReadyCase{"ad_hoc_on_XP", "xpsp2", true, "IDS_INSTALLING",
-                  "CNetworkInterface::RenewDhcpLease() success=", 1, false},
+                  "CNetworkInterface::RenewDhcpLease() success=", 1, false, 0},
         ReadyCase{"ad_hoc_on_2000", "2000", true, "IDS_INSTALLING",
-                  "CNetworkInterface::RenewDhcpLease() success=", 1, false},
+                  "CNetworkInterface::RenewDhcpLease() success=", 1, false, 0},
         ReadyCase{"ad_hoc_on_98", "98", true, "IDS_INSTALLING",
-                  "ExecuteSystemCommand() : program not found (ipconfig)", 2, false},
+                  "ExecuteSystemCommand() : program not found (ipconfig)", 0, false, 1},
         ReadyCase{"ad_hoc_on_Vista", "vista", true, "IDS_INSTALLING",
-                  "OS is VISTA, Not useful to do RenewDhcp.\n", 1, false},
+                  "OS is VISTA, Not useful to do RenewDhcp.\n", 1, false, 0},
         ReadyCase{"ad_hoc_on_an_unknown_system", "2003", true, "IDS_INSTALLING",
-                  "ERROR : unsupported OS. Unable to renew DHCP lease.\n", 1, false}),
+                  "ERROR : unsupported OS. Unable to renew DHCP lease.\n", 1, false, 0}),
     [](const testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.what); });
 
 // On Vista the status wait ends after the third reconnection, without a status
