@@ -105,6 +105,13 @@ LONG_PTR SetLong(HWND h, int index, LONG_PTR value, bool ptr, bool wide) {
         case GWLP_WNDPROC:
             if (ptr) {
                 LONG_PTR old = reinterpret_cast<LONG_PTR>(w->proc);
+                auto known = std::find_if(w->replacedProcs.begin(), w->replacedProcs.end(),
+                                          [&](const auto& p) { return p.first == w->proc; });
+                if (known != w->replacedProcs.end()) {
+                    known->second = w->wide;
+                } else if (w->proc && w->replacedProcs.size() < kMaxReplacedProcs) {
+                    w->replacedProcs.emplace_back(w->proc, w->wide);
+                }
                 w->proc = reinterpret_cast<WNDPROC>(value);
                 w->wide = wide;
                 return old;

@@ -220,12 +220,36 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     return DefProc(hWnd, Msg, wParam, lParam, true);
 }
 
+namespace {
+
+// A subclass passes a message on in its own width; the procedure it replaced
+// gets it in that procedure's width (a procedure the window never had is taken
+// to be of the caller's width).
+LRESULT CallPrevious(WNDPROC prev, HWND h, UINT msg, WPARAM wp, LPARAM lp, bool callerWide) {
+    if (!prev) return 0;
+    bool procWide = callerWide;
+    if (WindowPtr w = Find(h)) {
+        std::lock_guard<std::mutex> guard(S().m);
+        if (prev == w->proc) {
+            procWide = w->wide;
+        } else {
+            for (const auto& [proc, wide] : w->replacedProcs) {
+                if (proc == prev) procWide = wide;
+            }
+        }
+    }
+    if (procWide == callerWide) return prev(h, msg, wp, lp);
+    return CallConverted(prev, procWide, h, msg, wp, lp);
+}
+
+}  // namespace
+
 LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam) {
-    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+    return CallPrevious(lpPrevWndFunc, hWnd, Msg, wParam, lParam, false);
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam) {
-    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+    return CallPrevious(lpPrevWndFunc, hWnd, Msg, wParam, lParam, true);
 }

@@ -42,11 +42,17 @@ struct WndClass {
     bool layerMessages = false;
 };
 
+// The most replaced procedures a window remembers; a subclass chain is short.
+inline constexpr size_t kMaxReplacedProcs = 32;
+
 struct Window {
     HWND hwnd = nullptr;
     std::shared_ptr<WndClass> cls;
     WNDPROC proc = nullptr;
     bool wide = false;
+    // Procedures that subclassing replaced, with their widths, so that a call
+    // passed on to one of them (CallWindowProc) reaches it in its own width.
+    std::vector<std::pair<WNDPROC, bool>> replacedProcs;
     DWORD style = 0;
     DWORD exStyle = 0;
     DWORD tid = 0;

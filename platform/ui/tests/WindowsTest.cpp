@@ -451,6 +451,22 @@ TEST_F(Windows, WindowLongsExtraBytesAndSubclassing) {
     EXPECT_EQ(GetWindowTextA(h, text, 16), 7);
     EXPECT_STREQ(text, "through");
     EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), LRESULT(GetCurrentThreadId()));
+
+    // An ANSI subclass of a window whose procedure is wide: the texts it passes on
+    // reach that procedure converted, as they would from SendMessageA.
+    HWND w = CreateWindowExW(0, kWideClass, u"wide", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    made_.push_back(w);
+    gOriginal = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Subclass)));
+    EXPECT_EQ(gOriginal, WideProc);
+    EXPECT_TRUE(SetWindowTextA(w, "192.168.1.20"));
+    EXPECT_EQ(GetWindowTextA(w, text, 16), 12);
+    EXPECT_STREQ(text, "192.168.1.20");
+    WCHAR wide[16];
+    EXPECT_EQ(GetWindowTextW(w, wide, 16), 12);
+    EXPECT_EQ(std::u16string(wide), u"192.168.1.20");
 }
 
 TEST_F(Windows, FindAndEnumerate) {
