@@ -10,6 +10,7 @@
 #include "MonitorAgentContract.h"
 #include "StringTable.h"
 #include "WizardPageFixture.h"
+#include "WizardPages.h"
 #include "WizmoraSystem.h"
 #include "machine/Root.h"
 #include "machine/Services.h"
@@ -441,3 +442,25 @@ TEST_F(WizardBaseTest, PageTextsFromItsOwnTable) {
 }
 
 }  // namespace
+
+// The sheet's sixteen pages, in the order the sheet numbers them; the wizard
+// opens on the welcome page.
+TEST_F(WizardBaseTest, SheetHoldsTheSixteenPagesInOrder) {
+    CWizardPages pages;
+    CSetupSheet sheet("Tessaro Gamma");
+    pages.AddTo(sheet);
+    sheet.SetWizardMode();
+    ASSERT_TRUE(sheet.Create());
+    Pump();
+    const UINT dialogs[CWizardPages::kCount] = {129, 142, 143, 144, 161, 160, 159, 147,
+                                                157, 150, 151, 149, 162, 168, 169, 170};
+    ASSERT_EQ(sheet.GetPageCount(), CWizardPages::kCount);
+    for (int index = 0; index < CWizardPages::kCount; ++index) {
+        EXPECT_EQ(sheet.GetPage(index), pages.Page(index)) << index;
+        EXPECT_EQ(pages.Page(index)->GetDialogId(), dialogs[index]) << index;
+    }
+    EXPECT_EQ(pages.Page(CWizardPages::kCount), nullptr);
+    EXPECT_EQ(sheet.GetActivePage(), &pages.m_Welcome);
+    sheet.DestroyWindow();
+    Pump();
+}
