@@ -14,11 +14,16 @@ namespace wizmora_test {
 
 class PluggedPrinters {
 public:
-    emu::PhotoPrinter& Plug(const char* port, const char* serial) {
+    // With a Wi-Fi address the printer has its Wi-Fi module and answers there once
+    // it has joined the network its record names.
+    emu::PhotoPrinter& Plug(const char* port, const char* serial,
+                            const std::string& wifiAddress = {}) {
         emu::PrinterConfig config;
         config.usbPort = port;
         config.productId = 0x3C;
         config.serial = serial;
+        config.wifi = !wifiAddress.empty();
+        config.wifiAddress = wifiAddress;
         printers_.push_back(std::make_unique<emu::PhotoPrinter>(config));
         std::string error;
         EXPECT_TRUE(printers_.back()->Start(&error)) << error;

@@ -21,6 +21,7 @@
 #include "PrinterParameter.h"
 #include "SetupPropPage.h"
 #include "SetupSheet.h"
+#include "WizardPages.h"
 #include "WizmoraApp.h"
 #include "WizmoraTestSupport.h"
 #include "machine/Adapters.h"
@@ -89,7 +90,7 @@ protected:
         adapter.dhcp = true;
         adapter.addresses = {{"192.168.1.21", "255.255.255.0"}};
         ASSERT_TRUE(plat::net::SetAdapters({adapter}));
-        if (plugPrinter_) printer_ = &printers_.Plug("USB001", "VQ0000000042");
+        if (plugPrinter_) printer_ = &printers_.Plug("USB001", "VQ0000000042", printerWifiAddress_);
 
         app_ = std::make_unique<CWizmoraApp>();
         if (loadStringTable_) app_->LoadStringTable();
@@ -100,6 +101,7 @@ protected:
         if (sheet_ && sheet_->m_hWnd) sheet_->DestroyWindow();
         Pump();
         sheet_.reset();
+        wizard_.reset();
         pages_.clear();
         app_.reset();
         for (uint64_t token : templateTokens_) plat::UnregisterModuleResources(token);
@@ -154,6 +156,18 @@ protected:
         Pump();
         return true;
     }
+    // The wizard sheet with all its pages, made together as the program makes them,
+    // instead of the pages added one by one; the first one shown.
+    bool ShowWizard(LPCTSTR caption = "Wizmora") {
+        wizard_ = std::make_unique<CWizardPages>();
+        sheet_ = std::make_unique<CSetupSheet>(caption);
+        wizard_->AddTo(*sheet_);
+        sheet_->SetWizardMode();
+        if (!sheet_->Create()) return false;
+        Pump();
+        return true;
+    }
+    CWizardPages& Wizard() { return *wizard_; }
     CSetupSheet& Sheet() { return *sheet_; }
     CWizardControl& Control() { return sheet_->GetWizardControl(); }
     // The page shown; null once the sheet has closed.
@@ -197,13 +211,15 @@ protected:
     int language_ = llEnglish;  // -1: "Wizmora.xml" names no language
     bool plugPrinter_ = true;
     bool loadStringTable_ = true;
-    double clockSpeed_ = 1000.0;  // the printer's read retries and reset waits
+    std::string printerWifiAddress_;  // empty: the printer has no Wi-Fi module
+    double clockSpeed_ = 1000.0;      // the printer's read retries and reset waits
 
 private:
     PluggedPrinters printers_;
     emu::PhotoPrinter* printer_ = nullptr;
     std::unique_ptr<CWizmoraApp> app_;
     std::vector<std::unique_ptr<CSetupPropPage>> pages_;
+    std::unique_ptr<CWizardPages> wizard_;
     std::unique_ptr<CSetupSheet> sheet_;
     std::vector<std::unique_ptr<std::vector<BYTE>>> templateBytes_;
     std::vector<std::unique_ptr<plat::ResourceData>> templateData_;
