@@ -90,6 +90,21 @@ DWORD PrintOnePage(const CString& printer) {
     return spooled ? plat::spool::PrintJob(job) : error;
 }
 
+// The port the spooler has the printer on; empty for an unknown printer.
+std::string InstalledPort(const CString& printer) {
+    std::u16string name = plat::Utf8ToUtf16(static_cast<LPCSTR>(printer));
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(name.data(), &handle, nullptr)) return {};
+    DWORD needed = 0;
+    GetPrinterW(handle, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    std::string port;
+    if (needed && GetPrinterW(handle, 2, buffer.data(), needed, &needed))
+        port = plat::Utf16ToUtf8(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPortName);
+    ClosePrinter(handle);
+    return port;
+}
+
 // One way through the wizard: the machine, the user's choices and entries, and
 // the pages it shows up to the connection test.
 struct PathCase {
@@ -310,6 +325,7 @@ protected:
     void ExpectOnePagePrinted() {
         CPrinterDesc* desc = App().GetCurrentPrinterDesc();
         EXPECT_STREQ(static_cast<LPCSTR>(desc->GetPortName()), kPrinterName);
+        EXPECT_EQ(InstalledPort(desc->GetPrinterName()), kPrinterName);
         ASSERT_EQ(PrintOnePage(desc->GetPrinterName()), static_cast<DWORD>(ERROR_SUCCESS));
         ASSERT_TRUE(EmulatedPrinter()->WaitForJobFinished(1, std::chrono::seconds(20)));
         auto job = EmulatedPrinter()->Job(1);
@@ -356,7 +372,11 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     ASSERT_EQ(ActiveDialogId(), kConnectionTest);
     PumpToTheTestsEnd();
     ExpectPassed(c.adhoc ? "IDS_INSTALLING" : "IDS_INFRA_INSTALL", c.usb);
-    EXPECT_EQ(EmulatedPrinter()->WifiStatuses().back(), emu::kWifiReady);
+    // The printer joined as its record has it since it last changed.
+    const std::vector<uint8_t> statuses = EmulatedPrinter()->WifiStatuses();
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(std::vector<uint8_t>(statuses.end() - 3, statuses.end()),
+              (std::vector<uint8_t>{emu::kWifiNetworkConfig, emu::kWifiIpConfig, emu::kWifiReady}));
 
     const GlxParam held = PrinterHolds();
     EXPECT_STREQ(std::string(held.wifiSSID, strnlen(held.wifiSSID, kGlxSsidSize)).c_str(), c.ssid);
@@ -367,7 +387,8 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.key64[held.activeKey - 1].key), 5),
                   c.key);
     }
-    // Where the wizard may configure the PC, the PC is on the printer's network.
+    // Where the wizard configures the radio itself (Service Pack 2; Vista hands a
+    // profile to its own Wi-Fi service), the PC is on the printer's cell.
     if (c.adhoc && std::string(c.version) == "xpsp2") {
         EXPECT_EQ(plat::wlan::RadioOf(kWifiAdapter).ssid, c.ssid);
         EXPECT_EQ(plat::wlan::RadioOf(kWifiAdapter).infrastructure, 0u);
@@ -452,6 +473,51 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         PathCase{"ad_hoc_with_the_parameter_sheet",
                  "xpsp2",
+                 false,
+                 false,
+                 true,
+                 false,
+                 "",
+                 {kWelcome, kInstallType, kInstallMode, kPrintParameter, kNetbios, kSimpleWifi,
+                  kSimpleWep, kConnectionTest},
+                 kPrinterCell,
+                 GLX_NT_ADHOC,
+                 false},
+        PathCase{"infrastructure_on_Vista",  // the PC is not read: its network is asked for
+                 "vista",
+                 false,
+                 false,
+                 false,
+                 true,
+                 kHomeKey,
+                 {kWelcome, kInstallType, kPlugUsb, kRetrieve, kSimpleWep, kConnectionTest},
+                 kHomeSsid,
+                 GLX_NT_INFRASTRUCTURE,
+                 true},
+        PathCase{"infrastructure_on_2000",
+                 "2000",
+                 false,
+                 false,
+                 false,
+                 true,
+                 kHomeKey,
+                 {kWelcome, kInstallType, kPlugUsb, kRetrieve, kSimpleWep, kConnectionTest},
+                 kHomeSsid,
+                 GLX_NT_INFRASTRUCTURE,
+                 true},
+        PathCase{"ad_hoc_with_the_cable_on_Vista",
+                 "vista",
+                 false,
+                 false,
+                 true,
+                 true,
+                 "",
+                 {kWelcome, kInstallType, kInstallMode, kPlugUsb, kConnectionTest},
+                 kPrinterCell,
+                 GLX_NT_ADHOC,
+                 false},
+        PathCase{"ad_hoc_with_the_parameter_sheet_on_Vista",
+                 "vista",
                  false,
                  false,
                  true,
