@@ -604,4 +604,51 @@ TEST_F(WizardPathsTest, KeysThatDifferFailAndTheDiagnosisExplains) {
     ExpectOnePagePrinted();
 }
 
+// ---- an installation that fails ----
+
+// The driver's INF is missing: the result page tells the failure with its code
+// and offers Back and Finish. Back returns to the connection test, which passes
+// again; with the INF in place Next installs the printer, which then prints.
+TEST_F(WizardPathsTest, FailedInstallationIsToldAndBackTriesAgain) {
+    const PathCase c{"infrastructure_with_the_cable",
+                     "xpsp2",
+                     false,
+                     false,
+                     false,
+                     true,
+                     kHomeKey,
+                     {kWelcome, kInstallType, kPlugUsb, kSimpleWep},
+                     kHomeSsid,
+                     GLX_NT_INFRASTRUCTURE,
+                     true};
+    App().GetCurrentPrinterDesc()->SetInfPath(_T("C:\\Drivers\\Missing.INF"));
+    ASSERT_TRUE(ShowWizard());
+    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
+    Fill(c);
+    PressNext();
+    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
+    PumpToTheTestsEnd();
+    ExpectPassed("IDS_INFRA_INSTALL", true);
+    PressNext();
+    PumpUntilShown(kResult);
+    const DWORD code = App().GetInstallResult().GetCode();
+    EXPECT_NE(code, 0u);
+    EXPECT_EQ(Buttons(), static_cast<DWORD>(PSWIZB_BACK | PSWIZB_FINISH));
+    CString title;
+    CString text;
+    Page().GetDlgItemText(IDC_STATIC_TITLE, title);
+    Page().GetDlgItemText(IDC_STATIC_TEXT, text);
+    EXPECT_STREQ(static_cast<LPCSTR>(title),
+                 static_cast<LPCSTR>(Page().GetText("IDS_FAILURE_TITLE")));
+    EXPECT_NE(text.Find(std::to_string(code).c_str()), -1) << static_cast<LPCSTR>(text);
+
+    App().GetCurrentPrinterDesc()->SetInfPath(kInf);
+    PressBack();
+    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
+    PumpToTheTestsEnd();
+    ExpectPassed("IDS_INFRA_INSTALL", true);
+    InstallAndExpectSuccess();
+    ExpectOnePagePrinted();
+}
+
 }  // namespace
