@@ -335,6 +335,15 @@ protected:
         EXPECT_TRUE(job->endOfJob);
         EXPECT_EQ(EmulatedPrinter()->JobCount(), 1u);
     }
+    // The bytes of the record the wizard does not interpret went back to the
+    // printer as the printer gave them: the record written is the one read.
+    void ExpectUninterpretedBytesKept() {
+        const emu::NetworkRecordBytes held = EmulatedPrinter()->NetworkRecord();
+        const emu::NetworkRecordBytes factory = emu::BuildFactoryNetworkRecord("VQ0000000042");
+        std::vector<size_t> at = {0, 119, 120, 121};
+        for (size_t i = 167; i < held.size(); ++i) at.push_back(i);
+        for (size_t i : at) EXPECT_EQ(held[i], factory[i]) << "byte " << i;
+    }
     GlxParam PrinterHolds() {
         GlxParam record{};
         const emu::NetworkRecordBytes bytes = EmulatedPrinter()->NetworkRecord();
@@ -373,6 +382,7 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     PumpToTheTestsEnd();
     ExpectPassed(c.adhoc ? "IDS_INSTALLING" : "IDS_INFRA_INSTALL", c.usb);
     // The printer joined as its record has it since it last changed.
+    ASSERT_TRUE(EmulatedPrinter()->WaitForWifiStatus(emu::kWifiReady, std::chrono::seconds(20)));
     const std::vector<uint8_t> statuses = EmulatedPrinter()->WifiStatuses();
     ASSERT_GE(statuses.size(), 3u);
     EXPECT_EQ(std::vector<uint8_t>(statuses.end() - 3, statuses.end()),
@@ -382,6 +392,7 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     EXPECT_STREQ(std::string(held.wifiSSID, strnlen(held.wifiSSID, kGlxSsidSize)).c_str(), c.ssid);
     EXPECT_EQ(held.networkType, c.networkType);
     EXPECT_EQ(EmulatedPrinter()->Counters().networkWrites > 0, c.written);
+    if (c.written) ExpectUninterpretedBytesKept();
     if (c.written && *c.key) {
         EXPECT_EQ(held.wepKeySize, GLX_WEP_64);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.key64[held.activeKey - 1].key), 5),
@@ -649,6 +660,47 @@ TEST_F(WizardPathsTest, FailedInstallationIsToldAndBackTriesAgain) {
     ExpectPassed("IDS_INFRA_INSTALL", true);
     InstallAndExpectSuccess();
     ExpectOnePagePrinted();
+}
+
+// ---- a printer that does not answer ----
+
+// The printer does not give its record over USB: Next on the cable page tries
+// for its minute, tells the user and stays there; once the printer answers, Next
+// reads it and the set-up goes on with the record read.
+TEST_F(WizardPathsTest, UnreadablePrinterKeepsTheCablePageAndNextTriesAgain) {
+    const PathCase c{"infrastructure_with_the_cable",
+                     "xpsp2",
+                     false,
+                     false,
+                     false,
+                     true,
+                     kHomeKey,
+                     {kWelcome, kInstallType, kPlugUsb},
+                     kHomeSsid,
+                     GLX_NT_INFRASTRUCTURE,
+                     true};
+    ASSERT_TRUE(ShowWizard());
+    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
+    EmulatedPrinter()->StallRequest(emu::kRequestGetNetwork);
+    const size_t prompts = plat::PromptRecords().size();
+    PressNext();
+    EXPECT_EQ(ActiveDialogId(), kPlugUsb);
+    const auto shown = plat::PromptRecords();
+    ASSERT_EQ(shown.size(), prompts + 1);
+    EXPECT_EQ(plat::Utf16ToUtf8(shown.back().text)
+                  .rfind(static_cast<LPCSTR>(App().GetText("IDS_UNABLE_TO_READ_FROM_GLX1")), 0),
+              0u);
+    EXPECT_EQ(EmulatedPrinter()->Counters().networkWrites, 0u);
+
+    EmulatedPrinter()->StallRequest(std::nullopt);
+    PressNext();
+    ASSERT_EQ(ActiveDialogId(), kSimpleWep);
+    Fill(c);
+    PressNext();
+    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
+    PumpToTheTestsEnd();
+    ExpectPassed("IDS_INFRA_INSTALL", true);
+    ExpectUninterpretedBytesKept();
 }
 
 }  // namespace
