@@ -32,6 +32,22 @@ protected:
     void TearDown() override { plat::SetClockSpeed(1.0); }
 };
 
+// The address where one test process's printer answers is never the one where
+// another process's printer must not answer, nor another process's printer
+// address (processes started side by side have neighbouring ids).
+TEST(ProcessLoopbackTest, NeighbouringProcessesNeverShareAnAddress) {
+    const unsigned first = static_cast<unsigned>(::GetCurrentProcessId());
+    for (unsigned a = first; a < first + 400; ++a)
+        for (unsigned b : {a + 1, a + 199, a + 200, a + 201}) {
+            EXPECT_NE(wizmora_test::LoopbackOf(a, 0), wizmora_test::LoopbackOf(b, 0))
+                << a << " " << b;
+            EXPECT_NE(wizmora_test::LoopbackOf(a, 1), wizmora_test::LoopbackOf(b, 0))
+                << a << " " << b;
+            EXPECT_NE(wizmora_test::LoopbackOf(a, 0), wizmora_test::LoopbackOf(b, 1))
+                << a << " " << b;
+        }
+}
+
 TEST_F(ConnectionCheckTest, VerifConnectsOnlyToAListeningPrinterPort) {
     const std::string listening = wizmora_test::ProcessLoopback();
     const std::string closed = wizmora_test::ProcessLoopback(1);

@@ -647,8 +647,9 @@ TEST_F(ConnectionTestPageTest, PortThatNeverAnswersFailsAfterTheTenMinutes) {
         StartTest();
         ASSERT_TRUE(PumpUntil([&] { return RunningTextHas("IDS_INFRA_INSTALL"); }));
         // Only the port's waits from here on, no USB request: the whole ten minutes
-        // pass quickly.
-        plat::SetClockSpeed(10000.0);
+        // pass quickly, yet slowly enough for the tries counted below on a loaded
+        // machine (each try's connection and log lines take real time).
+        plat::SetClockSpeed(1000.0);
         PumpToTheEnd();
         const std::string blank = "\r\n\r\n";
         EXPECT_EQ(RunningText(), T("IDS_WIFI_NETWORK_CONFIG_RUNNING") + blank +
@@ -664,8 +665,9 @@ TEST_F(ConnectionTestPageTest, PortThatNeverAnswersFailsAfterTheTenMinutes) {
                                  "CConnectionTestDlg::PollingThread() : Verify that the Wep key is "
                                  "well enter\n"})
             EXPECT_EQ(LogCount(line), 1u) << line;
-        // Each reconnection opens a native Wi-Fi client, which the library logs.
-        const size_t failures = LogCount("CVerifIpPc::Verif() : Unable to connect to ");
+        // Each reconnection opens a native Wi-Fi client, which the library logs. Each
+        // try logs its connection (a refused one ends without a line of its own).
+        const size_t failures = LogCount("CVerifIpPc::Verif() : Connect(");
         EXPECT_GE(failures, 10u);
         EXPECT_EQ(LogCount("Connect()"), vista ? failures / 5 : 0u);
     }

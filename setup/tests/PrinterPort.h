@@ -10,13 +10,18 @@
 
 namespace wizmora_test {
 
-// A loopback address of this test process alone (127.77.x.y from its process id,
-// `last` added to y), so that test processes running side by side each have their
-// own port 9100.
-inline std::string ProcessLoopback(unsigned last = 0) {
-    const unsigned id = static_cast<unsigned>(::GetCurrentProcessId());
-    return "127.77." + std::to_string(id / 200 % 250 + 1) + "." +
-           std::to_string(id % 200 + 1 + last % 50);
+// A loopback address of the process `id` alone: 127.(77 + n).x.y, x and y from the
+// id. Each n has its own range, so that address n of one process is never address
+// m of another (processes started one after the other have neighbouring ids).
+inline std::string LoopbackOf(unsigned id, unsigned n) {
+    return "127." + std::to_string(77 + n % 50) + "." + std::to_string(id / 200 % 250 + 1) + "." +
+           std::to_string(id % 200 + 1);
+}
+// Address n of this test process (0: where its printer answers; another n: where
+// nothing does), so that test processes running side by side each have their own
+// port 9100.
+inline std::string ProcessLoopback(unsigned n = 0) {
+    return LoopbackOf(static_cast<unsigned>(::GetCurrentProcessId()), n);
 }
 
 class PrinterPort {
