@@ -375,6 +375,17 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     EXPECT_EQ(back, std::vector<UINT>(before.rbegin(), before.rend()));
     EXPECT_EQ(WalkForward(c, before.size()), before);
     ASSERT_EQ(ActiveDialogId(), before.back());
+    if (before.back() == kReport) {
+        // The settings to copy into the PC's own Wi-Fi tool: the printer's as read
+        // over the cable, or those of the printed sheet.
+        CString text;
+        Page().GetDlgItemText(IDC_STATIC_TEXT, text);
+        if (c.usb)
+            EXPECT_NE(text.Find(c.ssid), -1) << static_cast<LPCSTR>(text);
+        else
+            EXPECT_STREQ(static_cast<LPCSTR>(text),
+                         static_cast<LPCSTR>(Page().GetText("IDS_STATIC_TEXT")));
+    }
 
     Fill(c);
     PressNext();
@@ -392,6 +403,8 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     EXPECT_STREQ(std::string(held.wifiSSID, strnlen(held.wifiSSID, kGlxSsidSize)).c_str(), c.ssid);
     EXPECT_EQ(held.networkType, c.networkType);
     EXPECT_EQ(EmulatedPrinter()->Counters().networkWrites > 0, c.written);
+    // The ad hoc set-up with the cable starts from the printer's factory settings.
+    EXPECT_EQ(EmulatedPrinter()->Counters().networkResets > 0, c.adhoc && c.usb);
     if (c.written) ExpectUninterpretedBytesKept();
     if (c.written && *c.key) {
         EXPECT_EQ(held.wepKeySize, GLX_WEP_64);
