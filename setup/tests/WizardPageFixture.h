@@ -168,6 +168,14 @@ protected:
         return true;
     }
     CWizardPages& Wizard() { return *wizard_; }
+    // The wizard ends as the program ends it: the sheet's window, then the sheet
+    // with its wizard control, then the pages.
+    void CloseWizard() {
+        if (sheet_ && sheet_->m_hWnd) sheet_->DestroyWindow();
+        Pump();
+        sheet_.reset();
+        wizard_.reset();
+    }
     CSetupSheet& Sheet() { return *sheet_; }
     CWizardControl& Control() { return sheet_->GetWizardControl(); }
     // The page shown; null once the sheet has closed.

@@ -716,4 +716,36 @@ TEST_F(WizardPathsTest, UnreadablePrinterKeepsTheCablePageAndNextTriesAgain) {
     ExpectUninterpretedBytesKept();
 }
 
+// ---- Cancel while the printer is being installed ----
+
+// The user cancels as soon as the installation has started: the wizard closes,
+// and its end waits for the installation, which completes; the printer prints.
+TEST_F(WizardPathsTest, CancelDuringTheInstallationLetsItComplete) {
+    const PathCase c{"infrastructure_with_the_cable",
+                     "xpsp2",
+                     false,
+                     false,
+                     false,
+                     true,
+                     kHomeKey,
+                     {kWelcome, kInstallType, kPlugUsb, kSimpleWep},
+                     kHomeSsid,
+                     GLX_NT_INFRASTRUCTURE,
+                     true};
+    ASSERT_TRUE(ShowWizard());
+    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
+    Fill(c);
+    PressNext();
+    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
+    PumpToTheTestsEnd();
+    ExpectPassed("IDS_INFRA_INSTALL", true);
+    PressNext();
+    PressCancel();
+    EXPECT_TRUE(!Sheet().m_hWnd || !::IsWindowVisible(Sheet().m_hWnd));
+    CloseWizard();
+    EXPECT_EQ(App().GetInstallResult().GetCode(), 0u)
+        << static_cast<LPCSTR>(App().GetInstallResult().GetMessageText());
+    ExpectOnePagePrinted();
+}
+
 }  // namespace
