@@ -122,6 +122,24 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.what; }
 
+const UINT kSimpleWep = kSimpleWepParameterDialog, kSimpleWifi = kSimpleWifiParameterDialog,
+           kRetrieve = kRetrieveParameterDialog, kNetbios = kNetbiosNameDialog,
+           kWifi = kWifiParameterDialog, kWep = kWepParameterDialog, kIp = kIpParameterDialog;
+
+// The standard way with the cable into the home network.
+const PathCase kInfrastructureWithTheCable{
+    "infrastructure_with_the_cable",
+    "xpsp2",
+    false,
+    false,
+    false,
+    true,
+    kHomeKey,
+    {kWelcome, kInstallType, kPlugUsb, kSimpleWep, kConnectionTest},
+    kHomeSsid,
+    GLX_NT_INFRASTRUCTURE,
+    true};
+
 class WizardPathsTest : public wizmora_test::WizardPageFixture {
 protected:
     WizardPathsTest() {
@@ -256,6 +274,16 @@ protected:
             shown.push_back(ActiveDialogId());
         }
         return shown;
+    }
+
+    // Walks the pages of the case to the connection test, whose end it waits for.
+    void WalkToTheTest(const PathCase& c) {
+        const std::vector<UINT> before(c.pages.begin(), c.pages.end() - 1);
+        ASSERT_EQ(WalkForward(c, before.size()), before);
+        Fill(c);
+        PressNext();
+        ASSERT_EQ(ActiveDialogId(), kConnectionTest);
+        PumpToTheTestsEnd();
     }
 
     // ---- the connection test ----
@@ -422,10 +450,6 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     ExpectOnePagePrinted();
 }
 
-const UINT kSimpleWep = kSimpleWepParameterDialog, kSimpleWifi = kSimpleWifiParameterDialog,
-           kRetrieve = kRetrieveParameterDialog, kNetbios = kNetbiosNameDialog,
-           kWifi = kWifiParameterDialog, kWep = kWepParameterDialog, kIp = kIpParameterDialog;
-
 INSTANTIATE_TEST_SUITE_P(
     Paths, WizardPathTest,
     testing::Values(
@@ -440,17 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kHomeSsid,
                  GLX_NT_INFRASTRUCTURE,
                  true},
-        PathCase{"infrastructure_with_the_cable",
-                 "xpsp2",
-                 false,
-                 false,
-                 false,
-                 true,
-                 kHomeKey,
-                 {kWelcome, kInstallType, kPlugUsb, kSimpleWep, kConnectionTest},
-                 kHomeSsid,
-                 GLX_NT_INFRASTRUCTURE,
-                 true},
+        kInfrastructureWithTheCable,
         PathCase{"infrastructure_with_two_interfaces",
                  "xpsp2",
                  true,
@@ -573,23 +587,10 @@ INSTANTIATE_TEST_SUITE_P(
 // encryption. Back to the key page, the right key, and Next again: the test
 // passes and the printer is installed and prints.
 TEST_F(WizardPathsTest, KeysThatDifferFailAndTheDiagnosisExplains) {
-    PathCase c{"infrastructure_with_the_cable",
-               "xpsp2",
-               false,
-               false,
-               false,
-               true,
-               "Wrong",
-               {kWelcome, kInstallType, kPlugUsb, kSimpleWep},
-               kHomeSsid,
-               GLX_NT_INFRASTRUCTURE,
-               true};
+    PathCase c = kInfrastructureWithTheCable;
+    c.key = "Wrong";
     ASSERT_TRUE(ShowWizard());
-    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
-    Fill(c);
-    PressNext();
-    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
-    PumpToTheTestsEnd();
+    ASSERT_NO_FATAL_FAILURE(WalkToTheTest(c));
     EXPECT_EQ(EmulatedPrinter()->WifiStatuses().back(), emu::kWifiEncryptionError);
     EXPECT_EQ(TestPage().GetCurrentError(), R::WIFI_ERROR_ENCRYPTION);
     EXPECT_EQ(TestPage().GetLightShown(), 167u);
@@ -634,24 +635,10 @@ TEST_F(WizardPathsTest, KeysThatDifferFailAndTheDiagnosisExplains) {
 // and offers Back and Finish. Back returns to the connection test, which passes
 // again; with the INF in place Next installs the printer, which then prints.
 TEST_F(WizardPathsTest, FailedInstallationIsToldAndBackTriesAgain) {
-    const PathCase c{"infrastructure_with_the_cable",
-                     "xpsp2",
-                     false,
-                     false,
-                     false,
-                     true,
-                     kHomeKey,
-                     {kWelcome, kInstallType, kPlugUsb, kSimpleWep},
-                     kHomeSsid,
-                     GLX_NT_INFRASTRUCTURE,
-                     true};
+    const PathCase& c = kInfrastructureWithTheCable;
     App().GetCurrentPrinterDesc()->SetInfPath(_T("C:\\Drivers\\Missing.INF"));
     ASSERT_TRUE(ShowWizard());
-    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
-    Fill(c);
-    PressNext();
-    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
-    PumpToTheTestsEnd();
+    ASSERT_NO_FATAL_FAILURE(WalkToTheTest(c));
     ExpectPassed("IDS_INFRA_INSTALL", true);
     PressNext();
     PumpUntilShown(kResult);
@@ -681,19 +668,9 @@ TEST_F(WizardPathsTest, FailedInstallationIsToldAndBackTriesAgain) {
 // for its minute, tells the user and stays there; once the printer answers, Next
 // reads it and the set-up goes on with the record read.
 TEST_F(WizardPathsTest, UnreadablePrinterKeepsTheCablePageAndNextTriesAgain) {
-    const PathCase c{"infrastructure_with_the_cable",
-                     "xpsp2",
-                     false,
-                     false,
-                     false,
-                     true,
-                     kHomeKey,
-                     {kWelcome, kInstallType, kPlugUsb},
-                     kHomeSsid,
-                     GLX_NT_INFRASTRUCTURE,
-                     true};
+    const PathCase& c = kInfrastructureWithTheCable;
     ASSERT_TRUE(ShowWizard());
-    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
+    ASSERT_EQ(WalkForward(c, 3), (std::vector<UINT>{kWelcome, kInstallType, kPlugUsb}));
     EmulatedPrinter()->StallRequest(emu::kRequestGetNetwork);
     const size_t prompts = plat::PromptRecords().size();
     PressNext();
@@ -721,23 +698,9 @@ TEST_F(WizardPathsTest, UnreadablePrinterKeepsTheCablePageAndNextTriesAgain) {
 // The user cancels as soon as the installation has started: the wizard closes,
 // and its end waits for the installation, which completes; the printer prints.
 TEST_F(WizardPathsTest, CancelDuringTheInstallationLetsItComplete) {
-    const PathCase c{"infrastructure_with_the_cable",
-                     "xpsp2",
-                     false,
-                     false,
-                     false,
-                     true,
-                     kHomeKey,
-                     {kWelcome, kInstallType, kPlugUsb, kSimpleWep},
-                     kHomeSsid,
-                     GLX_NT_INFRASTRUCTURE,
-                     true};
+    const PathCase& c = kInfrastructureWithTheCable;
     ASSERT_TRUE(ShowWizard());
-    ASSERT_EQ(WalkForward(c, c.pages.size()), c.pages);
-    Fill(c);
-    PressNext();
-    ASSERT_EQ(ActiveDialogId(), kConnectionTest);
-    PumpToTheTestsEnd();
+    ASSERT_NO_FATAL_FAILURE(WalkToTheTest(c));
     ExpectPassed("IDS_INFRA_INSTALL", true);
     PressNext();
     PressCancel();
