@@ -272,8 +272,20 @@ protected:
             PressNext();
             if (ActiveDialogId() == shown.back()) break;  // refused: the path stops here
             shown.push_back(ActiveDialogId());
+            if (shown.back() == kReport) ExpectReport(c);
         }
         return shown;
+    }
+    // The settings to copy into the PC's own Wi-Fi tool: the printer's as read over
+    // the cable, or those of the printed sheet.
+    void ExpectReport(const PathCase& c) {
+        CString text;
+        Page().GetDlgItemText(IDC_STATIC_TEXT, text);
+        if (c.usb)
+            EXPECT_NE(text.Find(c.ssid), -1) << static_cast<LPCSTR>(text);
+        else
+            EXPECT_STREQ(static_cast<LPCSTR>(text),
+                         static_cast<LPCSTR>(Page().GetText("IDS_STATIC_TEXT")));
     }
 
     // Walks the pages of the case to the connection test, whose end it waits for.
@@ -403,17 +415,6 @@ TEST_P(WizardPathTest, WholeSetUpEndsWithAPrintedPage) {
     EXPECT_EQ(back, std::vector<UINT>(before.rbegin(), before.rend()));
     EXPECT_EQ(WalkForward(c, before.size()), before);
     ASSERT_EQ(ActiveDialogId(), before.back());
-    if (before.back() == kReport) {
-        // The settings to copy into the PC's own Wi-Fi tool: the printer's as read
-        // over the cable, or those of the printed sheet.
-        CString text;
-        Page().GetDlgItemText(IDC_STATIC_TEXT, text);
-        if (c.usb)
-            EXPECT_NE(text.Find(c.ssid), -1) << static_cast<LPCSTR>(text);
-        else
-            EXPECT_STREQ(static_cast<LPCSTR>(text),
-                         static_cast<LPCSTR>(Page().GetText("IDS_STATIC_TEXT")));
-    }
 
     Fill(c);
     PressNext();
@@ -579,6 +580,43 @@ INSTANTIATE_TEST_SUITE_P(
                  GLX_NT_ADHOC,
                  false}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.what); });
+
+// The same ways in French: every text the pages format and show along them exists
+// and takes its values.
+class WizardPathFrenchTest : public WizardPathTest {
+protected:
+    WizardPathFrenchTest() { language_ = llFrench; }
+};
+
+TEST_P(WizardPathFrenchTest, WholeSetUpEndsWithAPrintedPage) {
+    const PathCase& c = GetParam();
+    UseSystem(c.version, c.wiredToo);
+    ASSERT_TRUE(ShowWizard());
+    ASSERT_NO_FATAL_FAILURE(WalkToTheTest(c));
+    ExpectPassed(c.adhoc ? "IDS_INSTALLING" : "IDS_INFRA_INSTALL", c.usb);
+    InstallAndExpectSuccess();
+    EXPECT_STREQ(static_cast<LPCSTR>(Page().GetText("IDS_SUCCESS_TITLE")),
+                 "L'imprimante est pr\xEAte");
+    ExpectOnePagePrinted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WizardPathFrenchTest,
+                         testing::Values(kInfrastructureWithTheCable,
+                                         PathCase{"ad_hoc_with_the_cable_PC_not_configurable",
+                                                  "xp",
+                                                  false,
+                                                  false,
+                                                  true,
+                                                  true,
+                                                  "",
+                                                  {kWelcome, kInstallType, kInstallMode, kPlugUsb,
+                                                   kReport, kConnectionTest},
+                                                  kPrinterCell,
+                                                  GLX_NT_ADHOC,
+                                                  false}),
+                         [](const testing::TestParamInfo<PathCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // ---- keys that differ ----
 
