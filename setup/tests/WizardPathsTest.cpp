@@ -359,6 +359,13 @@ protected:
         Page().GetDlgItemText(IDC_STATIC_TITLE, title);
         EXPECT_STREQ(static_cast<LPCSTR>(title),
                      static_cast<LPCSTR>(Page().GetText("IDS_SUCCESS_TITLE")));
+        // What the user sees of the sheet: its eleventh page, the result page, with
+        // its title.
+        EXPECT_NE(Render().find("wizard page 11/16"), std::string::npos) << Render();
+        WCHAR shown[256] = {};
+        ::GetWindowTextW(::GetDlgItem(Page().m_hWnd, IDC_STATIC_TITLE), shown, 256);
+        EXPECT_NE(Render().find("#1004 \"" + plat::Utf16ToUtf8(shown) + "\""), std::string::npos)
+            << Render();
     }
     // The installed printer prints one page through the spooler, over the port
     // named after the printer, which reaches it on its Wi-Fi address.
