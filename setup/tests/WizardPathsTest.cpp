@@ -118,6 +118,7 @@ struct PathCase {
     const char* ssid;
     BYTE networkType;
     bool written;
+    int interfaceLine = -1;  // the line chosen on the interface page; -1: the one offered
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.what; }
@@ -258,6 +259,9 @@ protected:
                 break;
             case kNetbiosNameDialog:
                 Type(kNetbios2Edit, kPrinterName);
+                break;
+            case kSelectInterface:
+                if (c.interfaceLine >= 0) Choose(IDC_COMBO_INTERFACE, c.interfaceLine);
                 break;
             default:
                 break;
@@ -484,6 +488,19 @@ INSTANTIATE_TEST_SUITE_P(
                  kHomeSsid,
                  GLX_NT_INFRASTRUCTURE,
                  true},
+        PathCase{"infrastructure_over_the_Ethernet_interface",  // the PC is not read
+                 "xpsp2",
+                 true,
+                 false,
+                 false,
+                 true,
+                 kHomeKey,
+                 {kWelcome, kInstallType, kSelectInterface, kPlugUsb, kRetrieve, kSimpleWep,
+                  kConnectionTest},
+                 kHomeSsid,
+                 GLX_NT_INFRASTRUCTURE,
+                 true,
+                 0},
         PathCase{"infrastructure_PC_not_configurable",
                  "xp",
                  false,
