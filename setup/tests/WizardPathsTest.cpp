@@ -773,4 +773,33 @@ TEST_F(WizardPathsTest, CancelDuringTheInstallationLetsItComplete) {
     ExpectOnePagePrinted();
 }
 
+// ---- the longest network name ----
+
+// The home network's name has the 32 bytes an SSID can have: read from the PC, it
+// fills the record's field without a terminator, and the printer joins it.
+TEST_F(WizardPathsTest, ThirtyTwoByteSsidIsReadFromThePcAndJoined) {
+    const char ssid[] = "Studio-Network-Of-32-Characters!";
+    static_assert(sizeof ssid - 1 == kGlxSsidSize);
+    plat::wlan::AccessPoint home;
+    home.ssid = ssid;
+    home.cipher = plat::wlan::kCipherWep40;
+    home.key = kHomeKey;
+    ASSERT_TRUE(plat::wlan::SetAccessPoints({home}));
+    plat::wlan::Radio radio = plat::wlan::RadioOf(kWifiAdapter);
+    radio.ssid = ssid;
+    radio.ssidLength = kGlxSsidSize;
+    ASSERT_TRUE(plat::wlan::SetRadio(kWifiAdapter, radio));
+    UseSystem("xpsp2", false);
+    PathCase c = kInfrastructureWithTheCable;
+    c.ssid = ssid;
+    ASSERT_TRUE(ShowWizard());
+    ASSERT_NO_FATAL_FAILURE(WalkToTheTest(c));
+    ExpectPassed("IDS_INFRA_INSTALL", true);
+    const GlxParam held = PrinterHolds();
+    EXPECT_EQ(std::string(held.wifiSSID, kGlxSsidSize), ssid);
+    EXPECT_EQ(held.channel, 10);  // the field after the SSID is the wizard's own
+    InstallAndExpectSuccess();
+    ExpectOnePagePrinted();
+}
+
 }  // namespace
