@@ -119,6 +119,7 @@ struct PathCase {
     BYTE networkType;
     bool written;
     int interfaceLine = -1;  // the line chosen on the interface page; -1: the one offered
+    int activeKey = 1;       // the key entry chosen on the expert WEP page
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.what; }
@@ -245,7 +246,7 @@ protected:
             case kWepParameterDialog:
                 Choose(kEncryptionList, wep ? 1 : 0);
                 if (wep) {
-                    Choose(kActiveKeyList, 0);
+                    Choose(kActiveKeyList, c.activeKey - 1);
                     Type(kKeyEdit, c.key);
                 }
                 break;
@@ -800,6 +801,40 @@ TEST_F(WizardPathsTest, ThirtyTwoByteSsidIsReadFromThePcAndJoined) {
     EXPECT_EQ(held.channel, 10);  // the field after the SSID is the wizard's own
     InstallAndExpectSuccess();
     ExpectOnePagePrinted();
+}
+
+// ---- a 128-bit key in another entry ----
+
+// The expert gives a 128-bit key as the third key: the record holds it in that
+// entry with that entry active, and the printer joins the access point that has it.
+TEST_F(WizardPathsTest, ExpertKeyOf128BitsInTheThirdEntryIsJoined) {
+    const char key[] = "Studio-Key-13";
+    plat::wlan::AccessPoint home;
+    home.ssid = kHomeSsid;
+    home.cipher = plat::wlan::kCipherWep104;
+    home.key = key;
+    ASSERT_TRUE(plat::wlan::SetAccessPoints({home}));
+    PathCase c{"expert",
+               "xpsp2",
+               false,
+               true,
+               false,
+               true,
+               key,
+               {kWelcome, kPlugUsb, kWifiParameterDialog, kWepParameterDialog, kIpParameterDialog,
+                kConnectionTest},
+               kHomeSsid,
+               GLX_NT_INFRASTRUCTURE,
+               true};
+    c.activeKey = 3;
+    ASSERT_TRUE(ShowWizard());
+    ASSERT_NO_FATAL_FAILURE(WalkToTheTest(c));
+    ExpectPassed("IDS_INFRA_INSTALL", true);
+    const GlxParam held = PrinterHolds();
+    EXPECT_EQ(held.wepKeySize, GLX_WEP_128);
+    EXPECT_EQ(held.activeKey, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.key128[2].key), 13), key);
+    ExpectUninterpretedBytesKept();
 }
 
 }  // namespace
