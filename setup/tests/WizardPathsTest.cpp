@@ -814,17 +814,11 @@ TEST_F(WizardPathsTest, ExpertKeyOf128BitsInTheThirdEntryIsJoined) {
     home.cipher = plat::wlan::kCipherWep104;
     home.key = key;
     ASSERT_TRUE(plat::wlan::SetAccessPoints({home}));
-    PathCase c{"expert",
-               "xpsp2",
-               false,
-               true,
-               false,
-               true,
-               key,
-               {kWelcome, kPlugUsb, kWifiParameterDialog, kWepParameterDialog, kIpParameterDialog,
-                kConnectionTest},
-               kHomeSsid,
-               GLX_NT_INFRASTRUCTURE,
+    PathCase c{"expert",  "xpsp2",
+               false,     true,
+               false,     true,
+               key,       {kWelcome, kPlugUsb, kWifi, kWep, kIp, kConnectionTest},
+               kHomeSsid, GLX_NT_INFRASTRUCTURE,
                true};
     c.activeKey = 3;
     ASSERT_TRUE(ShowWizard());
