@@ -290,6 +290,31 @@ TEST_F(WizmoraStartTest, SecondStartCallsTheFirstToTheFront) {
                   "CWizmoraApp::ExitInstance() : CreateProcess() failed. GetLastError() = 87\n"});
 }
 
+// The program itself, started while this process shows a window titled as the
+// wizard: it calls that window to the front and ends at once with 0.
+TEST_F(WizmoraStartTest, ProgramStartedTwiceEndsAtOnce) {
+    HWND mine = ::CreateWindowExA(0, "Static", kCaption, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(mine, nullptr);
+    std::string line = std::string("\"") + WIZMORA_PATH + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &si, &pi))
+        << ::GetLastError();
+    const DWORD waited = ::WaitForSingleObject(pi.hProcess, kPatience);
+    if (waited != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+    DWORD code = 1;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(plat::ForegroundRequests(mine), 1u);
+    ::DestroyWindow(mine);
+}
+
 // Without a network interface the user is told so and the wizard leaves through
 // its normal end: no sheet, the agent started again, the service restored.
 TEST_F(WizmoraStartTest, NoNetworkInterfaceEndsThroughTheNormalEnd) {
