@@ -71,8 +71,6 @@ public:
     // Starts "<command line> -DestroyAll", which ends every running status agent,
     // without waiting for it (a failure is logged).
     void StopVqAgent();
-    // The agent's command line as read at start; empty when it was not read.
-    const CString& GetVqAgentPath() const { return m_strVqAgentPath; }
 
 protected:
     std::unique_ptr<CStringTable> m_pStringTable;
