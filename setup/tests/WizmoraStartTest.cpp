@@ -236,7 +236,10 @@ TEST_F(WizmoraStartTest, AgentsAndWirelessServiceStoppedForTheWizard) {
             ASSERT_NE(app.m_pMainWnd, nullptr);
             EXPECT_EQ(app.m_pMainWnd->m_hWnd, sheet);
             EXPECT_EQ(::FindWindowA(nullptr, kCaption), sheet);
-            EXPECT_EQ(plat::RenderWindow(sheet).rfind(std::string("#32770 \"") + kCaption, 0), 0u);
+            // The sixteen pages as a wizard, on the first one.
+            const std::string shownSheet = plat::RenderWindow(sheet);
+            EXPECT_EQ(shownSheet.rfind(std::string("#32770 \"") + kCaption, 0), 0u) << shownSheet;
+            EXPECT_NE(shownSheet.find("wizard page 1/16"), std::string::npos) << shownSheet;
             PropSheet_PressButton(sheet, PSBTN_CANCEL);
         });
         EXPECT_FALSE(app.InitInstance());
