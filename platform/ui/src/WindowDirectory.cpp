@@ -34,7 +34,7 @@ struct Entry {
     uint64_t start;
     uint64_t order;  // larger: listed later
     uint32_t titleLen;
-    uint32_t pad;
+    uint32_t forwardRequests;  // SetForegroundWindow calls of other processes
     char16_t title[kListedTitleMax + 1];
 };
 static_assert(sizeof(Entry) == 560);
@@ -268,6 +268,25 @@ std::optional<ForeignWindow> FindOtherWindow(HWND h) {
     std::vector<ForeignWindow> found = Others(t, h);
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
+}
+
+bool RequestForeground(HWND h) {
+    Table* t = Shared();
+    if (!t || !h) return false;
+    TableLock lock(t);
+    Entry* e = FindEntryLocked(t, h);
+    if (!e) return false;
+    // Bounded: the count stops at its largest value.
+    if (e->forwardRequests != UINT32_MAX) ++e->forwardRequests;
+    return true;
+}
+
+uint32_t ForegroundRequestCount(HWND h) {
+    Table* t = Shared();
+    if (!t || !h) return 0;
+    TableLock lock(t);
+    Entry* e = FindEntryLocked(t, h);
+    return e ? e->forwardRequests : 0;
 }
 
 }  // namespace plat::ui

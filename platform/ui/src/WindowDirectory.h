@@ -4,7 +4,8 @@
 // The table is that of the root in force (a test may switch roots); windows
 // listed before a switch stay in the old root's table until destroyed. It gives
 // window handles that are unique across the root, and lists each process's
-// top-level windows with their owner thread, process and title. Windows of a
+// top-level windows with their owner thread, process and title, and how many
+// times another process asked to bring each to the foreground. Windows of a
 // process that has ended are dropped the next time the table is read, whether
 // or not it destroyed them.
 //
@@ -50,5 +51,10 @@ void SetListedTitle(HWND h, std::u16string_view title);
 std::vector<ForeignWindow> OtherProcessesWindows();
 // One listed window of another process that still runs.
 std::optional<ForeignWindow> FindOtherWindow(HWND h);
+// Counts a request to bring the listed window h to the foreground; false when h
+// is not listed. Its process reads the count to learn of it.
+bool RequestForeground(HWND h);
+// How many such requests the listed window h has had (0 when it is not listed).
+uint32_t ForegroundRequestCount(HWND h);
 
 }  // namespace plat::ui

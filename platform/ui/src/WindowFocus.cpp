@@ -1,5 +1,7 @@
 // Enabling windows, the foreground and active windows, and each thread's focus.
+#include "WindowDirectory.h"
 #include "WindowTable.h"
+#include "machine/Windows.h"
 #include "win32/errors.h"
 #include "win32/process.h"
 
@@ -39,6 +41,8 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    // Another process's window: the request is counted for that process to see.
+    if (hWnd && !Find(hWnd) && FindOtherWindow(hWnd)) return RequestForeground(hWnd) ? TRUE : FALSE;
     WindowPtr w = Get(hWnd);
     if (!w) return FALSE;
     State& s = S();
@@ -50,6 +54,12 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd) {
     ReorderLocked(s, *r, HWND_TOP);
     return TRUE;
 }
+
+namespace plat {
+
+unsigned ForegroundRequests(HWND hWnd) { return ui::ForegroundRequestCount(hWnd); }
+
+}  // namespace plat
 
 HWND WINAPI GetForegroundWindow(void) {
     State& s = S();

@@ -54,8 +54,26 @@ HWND FindIn(HWND parent, HWND after, const ClassKey& cls, const std::u16string* 
     return nullptr;
 }
 
+// Among the top-level windows, this process's come first, then those of the
+// root's other processes (the newest first), which are matched by title alone:
+// their class is not known here, so a search by class finds none of them.
 HWND FindWindowCommon(HWND parent, HWND after, const ClassKey& cls, const std::u16string* title) {
-    return FindIn(parent, after, cls, title);
+    const bool topLevel = !parent || parent == GetDesktopWindow();
+    const bool afterForeign = topLevel && after && !Find(after) && FindOtherWindow(after);
+    if (!afterForeign) {
+        HWND found = FindIn(parent, after, cls, title);
+        if (found || !topLevel || cls.valid) return found;
+        if (after && !Find(after)) return nullptr;  // `after` is no window at all
+    }
+    bool past = !afterForeign;
+    for (const ForeignWindow& w : OtherProcessesWindows()) {
+        if (!past) {
+            past = w.hwnd == after;
+            continue;
+        }
+        if (!title || Fold(w.title) == *title) return w.hwnd;
+    }
+    return nullptr;
 }
 
 std::vector<HWND> Descendants(HWND parent) {

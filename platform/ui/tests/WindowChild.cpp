@@ -11,6 +11,8 @@
 //                             kAskBack (sent): sends kDouble (lParam) to the window
 //                               wParam names and answers its answer + 1
 //                             kHang (sent): never answers
+//                             kAskForward (sent): how many times other processes
+//                               called it to the foreground
 //   vanish <title> <event>  once the event "<event>-go" is signalled, dies at once
 //                           without destroying its window (exit 3)
 //   leave <title> <event>   the same, but ends normally (exit 4)
@@ -21,6 +23,8 @@
 
 #include <windows.h>
 
+#include "machine/Windows.h"
+
 namespace {
 
 constexpr UINT kAdd = WM_APP + 1;
@@ -28,6 +32,7 @@ constexpr UINT kNote = WM_APP + 2;
 constexpr UINT kAskBack = WM_APP + 3;
 constexpr UINT kDouble = WM_APP + 4;
 constexpr UINT kHang = WM_APP + 5;
+constexpr UINT kAskForward = WM_APP + 6;
 
 HANDLE gEvent = nullptr;
 
@@ -46,6 +51,8 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                    1;
         case kHang:
             for (;;) pause();
+        case kAskForward:
+            return static_cast<LRESULT>(plat::ForegroundRequests(h));
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "machine/Clock.h"
+#include "machine/Windows.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr UINT kNote = WM_APP + 2;
 constexpr UINT kAskBack = WM_APP + 3;
 constexpr UINT kDouble = WM_APP + 4;
 constexpr UINT kHang = WM_APP + 5;
+constexpr UINT kAskForward = WM_APP + 6;
 constexpr UINT kCopyData = 0x004A;  // WM_COPYDATA: a pointer to the data
 
 // A generous bound on waits for the other process: never reached when things work.
@@ -113,6 +115,7 @@ void ExpectNoWindow(HWND h) {
         {"GetWindowTextLengthW", [](HWND w) -> DWORD { return GetWindowTextLengthW(w); }, true},
         {"PostMessageW", [](HWND w) -> DWORD { return PostMessageW(w, kNote, 0, 0); }, true},
         {"SendMessageW", [](HWND w) -> DWORD { return SendMessageW(w, kAdd, 1, 1); }, true},
+        {"SetForegroundWindow", [](HWND w) -> DWORD { return SetForegroundWindow(w); }, true},
     };
     for (const Case& c : cases) {
         SetLastError(0);
@@ -199,6 +202,52 @@ TEST(WindowsAcrossProcesses, FoundMessagedAndClosed) {
     ExpectNoWindow(h);
 }
 
+// Found by title after this process's own windows (a class name finds none of
+// them: their class is not known here); brought forward, the window's process
+// learns it from the root while this process's foreground stays as it was.
+TEST(WindowsAcrossProcesses, FoundByTitleAndCalledForward) {
+    Doubler mine;
+    ASSERT_NE(mine.hwnd, nullptr);
+    Child child("serve", "Child Window Four");
+    std::vector<HWND> titled = WindowsTitled(u"Child Window Four");
+    ASSERT_EQ(titled.size(), 1u);
+    HWND h = titled[0];
+    std::vector<HWND> statics = WindowsTitled(u"Child Window Four Static");
+    ASSERT_EQ(statics.size(), 1u);
+    struct Case {
+        const char* what;
+        HWND found;
+        HWND expected;
+    } cases[] = {
+        {"title", FindWindowW(nullptr, u"Child Window Four"), h},
+        {"title in 8-bit text, other case", FindWindowA(nullptr, "child window four"), h},
+        {"own window first", FindWindowW(nullptr, u"Doubler"), mine.hwnd},
+        {"class named", FindWindowW(u"CrossProcessChild", u"Child Window Four"), nullptr},
+        {"after the own window", FindWindowExW(nullptr, mine.hwnd, nullptr, u"Child Window Four"),
+         h},
+        {"after the other window", FindWindowExW(nullptr, h, nullptr, u"Child Window Four"),
+         nullptr},
+        {"after the other window, any title", FindWindowExW(nullptr, h, nullptr, nullptr), nullptr},
+        {"other window's second", FindWindowW(nullptr, u"Child Window Four Static"), statics[0]},
+        {"no such title", FindWindowW(nullptr, u"Child Window None"), nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
+
+    HWND foreground = GetForegroundWindow();
+    EXPECT_EQ(plat::ForegroundRequests(h), 0u);
+    EXPECT_TRUE(SetForegroundWindow(h));
+    EXPECT_TRUE(SetForegroundWindow(h));
+    EXPECT_EQ(plat::ForegroundRequests(h), 2u);
+    EXPECT_EQ(SendMessageW(h, kAskForward, 0, 0), 2);
+    EXPECT_EQ(plat::ForegroundRequests(statics[0]), 0u);
+    EXPECT_EQ(GetForegroundWindow(), foreground);
+
+    SendMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.Finish(), 5u);
+    EXPECT_EQ(FindWindowW(nullptr, u"Child Window Four"), nullptr);
+    EXPECT_EQ(plat::ForegroundRequests(h), 0u);
+}
+
 TEST(WindowsAcrossProcesses, EndedProcessesWindowsVanish) {
     // It ends without destroying its window: nothing of the window answers then,
     // whether the process died or ended normally.
@@ -214,6 +263,7 @@ TEST(WindowsAcrossProcesses, EndedProcessesWindowsVanish) {
         SetEvent(child.go);
         EXPECT_EQ(child.Finish(), code);
         EXPECT_EQ(WindowsTitled(wide).size(), 0u);
+        EXPECT_EQ(FindWindowW(nullptr, wide.c_str()), nullptr);
         ExpectNoWindow(h);
     }
 }

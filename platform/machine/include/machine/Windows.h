@@ -1,6 +1,7 @@
 // The windows as tests and the demo drive them from outside: system broadcasts
-// (device changes, power, settings, display, end of session) and a count of the
-// living windows for leak checks.
+// (device changes, power, settings, display, end of session), the requests of
+// other processes to bring a window forward, and a count of the living windows
+// for leak checks.
 #pragma once
 
 #include <vector>
@@ -32,6 +33,11 @@ PLATFORM_API BOOL SetClassAnsiProcedure(const WCHAR* className, WNDPROC procA);
 // That second procedure (null when the class has none), for a class that builds on
 // a control of the layer in both widths.
 PLATFORM_API WNDPROC GetClassAnsiProcedure(const WCHAR* className);
+
+// How many times the root's other processes have called SetForegroundWindow on
+// this top-level window (0 for a window they cannot see). Any process of the root
+// may ask, the window's own included, to learn that it was called to the front.
+PLATFORM_API unsigned ForegroundRequests(HWND hWnd);
 
 // Number of windows of this process (the desktop not counted).
 PLATFORM_API size_t WindowCount();

@@ -9,7 +9,9 @@
 // - Window handles are unique across the processes of the machine root. The
 //   top-level windows of the root's other processes are seen by EnumWindows (after
 //   this process's own, the newest first), IsWindow, GetWindowText(Length) (the
-//   title, cut to 259 characters) and GetWindowThreadProcessId, and reached by
+//   title, cut to 259 characters), GetWindowThreadProcessId and FindWindow(Ex)
+//   (after this process's own windows; by title alone, as their class is not
+//   known here: a search that names a class finds none of them), and reached by
 //   PostMessage, SendMessage, SendMessageTimeout and SendNotifyMessage with plain
 //   numbers: a system message whose parameters are pointers or texts (WM_SETTEXT,
 //   WM_GETTEXT, WM_COPYDATA, ...), and the layer's controls' own messages, are
@@ -19,8 +21,11 @@
 //   with ERROR_TIMEOUT; a window whose process has ended answers 0 with
 //   ERROR_INVALID_WINDOW_HANDLE at once, and its windows leave the list even when
 //   they were never destroyed.
-//   Nothing else reaches another process's windows (FindWindow, HWND_BROADCAST,
-//   the window's other attributes see only this process).
+//   SetForegroundWindow on such a window does not change this process's
+//   foreground: the request is counted in the root, where the window's process
+//   (or a test) reads it (plat::ForegroundRequests in machine/Windows.h).
+//   Nothing else reaches another process's windows (HWND_BROADCAST and the
+//   window's other attributes see only this process).
 // - There is no frame: a window's client area is its whole rectangle. Screen
 //   coordinates are the sum of the ancestors' positions. CW_USEDEFAULT gives (0, 0)
 //   and, for a top-level window, 640 x 480.
