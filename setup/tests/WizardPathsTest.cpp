@@ -7,9 +7,9 @@
 // printer installed on its port, and one page printed over its Wi-Fi port.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
