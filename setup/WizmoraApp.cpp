@@ -1,13 +1,37 @@
 #include "WizmoraApp.h"
 
+#include <afxdisp.h>
+#include <afxsock.h>
+
 #include <cctype>
 #include <new>
 
 #include "PrinterParameter.h"
+#include "SetupSheet.h"
 #include "StringTable.h"
+#include "WizardPages.h"
 #include "WizmoraLog.h"
 
 namespace {
+
+// Where the status agent is started at log-on, and the largest command line read.
+constexpr LPCSTR kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr LPCSTR kAgentValue = "VqAgent";
+constexpr DWORD kAgentPathMax = MAX_PATH;
+
+// Starts a command line without waiting for it; FALSE with the system's error.
+BOOL StartDetached(const CString& commandLine) {
+    STARTUPINFO startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    CString line = commandLine;  // CreateProcess may write into its command line
+    if (!::CreateProcess(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                         nullptr, nullptr, &startup, &process))
+        return FALSE;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return TRUE;
+}
 
 // Only the version file's first word is wanted; the rest of a long file is not read.
 constexpr UINT kVersionReadLimit = 1024;
@@ -112,3 +136,89 @@ BOOL CWizmoraApp::LoadStringTable() {
 }
 
 CWizmoraApp* GetWizmoraApp() { return dynamic_cast<CWizmoraApp*>(AfxGetApp()); }
+
+BOOL CWizmoraApp::InitInstance() {
+    AfxEnableControlContainer();
+    Enable3dControls();
+    if (!AfxSocketInit()) Log("CWizmoraApp::InitInstance() : AfxSocketInit() returns FALSE\n");
+
+    LoadStringTable();
+
+    // One wizard at a time: the one already running comes to the front instead.
+    if (HWND first = ::FindWindow(nullptr, GetText("Caption"))) {
+        ::SetForegroundWindow(first);
+        return FALSE;
+    }
+
+    if (RetrieveVqAgentPath()) StopVqAgent();
+
+    m_pPrinterParameter.reset(new CPrinterParameter(GetLanguage()));
+    m_SetupParams.SetCurrentIndex(0);
+    // Without a network interface the user has been told so; the wizard leaves
+    // through its normal end, which starts the agents again and restores the
+    // wireless configuration service.
+    if (m_pPrinterParameter->HasNoEquipment()) return FALSE;
+
+    {
+        CSetupSheet sheet(GetText("ProductName"), nullptr, 0);
+        CWizardPages pages;
+        pages.AddTo(sheet);
+        m_pMainWnd = &sheet;
+        sheet.SetWizardMode();
+        sheet.DoModal();
+        m_pMainWnd = nullptr;
+        // The pages go first, then the sheet, whose wizard control waits for an
+        // install thread still running (it writes the install result).
+    }
+    // The main window's end posted the quit message; no message loop follows, and
+    // a host that goes on running messages must not be ended by it.
+    MSG quit;
+    ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return FALSE;
+}
+
+int CWizmoraApp::ExitInstance() {
+    CString commandLine;
+    commandLine.Format("%s", static_cast<LPCSTR>(m_strVqAgentPath));
+    if (!StartDetached(commandLine))
+        Log("CWizmoraApp::ExitInstance() : CreateProcess() failed. GetLastError() = %d\n",
+            static_cast<int>(::GetLastError()));
+    m_pStringTable.reset();
+    m_pPrinterParameter.reset();
+    return CWinApp::ExitInstance();
+}
+
+BOOL CWizmoraApp::RetrieveVqAgentPath() {
+    m_strVqAgentPath.Empty();
+    HKEY key = nullptr;
+    LONG error = ::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &key);
+    if (error != ERROR_SUCCESS) {
+        Log("CWizmoraApp::RetrieveVqAgentPath() : RegOpenKeyEx() failed. GetLastError() = %d\n",
+            static_cast<int>(error));
+        return FALSE;
+    }
+    char path[kAgentPathMax + 1] = {};
+    DWORD type = 0;
+    DWORD size = kAgentPathMax;  // the last byte stays the text's end
+    error =
+        ::RegQueryValueEx(key, kAgentValue, nullptr, &type, reinterpret_cast<LPBYTE>(path), &size);
+    ::RegCloseKey(key);
+    // Only a text is a command line.
+    if (error == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ)
+        error = ERROR_INVALID_DATA;
+    if (error != ERROR_SUCCESS) {
+        Log("CWizmoraApp::RetrieveVqAgentPath() : RegQueryValueEx() failed. GetLastError() = %d\n",
+            static_cast<int>(error));
+        return FALSE;
+    }
+    m_strVqAgentPath = path;
+    return TRUE;
+}
+
+void CWizmoraApp::StopVqAgent() {
+    CString commandLine;
+    commandLine.Format("%s -DestroyAll", static_cast<LPCSTR>(m_strVqAgentPath));
+    if (!StartDetached(commandLine))
+        Log("CWizmoraApp::StopVqAgent() : CreateProcess() failed. GetLastError() = %d\n",
+            static_cast<int>(::GetLastError()));
+}

@@ -54,6 +54,26 @@ public:
     // The full path of "Wizmora.xml".
     static CString GetSetupParamsPath();
 
+    // The wizard's run: sockets and the application string table; a second start
+    // brings the first wizard (the window titled "Caption") to the front and ends;
+    // else the status agents are stopped, the printer model made (which stops the
+    // wireless configuration service) and the wizard sheet shown modally as the main
+    // window. Always FALSE: the program ends through ExitInstance once the sheet
+    // has closed (or at once without a network interface).
+    BOOL InitInstance() override;
+    // Starts the status agent again with its command line, deletes the string table
+    // and the printer model (the wireless configuration service comes back).
+    int ExitInstance() override;
+
+    // The status agent's command line: the value "VqAgent" of the machine's Run key
+    // (at most 260 characters). FALSE when it cannot be read (logged).
+    BOOL RetrieveVqAgentPath();
+    // Starts "<command line> -DestroyAll", which ends every running status agent,
+    // without waiting for it (a failure is logged).
+    void StopVqAgent();
+    // The agent's command line as read at start; empty when it was not read.
+    const CString& GetVqAgentPath() const { return m_strVqAgentPath; }
+
 protected:
     std::unique_ptr<CStringTable> m_pStringTable;
     CPrinterDescList m_SetupParams;
