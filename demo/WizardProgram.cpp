@@ -1,7 +1,8 @@
 // The set-up wizard Wizmora at work, run by the demo as a program of its own (the
 // wizard stands on the 8-bit framework). Set-up's files first: the wizard's string
 // tables in the product's data folder, "Wizmora.xml" naming the printer model and
-// the INF of its driver. Then the wizard runs three times on the emulated machine,
+// the INF of its driver. Then the wizard runs three times on the emulated machine as
+// the program runs it (the application's start with its modal sheet, then its end),
 // its pages driven by a script as a user would click through them and each page
 // shown as text:
 //   1. the standard infrastructure set-up with the USB cable: the printer's record
@@ -36,10 +37,8 @@
 #include "ParameterPageDialogs.h"
 #include "PhotoPrinter.h"
 #include "PrinterParameter.h"
-#include "SetupSheet.h"
 #include "Utility.h"
 #include "WifiLink.h"
-#include "WizardPages.h"
 #include "WizmoraApp.h"
 #include "WizmoraLog.h"
 #include "machine/Adapters.h"
@@ -178,24 +177,25 @@ bool SetUpNetwork() {
            plat::wlan::SetRadio(kAdapter, radio);
 }
 
-// A photo printer with its Wi-Fi module, plugged in over USB, with its factory
-// network record.
-std::unique_ptr<emu::PhotoPrinter> PlugPrinter(const char* port, const char* serial) {
+// A photo printer with its Wi-Fi module and its factory network record, plugged
+// in over USB on the port (none: the printer is only switched on).
+std::unique_ptr<emu::PhotoPrinter> StartPrinter(const char* port, const char* serial) {
     emu::PrinterConfig config;
-    config.usbPort = port;
+    if (port) config.usbPort = port;
     config.productId = 0x3C;
     config.serial = serial;
     config.wifi = true;
     config.bufferSize = 64 * 1024;
     auto printer = std::make_unique<emu::PhotoPrinter>(config);
     std::string error;
-    if (!printer->Start(&error) || printer->PlugIntoDeviceTree() != ERROR_SUCCESS) {
+    if (!printer->Start(&error) || (port && printer->PlugIntoDeviceTree() != ERROR_SUCCESS)) {
         std::printf("  cannot start the emulated printer: %s\n", error.c_str());
         return nullptr;
     }
     const emu::NetworkRecordBytes record = printer->NetworkRecord();
-    std::printf("  photo printer %s on %s, its factory record: ad hoc \"%s\", name %s\n", serial,
-                port, emu::RecordSsid(record).c_str(), emu::RecordNetbiosName2(record).c_str());
+    std::printf("  photo printer %s %s%s, its factory record: ad hoc \"%s\", name %s\n", serial,
+                port ? "on " : "without the USB cable", port ? port : "",
+                emu::RecordSsid(record).c_str(), emu::RecordNetbiosName2(record).c_str());
     return printer;
 }
 
@@ -209,10 +209,19 @@ std::string Joined() {
 
 // ---- what the user sees ----
 
-// One line of a rendering: "<class> #<id> "<text>" at (x,y) wxh[ state]".
-// Trimmed to what a user reads: windows without a text and without a state
-// (frames, pictures) and the positions are left out; a hidden window is left out
-// with everything beneath it.
+// Replaces every `from` in text by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A rendering (lines "<class> #<id> "<text>" at (x,y) wxh[ state]") trimmed to
+// what a user reads: the texts and states, each line break of a text shown as
+// " / ". Left out: hidden windows with everything beneath them, the positions,
+// pictures and the clip, windows without text or state, the sheet's buttons (its
+// own line names them with their states) and the line of the page's own window
+// (its controls stay).
 std::string Trimmed(const std::string& rendering) {
     std::string out;
     size_t hiddenIndent = std::string::npos;
@@ -229,23 +238,24 @@ std::string Trimmed(const std::string& rendering) {
             hiddenIndent = std::string::npos;
         }
         const size_t at = line.find(" at (");
-        const size_t size = at == std::string::npos ? at : line.find(' ', line.find(") ", at) + 2);
-        std::string state = size == std::string::npos ? "" : line.substr(size);
-        if (state.find(" hidden") == 0) {
+        if (at == std::string::npos) continue;
+        const size_t sizeEnd = line.find(' ', line.find(") ", at) + 2);
+        const std::string state = sizeEnd == std::string::npos ? "" : line.substr(sizeEnd + 1);
+        if (state.rfind("hidden", 0) == 0) {
             hiddenIndent = indent;
             continue;
         }
+        const std::string kind = line.substr(indent, line.find(' ', indent) - indent);
         const size_t quote = line.find('"');
-        std::string text = quote < at ? line.substr(quote, at - quote) : "";
-        if (text == "\"\"" && state.empty()) continue;
-        // The class and id say little to a user; the text and state are what shows.
-        std::string shown = line.substr(0, indent) + text + state;
-        if (text == "\"\"") shown = line.substr(0, indent) + state.substr(1);
-        for (size_t cr = shown.find("\r\n"); cr != std::string::npos; cr = shown.find("\r\n", cr))
-            shown.replace(cr, 2, " / ");
-        for (size_t lf = shown.find('\n'); lf != std::string::npos; lf = shown.find('\n', lf))
-            shown.replace(lf, 1, " / ");
-        out += "    | " + shown + "\n";
+        const std::string text = quote < at ? line.substr(quote, at - quote) : "\"\"";
+        const bool sheetButton = indent == 2 && kind == "Button";
+        const bool pageWindow = indent == 2 && kind == "#32770";
+        const bool picture =
+            state.find("bitmap") != std::string::npos || state.find("#164") != std::string::npos;
+        if (sheetButton || pageWindow || picture || (text == "\"\"" && state.empty())) continue;
+        std::string shown = text == "\"\"" ? state : state.empty() ? text : text + " " + state;
+        shown = Replaced(Replaced(Replaced(shown, "\\r\\n", " / "), "\\n\\n", " / "), "\\n", " / ");
+        out += "    | " + std::string(indent > 2 ? indent - 2 : 0, ' ') + shown + "\n";
     }
     return out;
 }
@@ -279,19 +289,26 @@ public:
     }
     void Pump() { plat::PumpDialogMessages(sheet_); }
 
-    // The page shown must be this one; it is shown as text under a heading.
-    bool Expect(UINT dialogId, const char* what) {
+    // The page shown must be this one; it is shown as text under a heading
+    // unless the script shows it once filled in.
+    bool Expect(UINT dialogId, const char* what, bool show = true) {
         Pump();
         if (ActiveId() != dialogId) {
             std::printf("    expected the page %u (%s), the sheet shows %u\n", dialogId, what,
                         ActiveId());
             return false;
         }
-        Show(what);
+        if (show) {
+            Show(what);
+        } else {
+            std::printf("  -- %s --\n", what);
+        }
         return true;
     }
-    void Show(const char* what) {
-        std::printf("  -- %s --\n%s", what, Trimmed(plat::RenderWindow(sheet_)).c_str());
+    // The sheet as text, under a heading when one is given.
+    void Show(const char* what = nullptr) {
+        if (what) std::printf("  -- %s --\n", what);
+        std::printf("%s", Trimmed(plat::RenderWindow(sheet_)).c_str());
         ShowPrompts();
     }
 
@@ -348,21 +365,11 @@ public:
 
     // The connection test's findings as the page shows them.
     void ShowTestOutcome() {
-        CString text;
-        Active()->GetDlgItemText(1071, text);
         auto* test = dynamic_cast<CConnectionTestDlg*>(Active());
         const UINT light = test ? test->GetLightShown() : 0;
-        std::printf("    light: %s; Next %s, Back %s\n",
-                    light == 165   ? "green"
-                    : light == 166 ? "orange"
-                                   : "red",
-                    ::IsWindowEnabled(::GetDlgItem(sheet_, ID_WIZNEXT)) ? "enabled" : "disabled",
-                    ::IsWindowEnabled(::GetDlgItem(sheet_, ID_WIZBACK)) ? "enabled" : "disabled");
-        std::string running(static_cast<LPCSTR>(text));
-        for (size_t at = running.find("\r\n"); at != std::string::npos;
-             at = running.find("\r\n", at))
-            running.replace(at, 2, "\n      ");
-        std::printf("    running text:\n      %s\n", running.c_str());
+        std::printf("    the light is %s\n", light == 165   ? "green"
+                                             : light == 166 ? "orange"
+                                                            : "red");
     }
 
     HWND Handle() const { return sheet_; }
@@ -412,26 +419,58 @@ void OnShown(HWND dialog) {
     g_inSheet = false;
 }
 
-// One run of the wizard as the program runs it: the application's printer model,
-// the modal sheet of its pages, driven by the script once it is up.
+// One run of the wizard as the program runs it: the application's start (its
+// modal sheet of the wizard's pages, driven by the script once it is up) and its
+// end.
 bool RunWizard(CWizmoraApp& app, SheetScript script) {
     std::fflush(stdout);
     g_script = std::move(script);
     g_scriptOk = false;
     plat::ResetPrompts();
-    app.SetPrinterParameter(new CPrinterParameter(app.GetLanguage()));
-    {
-        CWizardPages pages;
-        CSetupSheet sheet("Wizmora");
-        pages.AddTo(sheet);
-        sheet.SetWizardMode();
-        sheet.DoModal();
-    }
-    app.SetPrinterParameter(nullptr);
+    app.InitInstance();
+    app.ExitInstance();
     g_script = nullptr;
     std::fflush(stdout);
     return g_scriptOk;
 }
+
+// The status agent's start at log-on (the value "VqAgent" of the machine's Run
+// key), taken away while the wizard runs here: the wizard stops the agents at its
+// start and starts the agent again at its end, which would leave an agent running
+// on the demo's machine after the demo. Put back when the program ends.
+class AgentStartAside {
+public:
+    AgentStartAside() {
+        if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                           &key_) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        char value[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH, type = 0;
+        if (::RegQueryValueEx(key_, "VqAgent", nullptr, &type, reinterpret_cast<LPBYTE>(value),
+                              &size) == ERROR_SUCCESS &&
+            type == REG_SZ) {
+            value_ = value;
+            ::RegDeleteValue(key_, "VqAgent");
+        }
+    }
+    ~AgentStartAside() {
+        if (!key_) return;
+        if (value_)
+            ::RegSetValueEx(key_, "VqAgent", 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(value_->c_str()),
+                            static_cast<DWORD>(value_->size() + 1));
+        ::RegCloseKey(key_);
+    }
+    AgentStartAside(const AgentStartAside&) = delete;
+    AgentStartAside& operator=(const AgentStartAside&) = delete;
+
+private:
+    static constexpr LPCSTR kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    HKEY key_ = nullptr;
+    std::optional<std::string> value_;
+};
 
 // ---- the scripts ----
 
@@ -477,10 +516,10 @@ SheetScript InfrastructureScript(const char* key, bool pass) {
         sheet.Next();
         if (!sheet.Expect(IDD_PLUG_USB_LINE, "USB cable")) return false;
         sheet.Next();
-        if (!sheet.Expect(kSimpleWepParameterDialog, "encryption")) return false;
+        if (!sheet.Expect(kSimpleWepParameterDialog, "encryption", false)) return false;
         sheet.Choose(kEncryptionList, 1, "Encryption: WEP");
         sheet.Type(kKeyEdit, key, "Key");
-        sheet.Show("encryption, filled in");
+        sheet.Show();
         sheet.Next();
         if (!ConnectionTest(sheet, pass)) return false;
         if (pass) return Finish(sheet);
@@ -509,11 +548,13 @@ SheetScript PrintedSheetScript(const std::string& printerName) {
         sheet.Next();
         if (!sheet.Expect(IDD_PRINT_PARAMETER, "printed parameter sheet")) return false;
         sheet.Next();
-        if (!sheet.Expect(kNetbiosNameDialog, "printer name")) return false;
+        if (!sheet.Expect(kNetbiosNameDialog, "printer name", false)) return false;
         sheet.Type(kNetbios2Edit, printerName.c_str(), "Printer name");
+        sheet.Show();
         sheet.Next();
-        if (!sheet.Expect(kSimpleWifiParameterDialog, "network name")) return false;
+        if (!sheet.Expect(kSimpleWifiParameterDialog, "network name", false)) return false;
         sheet.Type(kSsidEdit, kFactoryNetwork, "Network name");
+        sheet.Show();
         sheet.Next();
         if (!sheet.Expect(kSimpleWepParameterDialog, "encryption")) return false;
         sheet.Choose(kEncryptionList, 0, "Encryption: none");
@@ -574,9 +615,10 @@ bool PrintAPage(const CString& printer, emu::PhotoPrinter& device) {
     return result == ERROR_SUCCESS && log && log->pagesEnded == 1;
 }
 
-void Unplug(std::unique_ptr<emu::PhotoPrinter>& printer) {
+// Unplugs the printer when it was plugged in and switches it off.
+void SwitchOff(std::unique_ptr<emu::PhotoPrinter>& printer, bool plugged = true) {
     if (!printer) return;
-    printer->UnplugFromDeviceTree();
+    if (plugged) printer->UnplugFromDeviceTree();
     printer->Stop();
     printer.reset();
 }
@@ -593,16 +635,18 @@ int main(int, char** argv) {
         "  the PC: one Wi-Fi adapter on %s; the home network \"%s\" uses a 64-bit WEP key\n",
         Joined().c_str(), kHomeNetwork);
 
+    // The application object, made once set-up's files are there (it reads
+    // "Wizmora.xml" when it is made).
     CWizmoraApp app;
     CString program(argv[0]);
     if (!AfxWinInit(::GetModuleHandle(nullptr), nullptr, program.GetBuffer(), SW_SHOWNORMAL))
         return 1;
-    app.LoadStringTable();
+    AgentStartAside agentStart;
     plat::OnDialogShown(OnShown);
     bool ok = true;
 
     std::printf("\n  1. Standard set-up with the USB cable, on the home network\n");
-    auto printer = PlugPrinter("USB001", "VQ0000000042");
+    auto printer = StartPrinter("USB001", "VQ0000000042");
     if (!printer) return 1;
     bool run = RunWizard(app, InfrastructureScript(kHomeKey, true));
     {
@@ -615,29 +659,27 @@ int main(int, char** argv) {
     run = run && ShowInstalled(app, &installed) && PrintAPage(installed, *printer);
     std::printf("  => the set-up with the cable %s\n", run ? "succeeded" : "FAILED");
     ok = ok && run;
-    Unplug(printer);
+    SwitchOff(printer);
 
     std::printf("\n  2. Standard set-up without the cable, from the printed parameter sheet\n");
     SetUpNetwork();
-    printer = PlugPrinter("USB002", "VQ0000000077");
+    printer = StartPrinter(nullptr, "VQ0000000077");
     if (!printer) return 1;
-    // The printer is not plugged in on this road: it only prints its sheet.
-    printer->UnplugFromDeviceTree();
     const std::string printerName = emu::RecordNetbiosName2(printer->NetworkRecord());
     run = RunWizard(app, PrintedSheetScript(printerName)) && ShowInstalled(app, &installed);
     std::printf("  => the set-up without the cable %s\n", run ? "succeeded" : "FAILED");
     ok = ok && run;
-    Unplug(printer);
+    SwitchOff(printer, false);
 
     std::printf("\n  3. The same set-up as 1 with a key that is not the network's\n");
     SetUpNetwork();
-    printer = PlugPrinter("USB003", "VQ0000000099");
+    printer = StartPrinter("USB003", "VQ0000000099");
     if (!printer) return 1;
     run = RunWizard(app, InfrastructureScript(kWrongKey, false));
     std::printf("  => the connection test %s\n",
                 run ? "failed, and the diagnosis named the cause" : "did not go as expected");
     ok = ok && run;
-    Unplug(printer);
+    SwitchOff(printer);
 
     plat::OnDialogShown({});
     std::printf("  wizard log: %s\n", static_cast<LPCSTR>(GetWizmoraLogPath()));
