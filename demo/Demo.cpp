@@ -140,7 +140,10 @@ int main() {
     // Its printers are its own, installed after that clean-up.
     stages[13].ok = demo::RunInstallStage();
     stages[14].ok = demo::RunMailStage();
-    // It installs printers of its own, after the installer actions' clean-up.
+    // It installs printers of its own, after the installer actions' clean-up. Its
+    // cable page goes on only with exactly one of the family's printers on USB: the
+    // printing stage's USB printer is unplugged first.
+    if (printers.usb) printers.usb->UnplugFromDeviceTree();
     stages[15].ok = demo::RunWizardStage();
     bool ok = true;
     for (const auto& stage : stages) {

@@ -100,22 +100,22 @@ bool SaveFile(const CString& path, const std::string& bytes) {
 }
 
 // Every string table shipped with the wizard, below the product's data folder
-// ("Wizmora\"), where the application and its pages look for them.
+// ("Wizmora\"), where the application and its pages look for them: the running
+// application's folder, so the application object must exist.
 bool InstallStringTables() {
-    const HMODULE self = ::GetModuleHandle(nullptr);
-    ::CreateDirectoryA(CUtility::GetDataProductPath("Wizmora", self), nullptr);
+    ::CreateDirectoryA(CUtility::GetDataProductPath("Wizmora"), nullptr);
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(WIZMORA_DATA_DIR)) {
         if (entry.path().extension() != ".StringTable") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const std::string name = "Wizmora\\" + entry.path().filename().string();
-        if (bytes.empty() || !SaveFile(CUtility::GetDataProductPath(name.c_str(), self), bytes))
+        if (bytes.empty() || !SaveFile(CUtility::GetDataProductPath(name.c_str()), bytes))
             return false;
         ++count;
     }
     std::printf("  %d string tables in %s\n", count,
-                static_cast<LPCSTR>(CUtility::GetDataProductPath("Wizmora", self)));
+                static_cast<LPCSTR>(CUtility::GetDataProductPath("Wizmora")));
     return count > 0;
 }
 
@@ -219,10 +219,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // A rendering (lines "<class> #<id> "<text>" at (x,y) wxh[ state]") trimmed to
 // what a user reads: the texts and states, each line break of a text shown as
 // " / ". Left out: hidden windows with everything beneath them, the positions,
-// pictures and the clip, windows without text or state, the sheet's buttons (its
-// own line names them with their states) and the line of the page's own window
-// (its controls stay).
-std::string Trimmed(const std::string& rendering) {
+// pictures and the clip, windows without text or state, and for a sheet its
+// buttons (its own line names them with their states) and the line of the page's
+// own window (its controls stay, as the sheet's).
+std::string Trimmed(const std::string& rendering, bool sheet) {
     std::string out;
     size_t hiddenIndent = std::string::npos;
     size_t start = 0;
@@ -248,14 +248,15 @@ std::string Trimmed(const std::string& rendering) {
         const std::string kind = line.substr(indent, line.find(' ', indent) - indent);
         const size_t quote = line.find('"');
         const std::string text = quote < at ? line.substr(quote, at - quote) : "\"\"";
-        const bool sheetButton = indent == 2 && kind == "Button";
-        const bool pageWindow = indent == 2 && kind == "#32770";
+        const bool sheetButton = sheet && indent == 2 && kind == "Button";
+        const bool pageWindow = sheet && indent == 2 && kind == "#32770";
         const bool picture =
             state.find("bitmap") != std::string::npos || state.find("#164") != std::string::npos;
         if (sheetButton || pageWindow || picture || (text == "\"\"" && state.empty())) continue;
         std::string shown = text == "\"\"" ? state : state.empty() ? text : text + " " + state;
         shown = Replaced(Replaced(Replaced(shown, "\\r\\n", " / "), "\\n\\n", " / "), "\\n", " / ");
-        out += "    | " + std::string(indent > 2 ? indent - 2 : 0, ' ') + shown + "\n";
+        const size_t shift = sheet && indent > 2 ? 2 : 0;
+        out += "    | " + std::string(indent - shift, ' ') + shown + "\n";
     }
     return out;
 }
@@ -308,7 +309,7 @@ public:
     // The sheet as text, under a heading when one is given.
     void Show(const char* what = nullptr) {
         if (what) std::printf("  -- %s --\n", what);
-        std::printf("%s", Trimmed(plat::RenderWindow(sheet_)).c_str());
+        std::printf("%s", Trimmed(plat::RenderWindow(sheet_), true).c_str());
         ShowPrompts();
     }
 
@@ -390,7 +391,8 @@ bool g_inSheet = false;
 // text, then "?" for the explanation, then OK.
 void ShowDiagnosis(HWND dialog) {
     auto* shown = dynamic_cast<CDiagnosticDlg*>(CWnd::FromHandlePermanent(dialog));
-    std::printf("  -- the diagnosis dialog --\n%s", Trimmed(plat::RenderWindow(dialog)).c_str());
+    std::printf("  -- the diagnosis dialog --\n%s",
+                Trimmed(plat::RenderWindow(dialog), false).c_str());
     std::printf("  [?]\n");
     plat::PressDialogButton(dialog, 1094);
     if (shown && shown->GetToolTip().IsShown()) {
@@ -630,10 +632,7 @@ int main(int, char** argv) {
     plat::SetSetting("version", "xpsp2");
     ResetOSVersionInfo();
     std::printf("  set-up's files:\n");
-    if (!InstallStringTables() || !WriteSetupParams() || !SetUpNetwork()) return 1;
-    std::printf(
-        "  the PC: one Wi-Fi adapter on %s; the home network \"%s\" uses a 64-bit WEP key\n",
-        Joined().c_str(), kHomeNetwork);
+    if (!WriteSetupParams()) return 1;
 
     // The application object, made once set-up's files are there (it reads
     // "Wizmora.xml" when it is made).
@@ -641,12 +640,16 @@ int main(int, char** argv) {
     CString program(argv[0]);
     if (!AfxWinInit(::GetModuleHandle(nullptr), nullptr, program.GetBuffer(), SW_SHOWNORMAL))
         return 1;
+    if (!InstallStringTables() || !SetUpNetwork()) return 1;
+    std::printf(
+        "  the PC: one Wi-Fi adapter on %s; the home network \"%s\" uses a 64-bit WEP key\n",
+        Joined().c_str(), kHomeNetwork);
     AgentStartAside agentStart;
     plat::OnDialogShown(OnShown);
     bool ok = true;
 
     std::printf("\n  1. Standard set-up with the USB cable, on the home network\n");
-    auto printer = StartPrinter("USB001", "VQ0000000042");
+    auto printer = StartPrinter("USB021", "VQ0000000042");
     if (!printer) return 1;
     bool run = RunWizard(app, InfrastructureScript(kHomeKey, true));
     {
@@ -673,7 +676,7 @@ int main(int, char** argv) {
 
     std::printf("\n  3. The same set-up as 1 with a key that is not the network's\n");
     SetUpNetwork();
-    printer = StartPrinter("USB003", "VQ0000000099");
+    printer = StartPrinter("USB023", "VQ0000000099");
     if (!printer) return 1;
     run = RunWizard(app, InfrastructureScript(kWrongKey, false));
     std::printf("  => the connection test %s\n",
