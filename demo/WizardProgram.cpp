@@ -507,16 +507,17 @@ bool ConnectionTest(SheetDriver& sheet, bool pass) {
     return true;
 }
 
-// Standard, infrastructure, with the cable; the key typed on the WEP page.
-SheetScript InfrastructureScript(const char* key, bool pass) {
-    return [key, pass](SheetDriver& sheet) {
-        if (!sheet.Expect(IDD_WELCOME, "welcome")) return false;
+// Standard, infrastructure, with the cable; the key typed on the WEP page. With
+// `brief` the pages before the WEP page, shown by an earlier run, are only named.
+SheetScript InfrastructureScript(const char* key, bool pass, bool brief) {
+    return [key, pass, brief](SheetDriver& sheet) {
+        if (!sheet.Expect(IDD_WELCOME, "welcome", !brief)) return false;
         sheet.Click(IDC_RADIO_SIMPLE, "Standard installation");
         sheet.Next();
-        if (!sheet.Expect(IDD_INSTALL_TYPE, "installation type")) return false;
+        if (!sheet.Expect(IDD_INSTALL_TYPE, "installation type", !brief)) return false;
         sheet.Click(IDC_RADIO_INFRA, "Infrastructure");
         sheet.Next();
-        if (!sheet.Expect(IDD_PLUG_USB_LINE, "USB cable")) return false;
+        if (!sheet.Expect(IDD_PLUG_USB_LINE, "USB cable", !brief)) return false;
         sheet.Next();
         if (!sheet.Expect(kSimpleWepParameterDialog, "encryption", false)) return false;
         sheet.Choose(kEncryptionList, 1, "Encryption: WEP");
@@ -540,7 +541,7 @@ SheetScript InfrastructureScript(const char* key, bool pass) {
 // printed parameter sheet.
 SheetScript PrintedSheetScript(const std::string& printerName) {
     return [printerName](SheetDriver& sheet) {
-        if (!sheet.Expect(IDD_WELCOME, "welcome")) return false;
+        if (!sheet.Expect(IDD_WELCOME, "welcome", false)) return false;
         sheet.Next();
         if (!sheet.Expect(IDD_INSTALL_TYPE, "installation type")) return false;
         sheet.Click(IDC_RADIO_ADHOC, "Ad hoc");
@@ -651,7 +652,7 @@ int main(int, char** argv) {
     std::printf("\n  1. Standard set-up with the USB cable, on the home network\n");
     auto printer = StartPrinter("USB021", "VQ0000000042");
     if (!printer) return 1;
-    bool run = RunWizard(app, InfrastructureScript(kHomeKey, true));
+    bool run = RunWizard(app, InfrastructureScript(kHomeKey, true, false));
     {
         const emu::NetworkRecordBytes record = printer->NetworkRecord();
         std::printf("  the printer's record now: \"%s\"; it is on the network at %s (name %s)\n",
@@ -678,7 +679,7 @@ int main(int, char** argv) {
     SetUpNetwork();
     printer = StartPrinter("USB023", "VQ0000000099");
     if (!printer) return 1;
-    run = RunWizard(app, InfrastructureScript(kWrongKey, false));
+    run = RunWizard(app, InfrastructureScript(kWrongKey, false, true));
     std::printf("  => the connection test %s\n",
                 run ? "failed, and the diagnosis named the cause" : "did not go as expected");
     ok = ok && run;
