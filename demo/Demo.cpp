@@ -20,6 +20,7 @@
 #include "PrintStage.h"
 #include "TrayAppletStage.h"
 #include "WifiStage.h"
+#include "WizardStage.h"
 #include "Strovel/Strovel.h"
 #include "machine/Root.h"
 #include "machine/Unicode.h"
@@ -117,7 +118,8 @@ int main() {
                   {"Wi-Fi library", false},
                   {"installer", false},
                   {"printer installation", false},
-                  {"mail", false}};
+                  {"mail", false},
+                  {"set-up wizard", false}};
     // The agent and the pages work on the printer that printed; without it they
     // have nothing to show.
     if (stages[0].ok) {
@@ -138,6 +140,11 @@ int main() {
     // Its printers are its own, installed after that clean-up.
     stages[13].ok = demo::RunInstallStage();
     stages[14].ok = demo::RunMailStage();
+    // It installs printers of its own, after the installer actions' clean-up. Its
+    // cable page goes on only with exactly one of the family's printers on USB: the
+    // printing stage's USB printer is unplugged first.
+    if (printers.usb) printers.usb->UnplugFromDeviceTree();
+    stages[15].ok = demo::RunWizardStage();
     bool ok = true;
     for (const auto& stage : stages) {
         if (!stage.ok) std::printf("\nThe %s stage failed.\n", stage.name);

@@ -383,6 +383,30 @@ TEST(Demo, RunsToTheEndShowingEachStage) {
         "  | \n"
         "  | Hello from the PC.\n",
         "the mail stage's program exited with 0",
+        // The set-up wizard by script: with the cable the printer's record is written
+        // over USB, the printer joins the home network, the test passes and a page is
+        // printed over Wi-Fi; without the cable the PC joins the printer's own
+        // network; with a wrong key the test fails and the diagnosis explains it.
+        "== Wizmora, the set-up wizard ==",
+        "    |   \"Standard installation (recommended)\" checked\n",
+        "  [Key: Tess1]\n",
+        "The printer is connected to the Wi-Fi network. / The computer gets its usual network "
+        "settings back. / The printer answers on the network: click Next to install it.",
+        "    the light is green\n",
+        "  the printer's record now: \"HomeNet\"; it is on the network at 127.0.0.",
+        "  installed: printer \"Tessaro Gamma WiFi\" on port VQ00000042 (present at the spooler)",
+        "printed; the printer received 1 page(s) over Wi-Fi at 127.0.0.",
+        "  => the set-up with the cable succeeded",
+        "    the PC's adapter is now on \"VQ-Setup\" (ad hoc, channel 10)",
+        "on port VQ00000077 (present at the spooler)",
+        "  => the set-up without the cable succeeded",
+        "    the light is red\n",
+        "  -- the diagnosis dialog --\n"
+        "    | \"Connection diagnosis\"",
+        "    |   \"The printer's encryption key is refused by the network.\"\n",
+        "    explanation: Check the WEP key and its format: they must be the network's.",
+        "  => the connection test failed, and the diagnosis named the cause",
+        "the set-up wizard's program exited with 0",
     };
     for (const char* line : expected)
         EXPECT_NE(output.find(line), std::string::npos) << "missing: " << line << "\n" << output;
