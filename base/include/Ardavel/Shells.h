@@ -28,7 +28,7 @@ public:
     virtual void run() {}
 
 private:
-    LONG state = 0;
+    [[maybe_unused]] LONG state = 0;
 };
 
 #define ARDAVEL_SHELL(name)                     \
