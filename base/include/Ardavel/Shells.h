@@ -55,7 +55,7 @@ public:
     ~_Node() override;
 
 private:
-    LONG first = 0;
+    [[maybe_unused]] LONG first = 0;
     LONG second = 0;
     LONG third = 0;
 };
