@@ -190,7 +190,8 @@ TEST_P(WireTable, StoresItsBytesAndLoadsThemBack) {
         EXPECT_EQ(loaded->GetType(), message->GetType());
         EXPECT_EQ(loaded->GetCode(), message->GetCode());
         ASSERT_NE(loaded->GetPayload(), nullptr);
-        EXPECT_EQ(typeid(*loaded->GetPayload()), *c.payload);
+        const auto& payload = *loaded->GetPayload();
+        EXPECT_EQ(typeid(payload), *c.payload);
     }
     if (c.roundTrip) {
         EXPECT_EQ(Encode(*loaded), c.bytes);
