@@ -56,8 +56,8 @@ public:
 
 private:
     [[maybe_unused]] LONG first = 0;
-    LONG second = 0;
-    LONG third = 0;
+    [[maybe_unused]] LONG second = 0;
+    [[maybe_unused]] LONG third = 0;
 };
 
 class ARDAVEL_API _MutableList : public _Object {

@@ -240,7 +240,8 @@ TEST(MessageCodec, FactoriesMakeTheTablesClasses) {
     for (const auto& [kind, type] : kinds) {
         std::unique_ptr<CDeviceMessage> message(CreateMessage(kind));
         ASSERT_NE(message, nullptr) << kind;
-        EXPECT_EQ(typeid(*message), *type);
+        const CDeviceMessage& created = *message;
+        EXPECT_EQ(typeid(created), *type);
         EXPECT_EQ(message->GetKind(), kind);
         EXPECT_EQ(message->GetType(), 255);
         EXPECT_EQ(message->GetCode(), 255);
@@ -257,7 +258,8 @@ TEST(MessageCodec, FactoriesMakeTheTablesClasses) {
     for (const auto& [key, type] : payloads) {
         std::unique_ptr<CMessagePayload> payload(CreatePayload(key));
         ASSERT_NE(payload, nullptr);
-        EXPECT_EQ(typeid(*payload), *type) << key;
+        const CMessagePayload& created = *payload;
+        EXPECT_EQ(typeid(created), *type) << key;
     }
 }
 
@@ -435,7 +437,8 @@ TEST(MessageCodec, LoadingReplacesTheOldPayload) {
     ASSERT_TRUE(Decode({0x04, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, message));
     EXPECT_EQ(message.GetType(), REBOOT);
     EXPECT_EQ(message.GetCode(), ACK);
-    EXPECT_EQ(typeid(*message.GetPayload()), typeid(CEmptyPayload));
+    const auto& payload = *message.GetPayload();
+    EXPECT_EQ(typeid(payload), typeid(CEmptyPayload));
 }
 
 }  // namespace
