@@ -15,7 +15,9 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -D
       -DSUITE_SANITIZE=ON -DSUITE_TESTS=ON -DSUITE_BENCH=ON -DSUITE_WERROR=ON \
       >/dev/null
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The SMTP client's classes are exported by two libraries built from the same
+# sources; a program that loads both has them twice, alike (sizes still checked).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Twice as many tests as cores: most of a test's time is spent waiting on its peers
 # (emulated devices, sockets, child processes), so the cores stay busy.
