@@ -12,7 +12,7 @@
 // The weights a font item names in XML, in the order of their stored values.
 // Of a fixed width: values read from files or passed by callers beyond the listed
 // ones (-1 for none, a form not known) stay values of the type, handled as unknown.
-enum TFontWeight : unsigned int {
+enum TFontWeight : int {
     fwDontCare = 0,
     fwThin = 1,
     fwExtraLight = 2,

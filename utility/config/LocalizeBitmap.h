@@ -8,7 +8,7 @@
 
 // Of a fixed width: values read from files or passed by callers beyond the listed
 // ones (-1 for none, a form not known) stay values of the type, handled as unknown.
-enum TBmpDrawingMode : unsigned int {
+enum TBmpDrawingMode : int {
     bdmNone = 0,
     bdmOne = 1,
     bdmTile = 2,

@@ -13,7 +13,7 @@ class CDictionaryItem;
 // The file form of CDictionary::LoadFromFile, LoadFromFileEx and StoreToFile.
 // Of a fixed width: values read from files or passed by callers beyond the listed
 // ones (-1 for none, a form not known) stay values of the type, handled as unknown.
-enum TDictionaryStream : unsigned int {
+enum TDictionaryStream : int {
     DS_ARCHIVE = 0,    // the framework archive
     DS_SEPARATED = 1,  // separated text
 };
@@ -21,7 +21,7 @@ enum TDictionaryStream : unsigned int {
 // What CDictionaryItem::Compare and CDictionary::SortBy order by.
 // Of a fixed width: values read from files or passed by callers beyond the listed
 // ones (-1 for none, a form not known) stay values of the type, handled as unknown.
-enum TDictionarySortFilter : unsigned int {
+enum TDictionarySortFilter : int {
     DSF_KEY = 0,
     DSF_VALUE = 1,
 };

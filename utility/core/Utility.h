@@ -50,7 +50,7 @@ enum TVirtualCtrlType {
 // The languages the library is localised in; their names are stored in files.
 // Of a fixed width: values read from files or passed by callers beyond the listed
 // ones (-1 for none, a form not known) stay values of the type, handled as unknown.
-enum TLocalizeLanguage : unsigned int {
+enum TLocalizeLanguage : int {
     llChineseS = 0,
     llChineseT = 1,
     llCzech = 2,
