@@ -23,7 +23,7 @@
 #include "MachineRoot.h"
 #include "Measure.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BENCH_ADDRESS_SANITIZER)
 // The sanitizer run-time's allocation interface (g++ ships no header for it).
 extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
@@ -38,7 +38,7 @@ using fwf::Bytes;
 
 constexpr std::uint32_t kDeviceType = 0x00010203;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BENCH_ADDRESS_SANITIZER)
 std::atomic<bool> counting{false};
 std::atomic<long long> liveBytes{0};
 std::atomic<long long> peakBytes{0};

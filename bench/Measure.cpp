@@ -39,7 +39,7 @@ std::atomic<long long> peakBytes{0};
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BENCH_ADDRESS_SANITIZER)
 extern "C" {
 void* malloc(size_t n) {
     void* p = __libc_malloc(n);

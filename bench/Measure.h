@@ -7,6 +7,16 @@
 
 #include <chrono>
 
+// Defined in a build with AddressSanitizer (g++ says so with __SANITIZE_ADDRESS__,
+// clang through __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define BENCH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BENCH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace bench {
 
 // Counting costs every allocation a size look-up and two atomic updates; it is on only
@@ -20,7 +30,7 @@ long long StopPeakCount();
 // must free only what it allocated.
 template <class Work>
 long long PeakOf([[maybe_unused]] Work&& work) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BENCH_ADDRESS_SANITIZER)
     return 0;  // nothing is counted: the run would only cost time
 #else
     StartPeakCount();

@@ -6,6 +6,13 @@ option(SUITE_WERROR "Warnings in our own code are errors (CI and developers' bui
 # optimised build never stops on a newer compiler's warning.
 function(suite_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The platform's application framework mirrors an interface whose virtual
+    # functions are overloaded by design (a control's Create beside the window's),
+    # which clang's -Wall reports in every source that includes it; g++'s -Wall
+    # does not include this warning.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
+  endif()
   if(SUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -231,9 +238,10 @@ function(suite_boundary_checks target)
     else()
       set(header "machine/Root.h")
     endif()
-    # Passes only on the header not being found, not on any other failure.
+    # Passes only on the header not being found, not on any other failure (g++
+    # and clang each word it their own way).
     set_tests_properties(${check} PROPERTIES
-      PASS_REGULAR_EXPRESSION "${header}: No such file or directory"
+      PASS_REGULAR_EXPRESSION "${header}: No such file or directory;'${header}' file not found"
       RESOURCE_LOCK build_tree
       LABELS boundary)
   endforeach()

@@ -447,12 +447,19 @@ int main(int argc, char** argv) {
 
     const bool kernels = ShowXmlKernels(saved);
     const bool named = ShowKernelObjectName();
-    const bool helpers =
-        ShowProductFolders() & ShowTodayPacked() & ShowSystemPerWindows() & ShowDebugFilterLogs();
+    // Each stage runs, in this order, whatever the one before it showed.
+    const bool folders = ShowProductFolders();
+    const bool today = ShowTodayPacked();
+    const bool perWindows = ShowSystemPerWindows();
+    const bool filterLogs = ShowDebugFilterLogs();
+    const bool helpers = folders && today && perWindows && filterLogs;
     const bool arrayed = demo::ShowArrayFile();
     const bool tasked = demo::ShowTask();
     const bool shared = demo::ShowSharedBlock();
-    const bool system = demo::ShowProcesses() & demo::ShowIniAndRegistry() & demo::ShowInputMask();
+    const bool processes = demo::ShowProcesses();
+    const bool iniAndRegistry = demo::ShowIniAndRegistry();
+    const bool inputMask = demo::ShowInputMask();
+    const bool system = processes && iniAndRegistry && inputMask;
     const bool probed = demo::ShowLanguageProbe();
     return xmlEqual && archiveEqual && kernels && named && helpers && arrayed && tasked && shared &&
                    system && probed

@@ -33,7 +33,7 @@ private:
     CString m_strLink;
     std::atomic<DWORD> m_dwResult{ERROR_IO_PENDING};
     HANDLE m_hCompletionEvent;
-    CPshConnection* m_pConnection;
+    [[maybe_unused]] CPshConnection* m_pConnection;  // kept as given; the thread does not call it
     CSMTPConnection* m_pSmtp;
     CPushMessage* m_pMessage;
     BOOL m_bConnected = FALSE;

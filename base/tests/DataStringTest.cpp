@@ -69,7 +69,8 @@ TEST(DataStringTest, ValueFormsAndAppending) {
     s.add(LONG(-7)).add(DWORD(1)).add(false).add(1.5f).add('!', 2);
     s += s;
     EXPECT_EQ(Text(s), "n-7#00000001false1.500000!!n-7#00000001false1.500000!!");
-    s = s;
+    const _DataString& self = s;
+    s = self;  // self-assignment
     EXPECT_EQ(s.get_length(), 54);
     s = s.getData() + 1;
     EXPECT_EQ(s.get_length(), 53);

@@ -68,7 +68,8 @@ TEST(WideStringTest, EmptyReleasesTheBufferAndReadsAsEmptyText) {
 
 TEST(WideStringTest, AssignmentAndAppendingIncludingItself) {
     _WideString s(u"abc");
-    s = s;
+    const _WideString& self = s;
+    s = self;  // self-assignment
     EXPECT_EQ(Text(s), u"abc");
     s = s.getData();
     EXPECT_EQ(Text(s), u"abc");

@@ -25,7 +25,7 @@ const std::map<int, int> kPageOfStep = {
     {0, 129}, {1, 144}, {2, 161},  {3, 160},  {4, 162},  {5, 159},  {6, 143},  {7, 157},
     {8, 151}, {9, 150}, {10, 142}, {11, 149}, {12, 147}, {13, 168}, {14, 169}, {15, 170}};
 constexpr int kWelcome = 129, kInstallType = 142, kInstallMode = 143, kSelectInterface = 169,
-              kConnectionTest = 150, kPlugUsb = 144, kWifiParameter = 161;
+              kPlugUsb = 144, kWifiParameter = 161;
 constexpr int kStartInstall = 24, kResultStep = 8;
 
 plat::net::Adapter MakeAdapter(const char* description, int number) {

@@ -10,7 +10,9 @@
 #include "Element.h"
 
 // The weights a font item names in XML, in the order of their stored values.
-enum TFontWeight {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones (-1 for none, a form not known) stay values of the type, handled as unknown.
+enum TFontWeight : int {
     fwDontCare = 0,
     fwThin = 1,
     fwExtraLight = 2,

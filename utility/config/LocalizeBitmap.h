@@ -6,7 +6,9 @@
 #include "Container.h"
 #include "Element.h"
 
-enum TBmpDrawingMode {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones (-1 for none, a form not known) stay values of the type, handled as unknown.
+enum TBmpDrawingMode : int {
     bdmNone = 0,
     bdmOne = 1,
     bdmTile = 2,

@@ -11,13 +11,17 @@
 class CDictionaryItem;
 
 // The file form of CDictionary::LoadFromFile, LoadFromFileEx and StoreToFile.
-enum TDictionaryStream {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones (-1 for none, a form not known) stay values of the type, handled as unknown.
+enum TDictionaryStream : int {
     DS_ARCHIVE = 0,    // the framework archive
     DS_SEPARATED = 1,  // separated text
 };
 
 // What CDictionaryItem::Compare and CDictionary::SortBy order by.
-enum TDictionarySortFilter {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones (-1 for none, a form not known) stay values of the type, handled as unknown.
+enum TDictionarySortFilter : int {
     DSF_KEY = 0,
     DSF_VALUE = 1,
 };

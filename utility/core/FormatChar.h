@@ -27,7 +27,7 @@ private:
     int VerifyChar(unsigned short character) const;
 
     unsigned short m_type;
-    int m_index;
+    [[maybe_unused]] int m_index;  // kept as given; nothing reads it
     int m_minimum;
     int m_maximum;
 };

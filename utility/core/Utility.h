@@ -48,7 +48,9 @@ enum TVirtualCtrlType {
 };
 
 // The languages the library is localised in; their names are stored in files.
-enum TLocalizeLanguage {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones (-1 for none, a form not known) stay values of the type, handled as unknown.
+enum TLocalizeLanguage : int {
     llChineseS = 0,
     llChineseT = 1,
     llCzech = 2,

@@ -28,6 +28,6 @@ public:
     static void XMLComTrace(LPCTSTR text);
 
 private:
-    int m_nInitialized = 1;  // kept for the layout; nothing reads it
+    [[maybe_unused]] int m_nInitialized = 1;  // kept for the layout; nothing reads it
     bool m_bReleaseComObject = false;
 };

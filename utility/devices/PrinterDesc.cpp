@@ -43,7 +43,9 @@ const LPCTSTR CPrinterDesc::kDefaultDependentFiles[6] = {_T("glimo.drv"),   _T("
 
 namespace {
 
+#ifndef PRINTER_DESC_WIZARD_FORM
 constexpr LPCTSTR kDefaultSupportedOS = _T("98,Me,XP,2K");
+#endif
 
 bool IsSeparator(TCHAR ch) { return ch == _T('\\') || ch == _T('/') || ch == _T(','); }
 

@@ -54,7 +54,7 @@ private:
     DWORD left();
     void refill();
 
-    LONG counter = 0;
+    [[maybe_unused]] LONG counter = 0;
     BYTE* buffer = nullptr;
     DWORD loaded = 0;
     DWORD consumed = 0;

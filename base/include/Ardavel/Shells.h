@@ -28,7 +28,7 @@ public:
     virtual void run() {}
 
 private:
-    LONG state = 0;
+    [[maybe_unused]] LONG state = 0;
 };
 
 #define ARDAVEL_SHELL(name)                     \
@@ -55,9 +55,9 @@ public:
     ~_Node() override;
 
 private:
-    LONG first = 0;
-    LONG second = 0;
-    LONG third = 0;
+    [[maybe_unused]] LONG first = 0;
+    [[maybe_unused]] LONG second = 0;
+    [[maybe_unused]] LONG third = 0;
 };
 
 class ARDAVEL_API _MutableList : public _Object {

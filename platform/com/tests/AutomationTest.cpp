@@ -35,10 +35,10 @@ TEST(Automation, VariantConversions) {
     VARIANT null;
     VariantInit(&null);
     null.vt = VT_NULL;
-    EXPECT_THROW(static_cast<_bstr_t>(_variant_t(null)), _com_error);
+    EXPECT_THROW((void)static_cast<_bstr_t>(_variant_t(null)), _com_error);
     EXPECT_EQ(12L, static_cast<long>(_variant_t(u"12")));
     EXPECT_TRUE(static_cast<bool>(_variant_t(u"true")));
-    EXPECT_THROW(static_cast<long>(_variant_t(u"x1")), _com_error);
+    EXPECT_THROW((void)static_cast<long>(_variant_t(u"x1")), _com_error);
 }
 
 TEST(Automation, BstrValueSemantics) {

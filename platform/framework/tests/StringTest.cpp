@@ -51,7 +51,8 @@ TEST(WIDTH_SUITE(CString), ValueSemantics) {
     b.ReleaseBuffer();
     EXPECT_CSTR(a, _T("shared"));
     EXPECT_CSTR(b, _T("SHared"));
-    a = a;                  // self-assignment keeps the text
+    const CString& self = a;
+    a = self;               // self-assignment keeps the text
     a = a.GetString() + 1;  // assignment from its own buffer
     EXPECT_CSTR(a, _T("hared"));
 }

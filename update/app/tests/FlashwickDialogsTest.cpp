@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr auto kWait = std::chrono::seconds(20);
-
 // Every key the dialogs show; its text is "T:" and the key.
 const char* const kKeys[] = {"AppTitle",
                              "TitleError",
@@ -84,7 +82,7 @@ void WriteTable() {
 
 // The program's side as the dialogs see it: a real proxy and loader; the update
 // sequence and the connection box are the application's, recorded here.
-class TestHost : public CFlashwickHost {
+class TestHost final : public CFlashwickHost {
 public:
     CDeviceProxy* GetDeviceProxy() override { return &proxy; }
     CFWFileLoader* GetFWFileLoader() override { return &loader; }

@@ -190,7 +190,8 @@ TEST_P(WireTable, StoresItsBytesAndLoadsThemBack) {
         EXPECT_EQ(loaded->GetType(), message->GetType());
         EXPECT_EQ(loaded->GetCode(), message->GetCode());
         ASSERT_NE(loaded->GetPayload(), nullptr);
-        EXPECT_EQ(typeid(*loaded->GetPayload()), *c.payload);
+        const auto& payload = *loaded->GetPayload();
+        EXPECT_EQ(typeid(payload), *c.payload);
     }
     if (c.roundTrip) {
         EXPECT_EQ(Encode(*loaded), c.bytes);
@@ -239,7 +240,8 @@ TEST(MessageCodec, FactoriesMakeTheTablesClasses) {
     for (const auto& [kind, type] : kinds) {
         std::unique_ptr<CDeviceMessage> message(CreateMessage(kind));
         ASSERT_NE(message, nullptr) << kind;
-        EXPECT_EQ(typeid(*message), *type);
+        const CDeviceMessage& created = *message;
+        EXPECT_EQ(typeid(created), *type);
         EXPECT_EQ(message->GetKind(), kind);
         EXPECT_EQ(message->GetType(), 255);
         EXPECT_EQ(message->GetCode(), 255);
@@ -256,7 +258,8 @@ TEST(MessageCodec, FactoriesMakeTheTablesClasses) {
     for (const auto& [key, type] : payloads) {
         std::unique_ptr<CMessagePayload> payload(CreatePayload(key));
         ASSERT_NE(payload, nullptr);
-        EXPECT_EQ(typeid(*payload), *type) << key;
+        const CMessagePayload& created = *payload;
+        EXPECT_EQ(typeid(created), *type) << key;
     }
 }
 
@@ -434,7 +437,8 @@ TEST(MessageCodec, LoadingReplacesTheOldPayload) {
     ASSERT_TRUE(Decode({0x04, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, message));
     EXPECT_EQ(message.GetType(), REBOOT);
     EXPECT_EQ(message.GetCode(), ACK);
-    EXPECT_EQ(typeid(*message.GetPayload()), typeid(CEmptyPayload));
+    const auto& payload = *message.GetPayload();
+    EXPECT_EQ(typeid(payload), typeid(CEmptyPayload));
 }
 
 }  // namespace

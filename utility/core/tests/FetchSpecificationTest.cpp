@@ -93,7 +93,8 @@ TEST(FetchSpecification, StartForgetsCopiesStandAlone) {
     copy.Start(_T("Colour=green"));
     EXPECT_TRUE(assigned.Search(&source));
     EXPECT_FALSE(copy.Search(&source));
-    assigned = assigned;
+    const CFetchSpecification& self = assigned;
+    assigned = self;  // self-assignment
     EXPECT_TRUE(assigned.Search(&source));
 }
 

@@ -149,7 +149,8 @@ TEST(IntList, DigitRunsInOrder) {
     CIntList other(_T("9"));
     other = list;
     EXPECT_EQ(other.ToString(), _T("3,1,2"));
-    other = other;
+    const CIntList& self = other;
+    other = self;  // self-assignment
     EXPECT_EQ(other.GetCount(), 3);
     EXPECT_EQ(CIntList().ToString(), _T(""));
 }

@@ -140,7 +140,7 @@ public:
 #define DECLARE_MESSAGE_MAP()                            \
 protected:                                               \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
-    virtual const AFX_MSGMAP* GetMessageMap() const;     \
+    const AFX_MSGMAP* GetMessageMap() const override;    \
                                                          \
 protected:
 

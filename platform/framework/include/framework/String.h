@@ -21,7 +21,7 @@
 #include "framework/AfxDef.h"
 
 template <typename T>
-class CStringT;
+class AFX_API CStringT;
 using CStringA = CStringT<char>;
 using CStringW = CStringT<WCHAR>;
 #ifdef UNICODE
