@@ -57,15 +57,32 @@ constexpr const WCHAR* kLanDriver = u"Tessaro Gamma";
 class CStepWnd : public CWnd {
 public:
     std::vector<std::function<void()>> m_steps;
+    // Holds the first scene back until it gives true or its time is up: the agent
+    // reaches its printers on threads of its own, which a loaded machine may run late.
+    std::function<bool()> m_ready;
+    DWORD m_readyMs = 20000;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TIMER && wParam == kRetryTimer) {
+            KillTimer(kRetryTimer);
+            PostMessage(WM_APP);
+            return 0;
+        }
         if (message == WM_TIMER) {
             KillTimer(1);
             ::PostQuitMessage(2);
             return 0;
         }
         if (message != WM_APP) return CWnd::WindowProc(message, wParam, lParam);
+        if (m_next == 0 && m_ready) {
+            if (m_waitedMs == 0) m_waitStart = ::GetTickCount();
+            m_waitedMs = ::GetTickCount() - m_waitStart + 1;
+            if (!m_ready() && m_waitedMs < m_readyMs) {
+                SetTimer(kRetryTimer, 50, nullptr);
+                return 0;
+            }
+        }
         if (m_next < m_steps.size()) {
             m_steps[m_next++]();
             if (m_next < m_steps.size())
@@ -77,7 +94,10 @@ protected:
     }
 
 private:
+    static constexpr UINT_PTR kRetryTimer = 2;
     size_t m_next = 0;
+    DWORD m_waitStart = 0;
+    DWORD m_waitedMs = 0;
 };
 
 void Indented(const std::string& text, const char* indent) {
@@ -402,6 +422,14 @@ bool RunAgent(emu::PhotoPrinter& usb, const std::string& usbPrinter, emu::PhotoP
     }
     monitor.PostMessage(WM_USER + 1, reinterpret_cast<WPARAM>(&applet), 0);
 
+    steps.m_ready = [&] {
+        for (const char* name : {usbPrinter.c_str(), kLanPrinter}) {
+            CDeviceControl* control = nullptr;
+            if (!monitor.m_printers.m_map.Lookup(name, control) || !control->IsConnected())
+                return false;
+        }
+        return true;
+    };
     bool ok = true;
     bool exitChosen = false;
     steps.m_steps = {

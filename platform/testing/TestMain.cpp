@@ -20,7 +20,7 @@
 #define SUITE_TEST_ADDRESS_SANITIZER 1
 #endif
 
-#ifdef SUITE_TEST_ADDRESS_SANITIZER
+#if defined(SUITE_TEST_ADDRESS_SANITIZER) && defined(__clang__)
 // The SMTP client's classes are exported, by design, both by Basewerk and by
 // Postrill, built from the same sources; a program that loads both has each
 // class twice, alike. clang's AddressSanitizer watches virtual tables too and
