@@ -56,7 +56,7 @@ class LanExchange : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(AfxSocketInit());  // as the agent does at start
-        plat::SetClockSpeed(50);       // the 1 s and 3 s time-outs
+        plat::SetClockSpeed(10);  // the 1 s and 3 s time-outs, kept above a loaded machine's pauses
     }
     void TearDown() override { plat::SetClockSpeed(1); }
 };

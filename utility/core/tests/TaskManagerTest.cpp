@@ -14,7 +14,9 @@
 namespace {
 
 // A generous bound on waits for the other process: never reached when things work.
-constexpr DWORD kPatience = 6000;
+// On the layer's clock, which some tests speed up twenty times: still six seconds
+// of real time for a child to start on a loaded machine.
+constexpr DWORD kPatience = 120000;
 const TCHAR kChildName[] = _T("BASEWERK_TASK_CHILD.EXE");
 
 // The helper program, started with a mode and a window title; ready once it
