@@ -106,6 +106,17 @@ IMPLEMENT_DYNAMIC(CWepPageBase, CSetupPropPage)
 
 CWepPageBase::CWepPageBase(UINT dialogId) : CSetupPropPage(dialogId) {}
 
+BOOL CWepPageBase::OnInitDialog() {
+    CSetupPropPage::OnInitDialog();
+    SetItemTextFromKey(kTitle, "IDS_STATIC_TITLE");
+    SetItemTextFromKey(kEncryptionLabel, "IDS_STATIC_CRYPT");
+    SetItemTextFromKey(kKeyLabel, "IDS_STATIC_KEYVALUE");
+    SetItemTextFromKey(kKeyFormatHint, "IDS_STATIC_FORMATINVALID");
+    static_cast<CEdit*>(GetDlgItem(kKeyEdit))->LimitText(kKeyMaxChars);
+    m_Encryption.SubclassDlgItem(kEncryptionList, this);
+    return TRUE;
+}
+
 CString CWepPageBase::GetKeyText() const {
     CString key;
     GetDlgItemText(kKeyEdit, key);
@@ -163,14 +174,8 @@ CWepParameter::CWepParameter() : CWepPageBase(kWepParameterDialog) {}
 
 BOOL CWepParameter::OnInitDialog() {
     CWepPageBase::OnInitDialog();
-    SetItemTextFromKey(kTitle, "IDS_STATIC_TITLE");
-    SetItemTextFromKey(kEncryptionLabel, "IDS_STATIC_CRYPT");
     SetItemTextFromKey(kAuthenticationLabel, "IDS_STATIC_AUTHENTICATION");
     SetItemTextFromKey(kActiveKeyLabel, "IDS_STATIC_ACTIVEKEY");
-    SetItemTextFromKey(kKeyLabel, "IDS_STATIC_KEYVALUE");
-    SetItemTextFromKey(kKeyFormatHint, "IDS_STATIC_FORMATINVALID");
-    static_cast<CEdit*>(GetDlgItem(kKeyEdit))->LimitText(kKeyMaxChars);
-    m_Encryption.SubclassDlgItem(kEncryptionList, this);
     m_Authentication.SubclassDlgItem(kAuthenticationList, this);
     m_ActiveKey.SubclassDlgItem(kActiveKeyList, this);
     return TRUE;
@@ -234,13 +239,7 @@ CSimpleWepParameter::CSimpleWepParameter() : CWepPageBase(kSimpleWepParameterDia
 
 BOOL CSimpleWepParameter::OnInitDialog() {
     CWepPageBase::OnInitDialog();
-    SetItemTextFromKey(kTitle, "IDS_STATIC_TITLE");
     SetItemTextFromKey(kText, "IDS_STATIC_TEXT");
-    SetItemTextFromKey(kEncryptionLabel, "IDS_STATIC_CRYPT");
-    SetItemTextFromKey(kKeyLabel, "IDS_STATIC_KEYVALUE");
-    SetItemTextFromKey(kKeyFormatHint, "IDS_STATIC_FORMATINVALID");
-    static_cast<CEdit*>(GetDlgItem(kKeyEdit))->LimitText(kKeyMaxChars);
-    m_Encryption.SubclassDlgItem(kEncryptionList, this);
     if (m_ToolTip.Create(this)) {
         m_ToolTip.AddTool(GetDlgItem(kEncryptionList), GetText("IDS_TOOLTIP_ENCRYPTIONTYPE"));
         m_ToolTip.AddTool(GetDlgItem(kKeyEdit), GetText("IDS_TOOLTIP_ENCRYPTIONKEY"));

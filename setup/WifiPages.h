@@ -31,6 +31,9 @@ class CWepPageBase : public CSetupPropPage {
     DECLARE_DYNAMIC(CWepPageBase)
 public:
     explicit CWepPageBase(UINT dialogId);
+    // The title, the encryption and key labels, the key's limit and the
+    // encryption list.
+    BOOL OnInitDialog() override;
 
 protected:
     // Shows the key's format in the hint; Back and Next for a valid key, Back
