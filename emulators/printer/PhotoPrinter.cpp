@@ -18,6 +18,7 @@
 #include "machine/Clock.h"
 #include "machine/Devices.h"
 #include "machine/Root.h"
+#include "SocketClaim.h"
 
 namespace emu {
 
@@ -360,6 +361,14 @@ bool PhotoPrinter::Start(std::string* error) {
         // alone; so are they.
         std::string folder = plat::RootPath() + "/devices";
         plat::MakeOwnerFolder(folder);
+        // The port's sockets are this printer's only while no other printer serves
+        // them; an earlier printer's, left when it ended, are taken over.
+        usbClaimFd_ = ClaimSocketPath(UsbSocketPath());
+        if (usbClaimFd_ < 0) {
+            return fail(errno == EWOULDBLOCK ? "USB port " + config_.usbPort +
+                                                   " is in use by another emulated printer"
+                                             : ErrnoText(("claim " + UsbSocketPath()).c_str()));
+        }
         auto listenOn = [&](const std::string& path, int* fd, std::string* bound) {
             sockaddr_un addr{};
             addr.sun_family = AF_UNIX;
@@ -445,6 +454,7 @@ void PhotoPrinter::Stop() {
     usbPath_.clear();
     if (!controlPath_.empty()) unlink(controlPath_.c_str());
     controlPath_.clear();
+    ReleaseSocketClaim(&usbClaimFd_);
     boundTcpPort_ = 0;
     boundLprPort_ = 0;
     started_ = false;

@@ -348,6 +348,7 @@ private:
     int lprFd_ = -1;
     uint16_t boundLprPort_ = 0;
     int controlFd_ = -1;
+    int usbClaimFd_ = -1;  // the claim on the USB port's sockets (SocketClaim.h)
     std::string usbPath_;
     std::string controlPath_;
     uint16_t boundTcpPort_ = 0;

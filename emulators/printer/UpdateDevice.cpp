@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "machine/Root.h"
+#include "SocketClaim.h"
 
 namespace emu {
 
@@ -71,6 +72,12 @@ bool UpdateDevice::Start(std::string* error) {
         addr.sun_family = AF_UNIX;
         if (path.size() >= sizeof(addr.sun_path)) return fail("socket path too long: " + path);
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        claimFd_ = ClaimSocketPath(path);
+        if (claimFd_ < 0) {
+            return fail(errno == EWOULDBLOCK ? "update port " + ports_.updatePort +
+                                                   " is in use by another emulated device"
+                                             : ErrnoText("claim " + path));
+        }
         listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listenFd_ < 0) return fail(ErrnoText("socket"));
         unlink(path.c_str());  // a stale socket of an earlier device on the port
@@ -101,6 +108,7 @@ void UpdateDevice::Stop() {
     }
     if (!listenPath_.empty()) unlink(listenPath_.c_str());
     listenPath_.clear();
+    ReleaseSocketClaim(&claimFd_);
     serialPeer_.Close();
     started_ = false;
 }

@@ -123,6 +123,7 @@ private:
     std::vector<std::string> pluggedUpdate_;
     plat::SerialPortPeer serialPeer_;
     int listenFd_ = -1;
+    int claimFd_ = -1;  // the claim on the update socket (SocketClaim.h)
     std::string listenPath_;
     int updateFd_ = -1;  // the host connection being served
     uint32_t updateClosed_ = 0;

@@ -107,6 +107,42 @@ TEST(EmulatorProcess, ServesTheUsbSocketAndStopsOnSigterm) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A USB port is one printer's: a second emulator on a port that a running one serves
+// is refused and leaves the first reachable; the socket of one that was killed is
+// taken over.
+TEST(EmulatorProcess, RefusesAUsbPortAnotherPrinterServes) {
+    EmulatorProcess first;
+    ASSERT_TRUE(first.Start({"--usb", "USB006", "--serial", "FIRST-1"}));
+    std::string path = Field(first.ReadLine(), "usb");
+    ASSERT_FALSE(path.empty());
+    for (std::vector<std::string> args : {std::vector<std::string>{"--usb", "USB006"},
+                                          {"--usb", "USB006", "--tcp", "0", "--plug"}}) {
+        EmulatorProcess second;
+        ASSERT_TRUE(second.Start(args, true));
+        EXPECT_EQ(second.ReadLine(),
+                  "photo-printer-emulator: USB port USB006 is in use by another emulated printer");
+        second.CloseInput();
+        EXPECT_EQ(second.WaitExit(), 1);
+    }
+    TestClient client;
+    ASSERT_TRUE(client.ConnectUnix(path));
+    ASSERT_TRUE(client.Send(StatusRequest()));
+    EXPECT_EQ(RecordOfReply(client.ReadReply()).substr(8, 7), "FIRST-1");
+    client.Close();
+
+    ASSERT_EQ(kill(first.Pid(), SIGKILL), 0);
+    first.WaitExit();
+    ASSERT_TRUE(std::filesystem::exists(path));  // left behind
+    EmulatorProcess next;
+    ASSERT_TRUE(next.Start({"--usb", "USB006", "--serial", "NEXT-1"}));
+    EXPECT_EQ(Field(next.ReadLine(), "usb"), path);
+    ASSERT_TRUE(client.ConnectUnix(path));
+    ASSERT_TRUE(client.Send(StatusRequest()));
+    EXPECT_EQ(RecordOfReply(client.ReadReply()).substr(8, 6), "NEXT-1");
+    next.CloseInput();
+    EXPECT_EQ(next.WaitExit(), 0);
+}
+
 // The demo's way: the emulator process plugs itself into the tree, and this process
 // finds its interface and asks it for its status through the device.
 TEST(EmulatorProcess, PluggedIntoTheDeviceTreeWhileItRuns) {
