@@ -18,12 +18,41 @@
 #include "CancelSignal.h"
 #include "SpoolCore.h"
 #include "machine/Root.h"
+#include "plat/Errno.h"
 
 namespace plat::spool {
 namespace {
 
 void AddHolderLocked(sqlite3* db);
 void SweepLocked(sqlite3* db);
+
+// A failure of the queue's database as the system's error: what the file system
+// said when it said something (a folder that cannot be written is access denied,
+// not a lack of memory).
+DWORD ErrorOfSqlite(int code, int systemError) {
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return ERROR_ACCESS_DENIED;
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+            if (systemError) return ErrnoToWin32(systemError);
+            return (code & 0xff) == SQLITE_CANTOPEN ? ERROR_OPEN_FAILED : ERROR_WRITE_FAULT;
+        case SQLITE_FULL:
+            return ERROR_DISK_FULL;
+        case SQLITE_NOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return ERROR_BUSY;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return ERROR_FILE_CORRUPT;
+        default:
+            return ERROR_GEN_FAILURE;
+    }
+}
 
 class JobDatabase {
 public:
@@ -35,18 +64,28 @@ public:
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
         root_ = root;
-        MakeOwnerFolder(root + "/spool");
+        if (!MakeOwnerFolder(root + "/spool")) {
+            openError_ = ErrnoToWin32(errno);
+            return nullptr;
+        }
         // Made the owner's alone before the database library makes it (and its
-        // journals, which take the database's mode) as the umask says.
+        // journals, which take the database's mode) as the umask says. A file that
+        // exists but cannot be written still opens, for reading.
         std::string path = root + "/spool/jobs.db";
-        if (int fd = OpenOwnerFile(path, O_RDWR); fd >= 0) close(fd);
-        if (sqlite3_open_v2(path.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
+        int made = OpenOwnerFile(path, O_RDWR);
+        int madeError = made < 0 ? errno : 0;
+        if (made >= 0) close(made);
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            openError_ = madeError ? ErrnoToWin32(madeError)
+                                   : ErrorOfSqlite(rc, db_ ? sqlite3_system_errno(db_) : 0);
             sqlite3_close(db_);
             db_ = nullptr;
             return nullptr;
         }
+        openError_ = ERROR_SUCCESS;
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         // A commit is not flushed to the disk: the queue stays whole after a crash of
@@ -68,16 +107,26 @@ public:
         return db_;
     }
     std::mutex& Lock() { return mutex_; }
+    // Why the last Get() gave no database.
+    DWORD OpenError() const { return openError_; }
 
 private:
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::string root_;
+    DWORD openError_ = ERROR_SUCCESS;
 };
 
 JobDatabase& Database() {
     static JobDatabase* db = new JobDatabase;
     return *db;
+}
+
+// Why the last call on the database (or the opening of it) failed; the caller holds
+// the database's lock.
+DWORD FailureLocked(sqlite3* db) {
+    if (!db) return Database().OpenError();
+    return ErrorOfSqlite(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
 }
 
 // A prepared statement, finalized on scope exit.
@@ -155,7 +204,7 @@ std::string DataPath(const std::string& root, DWORD id) {
 DWORD RemoveLocked(sqlite3* db, DWORD id) {
     Statement s(db, "DELETE FROM jobs WHERE id = ?1");
     s.Bind(1, id);
-    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    if (s.Step() != SQLITE_DONE) return FailureLocked(db);
     bool removed = sqlite3_changes(db) != 0;
     if (removed) SignalCancel();
     std::error_code ec;
@@ -236,7 +285,7 @@ DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId, JobClaim* cla
                 " notify, status, priority, seq, total_pages, pages_printed, size, submitted)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
                 " (SELECT IFNULL(MAX(seq), 0) + 1 FROM jobs), 0, 0, 0, ?10)");
-    if (!s) return ERROR_NOT_ENOUGH_MEMORY;
+    if (!s) return FailureLocked(db);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     s.Bind(1, job.printer).Bind(2, job.machine).Bind(3, job.user).Bind(4, job.document);
@@ -248,11 +297,11 @@ DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId, JobClaim* cla
     // exists, so neither a reader nor a sweep of another process can catch it
     // half made.
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return ERROR_NOT_ENOUGH_MEMORY;
+        return FailureLocked(db);
     DWORD id = 0;
     DWORD rc = ERROR_SUCCESS;
     if (s.Step() != SQLITE_DONE) {
-        rc = ERROR_NOT_ENOUGH_MEMORY;
+        rc = FailureLocked(db);
     } else {
         id = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
         // Only a claim really held makes the job this process's: a job that names
@@ -260,17 +309,17 @@ DWORD CreateJob(const JobRecord& job, bool spooling, DWORD* jobId, JobClaim* cla
         if (claim && claim->TryTake(id) == ClaimResult::Taken) {
             Statement held(db, "UPDATE jobs SET holder = ?1 WHERE id = ?2");
             held.Bind(1, static_cast<sqlite3_int64>(getpid())).Bind(2, id);
-            if (held.Step() != SQLITE_DONE) rc = ERROR_NOT_ENOUGH_MEMORY;
+            if (held.Step() != SQLITE_DONE) rc = FailureLocked(db);
         }
         // The data file exists from the start, so a reader never misses it.
         int fd = OpenOwnerFile(DataPath(RootPath(), id), O_WRONLY | O_TRUNC);
         if (fd >= 0)
             close(fd);
         else if (rc == ERROR_SUCCESS)
-            rc = ERROR_CANNOT_MAKE;
+            rc = ErrnoToWin32(errno);
     }
     if (rc == ERROR_SUCCESS && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        rc = ERROR_NOT_ENOUGH_MEMORY;
+        rc = FailureLocked(db);
     if (rc != ERROR_SUCCESS) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (claim) claim->Release();
@@ -288,10 +337,11 @@ DWORD AppendJobData(DWORD jobId, const void* data, size_t size) {
     std::lock_guard<std::mutex> guard(Database().Lock());
     sqlite3* db = Database().Get();
     int fd = OpenOwnerFile(DataPath(RootPath(), jobId), O_WRONLY | O_APPEND);
-    FILE* f = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+    if (fd < 0) return ErrnoToWin32(errno);
+    FILE* f = fdopen(fd, "ab");
     if (!f) {
-        if (fd >= 0) close(fd);
-        return ERROR_INVALID_PARAMETER;
+        close(fd);
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
     size_t written = size ? fwrite(data, 1, size, f) : 0;
     bool ok = fclose(f) == 0 && written == size;
@@ -308,7 +358,7 @@ DWORD SetJobFields(const JobRecord& job) {
                 " priority = ?5, total_pages = ?6, pages_printed = ?7 WHERE id = ?8");
     s.Bind(1, job.user).Bind(2, job.document).Bind(3, job.statusText).Bind(4, job.status);
     s.Bind(5, job.priority).Bind(6, job.totalPages).Bind(7, job.pagesPrinted).Bind(8, job.id);
-    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    if (s.Step() != SQLITE_DONE) return FailureLocked(Database().Get());
     if (!sqlite3_changes(Database().Get())) return ERROR_INVALID_PARAMETER;
     if (job.status & kCancelBits) SignalCancel();
     return ERROR_SUCCESS;
@@ -327,7 +377,7 @@ DWORD ChangeJob(DWORD jobId, const JobChange& change) {
     if (change.pagesPrinted) s.Bind(3, *change.pagesPrinted);
     if (change.statusText) s.Bind(4, *change.statusText);
     if (change.held) s.Bind(5, *change.held ? static_cast<sqlite3_int64>(getpid()) : 0);
-    if (s.Step() != SQLITE_DONE) return ERROR_NOT_ENOUGH_MEMORY;
+    if (s.Step() != SQLITE_DONE) return FailureLocked(db);
     if (!sqlite3_changes(db)) return ERROR_INVALID_PARAMETER;
     if (change.set & kCancelBits) SignalCancel();
     return ERROR_SUCCESS;

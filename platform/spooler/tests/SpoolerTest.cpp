@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -645,6 +648,74 @@ TEST_F(Spooler, ADamagedRegistryIsReportedAsSuch) {
     EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Nobody"), &opened, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
     Remove(h);
+}
+
+// Permission bits bind this thread as they bind any user while the object lives: the
+// right of the root user (as tests run) to pass them by is set aside for this thread
+// alone, and given back at the end.
+class PermissionBitsApply {
+public:
+    PermissionBitsApply() {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~PermissionBitsApply() { syscall(SYS_capset, &header_, saved_); }
+    PermissionBitsApply(const PermissionBitsApply&) = delete;
+    PermissionBitsApply& operator=(const PermissionBitsApply&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+};
+
+// A root whose job queue cannot be written is reported as what it is, never as a lack
+// of memory: the caller's message then names the real cause.
+TEST_F(Spooler, AQueueThatCannotBeWrittenIsReportedAsSuch) {
+    const std::string home = plat::RootPath();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a folder that cannot be written",
+         [](const std::string& spool) {
+             std::filesystem::create_directory(spool);
+             chmod(spool.c_str(), 0500);
+         },
+         ERROR_ACCESS_DENIED},
+        {"a file in the folder's place",
+         [](const std::string& spool) { std::ofstream(spool) << "not a folder"; },
+         ERROR_PATH_NOT_FOUND},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = home + "/spoilt-queue-" + std::to_string(++serial);
+        std::filesystem::create_directories(root);
+        setenv("PLATFORM_ROOT", root.c_str(), 1);
+        plat::ResetRootCache();
+        SetUpTestSuite();
+        HANDLE h = Add(u"Spoilt");
+        ASSERT_NE(h, nullptr);
+        c.spoil(root + "/spool");
+        DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+        DWORD id = 0, error = 0;
+        {
+            PermissionBitsApply bits;
+            SetLastError(0);
+            EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+            error = GetLastError();
+            SetLastError(plat::spool::AddJob(u"Spoilt", u"doc", u"RAW", "x", 1, &id));
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_TRUE(ClosePrinter(h));
+        setenv("PLATFORM_ROOT", home.c_str(), 1);
+        plat::ResetRootCache();
+    }
 }
 
 // The second process, run by CrossProcess below on the same machine root.

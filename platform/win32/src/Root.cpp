@@ -156,15 +156,24 @@ DWORD CurrentSession() {
 
 bool MakeOwnerFolder(const std::string& path) {
     struct stat st {};
-    if (path.empty()) return false;
-    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    // Something else of that name is no folder: the caller learns why from errno.
+    auto isFolder = [&st] {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    };
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (::stat(path.c_str(), &st) == 0) return isFolder();
     // The missing folders from the top down, each made the owner's alone.
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) break;
     }
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && isFolder();
 }
 
 int OpenOwnerFile(const std::string& path, int flags) {

@@ -43,7 +43,8 @@ PLATFORM_API DWORD CurrentSession();
 // are made 0700 and files 0600, so no other user of the host opens, reads or lists
 // anything of the machine (its named objects included).
 //
-// Makes the folder and any missing folders above it; true when it is a folder now.
+// Makes the folder and any missing folders above it; true when it is a folder now,
+// else false with errno telling why (ENOTDIR when something else has its name).
 PLATFORM_API bool MakeOwnerFolder(const std::string& path);
 // open(2) of a file of the root: flags plus O_CREAT and O_CLOEXEC, a new file made
 // 0600. The descriptor, or -1 with errno set.
