@@ -285,11 +285,10 @@ public:
         log.rawTruncated = rawTruncated;
         log.endOfJob = complete;
         log.aborted = !complete;
-        // A page still open at the end of the job ends with it.
-        for (; openPages_ > 0; --openPages_) {
-            --printer_.openPages_;
-            printer_.QueuePageLocked(*job_);
-        }
+        // A page still open at the end of the job never got all of its data: it is
+        // dropped, as when the connection breaks.
+        printer_.openPages_ -= openPages_;
+        openPages_ = 0;
         size_t job = *job_;
         job_.reset();
         printer_.CheckFinished(job);

@@ -25,6 +25,9 @@ public:
     void ParseData(const BYTE* pData, DWORD written, BOOL& bBetweenPages);
     // Content still to pass over before the next header (the walk offset).
     uint64_t GetPending() const { return m_Pending; }
+    // The bytes walked so far end inside a record: its content, or its header, is
+    // not all there.
+    bool InsideRecord() const { return m_Pending > 0 || m_HeaderHeld > 0; }
 
 private:
     void Act(WORD type, DWORD length, BOOL& bBetweenPages, bool& bUnknown);

@@ -388,15 +388,20 @@ BOOL CLanguageMonitor::EndDocPort(CPrinterPort* pPort) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Data that end inside a page or a record leave the printer waiting for the rest
+    // of that page, and reporting that it prints, for as long as the job lasts: it
+    // becomes ready only once it hears that the job is over. It is told so first,
+    // and the wait for it to be ready follows.
+    const bool bEndsInsidePage = !m_bBetweenPages || m_Parser.InsideRecord();
+    if (bEndsInsidePage) {
+        MonitorTrace(_T("-->The data end inside a page: END_JOB before the wait\n"));
+        SendJobEnd(pPort);
+    }
     MonitorTrace(_T("-->Wait for the thread to terminate\n"));
     StopJobThread();
 
     MonitorTrace(_T("-->Find the job\n"));
-    MonitorTrace(_T("-->Send the END_JOB command\n"));
-    MonitorTrace(_T("-->END_JOB = %hs\n"), JOB_END);
-    GetAccess();
-    WriteRequest(pPort, JOB_END);
-    ReleaseAccess();
+    if (!bEndsInsidePage) SendJobEnd(pPort);
 
     MonitorTrace(_T("-->Call the PortMonitor's implementation of EndDocPort\n"));
     m_pPortMonitor->EndDocPort(pPort->GetHandle());
@@ -411,6 +416,14 @@ BOOL CLanguageMonitor::EndDocPort(CPrinterPort* pPort) {
         m_pPrinterAccess.reset();
     }
     return TRUE;
+}
+
+void CLanguageMonitor::SendJobEnd(CPrinterPort* pPort) {
+    MonitorTrace(_T("-->Send the END_JOB command\n"));
+    MonitorTrace(_T("-->END_JOB = %hs\n"), JOB_END);
+    GetAccess();
+    WriteRequest(pPort, JOB_END);
+    ReleaseAccess();
 }
 
 BOOL CLanguageMonitor::ClosePort(CPrinterPort* pPort) {

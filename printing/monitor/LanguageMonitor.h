@@ -83,6 +83,8 @@ private:
     // Reads until the reply holds two UELs or the budget is spent.
     BOOL ReadReply(CPrinterPort* pPort, CReplyBuffer& reply, DWORD limit, LPCTSTR pszTrace);
     void SendCommand(CPrinterPort* pPort, TJobRequest request);
+    // The end-of-job sequence, under the access mutex; its result is not looked at.
+    void SendJobEnd(CPrinterPort* pPort);
     void PublishUnreachable(DeviceStatusRecord& record);
     // The job was cancelled (by the agent or in the queue) while it was being written.
     BOOL IsJobCancelled();

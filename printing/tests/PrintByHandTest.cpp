@@ -209,6 +209,12 @@ TEST_F(PrintByHand, TestJobsAndFilesWithoutPages) {
 
     std::string plain = plat::RootPath() + "/notes.txt";
     std::ofstream(plain) << "Not a job of the printer's driver.\n";
+    // Job files whose records end early: inside the first page's first data record,
+    // and inside the second page's last one. The page cut short is not printed, and
+    // the job ends.
+    std::string cutShort = plat::RootPath() + "/cut.prn", lastCut = plat::RootPath() + "/last.prn";
+    std::ofstream(cutShort, std::ios::binary) << written.substr(0, 100);
+    std::ofstream(lastCut, std::ios::binary) << written.substr(0, written.size() - 100);
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -218,6 +224,8 @@ TEST_F(PrintByHand, TestJobsAndFilesWithoutPages) {
         {{printer_, file}, "printed (2 pages)", "pages=2 "},
         {{"--test-pages", "3", printer_}, "printed (3 pages)", "pages=3 "},
         {{printer_, plain}, "printed, but the printer received no page", "pages=0 "},
+        {{printer_, cutShort}, "printed, but the printer received no page", "pages=0 data=74"},
+        {{printer_, lastCut}, "printed (1 page)", "pages=1 "},
     };
     for (const Case& c : cases) {
         auto printFile = PrintFile(c.args);

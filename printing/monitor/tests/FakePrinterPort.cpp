@@ -78,6 +78,11 @@ void FakePrinter::SetThreadReply(StatusReply reply) {
     std::lock_guard<std::mutex> g(m_lock);
     m_threadReply = reply;
 }
+void FakePrinter::SetThreadReplyAfterJobEnd(StatusReply reply) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_afterJobEnd = reply;
+    m_jobEndSeen = false;
+}
 void FakePrinter::FailWrites(std::vector<DWORD> errors) {
     std::lock_guard<std::mutex> g(m_lock);
     m_writeErrors.assign(errors.begin(), errors.end());
@@ -222,7 +227,7 @@ void FakePrinter::Answer(Kind kind, const std::string& request, bool spoolerThre
                             JOB_UEL);
         return;
     }
-    StatusReply reply = m_threadReply;
+    StatusReply reply = m_afterJobEnd && m_jobEndSeen ? *m_afterJobEnd : m_threadReply;
     if (spoolerThread) {
         if (!m_spoolerReplies.empty()) {
             reply = m_spoolerReplies.front();
@@ -284,6 +289,8 @@ BOOL FakePrinter::OnWrite(const BYTE* data, DWORD size, LPDWORD written) {
     if (kind != Data) {
         m_pending.clear();
         Answer(kind, bytes, spoolerThread);
+    } else if (bytes == JOB_END) {
+        m_jobEndSeen = true;
     }
     m_writes.push_back({kind, bytes, spoolerThread});
     *written = size;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     void SetSpoolerDefault(StatusReply reply);
     // The answer to every status request of any other thread (the job thread).
     void SetThreadReply(StatusReply reply);
+    // Once the end-of-job sequence has been written (from now on), this answers the
+    // job thread instead: a printer that prints on until it hears the job is over.
+    void SetThreadReplyAfterJobEnd(StatusReply reply);
     // Each entry fails one write attempt with that error, in order.
     void FailWrites(std::vector<DWORD> errors);
     // Each entry fails one write attempt of job data (not of a request) with that
@@ -105,6 +109,8 @@ private:
     std::deque<StatusReply> m_spoolerReplies;
     StatusReply m_spoolerDefault;
     StatusReply m_threadReply;
+    std::optional<StatusReply> m_afterJobEnd;
+    bool m_jobEndSeen = false;
     std::deque<DWORD> m_writeErrors;
     DWORD m_broken = 0;
     std::deque<DWORD> m_dataStalls;

@@ -426,6 +426,60 @@ TEST_F(Pipeline, HoldPausesOnlyAfterThePrinterReportedNoRoom) {
     ASSERT_TRUE(table->pfnEndDocPort(hPort));
 }
 
+// Data that end inside a page leave the printer printing, waiting for the rest of the
+// page, until it hears that the job is over: it is told first, and the job thread
+// then waits for it to be ready. Data that end between pages keep the end of the job
+// for after the printer reported ready.
+TEST_F(Pipeline, DataThatEndInsideAPageEndTheJobBeforeTheReadyWait) {
+    const JobStream job = MakeJob({20, 20});
+    const size_t page2 = job.changes[1].first;     // the second page's record begins
+    const size_t data2 = page2 + 6 + 4;            // its first data record begins
+    const size_t end2 = job.bytes.size() - 6 - 6;  // its page end begins
+    struct Case {
+        const char* what;
+        size_t size;
+        bool endFirst;
+    };
+    const Case cases[] = {
+        {"whole", job.bytes.size(), false},
+        {"between pages, without the document end", page2, false},
+        {"cut inside a data record", data2 + 6 + 3, true},
+        {"cut inside a record header", data2 + 2, true},
+        {"a page without its end", end2, true},
+    };
+    const StatusReply printing{VQ_PRINTING, 0, 1u << 20};
+    const StatusReply ready{VQ_READY, 0, 1u << 20};
+    ASSERT_TRUE(Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.SetThreadReply(c.endFirst ? printing : ready);
+        fake.SetThreadReplyAfterJobEnd(ready);
+        const size_t before = fake.Writes().size();
+        ASSERT_TRUE(StartDoc());
+        ASSERT_TRUE(WriteAll(job.bytes.substr(0, c.size)));
+        plat::DebugCapture capture;
+        ASSERT_TRUE(table->pfnEndDocPort(hPort));
+        const auto lines = capture.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "-->The printer did not become ready\n"),
+                  0);
+
+        std::vector<FakePrinter::Write> writes = fake.Writes();
+        writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
+        std::string stream;
+        int endAt = -1, lastThreadStatus = -1;
+        for (size_t i = 0; i < writes.size(); ++i) {
+            if (writes[i].kind == FakePrinter::Data) stream += writes[i].bytes;
+            if (writes[i].kind == FakePrinter::Data && writes[i].bytes == JOB_END)
+                endAt = static_cast<int>(i);
+            if (writes[i].kind == FakePrinter::Status && !writes[i].spoolerThread)
+                lastThreadStatus = static_cast<int>(i);
+        }
+        EXPECT_EQ(stream, std::string(JOB_HEADER) + job.bytes.substr(0, c.size) + JOB_END);
+        ASSERT_GE(lastThreadStatus, 0);
+        EXPECT_EQ(endAt < lastThreadStatus, c.endFirst);
+    }
+}
+
 // The end of a job does not wait out the job thread's running poll interval: with
 // the clock slowed so far that the interval would last for weeks, the thread still
 // makes its final poll, finds the printer ready and lets the job end.
