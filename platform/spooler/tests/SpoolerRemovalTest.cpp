@@ -2,6 +2,9 @@
 // drivers and monitors, and the folders where driver and print-processor files go.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,7 +52,28 @@ BOOL AddDriver(const char* name, const char* environment) {
 
 DWORD ErrorOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
-TEST(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
+// Each test on a machine root of its own: the drivers, ports and printers that one
+// test (or another test of the program) leaves are not in the next one's way.
+class SpoolerRemoval : public testing::Test {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        home_ = plat::RootPath();
+        const std::string root = home_ + "/removal-" + std::to_string(++serial);
+        std::filesystem::create_directories(root);
+        setenv("PLATFORM_ROOT", root.c_str(), 1);
+        plat::ResetRootCache();
+    }
+    void TearDown() override {
+        setenv("PLATFORM_ROOT", home_.c_str(), 1);
+        plat::ResetRootCache();
+    }
+
+private:
+    std::string home_;
+};
+
+TEST_F(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
     char win40[] = "Windows 4.0";
     ASSERT_TRUE(AddDriver("Tessaro Alpha", win40));
     ASSERT_TRUE(KeyExists(Win9xDriverKey("Tessaro Alpha")));
@@ -99,7 +123,7 @@ TEST(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
               static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
 }
 
-TEST(SpoolerRemoval, DeletePrinterDriverPerEnvironment) {
+TEST_F(SpoolerRemoval, DeletePrinterDriverPerEnvironment) {
     char win40[] = "Windows 4.0", nt[] = "Windows NT x86", ia64[] = "Windows IA64";
     ASSERT_TRUE(AddDriver("Tessaro Gamma", nullptr));
     ASSERT_TRUE(AddDriver("Tessaro Gamma", win40));
@@ -142,7 +166,7 @@ TEST(SpoolerRemoval, DeletePrinterDriverPerEnvironment) {
               static_cast<DWORD>(ERROR_INVALID_NAME));
 }
 
-TEST(SpoolerRemoval, DeletingMonitors) {
+TEST_F(SpoolerRemoval, DeletingMonitors) {
     MONITOR_INFO_2A monitor{const_cast<LPSTR>("Glimora Language Monitor"), nullptr,
                             const_cast<LPSTR>("glimolm.dll")};
     ASSERT_TRUE(AddMonitorA(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)));
@@ -187,7 +211,7 @@ TEST(SpoolerRemoval, DeletingMonitors) {
 }
 
 // The folders per environment and family, made when missing.
-TEST(SpoolerRemoval, DriverAndPrintProcessorFolders) {
+TEST_F(SpoolerRemoval, DriverAndPrintProcessorFolders) {
     char system[MAX_PATH] = {};
     ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
     std::string sys = system;
