@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,13 +30,16 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kClockSpeed = "PLATFORM_CLOCK_SPEED=50";
+// The layer's clock in the programs: fast, or slow enough for a test that measures
+// how long the programs take on that clock.
+constexpr int kClockSpeed = 50;
+constexpr int kMeasuredClockSpeed = 10;
 
 // A program of the build in a process of its own, its standard output and error
 // read line by line, its standard input open until closed.
 class Program {
 public:
-    explicit Program(std::vector<std::string> args) {
+    explicit Program(std::vector<std::string> args, int clockSpeed = kClockSpeed) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -50,7 +54,7 @@ public:
         std::vector<char*> env;
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("PLATFORM_CLOCK_SPEED=", 0) != 0) env.push_back(*e);
-        std::string speed = kClockSpeed;
+        std::string speed = "PLATFORM_CLOCK_SPEED=" + std::to_string(clockSpeed);
         env.push_back(speed.data());
         env.push_back(nullptr);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
@@ -151,17 +155,32 @@ protected:
     }
 
     // The emulated printer on the test's port, once it listens.
-    std::unique_ptr<Program> StartPrinter(std::vector<std::string> options = {}) {
+    std::unique_ptr<Program> StartPrinter(std::vector<std::string> options = {},
+                                          int clockSpeed = kClockSpeed) {
         std::vector<std::string> args{"photo-printer-emulator", "--usb", port_};
         args.insert(args.end(), options.begin(), options.end());
-        auto printer = std::make_unique<Program>(args);
+        auto printer = std::make_unique<Program>(args, clockSpeed);
         EXPECT_NE(printer->WaitFor("READY"), "");
         return printer;
     }
 
-    std::unique_ptr<Program> PrintFile(std::vector<std::string> args) {
+    std::unique_ptr<Program> PrintFile(std::vector<std::string> args,
+                                       int clockSpeed = kClockSpeed) {
         args.insert(args.begin(), {"print-file", "--root", plat::RootPath()});
-        return std::make_unique<Program>(args);
+        return std::make_unique<Program>(args, clockSpeed);
+    }
+
+    // The port's transmission-retry time, set as a user does it.
+    void SetRetryTime(DWORD seconds) {
+        std::string out;
+        ASSERT_EQ(RunToEnd({"machine-root", "--root", plat::RootPath(), "reg", "set",
+                            "HKLM\\" + plat::Utf16ToUtf8(plat::spool::kPrintKey) +
+                                "\\Monitors\\USB Monitor\\Ports\\" + port_,
+                            plat::Utf16ToUtf8(plat::spool::kTransmissionRetryValue), "REG_DWORD",
+                            std::to_string(seconds)},
+                           &out),
+                  0)
+            << out;
     }
 
     // Starts a one-page test job and waits until it is being printed; its id.
@@ -355,16 +374,44 @@ TEST_F(PrintByHand, APrinterThatDoesNotAnswerIsReportedAndItsJobKept) {
     EXPECT_TRUE(Queue().empty());
 }
 
+// A printer that falls silent in the middle of a job (it takes the data but answers
+// nothing) is reported within the port's retry time, and its job given up about that
+// time later: the retry time bounds the wait, whatever its value. Measured on the
+// layer's clock that the programs run at.
+TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
+    constexpr int kRetrySeconds = 20;
+    // What the end of the job may take beyond the retry time: the printer's last
+    // unanswered status requests, a few seconds each.
+    constexpr int kEndSeconds = 30;
+    SetRetryTime(kRetrySeconds);
+    auto printer = StartPrinter({"--buffer", "0"}, kMeasuredClockSpeed);
+    auto printFile = PrintFile({"--test-pages", "1", printer_}, kMeasuredClockSpeed);
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(
+        printFile->WaitFor(id + "printing: " + plat::Utf16ToUtf8(plat::spool::kJobTextWaiting)), "")
+        << printFile->Output();
+    ASSERT_TRUE(printer->Say("silent 1"));
+    auto silent = std::chrono::steady_clock::now();
+    auto layerSeconds = [&silent] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count() *
+               kMeasuredClockSpeed;
+    };
+    EXPECT_NE(printFile->WaitFor(
+                  id + "printing, error: " + plat::Utf16ToUtf8(plat::spool::kJobTextNoAnswer)),
+              "")
+        << printFile->Output();
+    EXPECT_LT(layerSeconds(), kRetrySeconds);
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+    EXPECT_LT(layerSeconds(), kRetrySeconds + kEndSeconds);
+    EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
+              std::string::npos)
+        << printFile->Output();
+}
+
 TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {
     // Far shorter than the wait: a printer that answers is not one that is gone.
-    std::string out;
-    ASSERT_EQ(RunToEnd({"machine-root", "--root", plat::RootPath(), "reg", "set",
-                        "HKLM\\" + plat::Utf16ToUtf8(plat::spool::kPrintKey) +
-                            "\\Monitors\\USB Monitor\\Ports\\" + port_,
-                        plat::Utf16ToUtf8(plat::spool::kTransmissionRetryValue), "REG_DWORD", "1"},
-                       &out),
-              0)
-        << out;
+    SetRetryTime(1);
     auto printer = StartPrinter({"--buffer", "1000", "--status", "paper-out"});
     auto printFile = PrintFile({"--test-pages", "1", printer_});
     DWORD job = StartPrinting(*printFile);

@@ -336,6 +336,9 @@ BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRe
         std::lock_guard<std::mutex> guard(port->mutex);
         timeout = port->readTimeoutMs;
     }
+    // A read whose time-out passes without data succeeds with nothing read, as a
+    // port read with a time-out does: the printer had nothing to say yet. Only a
+    // connection that broke or failed fails the read.
     uint64_t deadline = ClockNowMs() + timeout;
     for (;;) {
         ssize_t n = recv(c->fd, pBuffer, cbBuffer, 0);
@@ -348,7 +351,7 @@ BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRe
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(errno == ECONNRESET || errno == EPIPE ? ERROR_BROKEN_PIPE
                                                               : ERROR_GEN_FAILURE);
-        if (ClockNowMs() >= deadline) return Fail(ERROR_TIMEOUT);
+        if (ClockNowMs() >= deadline) return TRUE;
         pollfd p{c->fd, POLLIN, 0};
         if (poll(&p, 1, RealPollMs(deadline)) < 0 && errno != EINTR) return Fail(ERROR_GEN_FAILURE);
     }

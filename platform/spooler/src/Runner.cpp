@@ -217,9 +217,11 @@ enum class WriteEnd { Done, Cancelled, Stopped, Failed };
 // printer answered and asked to wait (no room, busy printing): the job waits as
 // long as that lasts. When the write failed or came back with an error, the
 // printer did not answer, or answered nothing the monitor could read: the job
-// shows the error, and fails once the monitor has reported no answer for the
-// port's transmission-retry time. `stop` ends the job only between offers,
-// `interrupt` before any write.
+// shows the error at once, and fails once the monitor has reported no answer for
+// the port's transmission-retry time, or sooner when one more offer, as long as
+// the last, would end past it (an offer to a printer that does not answer lasts
+// as long as the monitor waits for its answer). `stop` ends the job only between
+// offers, `interrupt` before any write.
 WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, SpoolFile& data,
                   const RunnerOptions& options, uint64_t retryMs, const std::atomic<bool>* stop,
                   const std::atomic<bool>* interrupt, DWORD* error) {
@@ -229,6 +231,7 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, SpoolFile& data
     DWORD zeroWrites = 0;
     Offer shown = Offer::Taking;
     uint64_t silentSince = 0;  // when the monitor first said the printer did not answer
+    uint64_t silentOffer = 0;  // how long the last offer that went unanswered took
     for (;;) {
         BYTE* chunk = nullptr;
         size_t n = 0;
@@ -243,8 +246,10 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, SpoolFile& data
             if (Raised(interrupt)) return WriteEnd::Stopped;
             DWORD written = 0;
             SetLastError(ERROR_SUCCESS);
+            uint64_t offeredAt = ClockNowMs();
             BOOL ok = calls.write(h, chunk + offset, static_cast<DWORD>(n - offset), &written);
             DWORD lastError = ok ? GetLastError() : LastErrorOr(ERROR_GEN_FAILURE);
+            uint64_t answeredAt = ClockNowMs();
             written = std::min<DWORD>(written, static_cast<DWORD>(n - offset));
             offset += written;
             // The printer dropped the job at the agent's request.
@@ -252,15 +257,22 @@ WriteEnd WriteJob(DWORD jobId, HANDLE h, const PortCalls& calls, SpoolFile& data
             Offer now = written                      ? Offer::Taking
                         : lastError == ERROR_SUCCESS ? Offer::Waiting
                                                      : Offer::NoAnswer;
-            if (now != Offer::NoAnswer) silentSince = 0;
-            if (now == Offer::NoAnswer && !silentSince) silentSince = ClockNowMs();
+            if (now != Offer::NoAnswer) {
+                silentSince = 0;
+                silentOffer = 0;
+            } else if (!silentSince) {
+                // The first offer may have begun while the printer still answered.
+                silentSince = answeredAt;
+            } else {
+                silentOffer = answeredAt - offeredAt;
+            }
             if (now != shown) ShowOffer(jobId, now);
             shown = now;
             if (written) {
                 zeroWrites = 0;
                 continue;
             }
-            if (now == Offer::NoAnswer && ClockNowMs() - silentSince >= retryMs) {
+            if (now == Offer::NoAnswer && answeredAt - silentSince + silentOffer >= retryMs) {
                 *error = lastError;
                 return WriteEnd::Failed;
             }

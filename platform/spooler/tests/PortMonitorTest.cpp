@@ -87,11 +87,14 @@ TEST_P(PortMonitors, PrintsAndReadsTheBackChannel) {
     EXPECT_EQ(n, data.size());
 
     std::string reply;
-    while (reply.size() < 17 && b.table->pfnReadPort(h, buf, sizeof buf, &n))
+    for (int reads = 0; reads < 100 && reply.size() < 17; ++reads) {
+        if (!b.table->pfnReadPort(h, buf, sizeof buf, &n)) break;
         reply.append(reinterpret_cast<char*>(buf), n);
+    }
     EXPECT_EQ(reply, "@PJL ECHO hello\r\n");
-    EXPECT_FALSE(b.table->pfnReadPort(h, buf, sizeof buf, &n));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    // Nothing more to read within the read time-out: read, nothing.
+    n = 7;
+    EXPECT_TRUE(b.table->pfnReadPort(h, buf, sizeof buf, &n));
     EXPECT_EQ(n, 0u);
 
     DWORD returned = 7;

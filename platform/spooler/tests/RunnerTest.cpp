@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,7 @@ protected:
         Script(0, 0);
         Probe("");
         ZeroWriteError(ERROR_SUCCESS);
+        ZeroWriteTime(0);
         plat::SetClockSpeed(1.0);
     }
 
@@ -163,6 +165,15 @@ protected:
             reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorCancelByTool")));
         ASSERT_NE(set, nullptr);
         set(tool, root, printer);
+    }
+
+    static void ZeroWriteTime(DWORD ms) {
+        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
+        ASSERT_NE(lm, nullptr);
+        auto set = reinterpret_cast<void (*)(DWORD)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorZeroWriteTime")));
+        ASSERT_NE(set, nullptr);
+        set(ms);
     }
 
     static void ZeroWriteError(DWORD error) {
@@ -339,6 +350,31 @@ TEST_F(Runner, APrinterThatDoesNotAnswerIsGivenUpAfterThePortsRetryTime) {
     EXPECT_FALSE(JobExists(id));
     ASSERT_TRUE(s.device->WaitSessions(2));
     EXPECT_BYTES(s.device->Sessions()[1], data);
+}
+
+// A monitor that waits for the printer's answer before it reports none makes each
+// offer last that long: the retry time bounds the offers, so the one that would end
+// past it is not made.
+TEST_F(Runner, NoOfferToAPrinterThatDoesNotAnswerEndsPastTheRetryTime) {
+    ResetLanguageMonitors();
+    plat::SetClockSpeed(50.0);
+    Station s = Make(true, kLmDriver);
+    SetRetryTime(s, 8);
+    Script(1000000, 0);
+    ZeroWriteError(ERROR_TIMEOUT);
+    ZeroWriteTime(5000);
+    plat::DebugCapture capture;
+    DWORD id = Queue(s, Pattern(1000, 7));
+    EXPECT_EQ(PrintJob(id), static_cast<DWORD>(ERROR_TIMEOUT));
+    // Told at the first offer; the second ends 5 s later, and a third would end past
+    // the retry time.
+    std::vector<std::string> calls = MonitorCalls(capture);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "WritePort 0"), 2)
+        << testing::PrintToString(calls);
+    JobRecord job;
+    ASSERT_EQ(GetJobRecord(id, &job), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(job.status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    EXPECT_EQ(job.statusText, kJobTextNoAnswer);
 }
 
 // The job is cancelled while the printer holds a write (the write takes nothing),

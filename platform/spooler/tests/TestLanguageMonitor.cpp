@@ -30,6 +30,7 @@ struct LmPort {
 int gZeroWrites = 0;        // writes that take nothing before data passes
 int gCancelAtWrite = 0;     // the write that cancels the job (0: none)
 DWORD gZeroWriteError = 0;  // the last error those writes leave
+DWORD gZeroWriteTime = 0;   // how long each of them takes (layer clock), as a wait does
 std::string gProbe;         // StartDocPort signals "<probe>.Call" and "Local\<probe>.Thread"
 // The machine-root tool, its root and the printer's name, when the job is cancelled
 // by the tool (delete-job) rather than in the monitor's own process.
@@ -133,6 +134,7 @@ BOOL WINAPI WritePort(HANDLE h, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
     }
     if (p.writes <= gZeroWrites) {
         Log("WritePort 0");
+        if (gZeroWriteTime) Sleep(gZeroWriteTime);
         SetLastError(gZeroWriteError);
         return TRUE;
     }
@@ -201,6 +203,8 @@ extern "C" PLATFORM_API void TestMonitorScript(int zeroWrites, int cancelAtWrite
 extern "C" PLATFORM_API void TestMonitorProbe(const char* name) { gProbe = name ? name : ""; }
 
 extern "C" PLATFORM_API void TestMonitorZeroWriteError(DWORD error) { gZeroWriteError = error; }
+
+extern "C" PLATFORM_API void TestMonitorZeroWriteTime(DWORD ms) { gZeroWriteTime = ms; }
 
 // Cancels by the machine-root tool from now on (a null tool: in this process again).
 extern "C" PLATFORM_API void TestMonitorCancelByTool(const char* tool, const char* root,

@@ -16,7 +16,8 @@
 // WriteTotalTimeoutConstant when not 0), ERROR_BROKEN_PIPE when the peer has
 // gone. ReadPort waits at most the read time-out (100 ms; SetPortTimeOuts'
 // ReadTotalTimeoutConstant when not 0): bytes → TRUE with the count, none →
-// FALSE ERROR_TIMEOUT, a closed connection → FALSE ERROR_BROKEN_PIPE. WritePort
+// TRUE with 0 (the printer has nothing to say yet), a closed connection → FALSE
+// ERROR_BROKEN_PIPE. WritePort
 // and ReadPort outside StartDocPort/EndDocPort: FALSE ERROR_NOT_READY. ReadPort
 // may run on another thread than WritePort. EndDocPort disconnects; ClosePort
 // forgets the handle. GetPrinterDataFromPort: FALSE ERROR_NOT_SUPPORTED. Adding,
