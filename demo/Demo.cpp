@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "AgentStage.h"
@@ -96,6 +97,9 @@ void ShowStrings() {
 }  // namespace
 
 int main() {
+    // The stages show the message boxes themselves; the layer does not show them
+    // again on a terminal, in this process nor in the programs it starts.
+    setenv("PLATFORM_PROMPTS_STDERR", "0", 0);
     std::printf("Photo printer suite: demo on an emulated machine\n");
     ShowSystem();
     ShowRegistry();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -77,6 +78,27 @@ TEST(OstridScript, LaunchesAreAnsweredAndReported) {
               "UninstallVESK() = 1\n"
               "launched: C:\\Program Files\\Glimora\\unins000.exe /SILENT\n"
               "UnLoad() = 1\n");
+}
+
+// A script that cannot be read (missing, or a folder) runs nothing: ostrid-run
+// says so and ends with 2.
+TEST(OstridScript, OstridRunRefusesWhatIsNoScript) {
+    const std::string folder = ostrid_test::HostPath("C:\\Scripts");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string script;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{ostrid_test::HostPath("C:\\missing.txt"), "No such file or directory"},
+          Case{folder, "Is a directory"}}) {
+        std::string output;
+        EXPECT_EQ(plat::testing::RunProgram({plat::testing::BuiltProgram("ostrid-run"), c.script},
+                                            &output),
+                  2);
+        EXPECT_EQ(output, "ostrid-run: cannot read " + c.script + " (" + c.reason + ")\n");
+    }
+    std::filesystem::remove(folder);
 }
 
 TEST(OstridScript, AFailedStatementEndsTheRun) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,35 +14,80 @@ extern char** environ;
 
 namespace plat::testing {
 
-int RunProgram(const std::vector<std::string>& args, std::string* output) {
-    if (args.empty()) return -1;
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
+namespace {
+
+// Runs args[0] with its standard output and error on `out` (closed here), its
+// input on `in` when given, collecting what `from` yields until the program's
+// side closes; answers the exit code as RunProgram does.
+int RunWithOutput(const std::vector<std::string>& args, int in, int out, int from,
+                  std::string* output) {
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
+        if (in >= 0) dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        close(from);
+        close(out);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(fds[1]);
+    close(out);
     if (pid < 0) {
-        close(fds[0]);
+        close(from);
         return -1;
     }
     char buf[4096];
+    // A terminal's side reports EIO, a pipe's 0, once the program is gone.
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+    while ((n = read(from, buf, sizeof buf)) > 0)
         if (output) output->append(buf, static_cast<size_t>(n));
-    close(fds[0]);
+    close(from);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, std::string* output) {
+    if (args.empty()) return -1;
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    return RunWithOutput(args, -1, fds[1], fds[0], output);
+}
+
+bool OpenPseudoTerminal(int* controller, int* terminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    char name[128];
+    int slave = -1;
+    if (grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0)
+        slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings{};
+    if (slave < 0 || tcgetattr(slave, &settings) != 0) {
+        if (slave >= 0) close(slave);
+        close(master);
+        return false;
+    }
+    // Lines reach the reader as they were written ("\n", not "\r\n").
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave, TCSANOW, &settings);
+    *controller = master;
+    *terminal = slave;
+    return true;
+}
+
+int RunProgramOnTerminal(const std::vector<std::string>& args, std::string* output) {
+    int master = -1, terminal = -1;
+    if (args.empty() || !OpenPseudoTerminal(&master, &terminal)) return -1;
+    // Nothing is typed: its input is empty rather than the terminal's.
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int rc = RunWithOutput(args, input, terminal, master, output);
+    if (input >= 0) close(input);
+    return rc;
 }
 
 std::string BuiltProgram(const std::string& name) {

@@ -10,6 +10,15 @@ namespace plat::testing {
 // collecting its standard output and error; answers its exit code, or -1 when it
 // could not run or did not exit normally.
 int RunProgram(const std::vector<std::string>& args, std::string* output);
+// The same, as a user starts it from a terminal: its standard output and error
+// on a pseudo-terminal (without output processing, so lines end in "\n"), its
+// input empty.
+int RunProgramOnTerminal(const std::vector<std::string>& args, std::string* output);
+
+// A pseudo-terminal without output processing: `terminal` is the side a program
+// writes to (isatty is true of it), `controller` the side the test reads. Both
+// descriptors close on exec; false when none can be had.
+bool OpenPseudoTerminal(int* controller, int* terminal);
 
 // The host path of a program built next to the running test.
 std::string BuiltProgram(const std::string& name);

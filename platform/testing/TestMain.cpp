@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
         setenv("PLATFORM_ROOT", root.c_str(), 1);
     }
     plat::ResetRootCache();
+    // Message boxes stay off standard error also when a test program is started
+    // from a terminal (its children inherit this); a test that looks at them there
+    // says so itself.
+    setenv("PLATFORM_PROMPTS_STDERR", "0", 0);
     int rc = RUN_ALL_TESTS();
     if (own) {
         std::error_code ec;

@@ -1,8 +1,15 @@
-// Message boxes answered from a script or by their default button (see
-// win32/prompts.h and machine/Prompts.h).
+// Message boxes answered from a script, or else with the answer that changes
+// nothing (see win32/prompts.h and machine/Prompts.h).
 #include "machine/Prompts.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 #include "ResourceStore.h"
@@ -52,11 +59,76 @@ std::vector<int> Buttons(UINT style) {
     }
 }
 
-const char* AnswerName(int answer) {
-    static const char* const kNames[] = {"0",       "IDOK",     "IDCANCEL",   "IDABORT",
-                                         "IDRETRY", "IDIGNORE", "IDYES",      "IDNO",
-                                         "IDCLOSE", "IDHELP",   "IDTRYAGAIN", "IDCONTINUE"};
-    return answer >= 0 && answer < 12 ? kNames[answer] : "?";
+bool HasButton(UINT style, int button) {
+    const std::vector<int> buttons = Buttons(style);
+    return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+}
+
+// An answer's name (IDOK, ...) and its button's text.
+struct AnswerNames {
+    const char* id;
+    const char* button;
+};
+
+AnswerNames NamesOf(int answer) {
+    static const AnswerNames kNames[] = {{"0", "0"},
+                                         {"IDOK", "OK"},
+                                         {"IDCANCEL", "Cancel"},
+                                         {"IDABORT", "Abort"},
+                                         {"IDRETRY", "Retry"},
+                                         {"IDIGNORE", "Ignore"},
+                                         {"IDYES", "Yes"},
+                                         {"IDNO", "No"},
+                                         {"IDCLOSE", "Close"},
+                                         {"IDHELP", "Help"},
+                                         {"IDTRYAGAIN", "Try Again"},
+                                         {"IDCONTINUE", "Continue"}};
+    return answer >= 0 && answer < static_cast<int>(std::size(kNames)) ? kNames[answer]
+                                                                       : AnswerNames{"?", "?"};
+}
+
+// Whether the boxes go to standard error as a user at a terminal reads them:
+// PLATFORM_PROMPTS_STDERR "0" never, any other value always; unset, when standard
+// error is a terminal.
+bool ShownOnStderr() {
+    const char* wanted = std::getenv("PLATFORM_PROMPTS_STDERR");
+    if (wanted && *wanted) return std::strcmp(wanted, "0") != 0;
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+// A text as the terminal shows it: each line that is not empty after the indent,
+// control characters (which would steer the terminal) as '?'.
+std::string ForTerminal(const std::u16string& text, std::u16string_view indent) {
+    std::u16string shown;
+    bool lineStart = true;
+    for (char16_t c : text) {
+        if (c == u'\r') continue;
+        if (c == u'\n') {
+            shown += c;
+            lineStart = true;
+            continue;
+        }
+        if (lineStart) shown += indent;
+        lineStart = false;
+        const bool control = (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F);
+        shown += control ? u'?' : c;
+    }
+    return Utf16ToUtf8(shown);
+}
+
+// The caption, the text and the answer taken, written at once so that boxes of
+// several threads do not mix.
+void ShowOnStderr(const PromptRecord& shown) {
+    const std::string block = "Message box \"" + ForTerminal(shown.caption, u"") + "\":\n" +
+                              ForTerminal(shown.text, u"    ") + "\n  answered " +
+                              NamesOf(shown.answer).button +
+                              (shown.scripted ? " (scripted)\n" : " (no one to answer)\n");
+    for (size_t done = 0; done < block.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, block.data() + done, block.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
 }
 
 int Show(HWND owner, std::u16string caption, std::u16string text, UINT style) {
@@ -73,14 +145,15 @@ int Show(HWND owner, std::u16string caption, std::u16string text, UINT style) {
             p.script.erase(it);
             break;
         }
-        if (!shown.scripted) shown.answer = DefaultPromptAnswer(style);
+        if (!shown.scripted) shown.answer = UnansweredPromptAnswer(style);
         p.record.push_back(shown);
     }
     // "MessageBox <caption>: <text> -> <answer>", one line per prompt.
     std::string line = "MessageBox " + Utf16ToUtf8(shown.caption) + ": " + Utf16ToUtf8(shown.text) +
-                       " -> " + AnswerName(shown.answer) +
-                       (shown.scripted ? " (scripted)\n" : " (default button)\n");
+                       " -> " + NamesOf(shown.answer).id +
+                       (shown.scripted ? " (scripted)\n" : " (no script)\n");
     OutputDebugStringW(Utf8ToUtf16(line).c_str());
+    if (ShownOnStderr()) ShowOnStderr(shown);
     return shown.answer;
 }
 
@@ -127,10 +200,10 @@ void ResetPrompts() {
     p.record.clear();
 }
 
-int DefaultPromptAnswer(UINT style) {
-    std::vector<int> buttons = Buttons(style);
-    size_t index = (style & MB_DEFMASK) >> 8;
-    return index < buttons.size() ? buttons[index] : buttons[0];
+int UnansweredPromptAnswer(UINT style) {
+    for (int answer : {IDCANCEL, IDNO, IDABORT})
+        if (HasButton(style, answer)) return answer;
+    return IDOK;
 }
 
 }  // namespace plat

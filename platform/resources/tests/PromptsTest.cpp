@@ -1,9 +1,21 @@
-// Message boxes answer from the script or with their default button, and are
-// recorded and written to the debugger output.
+// Message boxes answer from the script or, with no one to answer, with the answer
+// that changes nothing; they are recorded, written to the debugger output and
+// shown on standard error for a user at a terminal.
 #include <windows.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ChildProcess.h"
+#include "Environment.h"
 #include "machine/DebugSink.h"
 #include "machine/Prompts.h"
 
@@ -15,29 +27,33 @@ protected:
     void TearDown() override { plat::ResetPrompts(); }
 };
 
-TEST_F(Prompts, DefaultButtons) {
+// Whatever the default button, a box no one answers takes the answer that changes
+// nothing.
+TEST_F(Prompts, NoOneToAnswerTakesTheAnswerThatChangesNothing) {
     struct Case {
         UINT style;
         int answer;
     } cases[] = {
         {MB_OK, IDOK},
         {MB_OK | MB_DEFBUTTON2, IDOK},
-        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
         {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
         {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_YESNOCANCEL | MB_DEFBUTTON4, IDYES},
-        {MB_RETRYCANCEL, IDRETRY},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
-        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDABORT},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDABORT},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCANCEL},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plat::DefaultPromptAnswer(c.style), c.answer);
-        EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", c.style), c.answer);
+        EXPECT_EQ(plat::UnansweredPromptAnswer(c.style), c.answer) << c.style;
+        EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", c.style), c.answer) << c.style;
     }
-    EXPECT_EQ(plat::PromptRecords().size(), std::size(cases));
+    const auto records = plat::PromptRecords();
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (const plat::PromptRecord& record : records) EXPECT_FALSE(record.scripted);
 }
 
 TEST_F(Prompts, ScriptedAnswersAndTheRecord) {
@@ -65,7 +81,7 @@ TEST_F(Prompts, ScriptedAnswersAndTheRecord) {
     std::string log = debug.Text();
     EXPECT_NE(log.find("MessageBox Suite: Printer offline -> IDCANCEL (scripted)"),
               std::string::npos);
-    EXPECT_NE(log.find("IDOK (default button)"), std::string::npos);
+    EXPECT_NE(log.find("MessageBox Error: Done -> IDOK (no script)"), std::string::npos);
 }
 
 TEST_F(Prompts, AMatchedAnswerWaitsForItsPrompt) {
@@ -89,6 +105,109 @@ TEST_F(Prompts, IndirectTakesStringResources) {
     params.cbSize = 4;
     EXPECT_EQ(MessageBoxIndirectW(&params), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// Standard error as a test sets it: a pseudo-terminal or a real file in place of
+// the process's own for the object's lifetime; what the boxes wrote, read back.
+class StandardError {
+public:
+    explicit StandardError(bool terminal) : terminal_(terminal) {
+        saved_ = dup(STDERR_FILENO);
+        int target = -1;
+        if (terminal) {
+            plat::testing::OpenPseudoTerminal(&source_, &target);
+        } else {
+            char name[] = "/tmp/suite-stderr-XXXXXX";
+            target = mkstemp(name);
+            file_ = name;
+        }
+        if (target >= 0) {
+            dup2(target, STDERR_FILENO);
+            close(target);
+        }
+    }
+    ~StandardError() {
+        Restore();
+        if (source_ >= 0) close(source_);
+        if (!file_.empty()) std::remove(file_.c_str());
+    }
+
+    // Everything written so far, once standard error is the process's own again.
+    std::string Written() {
+        // The marker shows where the writing ended, also when nothing came before.
+        static const char kEnd[] = "<end>";
+        ssize_t ignored = write(STDERR_FILENO, kEnd, sizeof kEnd - 1);
+        (void)ignored;
+        Restore();
+        std::string text;
+        if (!terminal_) {
+            std::ifstream in(file_, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        } else {
+            char buffer[512];
+            pollfd p{source_, POLLIN, 0};
+            while (text.find(kEnd) == std::string::npos && poll(&p, 1, 10000) > 0) {
+                const ssize_t n = read(source_, buffer, sizeof buffer);
+                if (n <= 0) break;
+                text.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        const size_t end = text.find(kEnd);
+        return end == std::string::npos ? "(no end: " + text + ")" : text.substr(0, end);
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    bool terminal_;
+    int saved_ = -1;
+    int source_ = -1;
+    std::string file_;
+};
+
+// A user at a terminal sees each box: its caption, its text and the answer taken;
+// a pipe or a file (tests, the demo) gets nothing unless asked, and a terminal
+// nothing when refused.
+TEST_F(Prompts, ShownOnStandardErrorOfATerminal) {
+    const std::string unanswered =
+        "Message box \"Update\":\n"
+        "    The image is older.\n"
+        "\n"
+        "    Install it??[2J anyway\n"
+        "  answered No (no one to answer)\n";
+    struct Case {
+        const char* variable;  // PLATFORM_PROMPTS_STDERR; nullptr: unset
+        bool terminal;
+        int scripted;  // 0: no script
+        std::string shown;
+    };
+    const Case cases[] = {
+        {nullptr, true, 0, unanswered},
+        {"0", true, 0, ""},
+        {nullptr, false, 0, ""},
+        {"1", false, 0, unanswered},
+        {"1", false, IDYES,
+         "Message box \"Update\":\n"
+         "    The image is older.\n"
+         "\n"
+         "    Install it??[2J anyway\n"
+         "  answered Yes (scripted)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") +
+                     (c.terminal ? ", terminal" : ", file"));
+        plat::testing::ScopedEnvironment variable("PLATFORM_PROMPTS_STDERR", c.variable);
+        if (c.scripted) plat::PushPromptAnswer(c.scripted);
+        StandardError standardError(c.terminal);
+        MessageBoxW(nullptr, u"The image is older.\r\n\r\nInstall it?\x1b[2J anyway", u"Update",
+                    MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(standardError.Written(), c.shown);
+    }
 }
 
 }  // namespace

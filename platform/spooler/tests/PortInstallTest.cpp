@@ -271,7 +271,7 @@ TEST_F(PortInstall, OtherMonitorsAskThroughTheirDialog) {
         DWORD error;
     };
     const Case cases[] = {
-        {"default button", {}, FALSE, ERROR_CANCELLED},
+        {"no one to answer", {}, FALSE, ERROR_CANCELLED},
         {"OK", {IDOK}, TRUE, 0},
         {"Cancel", {IDCANCEL}, FALSE, ERROR_CANCELLED},
     };

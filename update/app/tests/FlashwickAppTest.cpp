@@ -2,6 +2,7 @@
 // configured language, and the connection-error box the main dialog shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,8 @@
 #include "AppMessages.h"
 #include "FlashwickAppProbe.h"
 #include "ChildProcess.h"
+#include "Environment.h"
+#include "FlashwickShown.h"
 #include "KernelHandle.h"
 #include "Utility.h"
 #include "machine/Prompts.h"
@@ -184,6 +187,54 @@ TEST_F(FlashwickAppTest, TheProgramAsAProcess) {
     EXPECT_NE(std::string::npos, debugLog().find(success)) << debugLog();
     std::ifstream kept(plat::RootPath() + "/c/image.txt", std::ios::binary);
     EXPECT_EQ(3000u, std::string(std::istreambuf_iterator<char>(kept), {}).size());
+}
+
+// Started from a terminal, the program shows each of its boxes there, and only
+// them: with no one to answer, an older image is refused and the device keeps its
+// firmware; a newer one is installed and its success shown. The exit code is 0
+// either way.
+TEST_F(FlashwickAppTest, OnATerminalTheUserSeesEachBox) {
+    ASSERT_TRUE(flashwick_test::InstallStringTable(_T("Flashwick")));
+    // The in-process emulated device runs firmware 0xA1403.
+    ASSERT_TRUE(flashwick_test::WriteMachineFile(
+        _T("C:\\older.fwf"), flashwick_test::SignedFirmware({0x80506}, 0xA1402, 3000)));
+    ASSERT_TRUE(flashwick_test::WriteMachineFile(
+        _T("C:\\newer.fwf"), flashwick_test::SignedFirmware({0x80506}, 0xB0000, 3000)));
+    const std::string image = plat::RootPath() + "/c/image.txt";
+    std::remove(image.c_str());
+    const std::string program = plat::testing::BuiltProgram("Flashwick");
+    plat::testing::ScopedEnvironment fastClock("PLATFORM_CLOCK_SPEED", "20");
+    plat::testing::ScopedEnvironment noDebugOutput("PLATFORM_DEBUG_STDERR", nullptr);
+    plat::testing::ScopedEnvironment shown("PLATFORM_PROMPTS_STDERR", nullptr);
+    const auto box = [](LPCTSTR caption, LPCTSTR key, const char* answer) {
+        std::string text = flashwick_test::Utf8(Text(key));
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            text.insert(at + 1, "    ");
+        return "Message box \"" + flashwick_test::Utf8(Text(caption)) + "\":\n    " + text +
+               "\n  answered " + answer + " (no one to answer)\n";
+    };
+
+    std::string output;
+    EXPECT_EQ(0, plat::testing::RunProgramOnTerminal({program, "-s", "-e", "-o", "C:\\older.fwf"},
+                                                     &output));
+    EXPECT_EQ(box(_T("TitleError"), _T("FWF_FILE_OLDER_THAN_FIRMWARE"), "No"), output);
+    EXPECT_FALSE(std::ifstream(image)) << "nothing uploaded";
+
+    output.clear();
+    EXPECT_EQ(0, plat::testing::RunProgramOnTerminal({program, "-s", "-e", "-o", "C:\\newer.fwf"},
+                                                     &output));
+    EXPECT_EQ(box(_T("AppTitle"), _T("UploadSuccess"), "OK"), output);
+    std::ifstream kept(image, std::ios::binary);
+    EXPECT_EQ(3000u, std::string(std::istreambuf_iterator<char>(kept), {}).size());
+    kept.close();
+    std::remove(image.c_str());
+
+    // Asked not to, it shows nothing on the terminal.
+    plat::testing::ScopedEnvironment hidden("PLATFORM_PROMPTS_STDERR", "0");
+    output.clear();
+    EXPECT_EQ(0, plat::testing::RunProgramOnTerminal({program, "-s", "-e", "-o", "C:\\older.fwf"},
+                                                     &output));
+    EXPECT_EQ("", output);
 }
 
 }  // namespace

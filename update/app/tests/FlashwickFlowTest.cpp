@@ -69,7 +69,7 @@ TEST_F(FlashwickFlowTest, StopsBeforeTheDeviceIsAskedToGetReady) {
     missing.Replace(_T("%s"), _T("C:\\missing.fwf"));
     struct Case {
         LPCTSTR line;
-        int answer;  // to the question before an older image; 0: none asked
+        int answer;  // to the question before an older image; 0: no script
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
@@ -84,6 +84,10 @@ TEST_F(FlashwickFlowTest, StopsBeforeTheDeviceIsAskedToGetReady) {
          {Box(_T("TitleError"), Text(_T("FWF_NOT_COMPATIBLE")))}},
         {_T("-s -e -o C:\\older.fwf"),
          IDNO,
+         {Box(_T("TitleError"), Text(_T("FWF_FILE_OLDER_THAN_FIRMWARE")))}},
+        // No one to answer the question: the older image stays out.
+        {_T("-s -e -o C:\\older.fwf"),
+         0,
          {Box(_T("TitleError"), Text(_T("FWF_FILE_OLDER_THAN_FIRMWARE")))}},
         // Skipping the check never uploads what the evaluation did not give.
         {_T("-s -e -9"), 0, {Box(_T("TitleError"), Text(_T("UploadError")))}},

@@ -211,16 +211,15 @@ TEST(AppBaseEnds, MisconfiguredProgramsEndAtOnce) {
     std::string output;
     EXPECT_EQ(RunChild({"app", "Flashwick"}, &output), 0);
     EXPECT_EQ(Ending(output), "MessageBox Error: " + Show(ConfigPath()) +
-                                  " not found ! -> IDOK (default button)\nFatalExit(0)\n");
+                                  " not found ! -> IDOK (no script)\nFatalExit(0)\n");
 
     ASSERT_TRUE(CopyFixture("Base/Applications.xml", ConfigPath()));
     EXPECT_EQ(RunChild({"app", "Nobody"}, &output), 0);
     EXPECT_EQ(Ending(output),
               "MessageBox Error: Nobody is not registred in the applications.xml file -> IDOK "
-              "(default button)\nFatalExit(0)\n");
+              "(no script)\nFatalExit(0)\n");
     EXPECT_EQ(RunChild({"app", "FLASHWICK"}, &output), 3);
 
     EXPECT_EQ(RunChild({"dialog"}, &output), 0);
-    EXPECT_EQ(Ending(output),
-              "MessageBox Error: no app... -> IDOK (default button)\nFatalExit(0)\n");
+    EXPECT_EQ(Ending(output), "MessageBox Error: no app... -> IDOK (no script)\nFatalExit(0)\n");
 }

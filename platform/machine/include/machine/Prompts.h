@@ -1,5 +1,11 @@
 // The script and record of message boxes (see win32/prompts.h), for tests and
 // the demo. Process-wide.
+//
+// Each box is also shown on standard error (its caption, its text and the answer
+// taken) when PLATFORM_PROMPTS_STDERR is set to anything but "0", or, when it is
+// unset, when standard error is a terminal: a user who starts a program from a
+// terminal sees its boxes, tests and the demo (their standard error a pipe or a
+// file) keep their output. "0" keeps them off a terminal too.
 #pragma once
 
 #include <string>
@@ -15,7 +21,7 @@ struct PromptRecord {
     std::u16string text;
     UINT style;
     int answer;
-    bool scripted;  // false: the default button answered
+    bool scripted;  // false: no script answered; UnansweredPromptAnswer did
 };
 
 // Queues an answer for a coming prompt. With a match, only a prompt whose
@@ -28,8 +34,9 @@ PLATFORM_API size_t PendingPromptAnswers();
 PLATFORM_API std::vector<PromptRecord> PromptRecords();
 // Reset hook for tests: forgets the script and the record.
 PLATFORM_API void ResetPrompts();
-// The answer a style's default button gives (MB_DEFBUTTON1..4 of its buttons;
-// a default beyond the buttons is the first button).
-PLATFORM_API int DefaultPromptAnswer(UINT style);
+// The answer a box takes when no script answers it: the one that changes
+// nothing, whatever its default button: Cancel when the box has Cancel, else No,
+// else Abort (Abort, Retry, Ignore), else OK.
+PLATFORM_API int UnansweredPromptAnswer(UINT style);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // Message boxes that never wait: each answers from the script a test or the demo
-// set (machine/Prompts.h), or else with its default button, and is recorded and
-// written to the debugger output.
+// set (machine/Prompts.h), or else with the answer that changes nothing (Cancel,
+// No, Abort or OK: there is no one to answer), and is recorded and written to the
+// debugger output, and to standard error for a user at a terminal.
 #pragma once
 
 #include "win32/types.h"
