@@ -1,31 +1,25 @@
 // The set-up dialog's rich edit filled with RTF text.
+#include "RichText.h"
+
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Ostrid.h"
 
-namespace {
-
-struct CRichTextSource {
-    const char* next;
-    size_t left;
-};
-
 // Hands out the text in the pieces the control asks for, until none remain.
 DWORD CALLBACK RichTextStreamCallback(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* given) {
     auto* source = reinterpret_cast<CRichTextSource*>(cookie);
-    const size_t count = size > 0 && static_cast<size_t>(size) < source->left
-                             ? static_cast<size_t>(size)
-                             : source->left;
-    std::memcpy(buffer, source->next, count);
+    // The buffer holds what was asked for: a piece of 0 bytes or fewer takes nothing.
+    const size_t asked = size > 0 ? static_cast<size_t>(size) : 0;
+    const size_t count = std::min(asked, source->left);
+    if (count > 0) std::memcpy(buffer, source->next, count);
     source->next += count;
     source->left -= count;
     *given = static_cast<LONG>(count);
     return 0;
 }
-
-}  // namespace
 
 int WINAPI _ISCtrlSetMLERichText(HWND edit, LPCSTR rtf) {
     if (!rtf) return 0;

@@ -76,21 +76,29 @@ DWORD CT37Connection::ExtractMimeFromEml(LPCSTR lpszPath, Strovel::CStringB& xml
                       static_cast<int>(dwRead), static_cast<int>(dwSize));
         return ERROR_HANDLE_EOF;
     }
-    const Strovel::CStringB mail(bytes.data(), dwSize);
-    const long size = static_cast<long>(dwSize);
-    if (FindBytes(bytes.data(), size, 0, "<?xml") >= 0) {
-        if (!ExtractXmlFromMail(mail, xml)) {
-            NettroveTrace("CNtfQueue2::RemoveHead() : ExtractXmlFromMail() failed\n");
-            return ERROR_INVALID_DATA;
+    // The string library throws when it cannot make or grow a string: the mail
+    // cannot be held, which is memory running out, and nothing crosses the export.
+    try {
+        const Strovel::CStringB mail(bytes.data(), dwSize);
+        const long size = static_cast<long>(dwSize);
+        if (FindBytes(bytes.data(), size, 0, "<?xml") >= 0) {
+            if (!ExtractXmlFromMail(mail, xml)) {
+                NettroveTrace("CNtfQueue2::RemoveHead() : ExtractXmlFromMail() failed\n");
+                return ERROR_INVALID_DATA;
+            }
+        } else if (FindBytes(bytes.data(), size, 0, "MIME-Version") >= 0) {
+            if (!ExtractMimeFromMail(mail, xml)) {
+                NettroveTrace("CNtfQueue2::RemoveHead() : ExtractMimeFromMail() failed\n");
+                return ERROR_INVALID_DATA;
+            }
+        } else {
+            NettroveTrace("CNtfQueue2::RemoveHead() : Unmatched Response Type : %d\n", 0);
+            xml = mail;
         }
-    } else if (FindBytes(bytes.data(), size, 0, "MIME-Version") >= 0) {
-        if (!ExtractMimeFromMail(mail, xml)) {
-            NettroveTrace("CNtfQueue2::RemoveHead() : ExtractMimeFromMail() failed\n");
-            return ERROR_INVALID_DATA;
-        }
-    } else {
-        NettroveTrace("CNtfQueue2::RemoveHead() : Unmatched Response Type : %d\n", 0);
-        xml = mail;
+    } catch (const Strovel::CString::CException& e) {
+        NettroveTrace("CT37Connection::ExtractMimeFromEml() : String exception %d on \"%s\"\n",
+                      static_cast<int>(e.GetCode()), lpszPath);
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
     return 0;
 }

@@ -8,7 +8,8 @@
 
 class CT37Connection {
 public:
-    // Reads the mail file and extracts its notification into xml; a Win32 code.
+    // Reads the mail file and extracts its notification into xml; a Win32 code
+    // (ERROR_NOT_ENOUGH_MEMORY also when the string library cannot hold the mail).
     static DWORD ExtractMimeFromEml(LPCSTR lpszPath, Strovel::CStringB& xml);
     // From the first "<?xml" to the end tag of the root element that follows,
     // within the mail's bytes. FALSE without a root or its end tag.

@@ -1,13 +1,16 @@
-// The library's inner parts: the line reader over a text stream, the system's
-// error texts, and the utility helpers built in.
+// The library's inner parts: the line reader over a text stream, the rich text's
+// stream callback, the system's error texts, and the utility helpers built in.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "OstridLog.h"
 #include "OstridStart.h"
 #include "OstridTestSupport.h"
+#include "RichText.h"
 #include "TextFileReader.h"
 #include "Utility.h"
 #include "Version.h"
@@ -43,6 +46,29 @@ TEST(OstridTextFileReader, ReadsLinesOfAtMost2047Characters) {
     EXPECT_EQ(reader.GetLineCount(), 1);
     EXPECT_FALSE(reader.Open("C:\\missing.inf"));
     EXPECT_FALSE(reader.ReadLine());
+}
+
+// The control's buffer holds what it asks for and no more: a piece of 0 bytes or
+// fewer takes nothing out of the text.
+TEST(OstridRichTextStream, HandsOutAtMostWhatTheControlAsksFor) {
+    const std::string text = "{\\rtf1 Read me}";
+    CRichTextSource source{text.data(), text.size()};
+    const DWORD_PTR cookie = reinterpret_cast<DWORD_PTR>(&source);
+    const std::vector<BYTE> untouched(text.size() + 8, 0xEE);
+    struct Piece {
+        LONG asked;
+        std::string given;
+    };
+    for (const Piece& piece : {Piece{0, ""}, Piece{-1, ""}, Piece{-4096, ""}, Piece{5, "{\\rtf"},
+                               Piece{0, ""}, Piece{4096, "1 Read me}"}, Piece{4096, ""}}) {
+        SCOPED_TRACE(piece.asked);
+        std::vector<BYTE> buffer = untouched;
+        LONG given = -7;
+        EXPECT_EQ(RichTextStreamCallback(cookie, buffer.data(), piece.asked, &given), 0u);
+        ASSERT_EQ(given, static_cast<LONG>(piece.given.size()));
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + given), piece.given);
+        EXPECT_TRUE(std::equal(buffer.begin() + given, buffer.end(), untouched.begin() + given));
+    }
 }
 
 TEST(OstridErrorText, TheSystemsMessageOrAFallback) {

@@ -1,6 +1,6 @@
 // One device's queue of mail files in a real folder: which files it takes, what
 // each mail yields (the XML span of an XML mail, a converted MIME mail, a whole
-// unmatched mail), and mails that cannot be read or converted set aside.
+// unmatched mail), and mails that cannot be read, held or converted set aside.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "ChildProcess.h"
 #include "NtfQueue2.h"
 #include "T37Connection.h"
 #include "machine/Paths.h"
@@ -127,6 +128,22 @@ TEST_F(MailQueue, AMailThatCannotBeReadOrConvertedIsSetAsideAndReportedOnce) {
         EXPECT_EQ((std::set<std::string>{"0a00a8c0_1.bad"}), Names()) << c.name;
         EXPECT_TRUE(CNtfQueue2(kFolder, "192.168.0.10").IsEmpty()) << c.name;
     }
+}
+
+// A process that can read a mail's bytes but has no memory left to make its byte
+// string: the queue answers that memory ran out and sets the mail aside.
+TEST_F(MailQueue, AMailTheStringLibraryCannotHoldIsMemoryRunningOut) {
+    const size_t size = 16u << 20;
+    Put("0a00a8c0_1.eml", std::string(size, 'm'));
+    std::string output;
+    const int answer =
+        plat::testing::RunProgram({plat::testing::BuiltProgram("nettrove_memory_limited_queue"),
+                                   kFolder, "192.168.0.10", std::to_string(size)},
+                                  &output);
+    EXPECT_EQ(answer, ERROR_NOT_ENOUGH_MEMORY)
+        << "(100: the string library's exception came out of the queue)\n"
+        << output;
+    EXPECT_EQ((std::set<std::string>{"0a00a8c0_1.bad"}), Names());
 }
 
 TEST_F(MailQueue, RemoveAllDeletesTheDevicesMailsOnly) {

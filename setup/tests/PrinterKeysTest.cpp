@@ -14,6 +14,8 @@
 
 namespace {
 
+const char kTable[] = "Wizmora.CPrinterParameter.StringTable";
+
 std::vector<BYTE> Bytes(const BYTE* from, size_t size) { return {from, from + size}; }
 
 std::vector<BYTE> Hex(const std::string& digits) {
@@ -132,7 +134,10 @@ TEST_F(PrinterKeysTest, KeysAreStoredOnlyFromWholeTexts) {
 // The codes as texts, from the shipped table in the model's language (8-bit text
 // in the system's code page).
 TEST_F(PrinterKeysTest, CodesAsTexts) {
-    ASSERT_TRUE(wizmora_test::InstallStringTable("Wizmora.CPrinterParameter.StringTable"));
+    ASSERT_TRUE(wizmora_test::InstallStringTable(kTable));
+    struct Installed {
+        ~Installed() { EXPECT_TRUE(wizmora_test::RemoveStringTable(kTable)); }
+    } installed;
     CPrinterParameter english;
     CPrinterParameter french(llFrench);
     struct Case {
@@ -206,9 +211,19 @@ TEST_F(PrinterKeysTest, CodesAsTexts) {
     }
 }
 
+// A table whose file is missing is an empty one, not a missing table: every text
+// is the empty table's answer, not the key between percent signs.
 TEST_F(PrinterKeysTest, WithoutItsTableFileTextsAreWhatAnEmptyTableGives) {
+    ASSERT_TRUE(wizmora_test::RemoveStringTable(kTable));
     CPrinterParameter model;
-    EXPECT_EQ(std::string(model.GetNetworkTypeText(1)), "!No String Description!");
+    const std::string none = "!No String Description!";
+    EXPECT_EQ(std::string(model.GetNetworkTypeText(1)), none);
+    EXPECT_EQ(std::string(model.GetEncryptionText(2)), none);
+    EXPECT_EQ(std::string(model.GetAuthenticationText(3)), none);
+    model.Set64SecKey(1, "abcde", GLX_KF_ASCII);
+    model.GetRecord().wepKeySize = GLX_WEP_64;
+    model.GetRecord().activeKey = 1;
+    EXPECT_EQ(std::string(model.GetKeyFormatText()), none + ", " + none);
     plat::ResetPrompts();
     plat::net::SetAdapters({});
     CPrinterParameter bare;

@@ -1,5 +1,5 @@
 // What the wizard's tests share: the shipped string table put where the wizard
-// looks for it, and the wizard log read back.
+// looks for it and taken away again, and the wizard log read back.
 #pragma once
 
 #include <afx.h>
@@ -35,6 +35,12 @@ inline bool InstallStringTable(const char* name, HMODULE module = nullptr) {
     file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Close();
     return true;
+}
+
+// Takes back what InstallStringTable put there; true when it is gone.
+inline bool RemoveStringTable(const char* name, HMODULE module = nullptr) {
+    const CString path = CUtility::GetDataProductPath(CString("Wizmora\\") + name, module);
+    return ::DeleteFileA(path) || ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
 }
 
 inline std::string ReadLog() {

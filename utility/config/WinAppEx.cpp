@@ -22,6 +22,9 @@ CWinAppEx::CWinAppEx(LPCTSTR name, bool standalone, AFX_MODULE_STATE* moduleStat
 }
 
 CWinAppEx::~CWinAppEx() {
+    // The devices configuration goes before the objects and COM, not after the
+    // destructor as a member would.
+    m_pDevices.reset();
     ReleaseObjects();
     ::CoUninitialize();
 }

@@ -17,6 +17,16 @@ void Flatten(CString& text) {
     text.Replace(_T('\r'), _T(' '));
 }
 
+// Callers print through an output they may not have (the debug interface before
+// one is set), and such a call does nothing. The compiler takes a member
+// function's object to exist: it may drop a plain test of it and read through it
+// before the test. So the address goes through an empty assembler statement that
+// it cannot see through, and the object is reached only through what comes out.
+CDebug* Reachable(CDebug* output) {
+    asm("" : "+r"(output));
+    return output;
+}
+
 }  // namespace
 
 // ---- CDebug
@@ -50,18 +60,24 @@ bool CDebug::PrintV(DEBUG_LEVEL level, LPCTSTR format, va_list args) {
     return PrintFormatted(level, text);
 }
 
-bool CDebug::Print(DEBUG_LEVEL level, LPCTSTR format, ...) {
+// The sanitizer's check of the object at the call is off here: a null object is
+// allowed.
+__attribute__((no_sanitize("null"))) bool CDebug::Print(DEBUG_LEVEL level, LPCTSTR format, ...) {
+    CDebug* self = Reachable(this);
+    if (!self) return true;
     va_list args;
     va_start(args, format);
-    bool result = PrintV(level, format, args);
+    bool result = self->PrintV(level, format, args);
     va_end(args);
     return result;
 }
 
-bool CDebug::Print(LPCTSTR format, ...) {
+__attribute__((no_sanitize("null"))) bool CDebug::Print(LPCTSTR format, ...) {
+    CDebug* self = Reachable(this);
+    if (!self) return true;
     va_list args;
     va_start(args, format);
-    bool result = PrintV(DEBUG_INFO, format, args);
+    bool result = self->PrintV(DEBUG_INFO, format, args);
     va_end(args);
     return result;
 }

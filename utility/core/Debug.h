@@ -33,6 +33,7 @@ public:
     // Formats the message (Windows printf rules, at most 1023 characters), puts a
     // blank in place of every line feed and carriage return and hands it to
     // PrintFormatted; a message above the trigger is dropped with the result true.
+    // Callable on a null object: nothing is printed and the result is true.
     bool Print(DEBUG_LEVEL level, LPCTSTR format, ...);
     // The same at DEBUG_INFO.
     bool Print(LPCTSTR format, ...);

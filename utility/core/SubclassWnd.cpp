@@ -16,21 +16,18 @@ CSubclassWnd* FirstHook(HWND hwnd) {
     return static_cast<CSubclassWnd*>(first);
 }
 
-// The message being handled on this thread, for Default.
-struct CurrentMessage {
-    HWND hwnd = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-thread_local CurrentMessage t_current;
-
 }  // namespace
 
 LRESULT CALLBACK SubclassWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CurrentMessage saved = t_current;
-    t_current = CurrentMessage{hwnd, msg, wp, lp};
+    // The framework's record of the message being handled on this thread holds this
+    // one while the hooks run: Default and any hook that asks find it there.
+    MSG* current = AfxGetCurrentMessage();
+    const MSG saved = *current;
+    current->hwnd = hwnd;
+    current->message = msg;
+    current->wParam = wp;
+    current->lParam = lp;
     LRESULT result = 0;
     CSubclassWnd* first = FirstHook(hwnd);
     if (first == nullptr) {
@@ -42,7 +39,7 @@ LRESULT CALLBACK SubclassWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     } else {
         result = first->WindowProc(msg, wp, lp);
     }
-    t_current = saved;
+    *current = saved;
     return result;
 }
 
@@ -100,5 +97,6 @@ LRESULT CSubclassWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CSubclassWnd::Default() {
-    return CSubclassWnd::WindowProc(t_current.message, t_current.wParam, t_current.lParam);
+    const MSG* current = AfxGetCurrentMessage();
+    return CSubclassWnd::WindowProc(current->message, current->wParam, current->lParam);
 }

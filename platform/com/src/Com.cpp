@@ -1,13 +1,15 @@
-// COM start-up (a count per thread) and GUIDs.
+// COM start-up (a count per thread, its ends told to a test's watcher) and GUIDs.
 #include <sys/random.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "machine/ComEnds.h"
 #include "machine/Guids.h"
 #include "objbase.h"
 #include "plat/Errno.h"
@@ -22,6 +24,13 @@ std::atomic<bool> g_securitySet{false};
 // The GUIDs a test has queued (machine/Guids.h).
 std::mutex g_fixedLock;
 std::deque<GUID> g_fixed;
+
+// The test's watcher of COM ends (machine/ComEnds.h); kept to the process's end.
+std::mutex g_watcherLock;
+std::function<void()>& Watcher() {
+    static auto* watcher = new std::function<void()>();
+    return *watcher;
+}
 
 bool TakeFixedGuid(GUID& guid) {
     std::lock_guard<std::mutex> hold(g_fixedLock);
@@ -69,7 +78,13 @@ HRESULT WINAPI CoSetProxyBlanket(IUnknown* pProxy, DWORD, DWORD, OLECHAR*, DWORD
 }
 
 void WINAPI CoUninitialize(void) {
-    if (t_initialized > 0) --t_initialized;
+    if (t_initialized == 0 || --t_initialized > 0) return;
+    std::function<void()> watcher;
+    {
+        std::lock_guard<std::mutex> hold(g_watcherLock);
+        watcher = Watcher();
+    }
+    if (watcher) watcher();
 }
 
 HRESULT WINAPI CoCreateGuid(GUID* pguid) {
@@ -109,6 +124,11 @@ void SetFixedGuids(const std::vector<GUID>& guids) {
 void ClearFixedGuids() {
     std::lock_guard<std::mutex> hold(g_fixedLock);
     g_fixed.clear();
+}
+
+void WatchComEnds(std::function<void()> watcher) {
+    std::lock_guard<std::mutex> hold(g_watcherLock);
+    Watcher() = std::move(watcher);
 }
 
 }  // namespace plat

@@ -1,8 +1,10 @@
-// COM start-up per thread, random GUIDs and their registry text form.
+// COM start-up per thread and its ends as a test's watcher sees them, random
+// GUIDs and their registry text form.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
 
+#include "machine/ComEnds.h"
 #include "machine/Guids.h"
 
 #include <cstring>
@@ -29,6 +31,27 @@ TEST(Com, StartUpCountsPerThread) {
     CoUninitialize();  // one too many does no harm
     EXPECT_EQ(S_OK, CoInitialize(nullptr));
     CoUninitialize();
+}
+
+TEST(Com, AWatcherIsToldOfEachThreadsEndOnThatThread) {
+    std::vector<DWORD> ends;
+    plat::WatchComEnds([&ends] { ends.push_back(GetCurrentThreadId()); });
+    CoInitialize(nullptr);
+    CoInitialize(nullptr);
+    CoUninitialize();
+    EXPECT_TRUE(ends.empty()) << "one start is still open";
+    CoUninitialize();
+    CoUninitialize();  // nothing left to end
+    DWORD other = 0;
+    std::thread([&other] {
+        other = GetCurrentThreadId();
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        CoUninitialize();
+    }).join();
+    plat::WatchComEnds({});
+    CoInitialize(nullptr);
+    CoUninitialize();
+    EXPECT_EQ(ends, (std::vector<DWORD>{GetCurrentThreadId(), other}));
 }
 
 TEST(Com, StringFromGuidIsTheRegistryForm) {

@@ -290,6 +290,9 @@ CWinThread* AFXAPI AfxGetThread() {
 }
 
 MSG* AFXAPI AfxGetCurrentMessage() {
+    // A thread without a thread object keeps a record of its own, so that code that
+    // handles messages there (window hooks) has one to set and read.
+    thread_local MSG t_ownMessage{};
     CWinThread* thread = AfxGetThread();
-    return thread ? &thread->m_msgCur : nullptr;
+    return thread ? &thread->m_msgCur : &t_ownMessage;
 }

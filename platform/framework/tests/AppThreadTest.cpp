@@ -1,5 +1,6 @@
 // Worker and user-interface threads: AfxBeginThread in both forms, the message
-// loop with idle processing, exit codes, suspension and auto-deletion.
+// loop with idle processing, exit codes, suspension and auto-deletion, and each
+// thread's record of its current message.
 #include <afx.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +87,7 @@ IMPLEMENT_DYNCREATE(CNotAThread, CObject)
 struct WorkerData {
     LONG runs = 0;
     CWinThread* seenThread = nullptr;
+    MSG* seenMessage = nullptr;
     BOOL endEarly = FALSE;
 };
 
@@ -92,6 +95,7 @@ UINT AFX_CDECL Worker(LPVOID parameter) {
     WorkerData* data = static_cast<WorkerData*>(parameter);
     InterlockedIncrement(&data->runs);
     data->seenThread = AfxGetThread();
+    data->seenMessage = AfxGetCurrentMessage();
     if (data->endEarly) AfxEndThread(21);
     return 12;
 }
@@ -138,6 +142,7 @@ TEST_F(WIDTH_SUITE(AppThread), WorkerRunsSuspendedUntilResumedAndGivesItsExitCod
         EXPECT_EQ(c.exitCode, ExitCodeOf(*thread));
         EXPECT_EQ(1, data.runs);
         EXPECT_EQ(thread, data.seenThread);
+        EXPECT_EQ(&thread->m_msgCur, data.seenMessage);
         delete thread;
     }
 }
@@ -211,4 +216,14 @@ TEST_F(WIDTH_SUITE(AppThread), RejectsWhatIsNotAThread) {
     // No application object and no framework thread here.
     EXPECT_EQ(nullptr, AfxGetThread());
     EXPECT_EQ(nullptr, AfxGetApp());
+}
+
+TEST_F(WIDTH_SUITE(AppThread), AThreadWithoutAThreadObjectKeepsItsOwnCurrentMessage) {
+    MSG* own = AfxGetCurrentMessage();
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(own, AfxGetCurrentMessage());
+    MSG* other = nullptr;
+    std::thread([&other] { other = AfxGetCurrentMessage(); }).join();
+    EXPECT_NE(nullptr, other);
+    EXPECT_NE(own, other);
 }

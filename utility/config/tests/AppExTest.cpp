@@ -1,6 +1,7 @@
 // The application and dialog bases over a fixture "Applications.xml": the
 // application's tables, the keyed lookups of both, dialogs bound to their
-// descriptions, and the ends of a misconfigured program (in a child process).
+// descriptions, the order of the application's end, and the ends of a
+// misconfigured program (in a child process).
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -18,6 +19,7 @@
 #include "TSDevicesConf.h"
 #include "WinAppEx.h"
 #include "ChildProcess.h"
+#include "machine/ComEnds.h"
 
 namespace {
 
@@ -149,6 +151,35 @@ TEST_F(AppBase, TheDevicesConfigurationIsLoadedOnFirstUseAndKept) {
     EXPECT_EQ(app_->GetDevices(), devices);
     EXPECT_EQ(app_->GetDevices()->GetCount(), 2);
     ::DeleteFile(DevicesConf::FilePath());
+}
+
+// The application lets COM go last: by then its devices configuration is gone
+// (nothing holds the configuration's mutex any more) and its objects released.
+TEST_F(AppBase, ReleasesComAfterTheDevicesConfigurationAndItsObjects) {
+    const CString mutexName = CUtility::AddPrefixToStr(CTSDevicesConf::kMutexName);
+    const auto devicesHeld = [&mutexName] {
+        HANDLE mutex = ::OpenMutex(SYNCHRONIZE, FALSE, mutexName);
+        if (mutex) ::CloseHandle(mutex);
+        return mutex != nullptr;
+    };
+    ASSERT_NE(app_->GetDevices(), nullptr);
+    ASSERT_TRUE(devicesHeld());
+    struct {
+        int ends = 0;
+        bool devicesHeld = true;
+        bool objectsHeld = true;
+    } seen;
+    CWinAppEx* app = app_.get();
+    plat::WatchComEnds([&] {
+        ++seen.ends;
+        seen.devicesHeld = devicesHeld();
+        seen.objectsHeld = app->GetAppConfigExManager() || app->GetResLoader();
+    });
+    app_.reset();
+    plat::WatchComEnds({});
+    ASSERT_EQ(seen.ends, 1) << "the application's COM start is the thread's only one";
+    EXPECT_FALSE(seen.devicesHeld);
+    EXPECT_FALSE(seen.objectsHeld);
 }
 
 TEST_F(AppBase, DialogsBindToTheirDescriptions) {

@@ -52,6 +52,15 @@ std::vector<std::string> TraceBodies() {
     return bodies;
 }
 
+// A caller printing through whatever output it holds. The test programs check
+// every member call for a null object; this caller is left unchecked, as callers
+// built without those checks are.
+__attribute__((no_sanitize("undefined"))) bool PrintThrough(CDebug* output) {
+    const bool leveled = output->Print(CDebug::DEBUG_ERROR, _T("%d %s"), 1, _T("x"));
+    const bool plain = output->Print(_T("y"));
+    return leveled && plain;
+}
+
 class Debug : public testing::Test {
 protected:
     void SetUp() override { std::remove(plat::TraceLogPath().c_str()); }
@@ -106,6 +115,14 @@ TEST_F(Debug, TextIsFormattedFlattenedAndBounded) {
     EXPECT_EQ(output.lines[0], (std::pair<int, std::string>(1, "a b c  42|t|%")));
     EXPECT_EQ(output.lines[1].second, std::string(1023, 'x'));
     EXPECT_GE(CDebug::GetInstanceCount(), 2u);
+}
+
+TEST_F(Debug, PrintingOnNoOutputDoesNothingAndSucceeds) {
+    CDebug* volatile none = nullptr;
+    EXPECT_TRUE(PrintThrough(none));
+    CRecordingDebug output;
+    EXPECT_TRUE(PrintThrough(&output));
+    EXPECT_EQ(output.lines.size(), 2u);
 }
 
 TEST_F(Debug, ForwardingOutputsKeepTheTextAsItIs) {

@@ -45,6 +45,21 @@ private:
     std::string m_name;
 };
 
+// A hook that notes the thread's record of the message being handled.
+class RecordingHook : public CSubclassWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == kProbe) {
+            const MSG* current = AfxGetCurrentMessage();
+            seen = current ? *current : MSG{};
+            known = current != nullptr;
+        }
+        return CSubclassWnd::WindowProc(msg, wp, lp);
+    }
+    MSG seen{};
+    bool known = false;
+};
+
 class SubclassWndTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
@@ -77,6 +92,28 @@ TEST_F(SubclassWndTest, NewestHookRunsFirstAndUnhookingRestoresTheFirstProcedure
     g_calls.clear();
     EXPECT_EQ(Probe(), 100);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"window"}));
+    m_wnd.DestroyWindow();
+}
+
+TEST_F(SubclassWndTest, AHookSeesItsMessageAsTheThreadsCurrentOne) {
+    RecordingHook hook;
+    hook.HookWindow(&m_wnd);
+    MSG* current = AfxGetCurrentMessage();
+    ASSERT_NE(current, nullptr);
+    const MSG before = *current;
+    EXPECT_EQ(m_wnd.SendMessage(kProbe, 12, 34), 100);
+    ASSERT_TRUE(hook.known);
+    EXPECT_EQ(hook.seen.hwnd, m_wnd.GetSafeHwnd());
+    EXPECT_EQ(hook.seen.message, kProbe);
+    EXPECT_EQ(hook.seen.wParam, 12u);
+    EXPECT_EQ(hook.seen.lParam, 34);
+    // The record is the thread's again once the message is handled.
+    EXPECT_EQ(AfxGetCurrentMessage(), current);
+    EXPECT_EQ(current->hwnd, before.hwnd);
+    EXPECT_EQ(current->message, before.message);
+    EXPECT_EQ(current->wParam, before.wParam);
+    EXPECT_EQ(current->lParam, before.lParam);
+    hook.HookWindow(nullptr);
     m_wnd.DestroyWindow();
 }
 

@@ -107,7 +107,9 @@ AFX_API CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass,
 // The calling thread's CWinThread: the application object on the thread that made
 // it, null on a thread the framework did not start.
 AFX_API CWinThread* AFXAPI AfxGetThread();
-// The message the calling thread's loop is handling.
+// The calling thread's record of the message it is handling: its thread object's
+// (the message its loop is handling), or, on a thread without one, the thread's
+// own record. Never null.
 AFX_API MSG* AFXAPI AfxGetCurrentMessage();
 
 // ---- the command line ---------------------------------------------------------------
