@@ -1,16 +1,17 @@
 // The library's three XML kernels against libxml2 alone: each kernel loads the generated
 // documents of about 1 MB and 20 MB (those of Ardavel's XML benchmark) from a file of the
 // machine root and saves them to another, libxml2 parsing the same file and saving its
-// tree to a file in the same iteration, the order of the two turned round every
-// iteration. libxml2 is set to do each kernel's work: for kernels 0 and 2, which drop
-// blank text and indent what they write, it parses without blank text nodes and saves
-// indented; for kernel 1, which keeps white space as nodes and writes none of its own,
-// it keeps blank text and saves the tree as it is. Each row checks its work once: the
-// loaded document has its root, and libxml2 reads back from each saved file as many
-// elements as the input holds. The counters give each side's time, the time ratio the
-// row is judged by (the kernel's over libxml2's, below 1 when the kernel is faster), and
-// the peak heap each side held for the operation with their ratio, measured once per
-// row by the counting allocator of Measure.cpp (0 under AddressSanitizer).
+// tree to a file in the same iteration, each side twice, first once and second once, so
+// that every iteration (CI's only one too) is fair to both. libxml2 is set to do each
+// kernel's work: for kernels 0 and 2, which drop blank text and indent what they write,
+// it parses without blank text nodes and saves indented; for kernel 1, which keeps white
+// space as nodes and writes none of its own, it keeps blank text and saves the tree as
+// it is. Each row checks its work once: the loaded document has its root, and libxml2
+// reads back from each saved file as many elements as the input holds. The counters give
+// each side's time, the time ratio the row is judged by (the kernel's over libxml2's,
+// below 1 when the kernel is faster), and the peak heap each side held for the operation
+// with their ratio, measured once per row by the counting allocator of Measure.cpp (0
+// under AddressSanitizer).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -111,7 +112,7 @@ struct Times {
 };
 
 void Report(benchmark::State& state, const Times& t, size_t bytes) {
-    const double n = double(state.iterations());
+    const double n = 2.0 * double(state.iterations());  // each side twice an iteration
     state.counters["kernel_ms"] = t.kernel / n;
     state.counters["libxml2_ms"] = t.libxml2 / n;
     state.counters["ratio_libxml2"] = t.kernel / t.libxml2;
@@ -131,32 +132,34 @@ const std::string& RowInput(benchmark::State& state) {
     return input;
 }
 
-// Arguments: kernel, shape, size in MB. The iteration's own time is the kernel's; the
-// documents are deleted outside the times, and the first one's root checked.
+// Arguments: kernel, shape, size in MB. The iteration's own time is the kernel's (per
+// load); the documents are deleted outside the times, and the first one's root checked.
 void Load(benchmark::State& state) {
     const Kernel kernel = Kernel(state.range(0));
     const std::string& input = RowInput(state);
     Times t;
     t.kernelPeak = bench::PeakOf([&] { KernelLoad(kernel); });
     t.libxml2Peak = bench::PeakOf([&] { Libxml2Load(kernel); });
-    bool kernelFirst = true, checked = false, rooted = true;
+    bool checked = false, rooted = true;
     for (auto _ : state) {
         double ms = 0;
         auto kernelSide = [&] {
             std::unique_ptr<CXMLDocumentAbstract> document;
-            ms = bench::MillisecondsOf([&] { document = KernelLoad(kernel); });
-            t.kernel += ms;
+            const double one = bench::MillisecondsOf([&] { document = KernelLoad(kernel); });
+            ms += one;
+            t.kernel += one;
             if (!checked) rooted = HasRoot(*document);
             checked = true;
         };
-        if (kernelFirst) kernelSide();
-        {
-            XmlDoc document;
-            t.libxml2 += bench::MillisecondsOf([&] { document = Libxml2Load(kernel); });
+        for (const bool kernelFirst : {true, false}) {
+            if (kernelFirst) kernelSide();
+            {
+                XmlDoc document;
+                t.libxml2 += bench::MillisecondsOf([&] { document = Libxml2Load(kernel); });
+            }
+            if (!kernelFirst) kernelSide();
         }
-        if (!kernelFirst) kernelSide();
-        kernelFirst = !kernelFirst;
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(ms / 2000.0);
     }
     if (!rooted) state.SkipWithError("the kernel loaded no root");
     Report(state, t, input.size());
@@ -181,18 +184,19 @@ void Save(benchmark::State& state) {
     Times t;
     t.kernelPeak = bench::PeakOf(kernelSave);
     t.libxml2Peak = bench::PeakOf(libxml2Save);
-    bool kernelFirst = true;
     for (auto _ : state) {
         double ms = 0;
         auto kernelSide = [&] {
-            ms = bench::MillisecondsOf(kernelSave);
-            t.kernel += ms;
+            const double one = bench::MillisecondsOf(kernelSave);
+            ms += one;
+            t.kernel += one;
         };
-        if (kernelFirst) kernelSide();
-        t.libxml2 += bench::MillisecondsOf(libxml2Save);
-        if (!kernelFirst) kernelSide();
-        kernelFirst = !kernelFirst;
-        state.SetIterationTime(ms / 1000.0);
+        for (const bool kernelFirst : {true, false}) {
+            if (kernelFirst) kernelSide();
+            t.libxml2 += bench::MillisecondsOf(libxml2Save);
+            if (!kernelFirst) kernelSide();
+        }
+        state.SetIterationTime(ms / 2000.0);
     }
     std::error_code ec;
     state.counters["kernel_out_MB"] =

@@ -2,20 +2,60 @@
 
 #include <Tracelor.h>
 
+#include <type_traits>
+
 #include "Dictionary.h"
 #include "XMLDocument3.h"
 #include "XMLNodeRef.h"
 
 namespace {
 
+// The length of text's leading run of ASCII characters (1 to 127): when it reaches
+// the terminator, the text reads the same in every code page and is taken over
+// character by character; other text goes through the code page.
+template <class Char>
+size_t AsciiLength(const Char* text) {
+    size_t length = 0;
+    while (static_cast<unsigned>(static_cast<std::make_unsigned_t<Char>>(text[length])) - 1 < 0x7F)
+        ++length;
+    return length;
+}
+
 _bstr_t ToBstr(LPCTSTR text) {
-    const CStringW wide(text ? text : _T(""));
-    return _bstr_t(wide.GetString());
+    const TCHAR* chars = text ? text : _T("");
+    const size_t length = AsciiLength(chars);
+    if (chars[length] != 0) return _bstr_t(CStringW(chars).GetString());
+    BSTR ascii = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (!ascii) _com_issue_error(E_OUTOFMEMORY);
+    for (size_t i = 0; i < length; ++i) ascii[i] = static_cast<WCHAR>(chars[i]);
+    return _bstr_t(ascii, false);
 }
 
 CString FromBstr(const _bstr_t& text) {
     const WCHAR* chars = static_cast<const WCHAR*>(text);
-    return CString(chars ? chars : u"");
+    if (!chars) return CString();
+    const size_t length = AsciiLength(chars);
+    if (chars[length] != 0) return CString(chars);
+    CString ascii;
+    TCHAR* out = ascii.GetBufferSetLength(static_cast<int>(length));
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<TCHAR>(chars[i]);
+    ascii.ReleaseBufferSetLength(static_cast<int>(length));
+    return ascii;
+}
+
+// Whether a node's name equals name ignoring case, as CString::CompareNoCase tells
+// after FromBstr: ASCII letters fold, everything else compares as it is. While both
+// are ASCII that is decided here; past the first other character, by the two.
+bool SameNameNoCase(const _bstr_t& nodeName, LPCTSTR name) {
+    const WCHAR* x = static_cast<const WCHAR*>(nodeName);
+    if (!x) x = u"";
+    for (const TCHAR* y = name;; ++x, ++y) {
+        const unsigned cx = *x, cy = static_cast<std::make_unsigned_t<TCHAR>>(*y);
+        if (cx >= 0x80 || cy >= 0x80) return FromBstr(nodeName).CompareNoCase(name) == 0;
+        const unsigned lx = cx - 'A' < 26 ? cx + 0x20 : cx, ly = cy - 'A' < 26 ? cy + 0x20 : cy;
+        if (lx != ly) return false;
+        if (cx == 0) return true;
+    }
 }
 
 TXMLNodeType MapType(MSXML2::DOMNodeType type) {
@@ -270,7 +310,7 @@ CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
             n = -1;
             return nullptr;
         }
-        if (FromBstr(childName).CompareNoCase(name) != 0) continue;
+        if (!SameNameNoCase(childName, name)) continue;
         if (matches++ == n) return Wrap(child.Detach());
     }
     n = -1;

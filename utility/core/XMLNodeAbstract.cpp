@@ -150,8 +150,9 @@ CString CXMLNodeAbstract::selectTextNode(LPCTSTR xpath) {
 }
 
 int CXMLNodeAbstract::TotalNodeCount() {
-    int total = NodeCount();
-    for (int i = 0; i < NodeCount(); ++i) {
+    const int count = NodeCount();
+    int total = count;
+    for (int i = 0; i < count; ++i) {
         CXMLNodeRef child(At(i));
         if (child.p) total += child.p->TotalNodeCount();
     }

@@ -8,9 +8,14 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,14 +62,94 @@ HRESULT Give(T* object, T** out) {
 
 // ---- node lists ----------------------------------------------------------------
 
+namespace {
+
+// Keeps what positions remember only while parent's children are unchanged.
+void Refresh(const Document& doc, xmlNodePtr parent, ChildPositions& positions) {
+    if (positions.parent == parent && doc.Unchanged(parent, positions.generation)) {
+        positions.generation = doc.Generation();
+        return;
+    }
+    positions = ChildPositions{};
+    positions.parent = parent;
+    positions.generation = doc.Generation();
+}
+
+// Remembers the child at index: in place of the walk that reached its neighbour, or
+// else of the place least recently reached.
+void Remember(ChildPositions& positions, long index, xmlNodePtr node) {
+    ChildPositions::Place* slot = &positions.places[0];
+    for (ChildPositions::Place& p : positions.places) {
+        if (p.index >= 0 && p.index >= index - 1 && p.index <= index + 1) {
+            slot = &p;
+            break;
+        }
+        if (p.used < slot->used) slot = &p;
+    }
+    *slot = {index, node, ++positions.clock};
+}
+
+// The child of parent at index (null past the last), reached from the nearest of the
+// first child, the last child (when the count is known) and the places remembered.
+xmlNodePtr ChildAt(xmlNodePtr parent, long index, ChildPositions& own, ChildPositions& shared) {
+    const long count = own.count >= 0 ? own.count : shared.count;
+    if (index < 0 || (count >= 0 && index >= count)) return nullptr;
+    xmlNodePtr node = ChildrenOf(parent);
+    long at = 0, distance = index;
+    // A parent's last child is its own (an entity reference's is not).
+    if (count > 0 && count - 1 - index < distance && parent->last &&
+        parent->last->parent == parent) {
+        node = parent->last;
+        at = count - 1;
+        distance = count - 1 - index;
+    }
+    for (const ChildPositions* positions : {&own, &shared})
+        for (const ChildPositions::Place& p : positions->places) {
+            const long d = p.index > index ? p.index - index : index - p.index;
+            if (p.index >= 0 && d < distance) {
+                node = p.node;
+                at = p.index;
+                distance = d;
+            }
+        }
+    for (; node && at < index; ++at) node = node->next;
+    for (; node && at > index; --at) node = node->prev;
+    if (!node) {
+        own.count = shared.count = at;
+        return nullptr;
+    }
+    Remember(own, index, node);
+    Remember(shared, index, node);
+    return node;
+}
+
+// The number of parent's children, counted on from the furthest place known.
+long ChildCount(xmlNodePtr parent, ChildPositions& own, ChildPositions& shared) {
+    if (own.count < 0) own.count = shared.count;
+    if (own.count >= 0) return shared.count = own.count;
+    xmlNodePtr node = ChildrenOf(parent);
+    long n = 0;
+    for (const ChildPositions* positions : {&own, &shared})
+        for (const ChildPositions::Place& p : positions->places)
+            if (p.index >= n) {
+                node = p.node;
+                n = p.index;
+            }
+    for (; node; node = node->next) ++n;
+    return own.count = shared.count = n;
+}
+
+}  // namespace
+
 class NodeList final : public Unknown<IXMLDOMNodeList> {
 public:
-    // Children of parent (followed live), or a fixed set of nodes.
-    NodeList(Document* doc, xmlNodePtr parent) : doc_(doc), parent_(parent) { doc_->AddRef(); }
-    NodeList(Document* doc, std::vector<xmlNodePtr> nodes) : doc_(doc), nodes_(std::move(nodes)) {
-        doc_->AddRef();
-    }
-    ~NodeList() override { doc_->Release(); }
+    // The children of owner's node, followed live.
+    explicit NodeList(NodeCore* owner)
+        : doc_(owner->Doc()), owner_(owner), keep_(owner->Object()), parent_(owner->Node()) {}
+    // A fixed set of nodes.
+    NodeList(Document* doc, std::vector<xmlNodePtr> nodes)
+        : doc_(doc), keep_(doc->Object()), nodes_(std::move(nodes)) {}
+    ~NodeList() override { keep_->Release(); }
 
     HRESULT get_item(long index, IXMLDOMNode** item) override {
         if (!item) return E_POINTER;
@@ -91,25 +176,32 @@ public:
     }
 
 private:
-    long Count() const {
-        if (!parent_) return static_cast<long>(nodes_.size());
-        long n = 0;
-        for (xmlNodePtr c = ChildrenOf(parent_); c; c = c->next) ++n;
-        return n;
+    // The list's own positions and those its owner shares, brought up to date.
+    ChildPositions& Shared() {
+        Refresh(*doc_, parent_, own_);
+        Refresh(*doc_, parent_, owner_->Children());
+        return owner_->Children();
     }
-    xmlNodePtr At(long index) const {
-        if (index < 0) return nullptr;
-        if (!parent_)
-            return static_cast<size_t>(index) < nodes_.size() ? nodes_[static_cast<size_t>(index)]
-                                                              : nullptr;
-        xmlNodePtr c = ChildrenOf(parent_);
-        for (; c && index > 0; --index) c = c->next;
-        return c;
+    long Count() {
+        if (!owner_) return static_cast<long>(nodes_.size());
+        ChildPositions& shared = Shared();
+        return ChildCount(parent_, own_, shared);
+    }
+    xmlNodePtr At(long index) {
+        if (!owner_)
+            return index >= 0 && static_cast<size_t>(index) < nodes_.size()
+                       ? nodes_[static_cast<size_t>(index)]
+                       : nullptr;
+        ChildPositions& shared = Shared();
+        return ChildAt(parent_, index, own_, shared);
     }
 
     Document* doc_;
+    NodeCore* owner_ = nullptr;  // null for a fixed set
+    IUnknown* keep_;             // keeps owner (or the document) alive
     xmlNodePtr parent_ = nullptr;
     std::vector<xmlNodePtr> nodes_;
+    ChildPositions own_;
     long cursor_ = 0;
 };
 
@@ -197,7 +289,8 @@ DOMNodeType DomType(xmlNodePtr node) {
     }
 }
 
-std::string NodeName(xmlNodePtr node) {
+// The names of the kinds whose nodes are named by their kind; null for the others.
+const char* KindName(xmlNodePtr node) {
     switch (node->type) {
         case XML_TEXT_NODE:
             return "#text";
@@ -210,13 +303,14 @@ std::string NodeName(xmlNodePtr node) {
         case XML_DOCUMENT_FRAG_NODE:
             return "#document-fragment";
         default:
-            break;
+            return nullptr;
     }
-    std::string name = Utf8(node->name);
-    if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns &&
-        node->ns->prefix)
-        name = Utf8(node->ns->prefix) + ":" + name;
-    return name;
+}
+
+// Elements and attributes with a namespace prefix are named "prefix:name".
+bool Prefixed(xmlNodePtr node) {
+    return (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns &&
+           node->ns->prefix;
 }
 
 std::string Markup(xmlNodePtr node) {
@@ -269,7 +363,11 @@ bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
     return false;
 }
 
-HRESULT NodeCore::NodeName(BSTR* name) { return ToBstr(xml::NodeName(node_), name); }
+HRESULT NodeCore::NodeName(BSTR* name) {
+    if (const char* kind = KindName(node_)) return ToBstr(kind, name);
+    if (!Prefixed(node_)) return ToBstr(reinterpret_cast<const char*>(node_->name), name);
+    return ToBstr(Utf8(node_->ns->prefix) + ":" + Utf8(node_->name), name);
+}
 
 HRESULT NodeCore::NodeValue(VARIANT* value) {
     if (!value) return E_POINTER;
@@ -300,6 +398,7 @@ HRESULT NodeCore::PutNodeValue(VARIANT value) {
             _variant_t text;
             HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
             if (FAILED(hr)) return hr;
+            doc_->Changed(node_);
             SetTextContent(node_, ToUtf8(text.bstrVal));
             return S_OK;
         }
@@ -319,9 +418,9 @@ HRESULT NodeCore::Parent(IXMLDOMNode** out) {
     return Related(node_->type == XML_ATTRIBUTE_NODE ? nullptr : parent, out);
 }
 
-HRESULT NodeCore::Children(IXMLDOMNodeList** out) {
+HRESULT NodeCore::ChildList(IXMLDOMNodeList** out) {
     if (!out) return E_POINTER;
-    *out = new NodeList(doc_, node_);
+    *out = new NodeList(this);
     return S_OK;
 }
 
@@ -347,6 +446,8 @@ HRESULT NodeCore::AppendChild(IXMLDOMNode* newChild, IXMLDOMNode** out) {
     if (node_->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE &&
         xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(node_)) != nullptr)
         return E_FAIL;  // one document element
+    doc_->Changed(child->parent);
+    doc_->Changed(node_);
     xmlUnlinkNode(child);
     LinkLast(node_, child);
     if (out) {
@@ -360,6 +461,7 @@ HRESULT NodeCore::RemoveChild(IXMLDOMNode* child, IXMLDOMNode** out) {
     if (out) *out = nullptr;
     xmlNodePtr node = child ? NodeOf(child) : nullptr;
     if (!node || node->parent != node_ || node->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    doc_->Changed(node_);
     xmlUnlinkNode(node);
     doc_->KeepLoose(node);
     if (out) {
@@ -379,6 +481,7 @@ HRESULT NodeCore::Text(BSTR* text) { return ContentOf(node_, text); }
 
 HRESULT NodeCore::PutText(BSTR text) {
     std::string value = ToUtf8(text);
+    doc_->Changed(node_);
     if (node_->type == XML_ELEMENT_NODE || node_->type == XML_DOCUMENT_FRAG_NODE) {
         // The old children stay alive (objects may still hold them) until the document goes.
         while (xmlNodePtr c = node_->children) {
@@ -466,7 +569,7 @@ HRESULT Document::QueryInterface(REFIID riid, void** ppv) {
 }
 
 ULONG Document::Release() {
-    ULONG n = --refs_;
+    const ULONG n = DropRef(refs_);
     if (n == 0) delete this;
     return n;
 }
@@ -478,6 +581,19 @@ void Document::Replace(xmlDocPtr fresh) {
 }
 
 void Document::KeepLoose(xmlNodePtr node) { loose_.push_back(node); }
+
+void Document::Changed(xmlNodePtr parent) {
+    if (!parent) return;  // a node out of every tree: no list holds it
+    ++generation_;
+    changed_[generation_ % kChangesKept] = parent;
+}
+
+bool Document::Unchanged(xmlNodePtr parent, unsigned long generation) const {
+    if (generation_ - generation > kChangesKept) return false;
+    for (unsigned long g = generation; g != generation_;)
+        if (changed_[++g % kChangesKept] == parent) return false;
+    return true;
+}
 
 template <class T>
 HRESULT Document::Created(xmlNodePtr node, T** out) {
@@ -509,6 +625,8 @@ HRESULT Document::putref_documentElement(IXMLDOMElement* element) {
     if (!element) return E_INVALIDARG;
     xmlNodePtr node = NodeOf(element);
     if (!node || node->doc != xml_) return E_INVALIDARG;
+    Changed(node->parent);
+    Changed(reinterpret_cast<xmlNodePtr>(xml_));
     xmlUnlinkNode(node);
     if (xmlNodePtr old = xmlDocGetRootElement(xml_)) {
         xmlUnlinkNode(old);
@@ -570,24 +688,112 @@ bool Declaration(const std::string& text, std::string& data) {
     return true;
 }
 
+// A file read as the parser asks for it, so that the whole text is never held at
+// once. Zero bytes at the end (files written as zero-terminated text end in one) are
+// not part of the text: a run of them is held back until data follows. A read error
+// ends the text as the end of the file does.
+class FileInput {
+public:
+    explicit FileInput(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileInput() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileInput(const FileInput&) = delete;
+    FileInput& operator=(const FileInput&) = delete;
+
+    bool Opened() const { return fd_ >= 0; }
+    bool TooLarge() const {
+        struct stat st;
+        return fstat(fd_, &st) == 0 && st.st_size > INT32_MAX;
+    }
+    // The parser's read callback.
+    static int Read(void* input, char* out, int length) {
+        return static_cast<FileInput*>(input)->Next(out, length);
+    }
+    // The text's first bytes: through the first "?>", or as many as show that the text
+    // does not begin with a declaration (Declaration reads no further).
+    std::string Start() const {
+        std::string start;
+        char chunk[256];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd_, chunk, sizeof chunk, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return start;
+            const size_t seen = start.size();
+            start.append(chunk, static_cast<size_t>(n));
+            at += n;
+            if (start.find("?>", seen ? seen - 1 : 0) != std::string::npos) return start;
+            const size_t from = start.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+            if (start.size() > from + 5 &&
+                (start.compare(from, 5, "<?xml") != 0 || !std::strchr(" \t\r\n", start[from + 5])))
+                return start;
+        }
+    }
+
+private:
+    static constexpr size_t kChunk = 64 * 1024;
+
+    int Next(char* out, int length) {
+        const size_t room = length > 0 ? static_cast<size_t>(length) : 0;
+        while (room > 0) {
+            if (zeros_ > 0) {
+                const size_t n = std::min(zeros_, room);
+                std::memset(out, 0, n);
+                zeros_ -= n;
+                return static_cast<int>(n);
+            }
+            if (begin_ < end_) {
+                const size_t n = std::min(end_ - begin_, room);
+                std::memcpy(out, buffer_.get() + begin_, n);
+                begin_ += n;
+                return static_cast<int>(n);
+            }
+            if (ended_) return 0;
+            const ssize_t n = ::read(fd_, buffer_.get(), kChunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ended_ = true;  // the zeros held are the file's last bytes
+                return 0;
+            }
+            size_t data = static_cast<size_t>(n);
+            while (data > 0 && buffer_[data - 1] == '\0') --data;
+            if (data == 0) {
+                held_ += static_cast<size_t>(n);
+                continue;
+            }
+            zeros_ = held_;
+            held_ = static_cast<size_t>(n) - data;
+            begin_ = 0;
+            end_ = data;
+        }
+        return 0;
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_{new char[kChunk]};
+    size_t begin_ = 0, end_ = 0;  // the data of buffer_ not yet given
+    size_t zeros_ = 0;            // zero bytes due before that data
+    size_t held_ = 0;             // zero bytes after it, dropped unless data follows
+    bool ended_ = false;
+};
+
 }  // namespace
 
-HRESULT Document::Parse(const std::string& text, const std::string& url, const char* encoding,
-                        VARIANT_BOOL* isSuccessful) {
+HRESULT Document::Unread(long code, const std::string& reason, const std::string& url) {
+    error_->Set(code, reason, url, 0, 0, 0);
+    Replace(xmlNewDoc(BAD_CAST "1.0"));
+    return S_FALSE;
+}
+
+HRESULT Document::Parse(const std::string& url, VARIANT_BOOL* isSuccessful,
+                        const std::function<xmlDocPtr(xmlParserCtxtPtr, int)>& read,
+                        const std::function<std::string()>& start) {
     if (isSuccessful) *isSuccessful = VARIANT_FALSE;
     QuietErrors quiet;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return E_OUTOFMEMORY;
     // Nothing is fetched: no network, no DTD, no external entities (not substituted).
-    int options = XML_PARSE_NONET | (preserve_ ? 0 : XML_PARSE_NOBLANKS);
-    if (text.size() > static_cast<size_t>(INT32_MAX)) {
-        xmlFreeParserCtxt(ctxt);
-        error_->Set(static_cast<long>(E_OUTOFMEMORY), "document too large", url, 0, 0, 0);
-        Replace(xmlNewDoc(BAD_CAST "1.0"));
-        return S_FALSE;
-    }
-    xmlDocPtr fresh = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()),
-                                        url.empty() ? nullptr : url.c_str(), encoding, options);
+    xmlDocPtr fresh = read(ctxt, XML_PARSE_NONET | (preserve_ ? 0 : XML_PARSE_NOBLANKS));
     if (!fresh || !xmlDocGetRootElement(fresh)) {
         const xmlError& e = ctxt->lastError;
         long code = static_cast<long>(0xC00CE000u | (static_cast<unsigned>(e.code) & 0xFFFu));
@@ -601,7 +807,7 @@ HRESULT Document::Parse(const std::string& text, const std::string& url, const c
     }
     xmlFreeParserCtxt(ctxt);
     std::string declaration;
-    if (Declaration(text, declaration)) {
+    if (Declaration(start(), declaration)) {
         // The declaration is a node of the document, as callers count it.
         xmlNodePtr pi = xmlNewDocPI(fresh, BAD_CAST "xml", BAD_CAST declaration.c_str());
         if (pi) {
@@ -623,29 +829,38 @@ HRESULT Document::load(VARIANT source, VARIANT_BOOL* isSuccessful) {
     std::u16string path(source.bstrVal ? source.bstrVal : u"", SysStringLen(source.bstrVal));
     std::string url = ToUtf8(source.bstrVal);
     HostPath host;
-    std::string bytes;
     DWORD err = MapWindowsPath(path, host);
+    std::unique_ptr<FileInput> file;
     if (err == 0) {
-        std::ifstream in(host.host, std::ios::binary);
-        if (in) {
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } else {
-            err = ERROR_FILE_NOT_FOUND;
-        }
+        file = std::make_unique<FileInput>(host.host);
+        if (!file->Opened()) err = ERROR_FILE_NOT_FOUND;
     }
-    if (err != 0) {
-        error_->Set(HRESULT_FROM_WIN32(err), "The system cannot locate the object specified.", url,
-                    0, 0, 0);
-        Replace(xmlNewDoc(BAD_CAST "1.0"));
-        return S_FALSE;
-    }
-    // Files written as zero-terminated text end in a zero byte.
-    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-    return Parse(bytes, host.host, nullptr, isSuccessful);
+    if (err != 0)
+        return Unread(HRESULT_FROM_WIN32(err), "The system cannot locate the object specified.",
+                      url);
+    if (file->TooLarge())
+        return Unread(static_cast<long>(E_OUTOFMEMORY), "document too large", host.host);
+    return Parse(
+        host.host, isSuccessful,
+        [&](xmlParserCtxtPtr ctxt, int options) {
+            return xmlCtxtReadIO(ctxt, FileInput::Read, nullptr, file.get(), host.host.c_str(),
+                                 nullptr, options);
+        },
+        [&] { return file->Start(); });
 }
 
 HRESULT Document::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
-    return Parse(ToUtf8(text), "", "UTF-8", isSuccessful);
+    if (isSuccessful) *isSuccessful = VARIANT_FALSE;
+    const std::string utf8 = ToUtf8(text);
+    if (utf8.size() > static_cast<size_t>(INT32_MAX))
+        return Unread(static_cast<long>(E_OUTOFMEMORY), "document too large", "");
+    return Parse(
+        "", isSuccessful,
+        [&](xmlParserCtxtPtr ctxt, int options) {
+            return xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                     "UTF-8", options);
+        },
+        [&] { return utf8; });
 }
 
 HRESULT Document::get_parseError(IXMLDOMParseError** error) {

@@ -3,9 +3,11 @@
 // every tree it ever had and frees them all when its last object goes.
 #pragma once
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,34 @@ void SetTextContent(xmlNodePtr node, const std::string& text);
 // serialized result in text.
 HRESULT TransformToText(MSXML2::IXMLDOMNode* stylesheet, xmlNodePtr input, std::string& text);
 
+// Places among a parent's children that look-ups reached (the last few), and how
+// many children it has, so that walking them in order costs one step per child even
+// while another walk of the same children goes on. Holds only while the parent's
+// children stay as they were (see Document::Unchanged). Like the trees, it is not
+// guarded: a document and its objects are used by one thread at a time.
+struct ChildPositions {
+    static constexpr int kPlaces = 4;
+    struct Place {
+        long index = -1;  // -1: unused
+        xmlNodePtr node = nullptr;
+        unsigned long used = 0;  // when last reached (of clock)
+    };
+    xmlNodePtr parent = nullptr;   // whose children
+    unsigned long generation = 0;  // the document's generation it holds for
+    long count = -1;               // the number of children, -1 while unknown
+    unsigned long clock = 0;
+    Place places[kPlaces];
+};
+
+// Gives back one of the references counted in refs; 0 when it was the last. The
+// holder of the only reference is the only one who can reach the object, so that
+// one is given back without a locked step: objects handed out for a moment, as the
+// nodes and lists of a walk, cost one locked step fewer.
+inline ULONG DropRef(std::atomic<ULONG>& refs) {
+    if (refs.load(std::memory_order_acquire) == 1) return 0;
+    return --refs;
+}
+
 // What every node object does, on its libxml2 node.
 class NodeCore {
 public:
@@ -47,6 +77,10 @@ public:
 
     xmlNodePtr Node() const { return node_; }
     Document* Doc() const { return doc_; }
+    // The object itself (one added reference).
+    virtual IUnknown* Object() = 0;
+    // Shared by the lists of children this object hands out.
+    ChildPositions& Children() { return children_; }
 
 protected:
     void SetNode(xmlNodePtr node) { node_ = node; }
@@ -55,7 +89,7 @@ protected:
     HRESULT PutNodeValue(VARIANT value);
     HRESULT Related(xmlNodePtr node, MSXML2::IXMLDOMNode** out);
     HRESULT Parent(MSXML2::IXMLDOMNode** out);
-    HRESULT Children(MSXML2::IXMLDOMNodeList** out);
+    HRESULT ChildList(MSXML2::IXMLDOMNodeList** out);
     HRESULT Attributes(MSXML2::IXMLDOMNamedNodeMap** out);
     HRESULT AppendChild(MSXML2::IXMLDOMNode* newChild, MSXML2::IXMLDOMNode** out);
     HRESULT RemoveChild(MSXML2::IXMLDOMNode* child, MSXML2::IXMLDOMNode** out);
@@ -70,6 +104,7 @@ protected:
 
     Document* doc_;
     xmlNodePtr node_;
+    ChildPositions children_;
 };
 
 // The DOM's number for the node's kind.
@@ -131,7 +166,7 @@ public:
     }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
-        ULONG n = --refs_;
+        const ULONG n = DropRef(refs_);
         if (n == 0) delete this;
         return n;
     }
@@ -146,7 +181,7 @@ public:
     }
     HRESULT get_parentNode(MSXML2::IXMLDOMNode** parent) override { return Parent(parent); }
     HRESULT get_childNodes(MSXML2::IXMLDOMNodeList** children) override {
-        return Children(children);
+        return ChildList(children);
     }
     HRESULT get_firstChild(MSXML2::IXMLDOMNode** child) override {
         return Related(ChildrenOf(node_), child);
@@ -185,6 +220,10 @@ public:
     HRESULT selectSingleNode(BSTR query, MSXML2::IXMLDOMNode** result) override {
         return SelectSingleNode(query, result);
     }
+    IUnknown* Object() override {
+        AddRef();
+        return static_cast<I*>(this);
+    }
 
 protected:
     ~NodeBase() override = default;
@@ -212,7 +251,7 @@ public:
     }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
-        ULONG n = --refs_;
+        const ULONG n = DropRef(refs_);
         if (n == 0) delete this;
         return n;
     }
@@ -259,6 +298,11 @@ public:
     HRESULT Select(xmlNodePtr from, const std::string& query, std::vector<xmlNodePtr>& nodes);
     // Makes fresh (a document of ours now) the current tree; the old one stays alive.
     void Replace(xmlDocPtr fresh);
+    // Records that the children of parent change (null: a node out of every tree).
+    void Changed(xmlNodePtr parent);
+    // Whether the children of parent are still those of the generation given.
+    bool Unchanged(xmlNodePtr parent, unsigned long generation) const;
+    unsigned long Generation() const { return generation_; }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG Release() override;
@@ -285,8 +329,14 @@ public:
 
 private:
     ~Document() override;
-    HRESULT Parse(const std::string& text, const std::string& url, const char* encoding,
-                  VARIANT_BOOL* isSuccessful);
+    // Makes the document what read gives (with the parser context and options), or
+    // records the parse error and empties it; start gives the text's first bytes, for
+    // the declaration, once the read succeeded.
+    HRESULT Parse(const std::string& url, VARIANT_BOOL* isSuccessful,
+                  const std::function<xmlDocPtr(xmlParserCtxtPtr, int)>& read,
+                  const std::function<std::string()>& start);
+    // Records a load that read nothing and empties the document.
+    HRESULT Unread(long code, const std::string& reason, const std::string& url);
     template <class T>
     HRESULT Created(xmlNodePtr node, T** out);
 
@@ -298,6 +348,12 @@ private:
     bool preserve_ = false;
     std::vector<std::pair<std::string, std::string>> namespaces_;
     std::string namespacesText_;
+    // Every change of a node's children adds one to the generation; the parents of
+    // the last changes are kept, so that a position taken a few changes ago still
+    // holds when none of them was to its parent.
+    static constexpr unsigned long kChangesKept = 16;
+    unsigned long generation_ = 0;
+    xmlNodePtr changed_[kChangesKept] = {};
 };
 
 }  // namespace plat::xml

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "XmlTestSupport.h"
 #include "machine/Root.h"
@@ -187,6 +189,227 @@ TEST(XmlDom, LoadSaveAndTrailingZeros) {
     doc->get_xml(&a);
     again->get_xml(&b);
     EXPECT_EQ(Take(a), Take(b));
+}
+
+// The names of a list's items, read by index from the first on.
+std::u16string Names(IXMLDOMNodeList* list) {
+    std::u16string names;
+    long n = 0;
+    list->get_length(&n);
+    for (long i = 0; i < n; ++i) {
+        IXMLDOMNodePtr node;
+        EXPECT_EQ(S_OK, list->get_item(i, &node)) << i;
+        if (node) names += NameOf(node);
+    }
+    return names;
+}
+
+IXMLDOMNodePtr Child(IXMLDOMNode* parent, long index) {
+    IXMLDOMNodeListPtr children;
+    parent->get_childNodes(&children);
+    IXMLDOMNodePtr node;
+    children->get_item(index, &node);
+    return node;
+}
+
+// A list of children held while the tree changes shows the children as they are
+// now, whichever object made the change, even after many changes elsewhere.
+TEST(XmlDom, AHeldListOfChildrenFollowsEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode* q)> change;
+        const char16_t* names;  // of r's children afterwards
+        const char16_t* third;  // what the second list's cursor reaches next (none: empty)
+    };
+    const Case cases[] = {
+        {"append",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode* r, IXMLDOMNode*) {
+             IXMLDOMElementPtr f;
+             doc->createElement(_bstr_t(u"f"), &f);
+             r->appendChild(f, nullptr);
+         },
+         u"abcdef", u"c"},
+        {"remove before",
+         [](IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode*) {
+             r->removeChild(Child(r, 1), nullptr);
+         },
+         u"acde", u"d"},
+        {"move to the end",
+         [](IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode*) {
+             r->appendChild(Child(r, 0), nullptr);
+         },
+         u"bcdea", u"d"},
+        {"move elsewhere",
+         [](IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode* q) {
+             q->appendChild(Child(r, 2), nullptr);
+         },
+         u"abde", u"d"},
+        {"text instead",
+         [](IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode*) { r->put_text(_bstr_t(u"t")); },
+         u"#text", u""},
+        {"through another object",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode*, IXMLDOMNode*) {
+             IXMLDOMElementPtr top;
+             doc->get_documentElement(&top);
+             IXMLDOMNodePtr again = Child(top, 0);
+             again->removeChild(Child(again, 4), nullptr);
+         },
+         u"abcd", u"c"},
+        {"many changes elsewhere",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode*, IXMLDOMNode* q) {
+             for (int i = 0; i < 40; ++i) {
+                 IXMLDOMElementPtr g;
+                 doc->createElement(_bstr_t(u"g"), &g);
+                 q->appendChild(g, nullptr);
+             }
+         },
+         u"abcde", u"c"},
+        {"many changes, one here",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode* r, IXMLDOMNode* q) {
+             r->removeChild(Child(r, 3), nullptr);
+             for (int i = 0; i < 40; ++i) {
+                 IXMLDOMElementPtr g;
+                 doc->createElement(_bstr_t(u"g"), &g);
+                 q->appendChild(g, nullptr);
+             }
+         },
+         u"abce", u"c"},
+    };
+    for (const Case& c : cases) {
+        IXMLDOMDocument2Ptr doc = NewDocument();
+        ASSERT_TRUE(LoadXml(doc, u"<top><r><a/><b/><c/><d/><e/></r><q/></top>"));
+        IXMLDOMElementPtr top;
+        doc->get_documentElement(&top);
+        IXMLDOMNodePtr r = Child(top, 0), q = Child(top, 1);
+        IXMLDOMNodeListPtr held, next;
+        r->get_childNodes(&held);
+        r->get_childNodes(&next);
+        // Each list has been somewhere in the children before the change.
+        EXPECT_EQ(u"abcde", Names(held)) << c.what;
+        IXMLDOMNodePtr node;
+        held->get_item(3, &node);
+        next->nextNode(&node);
+        next->nextNode(&node);
+        c.change(doc, r, q);
+        EXPECT_EQ(c.names, Names(held)) << c.what;
+        // The cursor stays at its place: the third child now, or none.
+        const HRESULT third = next->nextNode(&node);
+        EXPECT_EQ(*c.third ? S_OK : S_FALSE, third) << c.what;
+        if (third == S_OK) {
+            EXPECT_EQ(c.third, NameOf(node)) << c.what;
+        }
+        IXMLDOMNodeListPtr fresh;
+        r->get_childNodes(&fresh);
+        EXPECT_EQ(c.names, Names(fresh)) << c.what;
+    }
+}
+
+// Lists of the same children walked at once, one of them backwards, and the
+// document's element replaced while the document's list is held.
+TEST(XmlDom, ListsWalkedTogetherAndBackwards) {
+    IXMLDOMDocument2Ptr doc = NewDocument();
+    std::u16string text = u"<r>";
+    for (int i = 0; i < 300; ++i) text += u"<n i='" + std::u16string(1, u'a' + i % 26) + u"'/>";
+    ASSERT_TRUE(LoadXml(doc, (text + u"</r>").c_str()));
+    IXMLDOMElementPtr root;
+    doc->get_documentElement(&root);
+    IXMLDOMNodeListPtr forward, backward;
+    root->get_childNodes(&forward);
+    root->get_childNodes(&backward);
+    long n = 0;
+    backward->get_length(&n);
+    ASSERT_EQ(300, n);
+    for (long i = 0; i < n; ++i) {
+        IXMLDOMNodePtr a, b;
+        ASSERT_EQ(S_OK, forward->nextNode(&a));
+        ASSERT_EQ(S_OK, backward->get_item(n - 1 - i, &b));
+        // A third list by index, made afresh for every step, as kernel 1 reads.
+        IXMLDOMNodePtr c = Child(root, i);
+        _variant_t ai, bi, ci;
+        IXMLDOMElementPtr(a)->getAttribute(_bstr_t(u"i"), &ai);
+        IXMLDOMElementPtr(b)->getAttribute(_bstr_t(u"i"), &bi);
+        IXMLDOMElementPtr(c)->getAttribute(_bstr_t(u"i"), &ci);
+        EXPECT_EQ(std::u16string(1, u'a' + i % 26), Text(ai.bstrVal)) << i;
+        EXPECT_EQ(std::u16string(1, u'a' + (n - 1 - i) % 26), Text(bi.bstrVal)) << i;
+        EXPECT_EQ(Text(ai.bstrVal), Text(ci.bstrVal)) << i;
+    }
+    IXMLDOMNodePtr none;
+    EXPECT_EQ(S_FALSE, forward->nextNode(&none));
+    EXPECT_EQ(S_FALSE, backward->get_item(n, &none));
+    EXPECT_EQ(S_FALSE, backward->get_item(-1, &none));
+
+    // The document's own list, held while its element is replaced.
+    IXMLDOMDocument2Ptr two = NewDocument();
+    ASSERT_TRUE(LoadXml(two, u"<!--1--><!--2--><r/><!--3--><!--4-->"));
+    IXMLDOMNodeListPtr top;
+    two->get_childNodes(&top);
+    IXMLDOMNodePtr r;
+    top->get_item(2, &r);
+    EXPECT_EQ(u"r", NameOf(r));
+    IXMLDOMElementPtr other;
+    two->createElement(_bstr_t(u"other"), &other);
+    EXPECT_EQ(S_OK, two->putref_documentElement(other));
+    EXPECT_EQ(u"#comment#comment#comment#commentother", Names(top));
+    IXMLDOMCommentPtr comment;
+    two->createComment(_bstr_t(u"c"), &comment);
+    two->appendChild(comment, nullptr);
+    EXPECT_EQ(u"#comment#comment#comment#commentother#comment", Names(top));
+}
+
+TEST(XmlDom, FilesReadInPieces) {
+    std::string big = "\xEF\xBB\xBF<?xml version='1.0'   encoding='UTF-8'\n?>\n<r>";
+    for (int i = 0; i < 20000; ++i) big += "<i n='" + std::to_string(i) + "'>\xC3\xA9</i>";
+    big += "</r>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long topNodes;  // 0: the load fails
+        const char16_t* declaration;
+    };
+    const Case cases[] = {
+        {"many pieces", big, 2, u"version='1.0'   encoding='UTF-8'"},
+        {"long zero tail", "<r/>" + std::string(200000, '\0'), 1, nullptr},
+        // Zeros followed by data are the parser's: it reads no further than them.
+        {"zeros inside", "<r/>" + std::string(70000, '\0') + "<x/>", 1, nullptr},
+        {"only zeros", std::string(70000, '\0'), 0, nullptr},
+        {"a processing instruction", "<?xml-stylesheet href='a'?><r/>\0", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(HostFile("pieces.xml"), std::ios::binary | std::ios::trunc) << c.bytes;
+        IXMLDOMDocument2Ptr doc = NewDocument();
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        doc->load(_variant_t(u"C:\\pieces.xml"), &ok);
+        EXPECT_EQ(c.topNodes ? VARIANT_TRUE : VARIANT_FALSE, ok) << c.what;
+        IXMLDOMNodeListPtr top;
+        doc->get_childNodes(&top);
+        long n = -1;
+        top->get_length(&n);
+        EXPECT_EQ(c.topNodes, n) << c.what;
+        IXMLDOMNodePtr first;
+        top->get_item(0, &first);
+        if (!c.declaration) {
+            if (first) {
+                EXPECT_NE(u"xml", NameOf(first)) << c.what;
+            }
+            continue;
+        }
+        ASSERT_NE(nullptr, first.GetInterfacePtr()) << c.what;
+        EXPECT_EQ(u"xml", NameOf(first)) << c.what;
+        BSTR data = nullptr;
+        first->get_text(&data);
+        EXPECT_EQ(c.declaration, Take(data)) << c.what;
+        IXMLDOMElementPtr root;
+        doc->get_documentElement(&root);
+        IXMLDOMNodeListPtr items;
+        root->get_childNodes(&items);
+        items->get_length(&n);
+        EXPECT_EQ(20000, n);
+        IXMLDOMNodePtr last;
+        ASSERT_EQ(S_OK, items->get_item(n - 1, &last));
+        EXPECT_EQ(u"i", NameOf(last));
+        root->get_text(&data);
+        EXPECT_EQ(std::u16string(20000, u'\u00e9'), Take(data));
+    }
 }
 
 TEST(XmlDom, EditingKeepsDetachedNodesUsable) {

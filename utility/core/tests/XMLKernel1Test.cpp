@@ -150,6 +150,51 @@ TEST_F(Kernel1, AttributesByExactNameElementsByAnyCase) {
     EXPECT_EQ(n, -1);
 }
 
+// Names beyond ASCII are compared as they are; only ASCII letters match in any case.
+TEST_F(Kernel1, NamesBeyondAsciiMatchAsTheyAre) {
+    CXMLNodeRef root(Load(CString(CStringW(u"<r><\u00c9t\u00e9/><\u00e9t\u00e9 k='1'/></r>"))));
+    ASSERT_NE(root.p, nullptr);
+    CXMLNodeRef first(root.p->At(0));
+    EXPECT_EQ(first.p->GetNodeName(), CString(CStringW(u"\u00c9t\u00e9")));
+    CXMLNodeRef lower(root.p->SearchNode(CString(CStringW(u"\u00e9T\u00e9"))));
+    ASSERT_NE(lower.p, nullptr);
+    EXPECT_EQ(lower.p->GetAttribute(_T("k")), CString(_T("1")));
+    CXMLNodeRef upper(root.p->SearchNode(CString(CStringW(u"\u00c9T\u00e9"))));
+    ASSERT_NE(upper.p, nullptr);
+    EXPECT_EQ(upper.p->GetAttribute(_T("k")), CString());
+    EXPECT_EQ(root.p->SearchNode(CString(CStringW(u"\u00c9T\u00c9"))), nullptr);
+    EXPECT_EQ(root.p->SearchNode(_T("et")), nullptr);
+}
+
+// Reading children by index and by name in turn, while they change: every read sees
+// them as they are.
+TEST_F(Kernel1, ReadsByIndexAndNameFollowTheChildren) {
+    CXMLNodeRef root(Load(_T("<r><a/><b/><c/></r>")));
+    ASSERT_NE(root.p, nullptr);
+    CString seen;
+    for (int i = 0; i < root.p->NodeCount() && i < 8; ++i) {
+        CXMLNodeRef child(root.p->At(i));
+        seen += child.p->GetNodeName();
+        // Each child looked up by its name in between, and one more appended.
+        CXMLNodeRef same(root.p->SearchNode(child.p->GetNodeName()));
+        ASSERT_NE(same.p, nullptr);
+        if (i < 2) root.p->AddNode(i ? _T("e") : _T("d"))->Release();
+    }
+    EXPECT_EQ(seen, CString(_T("abcde")));
+    EXPECT_EQ(root.p->TotalNodeCount(), 5);
+    CXMLNodeRef middle(root.p->At(2));
+    middle.p->AddNode(_T("x"))->Release();
+    middle.p->SetText(_T("t"));
+    EXPECT_EQ(root.p->TotalNodeCount(), 6);
+    int n = 0;
+    CXMLNodeRef last(root.p->SearchNodeEx(n, _T("E")));
+    ASSERT_NE(last.p, nullptr);
+    EXPECT_EQ(n, 0);
+    CXMLNodeRef fourth(root.p->At(4));
+    EXPECT_EQ(fourth.p->GetNodeName(), CString(_T("e")));
+    EXPECT_EQ(root.p->At(5), nullptr);
+}
+
 TEST_F(Kernel1, AWrapperLivesUntilItsLastReference) {
     CXMLNodeAbstract* root = Load(_T("<a><b/></a>"));
     ASSERT_NE(root, nullptr);
