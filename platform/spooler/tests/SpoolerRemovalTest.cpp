@@ -49,7 +49,14 @@ BOOL AddDriver(const char* name, const char* environment) {
 
 DWORD ErrorOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
-TEST(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
+// Each test starts from an empty spooler, as on a fresh machine: the other suites
+// of the program leave their printers and drivers.
+class SpoolerRemoval : public testing::Test {
+protected:
+    void SetUp() override { plat::spool::ResetSpooler(); }
+};
+
+TEST_F(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
     char win40[] = "Windows 4.0";
     ASSERT_TRUE(AddDriver("Tessaro Alpha", win40));
     ASSERT_TRUE(KeyExists(Win9xDriverKey("Tessaro Alpha")));
@@ -99,7 +106,7 @@ TEST(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {
               static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
 }
 
-TEST(SpoolerRemoval, DeletePrinterDriverPerEnvironment) {
+TEST_F(SpoolerRemoval, DeletePrinterDriverPerEnvironment) {
     char win40[] = "Windows 4.0", nt[] = "Windows NT x86", ia64[] = "Windows IA64";
     ASSERT_TRUE(AddDriver("Tessaro Gamma", nullptr));
     ASSERT_TRUE(AddDriver("Tessaro Gamma", win40));
@@ -142,7 +149,7 @@ TEST(SpoolerRemoval, DeletePrinterDriverPerEnvironment) {
               static_cast<DWORD>(ERROR_INVALID_NAME));
 }
 
-TEST(SpoolerRemoval, DeletingMonitors) {
+TEST_F(SpoolerRemoval, DeletingMonitors) {
     MONITOR_INFO_2A monitor{const_cast<LPSTR>("Glimora Language Monitor"), nullptr,
                             const_cast<LPSTR>("glimolm.dll")};
     ASSERT_TRUE(AddMonitorA(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)));
@@ -187,7 +194,7 @@ TEST(SpoolerRemoval, DeletingMonitors) {
 }
 
 // The folders per environment and family, made when missing.
-TEST(SpoolerRemoval, DriverAndPrintProcessorFolders) {
+TEST_F(SpoolerRemoval, DriverAndPrintProcessorFolders) {
     char system[MAX_PATH] = {};
     ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
     std::string sys = system;
