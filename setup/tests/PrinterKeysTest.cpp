@@ -207,6 +207,8 @@ TEST_F(PrinterKeysTest, CodesAsTexts) {
 }
 
 TEST_F(PrinterKeysTest, WithoutItsTableFileTextsAreWhatAnEmptyTableGives) {
+    // Without the table another test of the program installed.
+    ::DeleteFileA(CUtility::GetDataProductPath("Wizmora\\Wizmora.CPrinterParameter.StringTable"));
     CPrinterParameter model;
     EXPECT_EQ(std::string(model.GetNetworkTypeText(1)), "!No String Description!");
     plat::ResetPrompts();
