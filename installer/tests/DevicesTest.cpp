@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Devices.h"
 #include "machine/Root.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Clock.h"
 #include "machine/PrintRunner.h"

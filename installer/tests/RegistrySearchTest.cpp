@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 
 namespace {
