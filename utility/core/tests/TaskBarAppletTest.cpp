@@ -208,6 +208,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), MenuCommand30000) {
         ::PostMessage(CTaskBarApplet::s_hWnd, WM_CLOSE, 0, 0);
     };
     EXPECT_EQ(CTaskBarApplet::Run(nullptr, g_cmdLine), 0);
+    ASSERT_FALSE(g_events.empty());
     EXPECT_EQ(g_events.back(), "command 0 30000");
     // Nothing was closed.
     EXPECT_EQ(CTaskBarApplet::s_nActiveApps, 2);
