@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         RegisterInformationResources();
         plat::ResetPrompts();
+        plat::ResetCommonDialogs();
         identity_.versionString = [](LPCSTR key, CString& value) {
             if (std::string(key) == "CompanyName") return FALSE;
             value = std::string(key) == "FileDescription" ? "VqAgent" : "(c) 2026";

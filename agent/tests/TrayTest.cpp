@@ -56,6 +56,8 @@ protected:
     void SetUp() override {
         PrinterList::SetUp();
         CDevice::s_dwStatusPeriod = INFINITE;
+        // The applets of the tests before are gone, closed or not: none is counted.
+        CTaskBarApplet::s_nActiveApps = 0;
         plat::ResetTray();
         plat::ResetMenuScript();
         theApp.SetOpenOnError(TRUE);

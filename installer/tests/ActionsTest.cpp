@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Root.h"
 #include "machine/Shutdown.h"
@@ -16,7 +16,13 @@ namespace {
 using ostrid_test::ReadFile;
 using plat::installer::SetupSession;
 
-TEST(OstridPatch, ReplacesEveryOccurrenceOrLeavesTheFileAlone) {
+class OstridPatch : public ostrid_test::OstridTest {};
+class OstridSignal : public ostrid_test::OstridTest {};
+class OstridReboot : public ostrid_test::OstridTest {};
+class OstridLanguages : public ostrid_test::OstridTest {};
+class OstridRichText : public ostrid_test::OstridTest {};
+
+TEST_F(OstridPatch, ReplacesEveryOccurrenceOrLeavesTheFileAlone) {
     const std::string path = "C:\\Setup\\Informations.xml";
     CreateDirectoryA("C:\\Setup", nullptr);
     struct Case {
@@ -47,7 +53,7 @@ TEST(OstridPatch, ReplacesEveryOccurrenceOrLeavesTheFileAlone) {
     }
 }
 
-TEST(OstridPatch, AFileThatCannotBeWrittenBackIsReported) {
+TEST_F(OstridPatch, AFileThatCannotBeWrittenBackIsReported) {
     const std::string path = "C:\\Informations.xml";
     ostrid_test::WriteFile(path, "<v>OLD</v>");
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -67,7 +73,7 @@ TEST(OstridPatch, AFileThatCannotBeWrittenBackIsReported) {
     EXPECT_EQ(log[3], "UpdateInformationsXMLFile : " + path + " not written : 5");
 }
 
-TEST(OstridSignal, SetsTheNamedEventThatVanishesWhenNobodyHoldsIt) {
+TEST_F(OstridSignal, SetsTheNamedEventThatVanishesWhenNobodyHoldsIt) {
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     EXPECT_EQ(session.Call("Send_Message", {"text:SetupStep"}).result, 1);
@@ -81,7 +87,7 @@ TEST(OstridSignal, SetsTheNamedEventThatVanishesWhenNobodyHoldsIt) {
     EXPECT_TRUE(session.WaitForEvent("SetupStep", 0));
 }
 
-TEST(OstridReboot, AsksForARestartWithTheShutdownPrivilege) {
+TEST_F(OstridReboot, AsksForARestartWithTheShutdownPrivilege) {
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     EXPECT_EQ(session.Call("RebootSystem").result, 1);
@@ -91,7 +97,7 @@ TEST(OstridReboot, AsksForARestartWithTheShutdownPrivilege) {
     EXPECT_EQ(requests[0].reason, 0u);
 }
 
-TEST(OstridLanguages, PrimaryAndRegionalLanguages) {
+TEST_F(OstridLanguages, PrimaryAndRegionalLanguages) {
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     session.SetNumber("Language", 0x0C0C);
@@ -121,7 +127,7 @@ TEST(OstridLanguages, PrimaryAndRegionalLanguages) {
     EXPECT_EQ(ostrid_test::LogLines().back(), "Failed to get local language !!!!");
 }
 
-TEST(OstridLanguages, TheSystemsLanguageFromItsUserModule) {
+TEST_F(OstridLanguages, TheSystemsLanguageFromItsUserModule) {
     struct Case {
         const char* version;
         const char* syslangid;
@@ -145,7 +151,7 @@ TEST(OstridLanguages, TheSystemsLanguageFromItsUserModule) {
     }
 }
 
-TEST(OstridRichText, FillsTheSetupDialogsRichEditKeepingItsStyle) {
+TEST_F(OstridRichText, FillsTheSetupDialogsRichEditKeepingItsStyle) {
     const std::string rtf =
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 License \\b terms\\b0\\par "
         "Second line}";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Devices.h"
 #include "machine/Root.h"
@@ -73,15 +73,16 @@ std::vector<std::string> Present() {
     return ids;
 }
 
-class OstridDevices : public testing::Test {
+class OstridDevices : public ostrid_test::OstridTest {
 protected:
     void SetUp() override {
+        OstridTest::SetUp();
         plat::ClearDeviceTree();
         ASSERT_TRUE(plat::SetSetting("version", "xpsp2"));
     }
     void TearDown() override {
         plat::ClearDeviceTree();
-        plat::SetSetting("version", "xpsp2");
+        OstridTest::TearDown();
     }
     static void Start(SetupSession& session) {
         ASSERT_TRUE(session.Loaded());

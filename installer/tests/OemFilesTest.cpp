@@ -6,11 +6,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Prompts.h"
 #include "machine/Root.h"
@@ -45,16 +46,16 @@ std::string Utf16(const std::string& text, bool mark = true) {
 
 std::string InfFolder() { return WindowsFolder() + "\\inf"; }
 
-class OstridOemFiles : public testing::Test {
+class OstridOemFiles : public ostrid_test::OstridTest {
 protected:
     void SetUp() override {
+        OstridTest::SetUp();
         ASSERT_TRUE(plat::SetSetting("version", "xpsp2"));
+        // The system's INF folder holds only what the test puts there.
+        std::error_code error;
+        std::filesystem::remove_all(ostrid_test::HostPath(InfFolder()), error);
         CreateDirectoryA(InfFolder().c_str(), nullptr);
         plat::ResetPrompts();
-    }
-    void TearDown() override {
-        plat::SetSetting("version", "xpsp2");
-        plat::SetSetting("absentmodules", "");
     }
     static void Start(SetupSession& session) {
         ASSERT_TRUE(session.Loaded());

@@ -62,6 +62,15 @@ inline std::vector<std::string> LogLines(const std::string& name = "Ostrid.log")
     return texts;
 }
 
+// The log a start writes, gone: a test that looks for the log finds only its own.
+inline void RemoveLog(const std::string& name = "Ostrid.log") {
+    DeleteFileA((WindowsFolder() + "\\" + name).c_str());
+}
+
+// The uninstall entries of the machine, below HKEY_LOCAL_MACHINE.
+inline constexpr const char* kUninstallKey =
+    "software\\microsoft\\windows\\currentversion\\uninstall";
+
 // A command line that starts a program built next to the test with one argument.
 inline std::string BuiltProgramCommand(const std::string& program, const std::string& argument) {
     return "\"" + plat::testing::BuiltProgram(program) + "\" " + argument;

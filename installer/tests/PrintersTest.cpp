@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Clock.h"
 #include "machine/PrintRunner.h"
@@ -89,7 +89,7 @@ void AddJobs(const std::string& printer, int count) {
 }
 
 // A machine with the four model drivers and another, on XP, with no printers.
-class OstridSpooler : public testing::Test {
+class OstridSpooler : public ostrid_test::OstridTest {
 protected:
     static void SetUpTestSuite() {
         for (const char* driver :
@@ -98,6 +98,8 @@ protected:
         plat::spool::AddUsbPort(u"USB001");
     }
     void SetUp() override {
+        OstridTest::SetUp();
+        plat::svc::ResetServices();
         ASSERT_TRUE(plat::SetSetting("version", "xpsp2"));
         DWORD needed = 0, returned = 0;
         EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0, &needed, &returned);
@@ -117,8 +119,8 @@ protected:
     }
     void TearDown() override {
         plat::SetClockSpeed(1.0);
-        plat::svc::SetSlowStop(plat::svc::kSpoolerService, {});
-        plat::svc::SetServiceState(plat::svc::kSpoolerService, SERVICE_RUNNING);
+        plat::svc::ResetServices();
+        OstridTest::TearDown();
     }
 
     // A session whose run has started.

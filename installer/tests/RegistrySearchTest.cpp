@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 
 namespace {
 
 using plat::installer::SetupSession;
 
-const char kUninstall[] = "software\\microsoft\\windows\\currentversion\\uninstall";
+const std::string kUninstall = ostrid_test::kUninstallKey;
 
 void SetValue(const std::string& key, const char* name, const std::string& text,
               DWORD type = REG_SZ) {
@@ -34,7 +34,7 @@ void DeleteValue(const std::string& key, const char* name) {
     RegCloseKey(h);
 }
 
-std::string Entry(const char* id) { return std::string(kUninstall) + "\\" + id; }
+std::string Entry(const char* id) { return kUninstall + "\\" + id; }
 
 // Three uninstall entries: two of them for the product (its name in any case),
 // found depth-first, a key's values before its subkeys.
@@ -45,7 +45,10 @@ void SeedEntries() {
     SetValue(Entry("{C3}"), "DisplayName", "Glimora Tools");
 }
 
-TEST(OstridFindKeyValue, SkipsMatchesInEnumerationOrder) {
+class OstridFindKeyValue : public ostrid_test::UninstallEntries {};
+class OstridUninstall : public ostrid_test::UninstallEntries {};
+
+TEST_F(OstridFindKeyValue, SkipsMatchesInEnumerationOrder) {
     SeedEntries();
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
@@ -58,18 +61,18 @@ TEST(OstridFindKeyValue, SkipsMatchesInEnumerationOrder) {
          {Case{0, 1, Entry("{A1}") + "\\Nested"}, Case{1, 1, Entry("{B2}")}, Case{2, 0, ""}}) {
         SCOPED_TRACE(c.skip);
         session.SetText("Found", "");
-        EXPECT_EQ(session
-                      .Call("FindKeyValue",
-                            {std::string("text:") + kUninstall, "text:DisplayName", "text:Glimora",
-                             "out:Found:260", "int:" + std::to_string(c.skip)})
-                      .result,
-                  c.result);
+        EXPECT_EQ(
+            session
+                .Call("FindKeyValue", {"text:" + kUninstall, "text:DisplayName", "text:Glimora",
+                                       "out:Found:260", "int:" + std::to_string(c.skip)})
+                .result,
+            c.result);
         EXPECT_EQ(session.Text("Found"), c.found);
     }
     // Without an out-buffer nothing is found; a missing key finds nothing.
     EXPECT_EQ(session
-                  .Call("FindKeyValue", {std::string("text:") + kUninstall, "text:DisplayName",
-                                         "text:Glimora", "null", "int:0"})
+                  .Call("FindKeyValue",
+                        {"text:" + kUninstall, "text:DisplayName", "text:Glimora", "null", "int:0"})
                   .result,
               0);
     EXPECT_EQ(session
@@ -79,7 +82,7 @@ TEST(OstridFindKeyValue, SkipsMatchesInEnumerationOrder) {
               0);
 }
 
-TEST(OstridFindKeyValue, PathsBeyondTheBufferAreLeftOutAndLogged) {
+TEST_F(OstridFindKeyValue, PathsBeyondTheBufferAreLeftOutAndLogged) {
     const std::string deep =
         Entry("{A1}") + "\\" + std::string(150, 'd') + "\\" + std::string(60, 'e');
     SetValue(deep, "DisplayName", "Glimora");
@@ -88,8 +91,8 @@ TEST(OstridFindKeyValue, PathsBeyondTheBufferAreLeftOutAndLogged) {
     ASSERT_TRUE(session.Loaded());
     ASSERT_EQ(session.Call("Load").result, 1);
     EXPECT_EQ(session
-                  .Call("FindKeyValue", {std::string("text:") + kUninstall, "text:DisplayName",
-                                         "text:Glimora", "out:Found:260", "int:0"})
+                  .Call("FindKeyValue", {"text:" + kUninstall, "text:DisplayName", "text:Glimora",
+                                         "out:Found:260", "int:0"})
                   .result,
               1);
     EXPECT_EQ(session.Text("Found"), Entry("{B2}"));
@@ -106,7 +109,7 @@ TEST(OstridFindKeyValue, PathsBeyondTheBufferAreLeftOutAndLogged) {
     EXPECT_EQ(log[4], "FindKeyValue : key path too long, left out : " + longPath);
 }
 
-TEST(OstridUninstall, StartsTheProductsUninstallerOnly) {
+TEST_F(OstridUninstall, StartsTheProductsUninstallerOnly) {
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     ASSERT_TRUE(session.WatchEvent("UninstallerRan"));

@@ -6,14 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 
 namespace {
 
-TEST(OstridScript, OstridRunReportsEachCallAndChecksResults) {
+class OstridScript : public ostrid_test::UninstallEntries {};
+
+TEST_F(OstridScript, OstridRunReportsEachCallAndChecksResults) {
     const std::string script = ostrid_test::HostPath("C:\\setup.txt");
     std::ofstream(script) << "# a set-up's start, a patch, a signal and the end\n"
                              "load\n"
@@ -45,12 +48,14 @@ TEST(OstridScript, OstridRunReportsEachCallAndChecksResults) {
               "_ISCtrlSetMLERichText(richedit, text:{\\rtf1 Read me}) = 0\n"
               "richedit = Read me\n"
               "UnLoad() = 1\n");
-    EXPECT_EQ(ostrid_test::LogLines()[3], "Hello from the set-up");
+    const std::vector<std::string> log = ostrid_test::LogLines();
+    ASSERT_GT(log.size(), 3u);
+    EXPECT_EQ(log[3], "Hello from the set-up");
 }
 
 // The script answers the programs the actions start: the uninstaller an uninstall
 // entry names is reported, not run.
-TEST(OstridScript, LaunchesAreAnsweredAndReported) {
+TEST_F(OstridScript, LaunchesAreAnsweredAndReported) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
                               "software\\microsoft\\windows\\currentversion\\uninstall\\{G1}", 0,
@@ -82,7 +87,7 @@ TEST(OstridScript, LaunchesAreAnsweredAndReported) {
 
 // A script that cannot be read (missing, or a folder) runs nothing: ostrid-run
 // says so and ends with 2.
-TEST(OstridScript, OstridRunRefusesWhatIsNoScript) {
+TEST_F(OstridScript, OstridRunRefusesWhatIsNoScript) {
     const std::string folder = ostrid_test::HostPath("C:\\Scripts");
     std::filesystem::create_directories(folder);
     struct Case {
@@ -101,7 +106,7 @@ TEST(OstridScript, OstridRunRefusesWhatIsNoScript) {
     std::filesystem::remove(folder);
 }
 
-TEST(OstridScript, AFailedStatementEndsTheRun) {
+TEST_F(OstridScript, AFailedStatementEndsTheRun) {
     struct Case {
         const char* script;
         const char* report;

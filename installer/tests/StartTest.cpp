@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OstridTestSupport.h"
+#include "OstridFixtures.h"
 #include "installer/SetupSession.h"
 #include "machine/Root.h"
 
@@ -41,7 +41,10 @@ void ExpectStart(const StartCase& c) {
     EXPECT_EQ(LogLines(), closed);
 }
 
-TEST(OstridStart, DetectsEachSystemAndBindsWhatItNeeds) {
+class OstridStart : public ostrid_test::OstridTest {};
+class OstridLog : public ostrid_test::OstridTest {};
+
+TEST_F(OstridStart, DetectsEachSystemAndBindsWhatItNeeds) {
     const Lines nt = {"using newdev.dll", "using setupapi.dll"};
     for (const StartCase& c : {
              StartCase{"xpsp2", "", "", 1, {"Windows XP", nt[0], nt[1]}},
@@ -67,7 +70,7 @@ TEST(OstridStart, DetectsEachSystemAndBindsWhatItNeeds) {
         ExpectStart(c);
 }
 
-TEST(OstridStart, AMissingModuleOrEntryPointFailsTheStart) {
+TEST_F(OstridStart, AMissingModuleOrEntryPointFailsTheStart) {
     for (const StartCase& c : {
              StartCase{"xpsp2",
                        "newdev.dll",
@@ -103,7 +106,7 @@ TEST(OstridStart, AMissingModuleOrEntryPointFailsTheStart) {
         ExpectStart(c);
 }
 
-TEST(OstridStart, LoadStartsAFreshLogEachTime) {
+TEST_F(OstridStart, LoadStartsAFreshLogEachTime) {
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     EXPECT_EQ(session.Call("Load").result, 1);
@@ -112,9 +115,10 @@ TEST(OstridStart, LoadStartsAFreshLogEachTime) {
     EXPECT_EQ(LogLines(), (Lines{"Windows XP", "using newdev.dll", "using setupapi.dll"}));
 }
 
-TEST(OstridStart, TheAppendFormKeepsTheLogAndWritesTheBanner) {
+TEST_F(OstridStart, TheAppendFormKeepsTheLogAndWritesTheBanner) {
     const std::string log = ostrid_test::WindowsFolder() + "\\Setup.log";
     ostrid_test::WriteFile(log, "earlier line\r\n");
+    ostrid_test::RemoveLog();
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     EXPECT_EQ(session.Call("LoadInstDLLAppendLogFile", {"text:Setup.log"}).result, 1);
@@ -132,7 +136,7 @@ TEST(OstridStart, TheAppendFormKeepsTheLogAndWritesTheBanner) {
     EXPECT_FALSE(ostrid_test::Exists(ostrid_test::WindowsFolder() + "\\Ostrid.log"));
 }
 
-TEST(OstridStart, ALogNameTooLongForItsPathLeavesTheRunWithoutALog) {
+TEST_F(OstridStart, ALogNameTooLongForItsPathLeavesTheRunWithoutALog) {
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     const std::string name(260, 'n');
@@ -141,7 +145,8 @@ TEST(OstridStart, ALogNameTooLongForItsPathLeavesTheRunWithoutALog) {
     EXPECT_EQ(session.Call("UnLoad").result, -1);
 }
 
-TEST(OstridLog, LinesAreStampedWrittenAsTheyAreAndCut) {
+TEST_F(OstridLog, LinesAreStampedWrittenAsTheyAreAndCut) {
+    ostrid_test::RemoveLog();
     SetupSession session;
     ASSERT_TRUE(session.Loaded());
     // Before a start call nothing is written; UnLoad finds no log.

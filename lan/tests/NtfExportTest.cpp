@@ -151,6 +151,11 @@ protected:
         windows.erase(windows.rfind('\\'));
         folder_ = plat::WindowsToHostPath(std::u16string(windows.begin(), windows.end()));
         fs::create_directories(folder_);
+        // Without the mails, kept or set aside, that the tests before left there.
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".eml" || extension == ".bad") fs::remove(entry.path());
+        }
     }
 
     TROVIX_NTF_HANDLE Register(const std::string& ip, HANDLE event) {

@@ -51,10 +51,13 @@ std::string WithoutRequests(const std::string& raw) {
     return out + raw.substr(pos);
 }
 
+// Each test prints on a spooler of its own making: the printers and queues the
+// other tests leave are gone.
 class PrintPath : public testing::Test {
 protected:
     void SetUp() override {
         plat::SetClockSpeed(20.0);
+        plat::spool::ResetSpooler();
         ASSERT_EQ(demo::InstallPrintingRoad(), static_cast<DWORD>(ERROR_SUCCESS));
     }
     void TearDown() override {

@@ -34,6 +34,11 @@ END_MESSAGE_MAP()
 CGetReadyForUpdateDlg::CGetReadyForUpdateDlg(CWnd* pParent)
     : CDialog(IDD_GETREADYFORUPDATE_DIALOG, pParent) {}
 
+void CGetReadyForUpdateDlg::ResetSweep() {
+    g_position = 0;
+    g_step = 1;
+}
+
 BOOL CGetReadyForUpdateDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_label.SubclassDlgItem(IDC_LABEL_GETREADY, this);

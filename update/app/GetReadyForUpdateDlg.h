@@ -18,6 +18,10 @@ public:
 
     explicit CGetReadyForUpdateDlg(CWnd* pParent = nullptr);
 
+    // The sweep goes on from where the program's last wait dialog left it; this
+    // puts it back where the program starts it (for tests that share a process).
+    static void ResetSweep();
+
     // On the proxy's get-ready thread: they only post to the dialog.
     void Notify_GetReadyForUpdate_OK() override;
     void Notify_GetReadyForUpdate_NOK() override;

@@ -44,6 +44,12 @@ public:
         throw BadIndex();
     }
 
+    // Once no object is left, the next identifier is 0 again, as at the program's
+    // start: for tests that share one process.
+    static void ResetIdentifiers() {
+        if (!s_pHead) s_nNextID = 0;
+    }
+
 private:
     friend class TLinkedClassIterator<T>;
     DWORD m_nID;

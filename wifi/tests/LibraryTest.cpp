@@ -114,9 +114,11 @@ namespace {
 
 using airbrack_test::LogFile;
 
+// Each test starts with the services of a fresh machine and leaves them so.
 class ExportedService : public testing::Test {
 protected:
     void SetUp() override {
+        plat::svc::ResetServices();
         speed_ = plat::ClockSpeed();
         plat::SetClockSpeed(1000);  // the service waits run on the layer clock
         ASSERT_TRUE(plat::net::SetAdapters(Machine()));
@@ -125,6 +127,7 @@ protected:
         plat::SetClockSpeed(speed_);
         plat::net::SetAdapters({});
         plat::wlan::ClearWlan();
+        plat::svc::ResetServices();
     }
 
 private:

@@ -191,7 +191,9 @@ TEST(WIDTH_SUITE(SyncMultiLock), WaitsForAnotherThreadToSignal) {
 
 TEST(WIDTH_SUITE(SyncMultiLock), WakeMaskReportsQueuedMessages) {
     MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue
+    // This thread's queue, without what the tests before left in it.
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
     CEvent event;
     CSyncObject* objects[] = {&event};
     CMultiLock lock(objects, 1);

@@ -206,4 +206,11 @@ std::vector<std::string> ServiceRequests(std::string_view name) {
     return service ? ReadRequests(*service) : std::vector<std::string>{};
 }
 
+void ResetServices() {
+    for (const ServiceInfo& service : kServices) {
+        ChangeRecord(service, [](ServiceRecord& record) { record = ServiceRecord{}; });
+        std::remove((FileBase(service) + ".requests").c_str());
+    }
+}
+
 }  // namespace plat::svc

@@ -89,12 +89,13 @@ void AddUsbPrinter(const char16_t* printerName, const char16_t* driverName, cons
     ClosePrinter(printer);
 }
 
+// Each test starts from the services of a fresh root and leaves them so.
 class Services : public testing::Test {
 protected:
+    void SetUp() override { plat::svc::ResetServices(); }
     void TearDown() override {
         plat::SetClockSpeed(1.0);
-        plat::svc::SetSlowStop(kSpoolerService, {});
-        plat::svc::SetServiceState(kSpoolerService, SERVICE_RUNNING);
+        plat::svc::ResetServices();
     }
 };
 
@@ -229,6 +230,30 @@ TEST_F(Services, SeededStoppedSpooler) {
     EXPECT_EQ(plat::svc::ServiceRequests(kSpoolerService), std::vector<std::string>{"start"});
 }
 
+// The reset puts every service back as a fresh root has it and forgets the
+// requests.
+TEST_F(Services, AResetGivesTheServicesOfAFreshRoot) {
+    Service spooler;
+    ASSERT_TRUE(plat::svc::SetSlowStop(kSpoolerService, {60000, 0, 0}));
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    Service wzc("wzcsvc");
+    ASSERT_TRUE(ChangeServiceConfigA(wzc.get(), SERVICE_NO_CHANGE, SERVICE_DISABLED,
+                                     SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr));
+    ASSERT_TRUE(plat::svc::SetSlowStart(plat::svc::kWzcService, {2, 1, 1053}));
+
+    plat::svc::ResetServices();
+    EXPECT_TRUE(plat::svc::ServiceRunning(kSpoolerService));
+    EXPECT_TRUE(plat::svc::ServiceRequests(kSpoolerService).empty());
+    EXPECT_EQ(plat::svc::ServiceStartType(plat::svc::kWzcService), DWORD(SERVICE_AUTO_START));
+    // Without their scripts: a stop ends at once, a start is not refused nor pending.
+    EXPECT_EQ(spooler.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(spooler.Status().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(wzc.Control(SERVICE_CONTROL_STOP), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(wzc.Start(), std::make_pair(TRUE, 0u));
+    EXPECT_EQ(wzc.Status().dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+}
+
 // The runner prints nothing while the spooler is stopped, and goes on once it runs.
 TEST_F(Services, StoppingTheSpoolerStopsItsJobRunner) {
     using namespace plat::spool;
@@ -283,11 +308,13 @@ TEST_F(Services, StoppedSpoolerUnloadsLanguageMonitors) {
     EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, name));
 }
 
+class WirelessService : public Services {};
+
 }  // namespace
 
 namespace {
 
-TEST(WirelessService, StartsAfterItsScriptedPollsAndFailures) {
+TEST_F(WirelessService, StartsAfterItsScriptedPollsAndFailures) {
     Service wzc("WZCSVC");
     ASSERT_NE(wzc.get(), nullptr);
     EXPECT_EQ(wzc.Status().dwCurrentState, DWORD(SERVICE_RUNNING));
@@ -316,7 +343,7 @@ TEST(WirelessService, StartsAfterItsScriptedPollsAndFailures) {
                                         "start", "stop refused"}));
 }
 
-TEST(WirelessService, KeepsItsStartType) {
+TEST_F(WirelessService, KeepsItsStartType) {
     EXPECT_EQ(plat::svc::ServiceStartType(plat::svc::kWzcService), DWORD(SERVICE_AUTO_START));
     {
         Service readOnly("wzcsvc", SERVICE_QUERY_STATUS);

@@ -410,3 +410,13 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
                           LPDWORD pcbNeeded, LPDWORD pcReturned) {
     return EnumPrintersT<WCHAR>(Flags, Name, Level, pPrinterEnum, cbBuf, pcbNeeded, pcReturned);
 }
+
+namespace plat::spool {
+
+void ResetSpooler() {
+    // The jobs go from each printer's queue, the rest with the print configuration.
+    for (const PrinterRecord& printer : LoadPrinters()) PurgeJobs(printer.name);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPrintKey);
+}
+
+}  // namespace plat::spool

@@ -52,25 +52,11 @@ BOOL AddDriver(const char* name, const char* environment) {
 
 DWORD ErrorOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
-// Each test on a machine root of its own: the drivers, ports and printers that one
-// test (or another test of the program) leaves are not in the next one's way.
+// Each test starts from an empty spooler, as on a fresh machine: the other suites
+// of the program leave their printers and drivers.
 class SpoolerRemoval : public testing::Test {
 protected:
-    void SetUp() override {
-        static int serial = 0;
-        home_ = plat::RootPath();
-        const std::string root = home_ + "/removal-" + std::to_string(++serial);
-        std::filesystem::create_directories(root);
-        setenv("PLATFORM_ROOT", root.c_str(), 1);
-        plat::ResetRootCache();
-    }
-    void TearDown() override {
-        setenv("PLATFORM_ROOT", home_.c_str(), 1);
-        plat::ResetRootCache();
-    }
-
-private:
-    std::string home_;
+    void SetUp() override { plat::spool::ResetSpooler(); }
 };
 
 TEST_F(SpoolerRemoval, DriversOfTheNinetyFiveFamilyAreKeptApart) {

@@ -30,10 +30,12 @@ using plat::Utf16ToUtf8;
 
 std::u16string Str(const WCHAR* text) { return std::u16string(plat::WideView(text)); }
 
-// One monitor, port and driver for every test of this program.
+// One monitor, port and driver for every test, on a spooler that holds nothing
+// else: the other suites of the program leave theirs.
 class Spooler : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
+        plat::spool::ResetSpooler();
         MONITOR_INFO_2W monitor{const_cast<LPWSTR>(u"Photo Language Monitor"), nullptr,
                                 const_cast<LPWSTR>(u"monvale.dll")};
         AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor));
@@ -556,6 +558,44 @@ TEST_F(Spooler, JobLifecycleAndControls) {
     Remove(h);
 }
 
+// The reset leaves the spooler of a fresh root: no printer and its jobs, no
+// driver, port or monitor.
+TEST_F(Spooler, AResetEmptiesTheSpooler) {
+    HANDLE h = Add(u"Alpha");
+    ASSERT_NE(h, nullptr);
+    ClosePrinter(h);
+    DWORD job = 0;
+    ASSERT_EQ(plat::spool::AddJob(u"Alpha", u"doc", u"RAW", "data", 4, &job), ERROR_SUCCESS);
+
+    plat::spool::ResetSpooler();
+    auto count = [](auto enumerate) {
+        DWORD needed = 0, returned = 0;
+        enumerate(nullptr, 0, &needed, &returned);
+        std::vector<BYTE> buf(needed + 1);
+        EXPECT_TRUE(enumerate(buf.data(), needed, &needed, &returned));
+        return returned;
+    };
+    EXPECT_EQ(count([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD got) {
+                  return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, b, n, needed, got);
+              }),
+              0u);
+    EXPECT_EQ(count([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD got) {
+                  return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, needed, got);
+              }),
+              0u);
+    EXPECT_EQ(count([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD got) {
+                  return EnumPortsW(nullptr, 1, b, n, needed, got);
+              }),
+              0u);
+    EXPECT_EQ(count([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD got) {
+                  return EnumMonitorsW(nullptr, 1, b, n, needed, got);
+              }),
+              0u);
+    plat::spool::JobRecord record;
+    EXPECT_EQ(plat::spool::GetJobRecord(job, &record), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Alpha"), &h, nullptr));
+}
+
 TEST_F(Spooler, StaleAndBadHandlesAreRefused) {
     HANDLE bogus = reinterpret_cast<HANDLE>(0x1234);
     DWORD needed = 0, count = 0, written = 0, type = 0;
@@ -697,7 +737,7 @@ TEST_F(Spooler, AQueueThatCannotBeWrittenIsReportedAsSuch) {
         std::filesystem::create_directories(root);
         setenv("PLATFORM_ROOT", root.c_str(), 1);
         plat::ResetRootCache();
-        SetUpTestSuite();
+        SetUp();
         HANDLE h = Add(u"Spoilt");
         ASSERT_NE(h, nullptr);
         c.spoil(root + "/spool");
@@ -718,8 +758,9 @@ TEST_F(Spooler, AQueueThatCannotBeWrittenIsReportedAsSuch) {
     }
 }
 
-// The second process, run by CrossProcess below on the same machine root.
-TEST_F(Spooler, DISABLED_ChildSide) {
+// The second process, run by CrossProcess below on the same machine root: it
+// finds the spooler as the first left it.
+TEST(SpoolerSecondProcess, DISABLED_ChildSide) {
     HANDLE h = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Shared"), &h, nullptr));
     DWORD count = 0;
@@ -761,10 +802,10 @@ TEST_F(Spooler, CrossProcess) {
     // This test program again, as the second process on the same root.
     setenv("PLATFORM_TEST_KEEP_ROOT", "1", 1);
     out.clear();
-    int rc = plat::testing::RunProgram(
-        {std::filesystem::read_symlink("/proc/self/exe").string(),
-         "--gtest_filter=Spooler.DISABLED_ChildSide", "--gtest_also_run_disabled_tests"},
-        &out);
+    int rc = plat::testing::RunProgram({std::filesystem::read_symlink("/proc/self/exe").string(),
+                                        "--gtest_filter=SpoolerSecondProcess.DISABLED_ChildSide",
+                                        "--gtest_also_run_disabled_tests"},
+                                       &out);
     unsetenv("PLATFORM_TEST_KEEP_ROOT");
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;

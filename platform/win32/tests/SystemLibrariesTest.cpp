@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "MachineSettings.h"
 #include "machine/Root.h"
 #include "machine/Shutdown.h"
 
@@ -42,6 +43,7 @@ TEST(SystemLibraries, AnswerTheLayersCallsByTheirWindowsNames) {
 }
 
 TEST(SystemLibraries, ARootMarksLibrariesAndEntryPointsAbsent) {
+    const plat::testing::SavedSettings saved{"absentmodules", "absententrypoints"};
     ASSERT_TRUE(plat::SetSetting("absentmodules", "newdev.dll,DifxApi.dll"));
     ASSERT_TRUE(plat::SetSetting("absententrypoints", "SetupCopyOEMInfA"));
     for (const char* absent : {"newdev.dll", "difxapi"}) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Environment.h"
 #include "FlashwickShown.h"
 #include "KernelHandle.h"
+#include "MachineSettings.h"
 #include "Utility.h"
 #include "machine/Prompts.h"
 #include "machine/Root.h"
@@ -149,6 +151,9 @@ TEST_F(FlashwickAppTest, ConnectionErrorsAsATable) {
 // The program itself, as a process of this machine: a second start while an
 // instance holds the mutex ends with the box; alone, it updates the emulated device.
 TEST_F(FlashwickAppTest, TheProgramAsAProcess) {
+    // No image kept from an update before; the debug log's setting goes back after.
+    std::filesystem::remove(plat::RootPath() + "/c/image.txt");
+    const plat::testing::SavedSettings saved{"debuglog"};
     ASSERT_TRUE(flashwick_test::InstallStringTable(_T("Flashwick")));
     ASSERT_TRUE(plat::SetSetting("debuglog", "1"));
     ASSERT_TRUE(flashwick_test::WriteMachineFile(

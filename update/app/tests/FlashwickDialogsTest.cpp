@@ -132,6 +132,7 @@ protected:
         plat::ResetPrompts();
         plat::ResetCommonDialogs();
         plat::ClearDeviceTree();
+        CGetReadyForUpdateDlg::ResetSweep();
         emu::PrinterConfig config;
         config.usbPort = "USB057";
         config.productId = 0x57;
@@ -253,7 +254,7 @@ TEST_F(FlashwickDialogsTest, TheBarSweepsBetweenZeroAndOneHundredThirty) {
     const std::string blueFirst = "colours 0xFF0000 " + scroll;
     const std::string scrollFirst = "colours " + scroll + " 0xFF0000";
     struct Step {
-        int ticks;  // since the program's first wait dialog
+        int ticks;  // since the sweep's start (the program's first wait dialog)
         std::string bar;
     };
     const Step steps[] = {

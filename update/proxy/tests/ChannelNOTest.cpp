@@ -30,10 +30,14 @@ CDeviceMessage* Command(const char* text) {
     return command;
 }
 
+// Each test starts on a machine where the device's driver was never installed:
+// no device, and none of the driver's keys that a plugged device leaves behind.
 class ChannelNOTest : public testing::Test {
 protected:
     void SetUp() override {
         plat::ClearDeviceTree();
+        for (const char* key : {plat::kSerialDriverKeyNt, plat::kSerialDriverKey9x})
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, key);
         plat::SetClockSpeed(50);
         ASSERT_EQ(peer_.Open(kPort), 0u);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "LangageList.h"
+#include "MachineSettings.h"
 #include "StringsTestSupport.h"
 #include "Utility.h"
 #include "machine/Root.h"
@@ -92,7 +93,16 @@ TEST(WIDTH_SUITE(LangageList), ReadsEntriesAndDefaults) {
     EXPECT_TRUE(list.IsInstallAuthorized(_T("0x0a"), _T("0x03"), nullptr, nullptr));
 }
 
-TEST(WIDTH_SUITE(SetupLanguage), DecidesForEachEmulatedSystemLanguage) {
+// Each test brings its own list, or none, and leaves the system's languages and
+// version as it found them.
+class WIDTH_SUITE(SetupLanguage) : public testing::Test {
+protected:
+    void SetUp() override { ::DeleteFile(Languages()); }
+
+    const plat::testing::SavedSettings saved_{"syslangid", "version"};
+};
+
+TEST_F(WIDTH_SUITE(SetupLanguage), DecidesForEachEmulatedSystemLanguage) {
     CopyFixture("Languages.xml", Languages());
     const struct {
         const char* syslangid;
@@ -129,7 +139,7 @@ TEST(WIDTH_SUITE(SetupLanguage), DecidesForEachEmulatedSystemLanguage) {
     plat::SetSetting("version", "");
 }
 
-TEST(WIDTH_SUITE(SetupLanguage), TellsEachStepOnTheDebugOutput) {
+TEST_F(WIDTH_SUITE(SetupLanguage), TellsEachStepOnTheDebugOutput) {
     CopyFixture("Languages.xml", Languages());
     plat::SetSetting("syslangid", "0x0410");
     CString command;
@@ -164,7 +174,7 @@ TEST(WIDTH_SUITE(SetupLanguage), TellsEachStepOnTheDebugOutput) {
               "Parameters found in XML file => SETUPCOMMAND: /L1031 LOCALIZELANGUAGE: German");
 }
 
-TEST(WIDTH_SUITE(SetupLanguage), DefaultsThatMatchNothingGiveEmptyTexts) {
+TEST_F(WIDTH_SUITE(SetupLanguage), DefaultsThatMatchNothingGiveEmptyTexts) {
     CopyFixture("NoDefaults.xml", Languages());
     plat::SetSetting("syslangid", "0x0409");
     CString command = _T("before");
@@ -177,7 +187,7 @@ TEST(WIDTH_SUITE(SetupLanguage), DefaultsThatMatchNothingGiveEmptyTexts) {
     EXPECT_EQ(debug.lines[7], "Default Primary language in XML file :  ");
 }
 
-TEST(WIDTH_SUITE(SetupLanguage), AMissingOrUnreadableListIsAFailure) {
+TEST_F(WIDTH_SUITE(SetupLanguage), AMissingOrUnreadableListIsAFailure) {
     plat::SetSetting("syslangid", "0x040C");
     const std::string path = Shown(Languages());
     CString command = _T("before");

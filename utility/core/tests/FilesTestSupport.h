@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Utility.h"
 #include "machine/Root.h"
 
 using HostBytes = std::vector<unsigned char>;
@@ -42,3 +43,16 @@ inline void WriteHostFile(const CString& windowsPath, const HostBytes& bytes) {
 }
 
 inline HostBytes TextBytes(const std::string& text) { return HostBytes(text.begin(), text.end()); }
+
+// Each test starts with the program's folder empty, as on a fresh machine: the
+// folder helpers make their folders and look for the product's file below it, and
+// the other tests of the program leave theirs there.
+class EmptyProgramFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(HostPath(CUtility::GetModulePath()), error))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+};

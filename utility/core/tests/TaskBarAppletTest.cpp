@@ -99,14 +99,41 @@ std::vector<Call> TrayCallsSoFar() {
     return calls;
 }
 
+// The applets' process-wide state as a program starts with it: no hidden window
+// and no class of it registered, no applet counted, identifiers from 0, and an
+// empty notification area.
+void FreshApplets() {
+    if (::IsWindow(CTaskBarApplet::s_hWnd)) {
+        ::DestroyWindow(CTaskBarApplet::s_hWnd);
+        MSG msg;  // the quit message that the window's end posts
+        while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    CTaskBarApplet::s_hWnd = nullptr;
+    ::UnregisterClass(
+        kForm == CTaskBarApplet::Form::Agent ? _T("CVqTaskBarApplet") : _T("CTaskBarApplet"),
+        CTaskBarApplet::s_hInstance);
+    CTaskBarApplet::s_nActiveApps = 0;
+    TLinkedClass<CTaskBarApplet>::ResetIdentifiers();
+    plat::ResetTray();
+}
+
 class APPLET_SUITE(TaskBarApplet) : public testing::Test {
 protected:
     void SetUp() override {
+        FreshApplets();
         g_events.clear();
         plat::ResetMenuScript();
         plat::ResetPrompts();
     }
+    void TearDown() override { FreshApplets(); }
     MenuOwner m_owner;
+};
+
+class APPLET_SUITE(TaskBarAppletList) : public testing::Test {
+protected:
+    void SetUp() override { FreshApplets(); }
+    void TearDown() override { FreshApplets(); }
 };
 
 char g_cmdLine[] = "-x";
@@ -181,6 +208,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), MenuCommand30000) {
         ::PostMessage(CTaskBarApplet::s_hWnd, WM_CLOSE, 0, 0);
     };
     EXPECT_EQ(CTaskBarApplet::Run(nullptr, g_cmdLine), 0);
+    ASSERT_FALSE(g_events.empty());
     EXPECT_EQ(g_events.back(), "command 0 30000");
     // Nothing was closed.
     EXPECT_EQ(CTaskBarApplet::s_nActiveApps, 2);
@@ -277,7 +305,7 @@ TEST_F(APPLET_SUITE(TaskBarApplet), FailedInitialisationShowsNoIcon) {
     EXPECT_EQ(g_events.size(), 1u);
 }
 
-TEST(APPLET_SUITE(TaskBarAppletList), AppletsLeaveTheListInAnyOrder) {
+TEST_F(APPLET_SUITE(TaskBarAppletList), AppletsLeaveTheListInAnyOrder) {
     using List = TLinkedClass<CTaskBarApplet>;
     struct Plain : CTaskBarApplet {
         Plain() : CTaskBarApplet(nullptr, kForm) {}
@@ -301,7 +329,15 @@ TEST(APPLET_SUITE(TaskBarAppletList), AppletsLeaveTheListInAnyOrder) {
     EXPECT_TRUE(TLinkedClassIterator<CTaskBarApplet>().AtEnd());
     auto* d = new Plain;  // identifiers are never reused
     EXPECT_EQ(d->GetID(), ids[2] + 1);
+    // The tests' reset starts them from 0 again, only once no applet is left.
+    List::ResetIdentifiers();
+    auto* e = new Plain;
+    EXPECT_EQ(e->GetID(), ids[2] + 2);
     delete d;
+    delete e;
+    List::ResetIdentifiers();
+    Plain first;
+    EXPECT_EQ(first.GetID(), 0u);
 }
 
 }  // namespace

@@ -9,43 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "FilesTestSupport.h"
 #include "Utility.h"
-#include "machine/Root.h"
 
 namespace {
 
 // The program's application object: the folder helpers work below its module.
 CWinApp theApp(_T("UtilityFilesTest"));
 
-using Bytes = std::vector<unsigned char>;
-
-std::string Show(LPCTSTR text) { return text ? std::string(CStringA(text).GetString()) : "null"; }
-
-// The host path of a Windows path below C:\ in the machine root.
-std::filesystem::path Host(const CString& windowsPath) {
-    std::string path(CStringA(windowsPath).GetString());
-    EXPECT_EQ(path.substr(0, 3), "C:\\");
-    std::string relative = path.substr(3);
-    for (char& ch : relative)
-        if (ch == '\\') ch = '/';
-    return std::filesystem::path(plat::RootPath()) / "c" / relative;
-}
-
-Bytes ReadHost(const CString& windowsPath) {
-    std::ifstream in(Host(windowsPath), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteHost(const CString& windowsPath, const Bytes& bytes) {
-    std::filesystem::create_directories(Host(windowsPath).parent_path());
-    std::ofstream out(Host(windowsPath), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
-TEST(UtilityModules, FolderOfTheRunningProgram) {
+class UtilityModules : public EmptyProgramFolder {};
+class UtilityProduct : public EmptyProgramFolder {};
+
+TEST_F(UtilityModules, FolderOfTheRunningProgram) {
     CString module = CUtility::GetModuleFileNameW();
     EXPECT_EQ(module.Left(3), _T("C:\\")) << Show(module);
     EXPECT_EQ(module.Right(4), _T(".exe")) << Show(module);
@@ -57,7 +34,7 @@ TEST(UtilityModules, FolderOfTheRunningProgram) {
     EXPECT_FALSE(CUtility::GetWindowsDirectoryW().IsEmpty());
 }
 
-TEST(UtilityModules, ConfigurationAndDataFolders) {
+TEST_F(UtilityModules, ConfigurationAndDataFolders) {
     const CString folder = CUtility::GetModulePath();
     struct Row {
         CString path;
@@ -78,9 +55,9 @@ TEST(UtilityModules, ConfigurationAndDataFolders) {
         }
     }
     EXPECT_FALSE(CUtility::FileExists(folder + _T("Cfg\\x.xml")));
-    EXPECT_FALSE(std::filesystem::exists(Host(folder + _T("Cfg\\Product.id"))));
+    EXPECT_FALSE(std::filesystem::exists(HostPath(folder + _T("Cfg\\Product.id"))));
     // The Cfg folder exists now only because Cfg\Com was made below it.
-    EXPECT_TRUE(std::filesystem::is_directory(Host(folder + _T("Cfg\\Com"))));
+    EXPECT_TRUE(std::filesystem::is_directory(HostPath(folder + _T("Cfg\\Com"))));
     EXPECT_EQ(CUtility::GetCfgPath(_T("y"), nullptr, true), folder + _T("Cfg\\y"));
 }
 
@@ -111,9 +88,9 @@ TEST(UtilityPaths, Parts) {
 
 TEST(UtilityFiles, ExistenceAndFolders) {
     EXPECT_TRUE(CUtility::CreateDir(_T("C:\\x\\y\\z")));
-    EXPECT_TRUE(std::filesystem::is_directory(Host(_T("C:\\x\\y\\z"))));
+    EXPECT_TRUE(std::filesystem::is_directory(HostPath(_T("C:\\x\\y\\z"))));
     EXPECT_TRUE(CUtility::CreateDir(_T("C:\\x\\y\\z\\")));  // existing steps count as made
-    WriteHost(_T("C:\\x\\file"), {1});
+    WriteHostFile(_T("C:\\x\\file"), {1});
 
     struct Row {
         LPCTSTR path;
@@ -136,12 +113,14 @@ TEST(UtilityFiles, ExistenceAndFolders) {
 }
 
 TEST(UtilityFiles, FindFileDepthFirst) {
+    // The folder holds only what this test puts there (other tests use it too).
+    std::filesystem::remove_all(HostPath(_T("C:\\t")));
     EXPECT_EQ(CUtility::FindFile(_T("C:\\nowhere"), _T("*.txt")), nullptr);
-    WriteHost(_T("C:\\t\\a.txt"), {1});
-    WriteHost(_T("C:\\t\\c.bin"), {1});
-    WriteHost(_T("C:\\t\\sub\\b.txt"), {1});
-    WriteHost(_T("C:\\t\\sub\\deeper\\d.txt"), {1});
-    WriteHost(_T("C:\\t\\zz\\e.txt"), {1});
+    WriteHostFile(_T("C:\\t\\a.txt"), {1});
+    WriteHostFile(_T("C:\\t\\c.bin"), {1});
+    WriteHostFile(_T("C:\\t\\sub\\b.txt"), {1});
+    WriteHostFile(_T("C:\\t\\sub\\deeper\\d.txt"), {1});
+    WriteHostFile(_T("C:\\t\\zz\\e.txt"), {1});
 
     struct Row {
         LPCTSTR directory;
@@ -170,7 +149,7 @@ TEST(UtilityFiles, FindFileDepthFirst) {
 
 TEST(UtilityFiles, WholeFileTexts) {
     // Each byte is one character of the same value, up to the first zero byte.
-    WriteHost(_T("C:\\s\\in.bin"), {0x41, 0xE9, 0x00, 0x42});
+    WriteHostFile(_T("C:\\s\\in.bin"), {0x41, 0xE9, 0x00, 0x42});
     CString text = CUtility::LoadStringFromFile(_T("C:\\s\\in.bin"));
     ASSERT_EQ(text.GetLength(), 2);
     EXPECT_EQ(text[0], _T('A'));
@@ -179,26 +158,26 @@ TEST(UtilityFiles, WholeFileTexts) {
     EXPECT_EQ(CUtility::LoadStringFromFile(static_cast<LPCTSTR>(nullptr)), _T(""));
     EXPECT_EQ(CUtility::LoadStringFromFile(static_cast<CFile*>(nullptr)), _T(""));
     {
-        WriteHost(_T("C:\\s\\pos.bin"), {'x', 'y', 'z'});
+        WriteHostFile(_T("C:\\s\\pos.bin"), {'x', 'y', 'z'});
         CFile file(_T("C:\\s\\pos.bin"), CFile::modeRead);
         file.Seek(1, CFile::begin);
         EXPECT_EQ(CUtility::LoadStringFromFile(&file), _T("yz"));
     }
     // A file larger than one read comes whole.
-    Bytes large(100000, 'q');
-    WriteHost(_T("C:\\s\\large.txt"), large);
+    HostBytes large(100000, 'q');
+    WriteHostFile(_T("C:\\s\\large.txt"), large);
     EXPECT_EQ(CUtility::LoadStringFromFile(_T("C:\\s\\large.txt")), CString(_T('q'), 100000));
 
     // Texts are written in the ANSI code page with their terminating zero byte.
     ASSERT_TRUE(CUtility::CreateDir(_T("C:\\s")));
     EXPECT_TRUE(CUtility::SaveStringToFile(_T("C:\\s\\out.txt"), _T("abc")));
-    EXPECT_EQ(ReadHost(_T("C:\\s\\out.txt")), (Bytes{0x61, 0x62, 0x63, 0x00}));
+    EXPECT_EQ(ReadHostFile(_T("C:\\s\\out.txt")), (HostBytes{0x61, 0x62, 0x63, 0x00}));
 #ifdef UNICODE
     EXPECT_TRUE(CUtility::SaveStringToFile(_T("C:\\s\\euro.txt"), u"\u20AC"));
 #else
     EXPECT_TRUE(CUtility::SaveStringToFile(_T("C:\\s\\euro.txt"), "\x80"));
 #endif
-    EXPECT_EQ(ReadHost(_T("C:\\s\\euro.txt")), (Bytes{0x80, 0x00}));
+    EXPECT_EQ(ReadHostFile(_T("C:\\s\\euro.txt")), (HostBytes{0x80, 0x00}));
     EXPECT_FALSE(CUtility::SaveStringToFile(nullptr, _T("abc")));
     EXPECT_FALSE(CUtility::SaveStringToFile(_T("C:\\s\\none.txt"), nullptr));
     EXPECT_FALSE(CUtility::FileExists(_T("C:\\s\\none.txt")));
@@ -206,15 +185,15 @@ TEST(UtilityFiles, WholeFileTexts) {
 
     const BYTE bytes[] = {9, 8, 7};
     EXPECT_TRUE(CUtility::SaveBufferToFile(_T("C:\\s\\out.txt"), bytes, 2));  // truncates
-    EXPECT_EQ(ReadHost(_T("C:\\s\\out.txt")), (Bytes{9, 8}));
+    EXPECT_EQ(ReadHostFile(_T("C:\\s\\out.txt")), (HostBytes{9, 8}));
     EXPECT_FALSE(CUtility::SaveBufferToFile(_T("C:\\s\\out.txt"), bytes, 0));
     EXPECT_FALSE(CUtility::SaveBufferToFile(_T("C:\\s\\out.txt"), nullptr, 3));
     EXPECT_FALSE(CUtility::SaveBufferToFile(_T("C:\\s\\out.txt"), bytes, -1));
-    EXPECT_EQ(ReadHost(_T("C:\\s\\out.txt")), (Bytes{9, 8}));  // untouched
+    EXPECT_EQ(ReadHostFile(_T("C:\\s\\out.txt")), (HostBytes{9, 8}));  // untouched
     EXPECT_FALSE(CUtility::SaveBufferToFile(nullptr, bytes, 3));
 }
 
-TEST(UtilityProduct, IdentityFromProductId) {
+TEST_F(UtilityProduct, IdentityFromProductId) {
     const CString folder = CUtility::GetModulePath();
     // Without the file every key reads "Com".
     EXPECT_EQ(CUtility::GetProductID(), _T("Com"));
@@ -225,33 +204,33 @@ TEST(UtilityProduct, IdentityFromProductId) {
 
     // The file is found whatever the case of its name, and read on every call.
     const std::string ini = "[PRODUCT]\r\nNAME=P1\r\nFRENDLYNAME=Photo One\r\n";
-    std::filesystem::path file = Host(folder + _T("Cfg\\product.ID"));
-    WriteHost(folder + _T("Cfg\\product.ID"), Bytes(ini.begin(), ini.end()));
+    std::filesystem::path file = HostPath(folder + _T("Cfg\\product.ID"));
+    WriteHostFile(folder + _T("Cfg\\product.ID"), HostBytes(ini.begin(), ini.end()));
     EXPECT_EQ(CUtility::GetProductID(), _T("P1"));
     EXPECT_EQ(CUtility::GetProductName(), _T("Photo One"));
     EXPECT_EQ(CUtility::AddPrefixToStr(_T("M")), _T("P1_M"));
     EXPECT_EQ(CUtility::AddPrefixToStr(CString(_T("Mutex"))), _T("P1_Mutex"));
     EXPECT_EQ(CUtility::GetCfgProductPath(_T("x.xml")), folder + _T("Cfg\\P1\\x.xml"));
-    EXPECT_TRUE(std::filesystem::is_directory(Host(folder + _T("Cfg\\P1"))));
+    EXPECT_TRUE(std::filesystem::is_directory(HostPath(folder + _T("Cfg\\P1"))));
     EXPECT_EQ(CUtility::GetCfgProductPath(nullptr, nullptr, true), folder + _T("Cfg\\COM\\"));
     EXPECT_EQ(CUtility::GetDataProductPath(_T("d")), folder + _T("Data\\P1\\d"));
-    EXPECT_TRUE(std::filesystem::is_directory(Host(folder + _T("Data\\P1"))));
+    EXPECT_TRUE(std::filesystem::is_directory(HostPath(folder + _T("Data\\P1"))));
     EXPECT_EQ(CUtility::GetDataProductPath(_T("d"), nullptr, true), folder + _T("Data\\COM\\d"));
 
     const std::string other = "[PRODUCT]\r\nNAME=P2\r\n";
-    WriteHost(folder + _T("Cfg\\product.ID"), Bytes(other.begin(), other.end()));
+    WriteHostFile(folder + _T("Cfg\\product.ID"), HostBytes(other.begin(), other.end()));
     EXPECT_EQ(CUtility::GetProductID(), _T("P2"));
     EXPECT_EQ(CUtility::GetProductName(), _T("Com"));  // a missing key
 }
 
-TEST(UtilityProduct, ProductFileOrTheCommonOne) {
+TEST_F(UtilityProduct, ProductFileOrTheCommonOne) {
     const CString folder = CUtility::GetModulePath();
     const std::string ini = "[PRODUCT]\r\nNAME=P1\r\n";
-    WriteHost(folder + _T("Cfg\\Product.id"), Bytes(ini.begin(), ini.end()));
-    WriteHost(folder + _T("Cfg\\COM\\common.xml"), {1});
-    WriteHost(folder + _T("Cfg\\P1\\own.xml"), {1});
-    WriteHost(folder + _T("Cfg\\COM\\own.xml"), {1});
-    WriteHost(folder + _T("Data\\COM\\d.bin"), {1});
+    WriteHostFile(folder + _T("Cfg\\Product.id"), HostBytes(ini.begin(), ini.end()));
+    WriteHostFile(folder + _T("Cfg\\COM\\common.xml"), {1});
+    WriteHostFile(folder + _T("Cfg\\P1\\own.xml"), {1});
+    WriteHostFile(folder + _T("Cfg\\COM\\own.xml"), {1});
+    WriteHostFile(folder + _T("Data\\COM\\d.bin"), {1});
 
     struct Row {
         CString path;

@@ -41,7 +41,9 @@ const LayoutRow kLayout[] = {
     {"cfg com", [](LPCTSTR f) { return CUtility::GetCfgComPath(f); }, _T("Cfg\\Com\\")},
 };
 
-TEST(WIDTH_SUITE(UtilityFolders), EachFolderIsMadeOnFirstUse) {
+class WIDTH_SUITE(UtilityFolders) : public EmptyProgramFolder {};
+
+TEST_F(WIDTH_SUITE(UtilityFolders), EachFolderIsMadeOnFirstUse) {
     const CString module = CUtility::GetModulePath();
     for (const LayoutRow& row : kLayout) {
         const CString folder = module + row.folder;
@@ -52,7 +54,7 @@ TEST(WIDTH_SUITE(UtilityFolders), EachFolderIsMadeOnFirstUse) {
     }
 }
 
-TEST(WIDTH_SUITE(UtilityFolders), ConfigurationFolderOnlyWhenAsked) {
+TEST_F(WIDTH_SUITE(UtilityFolders), ConfigurationFolderOnlyWhenAsked) {
     const CString cfg = CUtility::GetModulePath() + _T("Cfg\\");
     EXPECT_EQ(CUtility::GetCfgPath(_T("a.xml"), nullptr, false), cfg + _T("a.xml"));
     EXPECT_FALSE(CUtility::DirectoryExists(cfg));
@@ -60,7 +62,7 @@ TEST(WIDTH_SUITE(UtilityFolders), ConfigurationFolderOnlyWhenAsked) {
     EXPECT_TRUE(CUtility::DirectoryExists(cfg));
 }
 
-TEST(WIDTH_SUITE(UtilityFolders), ProductFilesFallBackOnTheCommonFolders) {
+TEST_F(WIDTH_SUITE(UtilityFolders), ProductFilesFallBackOnTheCommonFolders) {
     const CString module = CUtility::GetModulePath();
     WriteHostFile(module + _T("Cfg\\Product.id"), TextBytes("[PRODUCT]\r\nNAME=P7\r\n"));
     WriteHostFile(module + _T("Data\\P7\\own.dat"), TextBytes("p"));
@@ -80,13 +82,13 @@ TEST(WIDTH_SUITE(UtilityFolders), ProductFilesFallBackOnTheCommonFolders) {
     EXPECT_EQ(CUtility::AddPrefixToStr(_T("Mutex")), _T("P7_Mutex"));
 }
 
-TEST(WIDTH_SUITE(UtilityFolders), SystemTracesAreAFixedFolderNeverMade) {
+TEST_F(WIDTH_SUITE(UtilityFolders), SystemTracesAreAFixedFolderNeverMade) {
     EXPECT_EQ(CUtility::GetSysTracePath(_T("t.log")), _T("c:\\SysTraces\\t.log"));
     EXPECT_EQ(CUtility::GetSysTracePath(), _T("c:\\SysTraces\\"));
     EXPECT_FALSE(CUtility::DirectoryExists(_T("c:\\SysTraces")));
 }
 
-TEST(WIDTH_SUITE(UtilityFolders), DesktopAndPerUserDocuments) {
+TEST_F(WIDTH_SUITE(UtilityFolders), DesktopAndPerUserDocuments) {
     TCHAR expected[MAX_PATH + 1] = {};
     ASSERT_TRUE(::SHGetSpecialFolderPath(nullptr, expected, CSIDL_DESKTOPDIRECTORY, TRUE));
     CString desktop = CUtility::GetDesktopFolder();
@@ -115,6 +117,20 @@ TEST(WIDTH_SUITE(UtilityFolders), DesktopAndPerUserDocuments) {
         ERROR_SUCCESS);
     EXPECT_EQ(CUtility::GetAppDataPath(), _T(""));
     EXPECT_EQ(CUtility::GetDocumentPathVista(), _T("\\Photo One\\Documents\\"));
+
+    // The machine's key as a new machine has it, for the tests after this one.
+    HKEY folders = nullptr;
+    ASSERT_EQ(
+        ::RegCreateKey(HKEY_CURRENT_USER,
+                       _T("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
+                       &folders),
+        ERROR_SUCCESS);
+    EXPECT_EQ(::RegSetValueEx(folders, _T("Local AppData"), 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(local),
+                              static_cast<DWORD>((_tcslen(local) + 1) * sizeof(TCHAR))),
+              ERROR_SUCCESS);
+    ::RegCloseKey(folders);
+    EXPECT_EQ(CUtility::GetAppDataPath(), CString(local));
 }
 
 }  // namespace

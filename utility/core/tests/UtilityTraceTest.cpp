@@ -50,9 +50,25 @@ std::string TraceText(const std::string& path) {
     return text;
 }
 
+// Each test starts with the trace switched off, without a trace file, and no
+// message box shown, and leaves the trace switched off.
+class UtilityTrace : public testing::Test {
+protected:
+    void SetUp() override {
+        SwitchOff();
+        plat::ResetPrompts();
+    }
+    void TearDown() override { SwitchOff(); }
+    static void SwitchOff() {
+        std::error_code error;
+        for (const char16_t* file : {u"C:\\Debug.1", u"c:\\Debug.txt"})
+            std::filesystem::remove(Host(file), error);
+    }
+};
+
 }  // namespace
 
-TEST(UtilityTrace, DebugTraceBytes) {
+TEST_F(UtilityTrace, DebugTraceBytes) {
     const std::string trace = Host(u"c:\\Debug.txt");
     // Switched off: nothing is written.
     CUtility::DebugTrace(_T("x"), nullptr, false, false);
@@ -89,7 +105,7 @@ TEST(UtilityTrace, DebugTraceBytes) {
         << TraceText(mine);
 }
 
-TEST(UtilityTrace, AWriterThatKeepsItsTurnDoesNotHoldTheOthers) {
+TEST_F(UtilityTrace, AWriterThatKeepsItsTurnDoesNotHoldTheOthers) {
     WriteHost(Host(u"C:\\Debug.1"), "");
     // Someone took the turn and never gives it back.
     HANDLE taken = CreateSemaphore(nullptr, 1, 1, _T("BasewerkDebugTrace"));
@@ -106,7 +122,7 @@ TEST(UtilityTrace, AWriterThatKeepsItsTurnDoesNotHoldTheOthers) {
     CloseHandle(taken);
 }
 
-TEST(UtilityTrace, ScannerDataSourceOfTheProduct) {
+TEST_F(UtilityTrace, ScannerDataSourceOfTheProduct) {
     const CString windows = CUtility::GetWindowsDirectoryW();
     const std::u16string root = plat::Utf8ToUtf16(CStringA(windows).GetString()) + u"\\twain_32";
     // Without the folder: empty.

@@ -43,6 +43,9 @@ protected:
     void SetUp() override {
         CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_OWN);
     }
+    // The kernel the test found, again for the tests after it.
+    void TearDown() override { CXMLDocumentAbstract::SetXMLKernel(kept_); }
+    const CXMLDocumentAbstract::XMLKernel kept_ = CXMLDocumentAbstract::GetXMLKernel();
     CXMLNode* Root() { return static_cast<CXMLNode*>(doc.Root()); }
     CXMLDocument doc;
 };

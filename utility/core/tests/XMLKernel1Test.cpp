@@ -47,6 +47,9 @@ protected:
     void SetUp() override {
         CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_MSXML);
     }
+    // The kernel the test found, again for the tests after it.
+    void TearDown() override { CXMLDocumentAbstract::SetXMLKernel(kept_); }
+    const CXMLDocumentAbstract::XMLKernel kept_ = CXMLDocumentAbstract::GetXMLKernel();
     // The root of the document after loading the text; null when it did not load.
     CXMLNodeAbstract* Load(LPCTSTR text) {
         doc.LoadFromString(text);

@@ -38,10 +38,13 @@ protected:
         root = top->AddNode(_T("r"));
         ASSERT_NE(root, nullptr);
     }
+    // The kernel the test found is set again for the tests after it.
     void TearDown() override {
         if (root) root->Release();
         doc.reset();
+        CXMLDocumentAbstract::SetXMLKernel(kept_);
     }
+    const CXMLDocumentAbstract::XMLKernel kept_ = CXMLDocumentAbstract::GetXMLKernel();
     // The text of the child element name, or "<none>".
     CString ChildText(LPCTSTR name) {
         CXMLNodeAbstract* child = root->SearchNode(name);

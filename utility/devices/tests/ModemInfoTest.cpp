@@ -58,9 +58,16 @@ public:
     SystemScope& operator=(const SystemScope&) = delete;
 };
 
+// Each test starts on a machine whose enumeration lists no device: the other
+// tests leave the modems they seeded.
+class WIDTH_SUITE(ModemInfo) : public testing::Test {
+protected:
+    void SetUp() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, plat::kModemEnumerationKey); }
+};
+
 }  // namespace
 
-TEST(WIDTH_SUITE(ModemInfo), ModemsAreFoundAnywhereBelowTheEnumeration) {
+TEST_F(WIDTH_SUITE(ModemInfo), ModemsAreFoundAnywhereBelowTheEnumeration) {
     CDictionaryArray modems;
     EXPECT_EQ(CModemInfo::Scan(modems), 0);  // none yet
     EXPECT_EQ(modems.GetCount(), 0);
@@ -110,7 +117,7 @@ TEST(WIDTH_SUITE(ModemInfo), ModemsAreFoundAnywhereBelowTheEnumeration) {
     }
 }
 
-TEST(WIDTH_SUITE(ModemInfo), ADeepRegistryIsWalkedOnlySoFar) {
+TEST_F(WIDTH_SUITE(ModemInfo), ADeepRegistryIsWalkedOnlySoFar) {
     CDictionaryArray before;
     const int already = CModemInfo::Scan(before);
     // A branch of its own below the enumeration, one modem per level.
@@ -142,7 +149,7 @@ std::vector<std::string> FilesHolding(const std::string& bytes) {
 
 }  // namespace
 
-TEST(WIDTH_SUITE(ModemInfo), DialUpEntriesThroughAModemKeepThePasswordApart) {
+TEST_F(WIDTH_SUITE(ModemInfo), DialUpEntriesThroughAModemKeepThePasswordApart) {
     CDictionary parameters;
     parameters.Add(_T("ModemName"), _T("Standard 56000 bps Modem"));
     parameters.Add(_T("PhoneNumber"), _T("+33 6 12 34 56 78"));

@@ -17,6 +17,7 @@
 #include "SystemScope.h"
 #include "machine/PrintRunner.h"
 #include "machine/Prompts.h"
+#include "machine/Spooler.h"
 #include "win32/xcvdata.h"
 
 namespace {
@@ -111,9 +112,7 @@ CString MonitorLibrary(const CString& monitor) {
 
 // Adds a printer of a driver of the spooler's own environment on a USB port.
 void SeedPrinter(const CString& name) {
-    static bool seeded = false;
-    if (!seeded) {
-        seeded = true;
+    if (MonitorOfPort(_T("USB009")).IsEmpty()) {
         ASSERT_EQ(plat::spool::AddUsbPort(u"USB009"), static_cast<DWORD>(ERROR_SUCCESS));
         CString driver = _T("Seed Driver"), file = _T("seed.dll");
         DRIVER_INFO_3 info{};
@@ -139,10 +138,12 @@ protected:
     static void SetUpTestSuite() {
         CopyDevicesFixture("Lanvor.xml", _T("C:\\Cfg\\Lanvor.xml"));
         CopyDevicesFixture("Tessaro.INF", kInf);
-        // The machine's own monitors, as an installed system has them.
-        ASSERT_EQ(plat::spool::RegisterBuiltinMonitors(), static_cast<DWORD>(ERROR_SUCCESS));
     }
+    // Each test installs on a spooler that holds only the machine's own monitors,
+    // as an installed system has them.
     void SetUp() override {
+        plat::spool::ResetSpooler();
+        ASSERT_EQ(plat::spool::RegisterBuiltinMonitors(), static_cast<DWORD>(ERROR_SUCCESS));
         CPrinterDescList list;
         ASSERT_TRUE(list.LoadFromXMLFile(_T("C:\\Cfg\\Lanvor.xml")));
         ASSERT_EQ(list.GetPrinterDescCount(), 3);

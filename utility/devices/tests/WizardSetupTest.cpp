@@ -14,6 +14,7 @@
 #include "Setup9x.h"
 #include "SetupNT.h"
 #include "machine/PrintRunner.h"
+#include "machine/Spooler.h"
 
 static_assert(sizeof(TCHAR) == 1, "the wizard's installation steps are 8-bit text");
 
@@ -45,11 +46,14 @@ public:
     WizardSystem& operator=(const WizardSystem&) = delete;
 };
 
+// Each installation goes onto a spooler that holds only the machine's own
+// monitors, as an installed system has them.
 class WizardSetup : public testing::Test {
 protected:
     void SetUp() override {
         CopyDevicesFixture("Wizmora.xml", kWizmora);
         CopyDevicesFixture("Tessaro.INF", kInf);
+        plat::spool::ResetSpooler();
         ASSERT_EQ(plat::spool::RegisterBuiltinMonitors(), static_cast<DWORD>(ERROR_SUCCESS));
         ASSERT_TRUE(list_.LoadFromXMLFile(kWizmora));
         list_.SetCurrentIndex(0);

@@ -59,4 +59,9 @@ PLATFORM_API bool ServiceRunning(std::string_view service);
 // reach the service and are not recorded).
 PLATFORM_API std::vector<std::string> ServiceRequests(std::string_view service);
 
+// Puts every service back as a fresh root has it (running, started automatically,
+// without scripts) and forgets the requests they were sent: for tests that share
+// one root.
+PLATFORM_API void ResetServices();
+
 }  // namespace plat::svc

@@ -67,4 +67,9 @@ PLATFORM_API DWORD RemoveJob(DWORD jobId);
 // "queued" for none.
 PLATFORM_API std::string JobStatusWords(DWORD status);
 
+// Empties the spooler as a fresh root has it: every printer with its jobs, every
+// driver, monitor and port goes. For tests that share one root; the language
+// monitors this process loaded stay loaded (see ResetLanguageMonitors).
+PLATFORM_API void ResetSpooler();
+
 }  // namespace plat::spool
