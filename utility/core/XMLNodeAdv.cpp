@@ -54,6 +54,10 @@ void CXMLNodeAdv::CXMLNamedNodeMap::addOrReplace(const _WideString& name,
     m_Items.push_back(std::make_unique<CXMLAttribute>(name, value));
 }
 
+void CXMLNodeAdv::CXMLNamedNodeMap::append(_WideString&& name, _WideString&& value) {
+    m_Items.push_back(std::make_unique<CXMLAttribute>(std::move(name), std::move(value)));
+}
+
 // ---- the node
 
 CXMLNodeAdv::CXMLNodeAdv(CXMLDocumentAbstract* document, TXMLNodeType type)
@@ -64,9 +68,14 @@ CXMLNodeAdv::CXMLNodeAdv(const WCHAR* name, CXMLDocumentAbstract* document, TXML
       m_pDocumentNode(dynamic_cast<CXMLDocumentAdv*>(document)),
       m_NodeName(name ? name : u""),
       m_NodeValue(u""),
-      m_NodeType(type) {
-    m_ChildElements.reserve(4);
-}
+      m_NodeType(type) {}
+
+CXMLNodeAdv::CXMLNodeAdv(_WideString&& name, CXMLDocumentAdv* document, TXMLNodeType type)
+    : CXMLNodeAbstract(document),
+      m_pDocumentNode(document),
+      m_NodeName(std::move(name)),
+      m_NodeValue(u""),
+      m_NodeType(type) {}
 
 // Children are taken down level by level from a work list, so that destroying a
 // tree never recurses however deep it is.
@@ -90,10 +99,14 @@ _WideString CXMLNodeAdv::convertString(LPCTSTR text) {
 }
 
 _WideString CXMLNodeAdv::toWideString(const std::u16string& text) {
+    return toWideString(text.data(), text.size());
+}
+
+_WideString CXMLNodeAdv::toWideString(const WCHAR* units, size_t count) {
     _WideString out(u"");
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return out;
-    if (WCHAR* units = out.prepare(static_cast<int>(text.size())))
-        std::copy(text.begin(), text.end(), units);
+    if (count == 0 || count > static_cast<size_t>(INT_MAX)) return out;
+    if (WCHAR* buffer = out.prepare(static_cast<int>(count)))
+        std::copy(units, units + count, buffer);
     return out;
 }
 
