@@ -1,5 +1,10 @@
 #include "XMLDocument.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 #include "DatUtility.h"
 #include "Dictionary.h"
 #include "Utility.h"
@@ -39,70 +44,207 @@ void CXMLDocument::LoadFromFile(LPCTSTR path, bool fromArchive) {
     LoadFromString(text);
 }
 
-void CXMLDocument::ParseHead(int& pos) {
-    CString marker;
-    while (m_pParser->GetNextProperty(pos, marker) >= 0) {
+// ---- the loader: the markers read where they lie in the text, each once
+
+namespace {
+
+using Chars = std::basic_string_view<TCHAR>;
+
+bool IsAscii(Chars text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](TCHAR c) { return static_cast<std::make_unsigned_t<TCHAR>>(c) < 0x80; });
+}
+
+TCHAR AsciiLower(TCHAR c) {
+    return c >= _T('A') && c <= _T('Z') ? static_cast<TCHAR>(c + (_T('a') - _T('A'))) : c;
+}
+
+bool SameAsciiNoCase(Chars a, Chars b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](TCHAR x, TCHAR y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
+
+// CompareNoCase(a, b) == 0. Between ASCII texts that is the same length and the same
+// letters but for case; beyond ASCII the string's own comparison decides, which reads
+// characters of two bytes in the 8-bit build.
+bool SameNoCase(Chars a, const CString& b) {
+    const Chars other(b.GetString(), static_cast<size_t>(b.GetLength()));
+    if (IsAscii(a) && IsAscii(other)) return SameAsciiNoCase(a, other);
+    return CString(a.data(), static_cast<int>(a.size())).CompareNoCase(b) == 0;
+}
+
+// The characters first .. first + count - 1, cut to the text as CString::Mid cuts them.
+Chars Mid(Chars text, int first, int count) {
+    const int length = static_cast<int>(text.size());
+    first = std::clamp(first, 0, length);
+    count = std::clamp(count, 0, length - first);
+    return text.substr(static_cast<size_t>(first), static_cast<size_t>(count));
+}
+
+// CString::Find of a character.
+int Find(Chars text, TCHAR c, int from) {
+    if (from < 0 || from >= static_cast<int>(text.size())) return -1;
+    const size_t at = text.find(c, static_cast<size_t>(from));
+    return at == Chars::npos ? -1 : static_cast<int>(at);
+}
+
+bool StartsWith(Chars text, Chars head) { return text.substr(0, head.size()) == head; }
+
+// The last character of the attribute section that starts at `from` (CXMLParser's
+// GetSection); -1 when no further section follows.
+int SectionEnd(Chars text, int from) {
+    const int equals = Find(text, _T('='), from);
+    if (equals < 0) return -1;
+    const size_t after = static_cast<size_t>(equals) + 1;
+    const TCHAR next = after < text.size() ? text[after] : 0;
+    if (next == _T('\'') || next == _T('"')) {
+        int quote = Find(text, _T('\''), equals + 2);
+        if (quote < 0) quote = Find(text, _T('"'), equals + 2);
+        return quote >= 0 ? quote : static_cast<int>(text.size()) - 1;
+    }
+    const int blank = Find(text, _T(' '), from);
+    return blank >= 0 ? blank - 1 : static_cast<int>(text.size()) - 1;
+}
+
+void Assign(CString& target, Chars text) {
+    target.SetString(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+struct CXMLDocument::Scan {
+    Chars text;
+    // A tag without its "<" and ">", an attribute section without its quotes, and the
+    // two halves of that section.
+    std::basic_string<TCHAR> tag;
+    std::basic_string<TCHAR> section;
+    CString key;
+    CString value;
+
+    // The next marker at or after pos (CXMLParser::GetNextMarker).
+    bool next(int pos, Marker& marker) const {
+        const int start = Find(text, _T('<'), pos < 0 ? 0 : pos);
+        if (start < 0) return false;
+        int last;
+        // Compared without regard to case: only ASCII characters can match the opening.
+        if (SameAsciiNoCase(Mid(text, start, 9), _T("<![CDATA["))) {
+            const size_t close = text.find(_T("]]>"), static_cast<size_t>(start) + 9);
+            if (close == Chars::npos) return false;
+            last = static_cast<int>(close) + 2;
+        } else {
+            last = Find(text, _T('>'), start + 1);
+            if (last < 0) return false;
+        }
+        marker = {start, last};
+        return true;
+    }
+
+    Chars of(Marker marker) const {
+        return text.substr(static_cast<size_t>(marker.start),
+                           static_cast<size_t>(marker.last - marker.start + 1));
+    }
+};
+
+void CXMLDocument::ParseHead(Scan& scan, int& pos) {
+    Marker marker;
+    // Processing instructions: the second and the second-to-last characters are "?".
+    while (scan.next(pos, marker)) {
+        const Chars s = scan.of(marker);
+        if (s.size() < 3 || s[1] != _T('?') || s[s.size() - 2] != _T('?')) return;
+        pos = marker.last;
     }
 }
 
-CXMLNode* CXMLDocument::ParseBody(int& pos, int depth, bool& tooDeep) {
+// CXMLParser::Broke: every "<" and ">" dropped, the name up to the first blank, then
+// the attribute sections, each without its quotes and split at its first "=".
+void CXMLDocument::ReadTag(Scan& scan, const TCHAR* tag, int length, CXMLNode* node) {
+    scan.tag.clear();
+    for (int i = 0; i < length; ++i)
+        if (tag[i] != _T('<') && tag[i] != _T('>')) scan.tag += tag[i];
+    const Chars text(scan.tag);
+    const int n = static_cast<int>(text.size());
+    const int blank = Find(text, _T(' '), 0);
+    Assign(node->m_Name, blank < 0 ? text : text.substr(0, static_cast<size_t>(blank)));
+    if (blank < 0) return;
+    int start = blank + 1;
+    while (start < n) {
+        // Extra blanks between attributes are not part of the next name.
+        while (start < n && text[static_cast<size_t>(start)] == _T(' ')) ++start;
+        if (start >= n) break;
+        const int last = SectionEnd(text, start);
+        if (last < 0) break;
+        scan.section.clear();
+        for (TCHAR c : Mid(text, start, last - start + 1))
+            if (c != _T('\'') && c != _T('"')) scan.section += c;
+        // An item of the section "key=value"; without "=" both stay empty.
+        const Chars section(scan.section);
+        const size_t equals = section.find(_T('='));
+        Assign(scan.key, equals == Chars::npos ? Chars() : section.substr(0, equals));
+        Assign(scan.value, equals == Chars::npos ? Chars() : section.substr(equals + 1));
+        node->m_pArguments->Add(new CDictionaryItem(scan.key, scan.value));
+        // The blank after the section separates it from the next.
+        start = last + 2;
+    }
+}
+
+CXMLNode* CXMLDocument::ParseBody(Scan& scan, Marker marker, int& pos, int depth, bool& tooDeep) {
     if (depth > kMaxDepth) {
         tooDeep = true;
         return nullptr;
     }
-    CString marker;
-    if (m_pParser->GetNextMarker(pos, marker) < 0) return nullptr;
-    const int length = marker.GetLength();
+    pos = marker.last;
+    const Chars s = scan.of(marker);
+    const int length = static_cast<int>(s.size());
 
-    if (CXMLParser::IsCDATASection(marker)) {
+    if (StartsWith(s, _T("<![CDATA["))) {
         auto* node = new CXMLNode(this, XML_NODE_CDATA);
-        node->SetTextData(marker.Mid(9, length - 12));
+        Assign(node->m_Text, Mid(s, 9, length - 12));
         return node;
     }
-    if (CXMLParser::IsComment(marker)) {
+    if (StartsWith(s, _T("<!--"))) {
         auto* node = new CXMLNode(this, XML_NODE_COMMENT);
-        node->SetTextData(length >= 7 ? marker.Mid(4, length - 7) : CString());
+        if (length >= 7) Assign(node->m_Text, Mid(s, 4, length - 7));
         return node;
     }
 
-    CString name;
     auto* node = new CXMLNode(_T(""), this, XML_NODE_ELEMENT);
-    if (CXMLParser::IsStartingAndEnding(marker)) {
+    if (length >= 3 && s[1] != _T('/') && s[s.size() - 2] == _T('/')) {
         // The closing "/" belongs to neither the name nor the last attribute.
-        CXMLParser::Broke(marker.Left(length - 2) + _T(">"), name, node->GetArguments());
-        node->SetNodeName(name);
+        ReadTag(scan, s.data(), length - 2, node);
         return node;
     }
-    if (!CXMLParser::IsStarting(marker)) return node;  // an end tag: an element without name
+    if (s[1] == _T('/')) return node;  // an end tag: an element without name
 
-    CXMLParser::Broke(marker, name, node->GetArguments());
-    node->SetNodeName(name);
+    ReadTag(scan, s.data(), length, node);
     const int contentStart = pos + 1;
     for (;;) {
-        int next = pos;
-        CString inner;
-        const int start = m_pParser->GetNextMarker(next, inner);
-        if (start < 0) break;  // the element ends where the text ends
-        if (!CXMLParser::IsStarting(inner)) {
-            CString endName;
-            CDictionary ignored;
-            CXMLParser::Broke(inner, endName, &ignored);
-            if (CXMLParser::StringEnding(endName).CompareNoCase(name) == 0) {
-                pos = next;
+        Marker inner;
+        if (!scan.next(pos, inner)) break;  // the element ends where the text ends
+        const Chars t = scan.of(inner);
+        if (t[1] == _T('/')) {
+            // The end tag's name: its characters but "<" and ">", after the "/" and up
+            // to the first blank.
+            scan.tag.clear();
+            for (TCHAR c : t)
+                if (c != _T('<') && c != _T('>')) scan.tag += c;
+            const Chars name = Chars(scan.tag).substr(1, scan.tag.find(_T(' ')) - 1);
+            if (SameNoCase(name, node->m_Name)) {
+                pos = inner.last;
                 if (!node->HasChildNodes()) {
-                    node->SetNodeType(XML_NODE_TEXT);
-                    node->SetTextData(m_pParser->Extract(contentStart, start - 1));
+                    node->m_Type = XML_NODE_TEXT;
+                    Assign(node->m_Text, Mid(scan.text, contentStart, inner.start - contentStart));
                 }
             }
             // Another element's end tag is left for the enclosing element.
             break;
         }
-        CXMLNode* child = ParseBody(pos, depth + 1, tooDeep);
+        CXMLNode* child = ParseBody(scan, inner, pos, depth + 1, tooDeep);
         if (tooDeep) {
             delete node;
             return nullptr;
         }
-        if (child) node->AddNode(child);
+        node->Append(child);
     }
     return node;
 }
@@ -110,13 +252,13 @@ CXMLNode* CXMLDocument::ParseBody(int& pos, int depth, bool& tooDeep) {
 void CXMLDocument::LoadFromString(LPCTSTR text) {
     if (!text) return;
     m_DocumentNode.Clear();
-    m_pParser->Assign(text);
+    Scan scan{Chars(text), {}, {}, {}, {}};
     int pos = 0;
-    ParseHead(pos);
+    ParseHead(scan, pos);
+    Marker marker;
+    if (!scan.next(pos, marker)) return;
     bool tooDeep = false;
-    CXMLNode* node = ParseBody(pos, 0, tooDeep);
-    if (node) m_DocumentNode.AddNode(node);
-    m_pParser->Assign(_T(""));
+    if (CXMLNode* node = ParseBody(scan, marker, pos, 0, tooDeep)) m_DocumentNode.Append(node);
 }
 
 CXMLNodeAbstract* CXMLDocument::Root() { return m_DocumentNode.GetNode(0); }
