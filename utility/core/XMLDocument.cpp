@@ -107,6 +107,17 @@ int SectionEnd(Chars text, int from) {
     return blank >= 0 ? blank - 1 : static_cast<int>(text.size()) - 1;
 }
 
+// The text with every "<" and ">" left out, as CXMLParser::Broke reads a tag.
+void WithoutAngles(Chars text, std::basic_string<TCHAR>& out) {
+    out.clear();
+    auto angle = [](TCHAR c) { return c == _T('<') || c == _T('>'); };
+    for (auto at = text.begin(); at != text.end();) {
+        const auto next = std::find_if(at, text.end(), angle);
+        out.append(at, next);
+        at = next == text.end() ? next : next + 1;
+    }
+}
+
 void Assign(CString& target, Chars text) {
     target.SetString(text.data(), static_cast<int>(text.size()));
 }
@@ -159,9 +170,7 @@ void CXMLDocument::ParseHead(Scan& scan, int& pos) {
 // CXMLParser::Broke: every "<" and ">" dropped, the name up to the first blank, then
 // the attribute sections, each without its quotes and split at its first "=".
 void CXMLDocument::ReadTag(Scan& scan, const TCHAR* tag, int length, CXMLNode* node) {
-    scan.tag.clear();
-    for (int i = 0; i < length; ++i)
-        if (tag[i] != _T('<') && tag[i] != _T('>')) scan.tag += tag[i];
+    WithoutAngles(Chars(tag, static_cast<size_t>(length)), scan.tag);
     const Chars text(scan.tag);
     const int n = static_cast<int>(text.size());
     const int blank = Find(text, _T(' '), 0);
@@ -225,9 +234,7 @@ CXMLNode* CXMLDocument::ParseBody(Scan& scan, Marker marker, int& pos, int depth
         if (t[1] == _T('/')) {
             // The end tag's name: its characters but "<" and ">", after the "/" and up
             // to the first blank.
-            scan.tag.clear();
-            for (TCHAR c : t)
-                if (c != _T('<') && c != _T('>')) scan.tag += c;
+            WithoutAngles(t, scan.tag);
             const Chars name = Chars(scan.tag).substr(1, scan.tag.find(_T(' ')) - 1);
             if (SameNoCase(name, node->m_Name)) {
                 pos = inner.last;

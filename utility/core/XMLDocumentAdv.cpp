@@ -398,11 +398,13 @@ bool CXMLDocumentAdv::loadUnits(const WCHAR* text, size_t length, _WideString& e
     Token before;
     bool any = false;
     for (; tokens.next(token); before = token, any = true) {
-        if (!token.tag) continue;
+        if (!token.tag || token.n < 2) continue;
         const TagSpan s{token.p, token.n};
         CXMLNodeAdv* level = open.empty() ? this : open.back();
+        // Every tag opens with "<": the unit after it tells which tests can hold.
+        const WCHAR second = s.p[1];
 
-        if (Within(s, u"</", u">", 3)) {
+        if (second == u'/' && Within(s, u"</", u">", 3)) {
             // An end tag at the top level, or of another name, is passed over.
             if (open.empty() || !SameUnits(Inner(s, 2, 1), level->get_nodeName())) continue;
             if (!level->HasChildNodes() && any && !before.tag && before.n > 0) {
@@ -417,8 +419,8 @@ bool CXMLDocumentAdv::loadUnits(const WCHAR* text, size_t length, _WideString& e
             level->appendChild(reader.node(Inner(s, 1, 2), XML_NODE_ELEMENT));
             continue;
         }
-        const bool cdata = Within(s, u"<![CDATA[", u"]]>", 12);
-        if (cdata || Within(s, u"<!--", u"-->", 7)) {
+        const bool cdata = second == u'!' && Within(s, u"<![CDATA[", u"]]>", 12);
+        if (cdata || (second == u'!' && Within(s, u"<!--", u"-->", 7))) {
             const TagSpan inner = cdata ? Inner(s, 9, 3) : Inner(s, 4, 3);
             auto node = std::make_unique<CXMLNodeAdv>(_WideString(), this,
                                                       cdata ? XML_NODE_CDATA : XML_NODE_COMMENT);
@@ -426,12 +428,11 @@ bool CXMLDocumentAdv::loadUnits(const WCHAR* text, size_t length, _WideString& e
             level->appendChild(std::move(node));
             continue;
         }
-        if (Within(s, u"<!DOCTYPE", u"]>", 11)) continue;
-        if (Within(s, u"<?", u"?>", 4)) {
+        if (second == u'!' && Within(s, u"<!DOCTYPE", u"]>", 11)) continue;
+        if (second == u'?' && Within(s, u"<?", u"?>", 4)) {
             level->appendChild(reader.node(Inner(s, 2, 2), XML_NODE_PROCESSING_INSTRUCTION));
             continue;
         }
-        if (s.n < 2) continue;
         open.push_back(level->appendChild(reader.node(Inner(s, 1, 1), XML_NODE_ELEMENT)));
         if (open.size() > static_cast<size_t>(kMaxDepth)) {
             removeChildren();

@@ -43,8 +43,11 @@ public:
     class BASEWERK_API CXMLNamedNodeMap {
     public:
         int get_count() const { return static_cast<int>(m_Items.size()); }
-        CXMLAttribute* get_item(int index) const;
-        CXMLAttribute* getNamedItem(const WCHAR* name) const;
+        // Null outside the list; valid until the next attribute is added.
+        const CXMLAttribute* get_item(int index) const;
+        CXMLAttribute* get_item(int index);
+        const CXMLAttribute* getNamedItem(const WCHAR* name) const;
+        CXMLAttribute* getNamedItem(const WCHAR* name);
         // Replaces the value of an attribute of that name, else appends one.
         void addOrReplace(const _WideString& name, const _WideString& value);
         // Appends one whose name the caller knows to be new; room for `count` in all.
@@ -52,7 +55,10 @@ public:
         void reserve(int count) { m_Items.reserve(static_cast<size_t>(count)); }
 
     private:
-        std::vector<std::unique_ptr<CXMLAttribute>> m_Items;
+        // The index of the attribute of that name, or -1.
+        int indexOf(const WCHAR* name) const;
+
+        std::vector<CXMLAttribute> m_Items;
     };
 
     CXMLNodeAdv(CXMLDocumentAbstract* document, TXMLNodeType type);
