@@ -13,6 +13,9 @@ CString CUtility::LoadStringFromFile(CFile* file) {
     CString text;
     BYTE chunk[16 * 1024];
     ULONGLONG left = file->GetLength();
+    // Room for the text at once (up to 64 MB): growing a long text step by step copies
+    // it over and over.
+    text.Preallocate(static_cast<int>(std::min<ULONGLONG>(left, ULONGLONG{1} << 26)));
     while (left) {
         UINT want = static_cast<UINT>(left < sizeof chunk ? left : sizeof chunk);
         UINT got = file->Read(chunk, want);
