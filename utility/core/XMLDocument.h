@@ -51,7 +51,7 @@ public:
     CString XMLString();
 
 private:
-    // The text of a load, read where it lies, and the loader's buffers.
+    // The text of a load, read where it lies, and the parser's buffers.
     struct Scan;
     // A marker: the positions of its "<" and of its last character.
     struct Marker {
@@ -64,8 +64,6 @@ private:
     CXMLNode* ParseBody(Scan& scan, Marker marker, int& pos, int depth, bool& tooDeep);
     // Skips the leading processing instructions.
     void ParseHead(Scan& scan, int& pos);
-    // The name and attributes of a start tag's first `length` characters.
-    static void ReadTag(Scan& scan, const TCHAR* tag, int length, CXMLNode* node);
 
     CXMLDocumentNode m_DocumentNode;
     int m_nVersionMajor = 1;

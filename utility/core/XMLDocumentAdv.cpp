@@ -184,18 +184,22 @@ public:
         const WCHAR* amp = std::find(text.p, end, u'&');
         if (amp == end) return CXMLNodeAdv::toWideString(text.p, static_cast<size_t>(text.n));
         m_Decoded.assign(text.p, amp);
-        for (const WCHAR* at = amp; at < end; ++at) {
-            if (*at == u'&') {
-                // Reference names are short: a ";" further than 12 units belongs to
-                // something else.
-                const WCHAR* semicolon = std::find(at + 1, std::min(end, at + 13), u';');
-                if (semicolon < std::min(end, at + 13) &&
-                    DecodeReference(std::u16string_view(at + 1, semicolon - at - 1), m_Decoded)) {
-                    at = semicolon;
-                    continue;
-                }
+        // From one "&" to the next: the reference, or the "&" as written, then the run
+        // of text up to the next "&".
+        for (const WCHAR* at = amp; at < end;) {
+            // Reference names are short: a ";" further than 12 units belongs to
+            // something else.
+            const WCHAR* limit = std::min(end, at + 13);
+            const WCHAR* semicolon = std::find(at + 1, limit, u';');
+            if (semicolon < limit &&
+                DecodeReference(std::u16string_view(at + 1, semicolon - at - 1), m_Decoded)) {
+                at = semicolon + 1;
+            } else {
+                m_Decoded += *at++;
             }
-            m_Decoded += *at;
+            const WCHAR* next = std::find(at, end, u'&');
+            m_Decoded.append(at, next);
+            at = next;
         }
         return CXMLNodeAdv::toWideString(m_Decoded.data(), m_Decoded.size());
     }

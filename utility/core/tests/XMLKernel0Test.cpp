@@ -303,6 +303,26 @@ TEST(Kernel0Parser, ClassifiesMarkers) {
     EXPECT_FALSE(CXMLParser::Broke(nullptr, name, &attributes));
 }
 
+TEST(Kernel0Parser, AttributeSectionsEndAtTheirQuoteOrBlank) {
+    const struct {
+        LPCTSTR text;
+        int from;
+        int last;  // of the section; -1 for none
+    } cases[] = {
+        {_T("a='1' b='2'"), 0, 4},    // the closing apostrophe
+        {_T("a='1' b='2'"), 6, 10},   // the second section
+        {_T("a=1 b=2"), 0, 2},        // unquoted: up to the next blank
+        {_T("a=\"1\" b='2'"), 0, 8},  // a double quote runs to the next apostrophe
+        {_T("a=\"1\" b=2"), 0, 4},    // ... or, without one, to the next double quote
+        {_T("a='1"), 0, 3},           // unclosed: to the end of the tag
+        {_T("a="), 0, 1},
+        {_T("novalue"), 0, -1},
+        {_T("a=1"), 5, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CXMLParser::GetSection(c.text, c.from), c.last) << CStringA(c.text) << c.from;
+}
+
 TEST(Kernel0Parser, MarkersRunToTheirEnd) {
     CXMLParser parser;
     parser.Assign(_T("ab<x><![CDATA[>]]><y"));
