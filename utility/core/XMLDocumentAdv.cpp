@@ -22,6 +22,21 @@ struct Token {
     bool tag = false;
 };
 
+// Units searched four at a time: whole documents are searched for the few units that
+// matter.
+const WCHAR* Find(const WCHAR* first, const WCHAR* last, WCHAR unit) {
+    return ardavel::detail::FindUnitIn(first, last, unit);
+}
+
+bool HasDoctype(std::u16string_view text) {
+    constexpr std::u16string_view kDoctype = u"<!DOCTYPE";
+    const WCHAR* end = text.data() + text.size();
+    for (const WCHAR* at = text.data(); (at = Find(at, end, u'<')) != end; ++at)
+        if (std::u16string_view(at, static_cast<size_t>(end - at)).starts_with(kDoctype))
+            return true;
+    return false;
+}
+
 // The tokens of the base library's tokenizer in its XML mode, read in place. A
 // "<!DOCTYPE" that no later "]>" closes is one tag up to its first ">", which the XML
 // mode would stop on: the text is cut around each such declaration, and the pieces
@@ -31,8 +46,7 @@ public:
     // `text[length]` is zero and no unit before it is.
     TokenSource(const WCHAR* text, size_t length) : m_Text(text), m_Cursor(text, length + 1) {
         const std::u16string_view all(text, length);
-        const size_t doctype = all.find(u"<!DOCTYPE");
-        if (doctype == std::u16string_view::npos) return;
+        if (!HasDoctype(all)) return;
         // A declaration whose opening ends before the last "]>" has an end of block.
         const size_t lastBlockEnd = all.rfind(u"]>");
         const size_t from =
@@ -181,7 +195,7 @@ public:
     // stays as written.
     _WideString decoded(TagSpan text) {
         const WCHAR* end = text.p + text.n;
-        const WCHAR* amp = std::find(text.p, end, u'&');
+        const WCHAR* amp = Find(text.p, end, u'&');
         if (amp == end) return CXMLNodeAdv::toWideString(text.p, static_cast<size_t>(text.n));
         m_Decoded.assign(text.p, amp);
         // From one "&" to the next: the reference, or the "&" as written, then the run
@@ -197,7 +211,7 @@ public:
             } else {
                 m_Decoded += *at++;
             }
-            const WCHAR* next = std::find(at, end, u'&');
+            const WCHAR* next = Find(at, end, u'&');
             m_Decoded.append(at, next);
             at = next;
         }
@@ -338,7 +352,7 @@ void CXMLDocumentAdv::LoadFromFile(LPCTSTR path, bool /*fromArchive*/) {
         return;
     }
     m_Charset = charset;
-    loadFromString(text, error);
+    loadText(text, error);
 }
 
 void CXMLDocumentAdv::LoadFromBinary(const unsigned char* bytes, unsigned long size) {
@@ -360,7 +374,7 @@ void CXMLDocumentAdv::LoadFromBinary(const unsigned char* bytes, unsigned long s
         return;
     }
     m_Charset = charset;
-    if (!loadFromString(text, error)) TraceError(error);
+    if (!loadText(text, error)) TraceError(error);
 }
 
 CXMLNodeAbstract* CXMLDocumentAdv::Root() {
@@ -383,18 +397,28 @@ void CXMLDocumentAdv::SaveToFile(LPCTSTR path) {
 // ---- the loader
 
 bool CXMLDocumentAdv::loadFromString(const WCHAR* text, _WideString& error) {
-    removeChildren();
     if (!text) {
+        removeChildren();
         error = u"loadFromString:bad input string";
         return false;
     }
     return loadUnits(text, std::char_traits<char16_t>::length(text), error);
 }
 
+// A loaded text ends at its first zero unit, as a text handed on by its address does
+// (the loaders stop at one, so it is the last unit).
+bool CXMLDocumentAdv::loadText(const _WideString& text, _WideString& error) {
+    const WCHAR* units = text.getData();
+    if (!units) return loadFromString(nullptr, error);
+    const WCHAR* end = units + text.get_length();
+    return loadUnits(units, static_cast<size_t>(Find(units, end, 0) - units), error);
+}
+
 // References are decoded per token, after the text is cut, so that an encoded "<" or
 // quote stays part of its text or value. The open elements are kept on a list of their
 // own, not on the stack.
 bool CXMLDocumentAdv::loadUnits(const WCHAR* text, size_t length, _WideString& error) {
+    removeChildren();
     TokenSource tokens(text, length);
     Reader reader(this);
     std::vector<CXMLNodeAdv*> open;

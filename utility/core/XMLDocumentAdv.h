@@ -54,6 +54,8 @@ public:
 private:
     // loadFromString over the first `length` units of the text (none of them zero).
     bool loadUnits(const WCHAR* text, size_t length, _WideString& error);
+    // loadFromString of a text the base library's loaders made.
+    bool loadText(const _WideString& text, _WideString& error);
 
     _WideString m_LineQuote;
     _WideString m_LineSpace;
