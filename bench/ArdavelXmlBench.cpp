@@ -1,7 +1,7 @@
 // Ardavel's XML document against libxml2's DOM and pugixml: loading generated documents
 // of about 1 MB and 20 MB from bytes, and saving them to UTF-8 bytes in memory, each
-// library on the same input in the same iteration, the order of the libraries turned
-// round every iteration. The libraries are set up to do the same work: libxml2 drops
+// library on the same input in the same iteration, twice: Ardavel goes first once and last
+// once, also in a row of one iteration. The libraries are set up to do the same work: libxml2 drops
 // blank text as the other two do, and every save writes the same markup (compact or
 // indented by two spaces with "\n" line ends), checked once per row. The counters give
 // each library's time, the time ratios the row is judged by (Ardavel's time over the
@@ -65,12 +65,22 @@ xmlDocPtr Libxml2Load(const std::string& input) {
     return document;
 }
 
-std::string Libxml2Save(xmlDocPtr document, bool indented) {
+// The saved text in libxml2's own buffer, as its save gives it: no copy is charged to it.
+struct Libxml2Text {
     xmlChar* bytes = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemory(document, &bytes, &size, indented ? 1 : 0);
-    std::string out(reinterpret_cast<const char*>(bytes), size_t(size));
-    xmlFree(bytes);
+    Libxml2Text() = default;
+    Libxml2Text(const Libxml2Text&) = delete;
+    Libxml2Text& operator=(const Libxml2Text&) = delete;
+    ~Libxml2Text() { xmlFree(bytes); }
+    std::string_view view() const {
+        return {reinterpret_cast<const char*>(bytes), size_t(size > 0 ? size : 0)};
+    }
+};
+
+std::unique_ptr<Libxml2Text> Libxml2Save(xmlDocPtr document, bool indented) {
+    auto out = std::make_unique<Libxml2Text>();
+    xmlDocDumpFormatMemory(document, &out->bytes, &out->size, indented ? 1 : 0);
     return out;
 }
 
@@ -124,7 +134,7 @@ std::string Markup(std::string_view text) {
 }
 
 // Aborts the row unless the saves write the same markup; returns the sizes.
-void CheckSame(benchmark::State& state, const std::string& ardavel, const std::string& libxml2,
+void CheckSame(benchmark::State& state, const std::string& ardavel, std::string_view libxml2,
                const std::string& pugixml) {
     const std::string markup = Markup(ardavel);
     if (markup != Markup(libxml2) || markup != Markup(pugixml)) {
@@ -141,8 +151,9 @@ struct Times {
     long long ardavelPeak = 0, libxml2Peak = 0, pugixmlPeak = 0;
 };
 
-void Report(benchmark::State& state, const Times& t, int64_t iterations, size_t bytes) {
-    const double n = double(iterations);
+// `runs`: how many times each library did the work.
+void Report(benchmark::State& state, const Times& t, int64_t runs, size_t bytes) {
+    const double n = double(runs);
     state.counters["ardavel_ms"] = t.ardavel / n;
     state.counters["libxml2_ms"] = t.libxml2 / n;
     state.counters["pugixml_ms"] = t.pugixml / n;
@@ -166,27 +177,28 @@ void Load(benchmark::State& state) {
         pugi::xml_document d;
         PugixmlLoad(d, input);
     });
-    bool ardavelFirst = true;
     for (auto _ : state) {
         double ms = 0;
         auto ardavel = [&] {
             std::unique_ptr<DOM::_XMLDocument> document;
-            ms = MillisecondsOf([&] { document = ArdavelLoad(input); });
-            t.ardavel += ms;
+            const double one = MillisecondsOf([&] { document = ArdavelLoad(input); });
+            ms += one;
+            t.ardavel += one;
         };
-        if (ardavelFirst) ardavel();
-        xmlDocPtr libxml2 = nullptr;
-        t.libxml2 += MillisecondsOf([&] { libxml2 = Libxml2Load(input); });
-        xmlFreeDoc(libxml2);
-        {
-            pugi::xml_document pugixml;
-            t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
+        for (bool ardavelFirst : {true, false}) {
+            if (ardavelFirst) ardavel();
+            xmlDocPtr libxml2 = nullptr;
+            t.libxml2 += MillisecondsOf([&] { libxml2 = Libxml2Load(input); });
+            xmlFreeDoc(libxml2);
+            {
+                pugi::xml_document pugixml;
+                t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
+            }
+            if (!ardavelFirst) ardavel();
         }
-        if (!ardavelFirst) ardavel();
-        ardavelFirst = !ardavelFirst;
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(ms / 2000.0);
     }
-    Report(state, t, state.iterations(), input.size());
+    Report(state, t, 2 * state.iterations(), input.size());
 }
 
 // Arguments: shape, size in MB, indented (1) or compact (0).
@@ -199,30 +211,32 @@ void Save(benchmark::State& state) {
     xmlDocPtr libxml2 = Libxml2Load(input);
     pugi::xml_document pugixml;
     PugixmlLoad(pugixml, input);
-    CheckSame(state, ArdavelSave(*ardavel), Libxml2Save(libxml2, indented),
+    CheckSame(state, ArdavelSave(*ardavel), Libxml2Save(libxml2, indented)->view(),
               PugixmlSave(pugixml, indented));
     Times t;
     t.ardavelPeak = PeakOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
     t.libxml2Peak = PeakOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
     t.pugixmlPeak = PeakOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
-    bool ardavelFirst = true;
     for (auto _ : state) {
         double ms = 0;
         auto ardavelSave = [&] {
-            ms = MillisecondsOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
-            t.ardavel += ms;
+            const double one =
+                MillisecondsOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
+            ms += one;
+            t.ardavel += one;
         };
-        if (ardavelFirst) ardavelSave();
-        t.libxml2 +=
-            MillisecondsOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
-        t.pugixml +=
-            MillisecondsOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
-        if (!ardavelFirst) ardavelSave();
-        ardavelFirst = !ardavelFirst;
-        state.SetIterationTime(ms / 1000.0);
+        for (bool ardavelFirst : {true, false}) {
+            if (ardavelFirst) ardavelSave();
+            t.libxml2 +=
+                MillisecondsOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
+            t.pugixml +=
+                MillisecondsOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
+            if (!ardavelFirst) ardavelSave();
+        }
+        state.SetIterationTime(ms / 2000.0);
     }
     xmlFreeDoc(libxml2);
-    Report(state, t, state.iterations(), input.size());
+    Report(state, t, 2 * state.iterations(), input.size());
 }
 
 // CI runs each row once (SUITE_BENCH_ONCE set): one iteration in place of a row's

@@ -1,17 +1,20 @@
 // The library's three XML kernels against libxml2 alone: each kernel loads the generated
 // documents of about 1 MB and 20 MB (those of Ardavel's XML benchmark) from a file of the
 // machine root and saves them to another, libxml2 parsing the same file and saving its
-// tree to a file in the same iteration, each side twice, first once and second once, so
-// that every iteration (CI's only one too) is fair to both. libxml2 is set to do each
-// kernel's work: for kernels 0 and 2, which drop blank text and indent what they write,
-// it parses without blank text nodes and saves indented; for kernel 1, which keeps white
-// space as nodes and writes none of its own, it keeps blank text and saves the tree as
-// it is. Each row checks its work once: the loaded document has its root, and libxml2
-// reads back from each saved file as many elements as the input holds. The counters give
-// each side's time, the time ratio the row is judged by (the kernel's over libxml2's,
-// below 1 when the kernel is faster), and the peak heap each side held for the operation
-// with their ratio, measured once per row by the counting allocator of Measure.cpp (0
-// under AddressSanitizer).
+// tree to a file in the same iteration, twice: each side goes first once, so that
+// neither always meets the warmer machine, also in a row of one iteration. libxml2 is set
+// to do each kernel's work: for kernels 0 and 2, which drop blank text and indent what
+// they write, it parses without blank text nodes and saves indented; for kernel 1, which
+// keeps white space as nodes and writes none of its own, it keeps blank text and saves
+// the tree as it is. Each row checks its work once: the loaded document has its root,
+// and libxml2 reads back from each saved file as many elements as the input holds. The
+// counters give each side's time, the time ratio a load is judged by (the kernel's over
+// libxml2's, below 1 when the kernel is faster), and the peak heap each side held for
+// the operation with their ratio, measured once per row by the counting allocator of
+// Measure.cpp (0 under AddressSanitizer). A save is judged by its time per byte written
+// (ratio_per_byte): kernels 0 and 2 indent every level and have no compact form, while
+// libxml2 stops indenting at a depth, so the two files differ in size (about 3 to 1 on
+// the deep shape) and a plain time ratio would charge the kernel for the blanks.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -111,8 +114,18 @@ struct Times {
     long long kernelPeak = 0, libxml2Peak = 0;
 };
 
+// One pair with the kernel first, one with libxml2 first.
+template <class KernelSide, class Libxml2Side>
+void BothOrders(KernelSide&& kernelSide, Libxml2Side&& libxml2Side) {
+    kernelSide();
+    libxml2Side();
+    libxml2Side();
+    kernelSide();
+}
+
+// Each iteration ran each side twice.
 void Report(benchmark::State& state, const Times& t, size_t bytes) {
-    const double n = 2.0 * double(state.iterations());  // each side twice an iteration
+    const double n = 2.0 * double(state.iterations());
     state.counters["kernel_ms"] = t.kernel / n;
     state.counters["libxml2_ms"] = t.libxml2 / n;
     state.counters["ratio_libxml2"] = t.kernel / t.libxml2;
@@ -151,14 +164,11 @@ void Load(benchmark::State& state) {
             if (!checked) rooted = HasRoot(*document);
             checked = true;
         };
-        for (const bool kernelFirst : {true, false}) {
-            if (kernelFirst) kernelSide();
-            {
-                XmlDoc document;
-                t.libxml2 += bench::MillisecondsOf([&] { document = Libxml2Load(kernel); });
-            }
-            if (!kernelFirst) kernelSide();
-        }
+        auto libxml2Side = [&] {
+            XmlDoc document;
+            t.libxml2 += bench::MillisecondsOf([&] { document = Libxml2Load(kernel); });
+        };
+        BothOrders(kernelSide, libxml2Side);
         state.SetIterationTime(ms / 2000.0);
     }
     if (!rooted) state.SkipWithError("the kernel loaded no root");
@@ -191,19 +201,16 @@ void Save(benchmark::State& state) {
             ms += one;
             t.kernel += one;
         };
-        for (const bool kernelFirst : {true, false}) {
-            if (kernelFirst) kernelSide();
-            t.libxml2 += bench::MillisecondsOf(libxml2Save);
-            if (!kernelFirst) kernelSide();
-        }
+        BothOrders(kernelSide, [&] { t.libxml2 += bench::MillisecondsOf(libxml2Save); });
         state.SetIterationTime(ms / 2000.0);
     }
     std::error_code ec;
-    state.counters["kernel_out_MB"] =
-        double(std::filesystem::file_size(HostPath("kernel.xml"), ec)) / 1048576.0;
-    state.counters["libxml2_out_MB"] =
-        double(std::filesystem::file_size(HostPath("libxml2.xml"), ec)) / 1048576.0;
+    const double kernelBytes = double(std::filesystem::file_size(HostPath("kernel.xml"), ec));
+    const double libxml2Bytes = double(std::filesystem::file_size(HostPath("libxml2.xml"), ec));
+    state.counters["kernel_out_MB"] = kernelBytes / 1048576.0;
+    state.counters["libxml2_out_MB"] = libxml2Bytes / 1048576.0;
     Report(state, t, input.size());
+    state.counters["ratio_per_byte"] = (t.kernel / kernelBytes) / (t.libxml2 / libxml2Bytes);
 }
 
 // CI runs each row once (SUITE_BENCH_ONCE set): one iteration in place of a row's

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "../base/src/XMLTagSplit.h"
-#include "../base/src/XMLTokens.h"
+#include "Ardavel/XMLTagSplit.h"
+#include "Ardavel/XMLTokens.h"
 #include "Ardavel/WideStringParser.h"
 #include "Ardavel/XMLDocument.h"
 

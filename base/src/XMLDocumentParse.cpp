@@ -15,8 +15,8 @@
 #include "SharedText.h"
 #include "TextOps.h"
 #include "XMLDocumentTrace.h"
-#include "XMLTagSplit.h"
-#include "XMLTokens.h"
+#include "Ardavel/XMLTagSplit.h"
+#include "Ardavel/XMLTokens.h"
 
 using Document = DOM::_XMLDocument;
 using ardavel::TagAttributeSpan;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../src/XMLTagSplit.h"
-#include "../src/XMLTokens.h"
+#include "Ardavel/XMLTagSplit.h"
+#include "Ardavel/XMLTokens.h"
 #include "Ardavel/WideStringParser.h"
 #include "Ardavel/FileUtility.h"
 #include "Ardavel/Stream.h"

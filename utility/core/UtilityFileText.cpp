@@ -2,6 +2,9 @@
 // build it in (in 8-bit text) without the rest of the utility library.
 #include "Utility.h"
 
+#include <algorithm>
+#include <cstring>
+
 CString CUtility::LoadStringFromFile(CFile* file) {
     if (!file) return CString();
     // The file's length in bytes from where it stands, so a member of an array
@@ -10,14 +13,23 @@ CString CUtility::LoadStringFromFile(CFile* file) {
     CString text;
     BYTE chunk[16 * 1024];
     ULONGLONG left = file->GetLength();
+    // Room for the text at once (up to 64 MB): growing a long text step by step copies
+    // it over and over.
+    text.Preallocate(static_cast<int>(std::min<ULONGLONG>(left, ULONGLONG{1} << 26)));
     while (left) {
         UINT want = static_cast<UINT>(left < sizeof chunk ? left : sizeof chunk);
         UINT got = file->Read(chunk, want);
-        for (UINT i = 0; i < got; ++i) {
-            if (!chunk[i]) return text;
-            text.AppendChar(static_cast<TCHAR>(chunk[i]));
+        const void* zero = std::memchr(chunk, 0, got);
+        const UINT taken = zero ? static_cast<UINT>(static_cast<const BYTE*>(zero) - chunk) : got;
+        // Added a chunk at a time: a character at a time costs a call each.
+        if constexpr (sizeof(TCHAR) == 1) {
+            text.Append(reinterpret_cast<LPCTSTR>(chunk), static_cast<int>(taken));
+        } else {
+            TCHAR wide[sizeof chunk];
+            std::copy(chunk, chunk + taken, wide);
+            text.Append(wide, static_cast<int>(taken));
         }
-        if (got < want) break;
+        if (zero || got < want) break;
         left -= got;
     }
     return text;

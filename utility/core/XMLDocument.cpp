@@ -39,70 +39,98 @@ void CXMLDocument::LoadFromFile(LPCTSTR path, bool fromArchive) {
     LoadFromString(text);
 }
 
-void CXMLDocument::ParseHead(int& pos) {
-    CString marker;
-    while (m_pParser->GetNextProperty(pos, marker) >= 0) {
+// ---- the loader: the markers read where they lie in the text, each once
+
+namespace {
+
+using Chars = CXMLParser::Chars;
+
+bool StartsWith(Chars text, Chars head) { return text.substr(0, head.size()) == head; }
+
+void SetChars(CString& target, Chars text) {
+    target.SetString(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+struct CXMLDocument::Scan {
+    Chars text;
+    CXMLParser::Pieces pieces;
+
+    // The next marker at or after pos.
+    bool next(int pos, Marker& marker) const {
+        return CXMLParser::FindMarker(text, pos, marker.start, marker.last);
+    }
+
+    Chars of(Marker marker) const {
+        return text.substr(static_cast<size_t>(marker.start),
+                           static_cast<size_t>(marker.last - marker.start + 1));
+    }
+};
+
+void CXMLDocument::ParseHead(Scan& scan, int& pos) {
+    Marker marker;
+    // Processing instructions: the second and the second-to-last characters are "?".
+    while (scan.next(pos, marker)) {
+        const Chars s = scan.of(marker);
+        if (s.size() < 3 || s[1] != _T('?') || s[s.size() - 2] != _T('?')) return;
+        pos = marker.last;
     }
 }
 
-CXMLNode* CXMLDocument::ParseBody(int& pos, int depth, bool& tooDeep) {
+CXMLNode* CXMLDocument::ParseBody(Scan& scan, Marker marker, int& pos, int depth, bool& tooDeep) {
     if (depth > kMaxDepth) {
         tooDeep = true;
         return nullptr;
     }
-    CString marker;
-    if (m_pParser->GetNextMarker(pos, marker) < 0) return nullptr;
-    const int length = marker.GetLength();
+    pos = marker.last;
+    const Chars s = scan.of(marker);
+    const int length = static_cast<int>(s.size());
 
-    if (CXMLParser::IsCDATASection(marker)) {
+    if (StartsWith(s, _T("<![CDATA["))) {
         auto* node = new CXMLNode(this, XML_NODE_CDATA);
-        node->SetTextData(marker.Mid(9, length - 12));
+        SetChars(node->m_Text, CXMLParser::Part(s, 9, length - 12));
         return node;
     }
-    if (CXMLParser::IsComment(marker)) {
+    if (StartsWith(s, _T("<!--"))) {
         auto* node = new CXMLNode(this, XML_NODE_COMMENT);
-        node->SetTextData(length >= 7 ? marker.Mid(4, length - 7) : CString());
+        if (length >= 7) SetChars(node->m_Text, CXMLParser::Part(s, 4, length - 7));
         return node;
     }
 
-    CString name;
     auto* node = new CXMLNode(_T(""), this, XML_NODE_ELEMENT);
-    if (CXMLParser::IsStartingAndEnding(marker)) {
+    if (length >= 3 && s[1] != _T('/') && s[s.size() - 2] == _T('/')) {
         // The closing "/" belongs to neither the name nor the last attribute.
-        CXMLParser::Broke(marker.Left(length - 2) + _T(">"), name, node->GetArguments());
-        node->SetNodeName(name);
+        CXMLParser::Broke(s.substr(0, s.size() - 2), node->m_Name, node->GetArguments(),
+                          scan.pieces);
         return node;
     }
-    if (!CXMLParser::IsStarting(marker)) return node;  // an end tag: an element without name
+    if (s[1] == _T('/')) return node;  // an end tag: an element without name
 
-    CXMLParser::Broke(marker, name, node->GetArguments());
-    node->SetNodeName(name);
+    CXMLParser::Broke(s, node->m_Name, node->GetArguments(), scan.pieces);
     const int contentStart = pos + 1;
     for (;;) {
-        int next = pos;
-        CString inner;
-        const int start = m_pParser->GetNextMarker(next, inner);
-        if (start < 0) break;  // the element ends where the text ends
-        if (!CXMLParser::IsStarting(inner)) {
-            CString endName;
-            CDictionary ignored;
-            CXMLParser::Broke(inner, endName, &ignored);
-            if (CXMLParser::StringEnding(endName).CompareNoCase(name) == 0) {
-                pos = next;
+        Marker inner;
+        if (!scan.next(pos, inner)) break;  // the element ends where the text ends
+        const Chars t = scan.of(inner);
+        if (t[1] == _T('/')) {
+            if (CXMLParser::Ends(t, node->m_Name, scan.pieces)) {
+                pos = inner.last;
                 if (!node->HasChildNodes()) {
-                    node->SetNodeType(XML_NODE_TEXT);
-                    node->SetTextData(m_pParser->Extract(contentStart, start - 1));
+                    node->m_Type = XML_NODE_TEXT;
+                    SetChars(node->m_Text,
+                             CXMLParser::Part(scan.text, contentStart, inner.start - contentStart));
                 }
             }
             // Another element's end tag is left for the enclosing element.
             break;
         }
-        CXMLNode* child = ParseBody(pos, depth + 1, tooDeep);
+        CXMLNode* child = ParseBody(scan, inner, pos, depth + 1, tooDeep);
         if (tooDeep) {
             delete node;
             return nullptr;
         }
-        if (child) node->AddNode(child);
+        node->Append(child);
     }
     return node;
 }
@@ -110,13 +138,13 @@ CXMLNode* CXMLDocument::ParseBody(int& pos, int depth, bool& tooDeep) {
 void CXMLDocument::LoadFromString(LPCTSTR text) {
     if (!text) return;
     m_DocumentNode.Clear();
-    m_pParser->Assign(text);
+    Scan scan{Chars(text), {}};
     int pos = 0;
-    ParseHead(pos);
+    ParseHead(scan, pos);
+    Marker marker;
+    if (!scan.next(pos, marker)) return;
     bool tooDeep = false;
-    CXMLNode* node = ParseBody(pos, 0, tooDeep);
-    if (node) m_DocumentNode.AddNode(node);
-    m_pParser->Assign(_T(""));
+    if (CXMLNode* node = ParseBody(scan, marker, pos, 0, tooDeep)) m_DocumentNode.Append(node);
 }
 
 CXMLNodeAbstract* CXMLDocument::Root() { return m_DocumentNode.GetNode(0); }

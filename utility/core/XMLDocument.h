@@ -51,10 +51,19 @@ public:
     CString XMLString();
 
 private:
-    // One node from the parser's position (null when no marker is left);
-    // tooDeep is set, and the partial node deleted, past kMaxDepth.
-    CXMLNode* ParseBody(int& pos, int depth, bool& tooDeep);
-    void ParseHead(int& pos);
+    // The text of a load, read where it lies, and the parser's buffers.
+    struct Scan;
+    // A marker: the positions of its "<" and of its last character.
+    struct Marker {
+        int start = -1;
+        int last = -1;
+    };
+
+    // The node of a marker found at the position, which moves to the last marker the
+    // node takes; null, with tooDeep set and the partial node deleted, past kMaxDepth.
+    CXMLNode* ParseBody(Scan& scan, Marker marker, int& pos, int depth, bool& tooDeep);
+    // Skips the leading processing instructions.
+    void ParseHead(Scan& scan, int& pos);
 
     CXMLDocumentNode m_DocumentNode;
     int m_nVersionMajor = 1;

@@ -1,42 +1,165 @@
 #include "XMLDocumentAdv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include <Ardavel/WideStringArray.h>
-#include <Ardavel/WideStringParser.h>
-#include <Ardavel/WideTagArray.h>
 #include <Ardavel/XMLDocument.h>
+#include <Ardavel/XMLTagSplit.h>
+#include <Ardavel/XMLTokens.h>
 
 namespace {
 
-bool Within(const _WideString& token, const char* start, const char* end, int minLength) {
-    const int startLength = static_cast<int>(std::char_traits<char>::length(start));
-    const int endLength = static_cast<int>(std::char_traits<char>::length(end));
-    return token.get_length() >= minLength && token.left(startLength).compare(start) == 0 &&
-           token.right(endLength).compare(end) == 0;
+using ardavel::TagAttributeSpan;
+using ardavel::TagSpan;
+
+// One token of the text: a tag ("<" .. ">") or the run of text before one.
+struct Token {
+    const WCHAR* p = nullptr;
+    int n = 0;
+    bool tag = false;
+};
+
+// Units searched four at a time: whole documents are searched for the few units that
+// matter.
+const WCHAR* Find(const WCHAR* first, const WCHAR* last, WCHAR unit) {
+    return ardavel::detail::FindUnitIn(first, last, unit);
 }
 
-// One reference "&...;" at text[at], ";" at text[semicolon]: its character(s), or
-// false when it is neither numeric nor one of the five predefined entities.
-bool DecodeReference(const _WideString& text, int at, int semicolon, std::u16string& out) {
-    const _WideString body = text.mid(at + 1, semicolon - at - 1);
+bool HasDoctype(std::u16string_view text) {
+    constexpr std::u16string_view kDoctype = u"<!DOCTYPE";
+    const WCHAR* end = text.data() + text.size();
+    for (const WCHAR* at = text.data(); (at = Find(at, end, u'<')) != end; ++at)
+        if (std::u16string_view(at, static_cast<size_t>(end - at)).starts_with(kDoctype))
+            return true;
+    return false;
+}
+
+// The tokens of the base library's tokenizer in its XML mode, read in place. A
+// "<!DOCTYPE" that no later "]>" closes is one tag up to its first ">", which the XML
+// mode would stop on: the text is cut around each such declaration, and the pieces
+// between them are tokenized on their own (so text at a piece's end gives no token).
+class TokenSource {
+public:
+    // `text[length]` is zero and no unit before it is.
+    TokenSource(const WCHAR* text, size_t length) : m_Text(text), m_Cursor(text, length + 1) {
+        const std::u16string_view all(text, length);
+        if (!HasDoctype(all)) return;
+        // A declaration whose opening ends before the last "]>" has an end of block.
+        const size_t lastBlockEnd = all.rfind(u"]>");
+        const size_t from =
+            lastBlockEnd == std::u16string_view::npos ? 0 : std::max<size_t>(lastBlockEnd, 8) - 8;
+        if (all.find(u"<!DOCTYPE", from) == std::u16string_view::npos) return;
+        cutPieces(all, from);
+    }
+
+    bool next(Token& token) {
+        if (m_Pieces) {
+            if (m_Next >= m_Tokens.size()) return false;
+            token = m_Tokens[m_Next++];
+            return true;
+        }
+        ardavel::TokenSpan span;
+        if (!m_Cursor.next(span)) return false;
+        token = {m_Text + span.start, span.length, span.tag};
+        return true;
+    }
+
+private:
+    void cutPieces(std::u16string_view all, size_t from) {
+        m_Pieces = true;
+        std::vector<ardavel::TokenSpan> spans;
+        size_t position = 0;
+        while (position < all.size()) {
+            const size_t doctype = all.find(u"<!DOCTYPE", std::max(position, from));
+            const size_t pieceEnd = doctype == std::u16string_view::npos ? all.size() : doctype;
+            if (pieceEnd > position) {
+                const WCHAR* piece = m_Text + position;
+                ardavel::CutTokens(piece, static_cast<int>(pieceEnd - position), spans, true);
+                for (const ardavel::TokenSpan& s : spans)
+                    m_Tokens.push_back({piece + s.start, s.length, s.tag});
+            }
+            if (doctype == std::u16string_view::npos) return;
+            const size_t close = all.find(u'>', doctype);
+            if (close == std::u16string_view::npos) return;
+            m_Tokens.push_back({m_Text + doctype, static_cast<int>(close - doctype + 1), true});
+            position = close + 1;
+        }
+    }
+
+    const WCHAR* m_Text;
+    ardavel::TokenCursor m_Cursor;
+    bool m_Pieces = false;
+    std::vector<Token> m_Tokens;
+    size_t m_Next = 0;
+};
+
+bool StartsWith(TagSpan s, std::u16string_view head) {
+    return static_cast<size_t>(s.n) >= head.size() && std::u16string_view(s.p, head.size()) == head;
+}
+
+bool EndsWith(TagSpan s, std::u16string_view tail) {
+    return static_cast<size_t>(s.n) >= tail.size() &&
+           std::u16string_view(s.p + s.n - tail.size(), tail.size()) == tail;
+}
+
+// A token of at least `least` units that opens with `head` and closes with `tail`.
+bool Within(TagSpan s, std::u16string_view head, std::u16string_view tail, int least) {
+    return s.n >= least && StartsWith(s, head) && EndsWith(s, tail);
+}
+
+// The units between an opening of `head` units and a closing of `tail` units.
+TagSpan Inner(TagSpan s, int head, int tail) {
+    return {s.p + head, std::max(s.n - head - tail, 0)};
+}
+
+bool SameUnits(TagSpan a, const _WideString& b) {
+    return a.n == b.get_length() && std::equal(a.p, a.p + a.n, b.getData() ? b.getData() : u"");
+}
+
+// One unit folded as the library's strings compare names without regard to case.
+WCHAR Folded(WCHAR c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c + 0x20) : c;
+    // A value below 0x10000 in place of the text is one character, answered the same way.
+    return static_cast<WCHAR>(
+        reinterpret_cast<uintptr_t>(CharLowerW(reinterpret_cast<LPWSTR>(uintptr_t{c}))));
+}
+
+bool SameFolded(TagSpan a, TagSpan b) {
+    if (a.n != b.n) return false;
+    for (int i = 0; i < a.n; ++i)
+        if (a.p[i] != b.p[i] && Folded(a.p[i]) != Folded(b.p[i])) return false;
+    return true;
+}
+
+size_t FoldedHash(TagSpan name) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(name.n);
+    for (int i = 0; i < name.n; ++i) h = (h ^ Folded(name.p[i])) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// The character(s) of the reference "&...;" whose inner units are `body`, or false when
+// it is neither numeric nor one of the five predefined entities.
+bool DecodeReference(std::u16string_view body, std::u16string& out) {
     static const struct {
-        const char* name;
+        std::u16string_view name;
         WCHAR character;
-    } kEntities[] = {{"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}};
+    } kEntities[] = {
+        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
     for (const auto& entity : kEntities) {
-        if (body.compare(entity.name) == 0) {
+        if (body == entity.name) {
             out += entity.character;
             return true;
         }
     }
-    if (body.get_length() < 2 || body[0] != u'#') return false;
+    if (body.size() < 2 || body[0] != u'#') return false;
     const bool hex = body[1] == u'x' || body[1] == u'X';
-    const int first = hex ? 2 : 1;
-    if (first >= body.get_length()) return false;
+    const size_t first = hex ? 2 : 1;
+    if (first >= body.size()) return false;
     unsigned long code = 0;
-    for (int i = first; i < body.get_length(); ++i) {
+    for (size_t i = first; i < body.size(); ++i) {
         const WCHAR c = body[i];
         int digit;
         if (c >= u'0' && c <= u'9')
@@ -61,40 +184,111 @@ bool DecodeReference(const _WideString& text, int at, int semicolon, std::u16str
     return true;
 }
 
-// Numeric references and the five predefined entities decoded; any other "&" run
-// stays as written.
-_WideString DecodeReferences(const _WideString& text) {
-    if (text.find(u'&') < 0) return text;
-    std::u16string out;
-    const int length = text.get_length();
-    for (int i = 0; i < length; ++i) {
-        if (text[i] == u'&') {
-            const int semicolon = text.find(u';', i + 1);
-            // Reference names are short: a far ";" belongs to something else.
-            if (semicolon > i && semicolon - i <= 12 && DecodeReference(text, i, semicolon, out)) {
-                i = semicolon;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return CXMLNodeAdv::toWideString(out);
-}
+// What the loader keeps from tag to tag, so that reading one allocates only the node's
+// own strings: the tag's pieces and a text being decoded.
+class Reader {
+public:
+    explicit Reader(CXMLDocumentAdv* document)
+        : m_Document(document), m_Traced(IsDebuggerPresent() != FALSE) {}
 
-// The element (or instruction) of a tag's inner text, with its attributes in order.
-std::unique_ptr<CXMLNodeAdv> MakeNode(const _WideString& inner, CXMLDocumentAbstract* document,
-                                      TXMLNodeType type) {
-    _WideString name;
-    _WideStringArray names;
-    _WideStringArray values;
-    DOM::_XMLDocument::brokeTag(inner, name, &names, &values);
-    auto node =
-        std::make_unique<CXMLNodeAdv>(name.getData() ? name.getData() : u"", document, type);
-    const DWORD count = std::min(names.get_count(), values.get_count());
-    for (DWORD i = 0; i < count; ++i)
-        node->addAttribute(names.getString(i), DecodeReferences(values.getString(i)));
-    return node;
-}
+    // Numeric references and the five predefined entities decoded; any other "&" run
+    // stays as written.
+    _WideString decoded(TagSpan text) {
+        const WCHAR* end = text.p + text.n;
+        const WCHAR* amp = Find(text.p, end, u'&');
+        if (amp == end) return CXMLNodeAdv::toWideString(text.p, static_cast<size_t>(text.n));
+        m_Decoded.assign(text.p, amp);
+        // From one "&" to the next: the reference, or the "&" as written, then the run
+        // of text up to the next "&".
+        for (const WCHAR* at = amp; at < end;) {
+            // Reference names are short: a ";" further than 12 units belongs to
+            // something else.
+            const WCHAR* limit = std::min(end, at + 13);
+            const WCHAR* semicolon = std::find(at + 1, limit, u';');
+            if (semicolon < limit &&
+                DecodeReference(std::u16string_view(at + 1, semicolon - at - 1), m_Decoded)) {
+                at = semicolon + 1;
+            } else {
+                m_Decoded += *at++;
+            }
+            const WCHAR* next = Find(at, end, u'&');
+            m_Decoded.append(at, next);
+            at = next;
+        }
+        return CXMLNodeAdv::toWideString(m_Decoded.data(), m_Decoded.size());
+    }
+
+    // The element (or instruction) of a tag's inner units, with its attributes in order:
+    // a repeated name (without regard to case) keeps its first place and the last value.
+    std::unique_ptr<CXMLNodeAdv> node(TagSpan inner, TXMLNodeType type) {
+        TagSpan name;
+        ardavel::SplitTag(inner.p, inner.n, name, m_Attributes, m_Words, true);
+        auto node = std::make_unique<CXMLNodeAdv>(
+            CXMLNodeAdv::toWideString(name.p, static_cast<size_t>(name.n)), m_Document, type);
+        if (m_Attributes.empty()) return node;
+        if (m_Traced)
+            for (const TagAttributeSpan& a : m_Attributes) traceRaw(a.raw);
+        findFirsts();
+        CXMLNodeAdv::CXMLNamedNodeMap& map = node->attributesToFill();
+        map.reserve(static_cast<int>(m_Firsts.size()));
+        for (size_t first : m_Firsts) {
+            const TagAttributeSpan& a = m_Attributes[first];
+            map.append(CXMLNodeAdv::toWideString(a.name.p, static_cast<size_t>(a.name.n)),
+                       decoded(m_Attributes[m_Last[first]].value));
+        }
+        return node;
+    }
+
+private:
+    // m_Firsts: the attributes whose name no earlier one has, in order; m_Last[i] of such
+    // an attribute: the last one of its name.
+    void findFirsts() {
+        const size_t count = m_Attributes.size();
+        m_Firsts.clear();
+        m_Last.resize(count);
+        if (count <= 8) {
+            for (size_t i = 0; i < count; ++i) {
+                size_t j = 0;
+                while (j < i && !SameFolded(m_Attributes[j].name, m_Attributes[i].name)) ++j;
+                if (j == i) m_Firsts.push_back(i);
+                m_Last[j] = i;
+            }
+            return;
+        }
+        size_t slots = 16;
+        while (slots < count * 2) slots *= 2;
+        m_Slots.assign(slots, SIZE_MAX);
+        for (size_t i = 0; i < count; ++i) {
+            const TagSpan name = m_Attributes[i].name;
+            size_t at = FoldedHash(name) & (slots - 1);
+            while (m_Slots[at] != SIZE_MAX && !SameFolded(m_Attributes[m_Slots[at]].name, name))
+                at = (at + 1) & (slots - 1);
+            if (m_Slots[at] == SIZE_MAX) {
+                m_Slots[at] = i;
+                m_Firsts.push_back(i);
+            }
+            m_Last[m_Slots[at]] = i;
+        }
+    }
+
+    // The raw value of an attribute, as the tag splitter shows it on the debugger output.
+    static void traceRaw(TagSpan raw) {
+        constexpr int kShown = 64;
+        std::u16string line(raw.p, static_cast<size_t>(std::min(raw.n, kShown)));
+        if (raw.n > kShown) line += u"...";
+        line += u"\r\n";
+        OutputDebugStringW(line.c_str());
+    }
+
+    CXMLDocumentAdv* m_Document;
+    bool m_Traced;
+    std::u16string m_Decoded;
+    std::vector<TagAttributeSpan> m_Attributes;
+    std::vector<TagSpan> m_Words;
+    std::vector<size_t> m_Firsts;
+    std::vector<size_t> m_Last;
+    std::vector<size_t> m_Slots;
+};
 
 void TraceError(const _WideString& error) {
     _WideString line(error);
@@ -158,7 +352,7 @@ void CXMLDocumentAdv::LoadFromFile(LPCTSTR path, bool /*fromArchive*/) {
         return;
     }
     m_Charset = charset;
-    loadFromString(text, error);
+    loadText(text, error);
 }
 
 void CXMLDocumentAdv::LoadFromBinary(const unsigned char* bytes, unsigned long size) {
@@ -180,7 +374,7 @@ void CXMLDocumentAdv::LoadFromBinary(const unsigned char* bytes, unsigned long s
         return;
     }
     m_Charset = charset;
-    if (!loadFromString(text, error)) TraceError(error);
+    if (!loadText(text, error)) TraceError(error);
 }
 
 CXMLNodeAbstract* CXMLDocumentAdv::Root() {
@@ -203,105 +397,80 @@ void CXMLDocumentAdv::SaveToFile(LPCTSTR path) {
 // ---- the loader
 
 bool CXMLDocumentAdv::loadFromString(const WCHAR* text, _WideString& error) {
-    removeChildren();
     if (!text) {
+        removeChildren();
         error = u"loadFromString:bad input string";
         return false;
     }
-    // References are decoded per token, after the text is cut, so that an encoded
-    // "<" or quote stays part of its text or value.
-    _WideTagArray tags;
-    tokenize(_WideString(text), tags);
-    if (tags.get_count() == 0) {
-        error = u"loadFromString:no nodes";
-        return false;
-    }
-    unsigned long index = 0;
-    if (!parse(tags, index, this, true, 0)) {
-        removeChildren();
-        error = u"loadFromString:nesting too deep";
-        return false;
+    return loadUnits(text, std::char_traits<char16_t>::length(text), error);
+}
+
+// A loaded text ends at its first zero unit, as a text handed on by its address does
+// (the loaders stop at one, so it is the last unit).
+bool CXMLDocumentAdv::loadText(const _WideString& text, _WideString& error) {
+    const WCHAR* units = text.getData();
+    if (!units) return loadFromString(nullptr, error);
+    const WCHAR* end = units + text.get_length();
+    return loadUnits(units, static_cast<size_t>(Find(units, end, 0) - units), error);
+}
+
+// References are decoded per token, after the text is cut, so that an encoded "<" or
+// quote stays part of its text or value. The open elements are kept on a list of their
+// own, not on the stack.
+bool CXMLDocumentAdv::loadUnits(const WCHAR* text, size_t length, _WideString& error) {
+    removeChildren();
+    TokenSource tokens(text, length);
+    Reader reader(this);
+    std::vector<CXMLNodeAdv*> open;
+    Token token;
+    Token before;
+    bool any = false;
+    for (; tokens.next(token); before = token, any = true) {
+        if (!token.tag || token.n < 2) continue;
+        const TagSpan s{token.p, token.n};
+        CXMLNodeAdv* level = open.empty() ? this : open.back();
+        // Every tag opens with "<": the unit after it tells which tests can hold.
+        const WCHAR second = s.p[1];
+
+        if (second == u'/' && Within(s, u"</", u">", 3)) {
+            // An end tag at the top level, or of another name, is passed over.
+            if (open.empty() || !SameUnits(Inner(s, 2, 1), level->get_nodeName())) continue;
+            if (!level->HasChildNodes() && any && !before.tag && before.n > 0) {
+                auto value = std::make_unique<CXMLNodeAdv>(_WideString(), this, XML_NODE_TEXT);
+                value->set_nodeValue(reader.decoded({before.p, before.n}));
+                level->appendChild(std::move(value));
+            }
+            open.pop_back();
+            continue;
+        }
+        if (Within(s, u"<", u"/>", 3)) {
+            level->appendChild(reader.node(Inner(s, 1, 2), XML_NODE_ELEMENT));
+            continue;
+        }
+        const bool cdata = second == u'!' && Within(s, u"<![CDATA[", u"]]>", 12);
+        if (cdata || (second == u'!' && Within(s, u"<!--", u"-->", 7))) {
+            const TagSpan inner = cdata ? Inner(s, 9, 3) : Inner(s, 4, 3);
+            auto node = std::make_unique<CXMLNodeAdv>(_WideString(), this,
+                                                      cdata ? XML_NODE_CDATA : XML_NODE_COMMENT);
+            node->set_nodeValue(CXMLNodeAdv::toWideString(inner.p, static_cast<size_t>(inner.n)));
+            level->appendChild(std::move(node));
+            continue;
+        }
+        if (second == u'!' && Within(s, u"<!DOCTYPE", u"]>", 11)) continue;
+        if (second == u'?' && Within(s, u"<?", u"?>", 4)) {
+            level->appendChild(reader.node(Inner(s, 2, 2), XML_NODE_PROCESSING_INSTRUCTION));
+            continue;
+        }
+        open.push_back(level->appendChild(reader.node(Inner(s, 1, 1), XML_NODE_ELEMENT)));
+        if (open.size() > static_cast<size_t>(kMaxDepth)) {
+            removeChildren();
+            error = u"loadFromString:nesting too deep";
+            return false;
+        }
     }
     if (NodeCount() == 0) {
         error = u"loadFromString:no nodes";
         return false;
-    }
-    return true;
-}
-
-void CXMLDocumentAdv::tokenize(const _WideString& text, _WideTagArray& tags) {
-    // The last "]>" decides: a "<!DOCTYPE" that starts after it has no end of block.
-    int lastBlockEnd = -1;
-    for (int at = text.find(u"]>"); at >= 0; at = text.find(u"]>", at + 1)) lastBlockEnd = at;
-    int position = 0;
-    while (position < text.get_length()) {
-        int doctype = text.find(u"<!DOCTYPE", position);
-        while (doctype >= 0 && doctype + 9 <= lastBlockEnd)
-            doctype = text.find(u"<!DOCTYPE", doctype + 1);
-        const int pieceEnd = doctype >= 0 ? doctype : text.get_length();
-        if (pieceEnd > position) {
-            _WideStringParser parser(text.mid(position, pieceEnd - position));
-            parser.parseTags(&tags, _WideStringParser::DOCTYPE_XML, true);
-        }
-        if (doctype < 0) return;
-        const int close = text.find(u'>', doctype);
-        if (close < 0) return;
-        tags.addTag(new _WideTag(text.mid(doctype, close - doctype + 1), true));
-        position = close + 1;
-    }
-}
-
-bool CXMLDocumentAdv::parse(const _WideTagArray& tags, unsigned long& index, CXMLNodeAdv* parent,
-                            bool topLevel, int depth) {
-    if (depth > kMaxDepth) return false;
-    const unsigned long count = tags.get_count();
-    while (index < count) {
-        const unsigned long at = index++;
-        const _WideTag* tag = tags.getTag(at);
-        if (!tag || !tag->isTag()) continue;
-        const _WideString token = tag->get_wideString();
-        const int length = token.get_length();
-
-        if (Within(token, "</", ">", 3)) {
-            if (topLevel) continue;
-            const _WideString name = token.mid(2, length - 3);
-            if (name.compareStr(parent->get_nodeName()) != 0) continue;
-            if (!parent->HasChildNodes() && at > 0) {
-                const _WideTag* before = tags.getTag(at - 1);
-                if (before && !before->isTag() && before->get_wideString().get_length() > 0) {
-                    auto text = std::make_unique<CXMLNodeAdv>(this, XML_NODE_TEXT);
-                    text->set_nodeValue(DecodeReferences(before->get_wideString()));
-                    parent->appendChild(std::move(text));
-                }
-            }
-            return true;
-        }
-        if (Within(token, "<", "/>", 3)) {
-            parent->appendChild(MakeNode(token.mid(1, length - 3), this, XML_NODE_ELEMENT));
-            continue;
-        }
-        if (Within(token, "<![CDATA[", "]]>", 12)) {
-            auto node = std::make_unique<CXMLNodeAdv>(this, XML_NODE_CDATA);
-            node->set_nodeValue(token.mid(9, length - 12));
-            parent->appendChild(std::move(node));
-            continue;
-        }
-        if (Within(token, "<!--", "-->", 7)) {
-            auto node = std::make_unique<CXMLNodeAdv>(this, XML_NODE_COMMENT);
-            node->set_nodeValue(token.mid(4, length - 7));
-            parent->appendChild(std::move(node));
-            continue;
-        }
-        if (Within(token, "<!DOCTYPE", "]>", 11)) continue;
-        if (Within(token, "<?", "?>", 4)) {
-            parent->appendChild(
-                MakeNode(token.mid(2, length - 4), this, XML_NODE_PROCESSING_INSTRUCTION));
-            continue;
-        }
-        if (length < 2) continue;
-        CXMLNodeAdv* element =
-            parent->appendChild(MakeNode(token.mid(1, length - 2), this, XML_NODE_ELEMENT));
-        if (!parse(tags, index, element, false, depth + 1)) return false;
     }
     return true;
 }

@@ -16,8 +16,6 @@
 #include "XMLDocumentAbstract.h"
 #include "XMLNodeAdv.h"
 
-class _WideTagArray;
-
 class BASEWERK_API CXMLDocumentAdv : public CXMLDocumentAbstract, public CXMLNodeAdv {
 public:
     // Nesting deeper than this fails the load instead of the stack.
@@ -54,13 +52,10 @@ public:
     void set_version(const _WideString& text) { m_Version = text; }
 
 private:
-    // The tokens of the text; a "<!DOCTYPE" with no "]>" after it is one tag up to
-    // its first ">", which the base library's XML mode would stop on.
-    static void tokenize(const _WideString& text, _WideTagArray& tags);
-    // Appends to parent the nodes from token index on until parent's end tag; false
-    // when the nesting passes kMaxDepth.
-    bool parse(const _WideTagArray& tags, unsigned long& index, CXMLNodeAdv* parent, bool topLevel,
-               int depth);
+    // loadFromString over the first `length` units of the text (none of them zero).
+    bool loadUnits(const WCHAR* text, size_t length, _WideString& error);
+    // loadFromString of a text the base library's loaders made.
+    bool loadText(const _WideString& text, _WideString& error);
 
     _WideString m_LineQuote;
     _WideString m_LineSpace;

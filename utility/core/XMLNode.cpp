@@ -37,6 +37,10 @@ CXMLNode* CXMLNode::GetNode(int index) const {
 }
 
 CXMLNode* CXMLNode::Append(CXMLNode* child) {
+    // The array grows by at most 1024 slots at a time, so an element of very many
+    // children would be copied over and over: from 1024 on it grows by its own size.
+    const INT_PTR size = GetSize();
+    if (size >= 1024 && (size & (size - 1)) == 0) SetSize(size, size);
     CPtrArray::Add(child);
     return child;
 }

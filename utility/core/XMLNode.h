@@ -67,6 +67,9 @@ public:
     CString Data(int indent);
 
 private:
+    // The loader sets names, texts and children directly.
+    friend class CXMLDocument;
+
     int AttributeIndex(LPCTSTR name) const;
     // Appends a child of this document; gives it.
     CXMLNode* Append(CXMLNode* child);

@@ -33,16 +33,30 @@ void CXMLNodeAdv::CXMLAttribute::appendTo(std::u16string& out) const {
     out += u"\"";
 }
 
-CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::get_item(int index) const {
+const CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::get_item(int index) const {
     if (index < 0 || index >= get_count()) return nullptr;
-    return m_Items[static_cast<size_t>(index)].get();
+    return &m_Items[static_cast<size_t>(index)];
 }
 
-CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::getNamedItem(const WCHAR* name) const {
-    if (!name) return nullptr;
-    for (const auto& item : m_Items)
-        if (item->get_name().compareNoCase(name) == 0) return item.get();
-    return nullptr;
+CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::get_item(int index) {
+    if (index < 0 || index >= get_count()) return nullptr;
+    return &m_Items[static_cast<size_t>(index)];
+}
+
+int CXMLNodeAdv::CXMLNamedNodeMap::indexOf(const WCHAR* name) const {
+    if (!name) return -1;
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        if (m_Items[i].get_name().compareNoCase(name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+const CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::getNamedItem(
+    const WCHAR* name) const {
+    return get_item(indexOf(name));
+}
+
+CXMLNodeAdv::CXMLAttribute* CXMLNodeAdv::CXMLNamedNodeMap::getNamedItem(const WCHAR* name) {
+    return get_item(indexOf(name));
 }
 
 void CXMLNodeAdv::CXMLNamedNodeMap::addOrReplace(const _WideString& name,
@@ -51,7 +65,11 @@ void CXMLNodeAdv::CXMLNamedNodeMap::addOrReplace(const _WideString& name,
         existing->set_value(value);
         return;
     }
-    m_Items.push_back(std::make_unique<CXMLAttribute>(name, value));
+    m_Items.emplace_back(name, value);
+}
+
+void CXMLNodeAdv::CXMLNamedNodeMap::append(_WideString&& name, _WideString&& value) {
+    m_Items.emplace_back(std::move(name), std::move(value));
 }
 
 // ---- the node
@@ -64,9 +82,14 @@ CXMLNodeAdv::CXMLNodeAdv(const WCHAR* name, CXMLDocumentAbstract* document, TXML
       m_pDocumentNode(dynamic_cast<CXMLDocumentAdv*>(document)),
       m_NodeName(name ? name : u""),
       m_NodeValue(u""),
-      m_NodeType(type) {
-    m_ChildElements.reserve(4);
-}
+      m_NodeType(type) {}
+
+CXMLNodeAdv::CXMLNodeAdv(_WideString&& name, CXMLDocumentAdv* document, TXMLNodeType type)
+    : CXMLNodeAbstract(document),
+      m_pDocumentNode(document),
+      m_NodeName(std::move(name)),
+      m_NodeValue(u""),
+      m_NodeType(type) {}
 
 // Children are taken down level by level from a work list, so that destroying a
 // tree never recurses however deep it is.
@@ -90,10 +113,14 @@ _WideString CXMLNodeAdv::convertString(LPCTSTR text) {
 }
 
 _WideString CXMLNodeAdv::toWideString(const std::u16string& text) {
+    return toWideString(text.data(), text.size());
+}
+
+_WideString CXMLNodeAdv::toWideString(const WCHAR* units, size_t count) {
     _WideString out(u"");
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return out;
-    if (WCHAR* units = out.prepare(static_cast<int>(text.size())))
-        std::copy(text.begin(), text.end(), units);
+    if (count == 0 || count > static_cast<size_t>(INT_MAX)) return out;
+    if (WCHAR* buffer = out.prepare(static_cast<int>(count)))
+        std::copy(units, units + count, buffer);
     return out;
 }
 

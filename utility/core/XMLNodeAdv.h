@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <afx.h>
@@ -24,6 +25,8 @@ public:
     public:
         CXMLAttribute(const _WideString& name, const _WideString& value)
             : m_Name(name), m_Value(value) {}
+        CXMLAttribute(_WideString&& name, _WideString&& value)
+            : m_Name(std::move(name)), m_Value(std::move(value)) {}
         const _WideString& get_name() const { return m_Name; }
         const _WideString& get_value() const { return m_Value; }
         void set_value(const _WideString& value) { m_Value = value; }
@@ -40,17 +43,28 @@ public:
     class BASEWERK_API CXMLNamedNodeMap {
     public:
         int get_count() const { return static_cast<int>(m_Items.size()); }
-        CXMLAttribute* get_item(int index) const;
-        CXMLAttribute* getNamedItem(const WCHAR* name) const;
+        // Null outside the list; valid until the next attribute is added.
+        const CXMLAttribute* get_item(int index) const;
+        CXMLAttribute* get_item(int index);
+        const CXMLAttribute* getNamedItem(const WCHAR* name) const;
+        CXMLAttribute* getNamedItem(const WCHAR* name);
         // Replaces the value of an attribute of that name, else appends one.
         void addOrReplace(const _WideString& name, const _WideString& value);
+        // Appends one whose name the caller knows to be new; room for `count` in all.
+        void append(_WideString&& name, _WideString&& value);
+        void reserve(int count) { m_Items.reserve(static_cast<size_t>(count)); }
 
     private:
-        std::vector<std::unique_ptr<CXMLAttribute>> m_Items;
+        // The index of the attribute of that name, or -1.
+        int indexOf(const WCHAR* name) const;
+
+        std::vector<CXMLAttribute> m_Items;
     };
 
     CXMLNodeAdv(CXMLDocumentAbstract* document, TXMLNodeType type);
     CXMLNodeAdv(const WCHAR* name, CXMLDocumentAbstract* document, TXMLNodeType type);
+    // The loader's node, named without a copy.
+    CXMLNodeAdv(_WideString&& name, CXMLDocumentAdv* document, TXMLNodeType type);
     CXMLNodeAdv(const CXMLNodeAdv&) = delete;
     CXMLNodeAdv& operator=(const CXMLNodeAdv&) = delete;
     ~CXMLNodeAdv() override;
@@ -93,15 +107,18 @@ public:
     void set_nodeName(const _WideString& name) { m_NodeName = name; }
     const _WideString& get_nodeValue() const { return m_NodeValue; }
     void set_nodeValue(const _WideString& value) { m_NodeValue = value; }
+    void set_nodeValue(_WideString&& value) { m_NodeValue = std::move(value); }
     TXMLNodeType get_nodeType() const { return m_NodeType; }
     const std::vector<std::unique_ptr<CXMLNodeAdv>>& get_childElements() const {
         return m_ChildElements;
     }
     const CXMLNamedNodeMap& get_attributes() const { return m_Attributes; }
 
-    // The loader's way in: append a child it made, add an attribute.
+    // The loader's way in: append a child it made, add an attribute, give the map of
+    // a node it made.
     CXMLNodeAdv* appendChild(std::unique_ptr<CXMLNodeAdv> child);
     void addAttribute(const _WideString& name, const _WideString& value);
+    CXMLNamedNodeMap& attributesToFill() { return m_Attributes; }
     // Every child removed and destroyed.
     void removeChildren();
 
@@ -115,6 +132,7 @@ public:
     // copies the whole text every time, so building a long text by appends would take
     // time growing with the square of its length.
     static _WideString toWideString(const std::u16string& text);
+    static _WideString toWideString(const WCHAR* units, size_t count);
     // "&", "<", ">" and both quotes as entities, so a value reads back as it was.
     static _WideString escape(const _WideString& text);
 

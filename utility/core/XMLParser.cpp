@@ -1,11 +1,79 @@
 #include "XMLParser.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "Dictionary.h"
 #include "Utility.h"
 
 namespace {
 
+using Chars = CXMLParser::Chars;
+
 int Length(LPCTSTR s) { return s ? CString(s).GetLength() : 0; }
+
+// CString::Find of a character.
+int Find(Chars text, TCHAR c, int from) {
+    if (from < 0 || from >= static_cast<int>(text.size())) return -1;
+    const size_t at = text.find(c, static_cast<size_t>(from));
+    return at == Chars::npos ? -1 : static_cast<int>(at);
+}
+
+TCHAR AsciiLower(TCHAR c) {
+    return c >= _T('A') && c <= _T('Z') ? static_cast<TCHAR>(c + (_T('a') - _T('A'))) : c;
+}
+
+bool IsAscii(Chars text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](TCHAR c) { return static_cast<std::make_unsigned_t<TCHAR>>(c) < 0x80; });
+}
+
+bool SameAsciiNoCase(Chars a, Chars b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](TCHAR x, TCHAR y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
+
+// CompareNoCase(a, b) == 0. Between ASCII texts that is the same length and the same
+// letters but for case; beyond ASCII the string's own comparison decides, which reads
+// characters of two bytes in the 8-bit build.
+bool SameNoCase(Chars a, const CString& b) {
+    const Chars other(b.GetString(), static_cast<size_t>(b.GetLength()));
+    if (IsAscii(a) && IsAscii(other)) return SameAsciiNoCase(a, other);
+    return CString(a.data(), static_cast<int>(a.size())).CompareNoCase(b) == 0;
+}
+
+// The last character of the attribute section that starts at `from`; -1 when no
+// further section follows. A quoted value runs to the next apostrophe (a double quote
+// only when none follows), or to the end of the tag when neither follows.
+int SectionEnd(Chars text, int from) {
+    const int equals = Find(text, _T('='), from);
+    if (equals < 0) return -1;
+    const size_t after = static_cast<size_t>(equals) + 1;
+    const TCHAR next = after < text.size() ? text[after] : 0;
+    if (next == _T('\'') || next == _T('"')) {
+        int quote = Find(text, _T('\''), equals + 2);
+        if (quote < 0) quote = Find(text, _T('"'), equals + 2);
+        return quote >= 0 ? quote : static_cast<int>(text.size()) - 1;
+    }
+    const int blank = Find(text, _T(' '), from);
+    return blank >= 0 ? blank - 1 : static_cast<int>(text.size()) - 1;
+}
+
+// The text with every "<" and ">" left out, a run at a time.
+void WithoutAngles(Chars text, std::basic_string<TCHAR>& out) {
+    out.clear();
+    auto angle = [](TCHAR c) { return c == _T('<') || c == _T('>'); };
+    for (auto at = text.begin(); at != text.end();) {
+        const auto next = std::find_if(at, text.end(), angle);
+        out.append(at, next);
+        at = next == text.end() ? next : next + 1;
+    }
+}
+
+void SetChars(CString& target, Chars text) {
+    target.SetString(text.data(), static_cast<int>(text.size()));
+}
 
 }  // namespace
 
@@ -19,17 +87,10 @@ CString CXMLParser::Extract(int a, int b) const {
 }
 
 int CXMLParser::GetNextMarker(int& pos, CString& out) const {
-    const int start = m_Text.Find(_T('<'), pos < 0 ? 0 : pos);
-    if (start < 0) return -1;
-    int last;
-    if (m_Text.Mid(start, 9).CompareNoCase(_T("<![CDATA[")) == 0) {
-        const int close = m_Text.Find(_T("]]>"), start + 9);
-        if (close < 0) return -1;
-        last = close + 2;
-    } else {
-        last = m_Text.Find(_T('>'), start + 1);
-        if (last < 0) return -1;
-    }
+    int start, last;
+    if (!FindMarker(Chars(m_Text.GetString(), static_cast<size_t>(m_Text.GetLength())), pos, start,
+                    last))
+        return -1;
     out = m_Text.Mid(start, last - start + 1);
     pos = last;
     return start;
@@ -96,40 +157,28 @@ int CXMLParser::FindQuote(LPCTSTR s, int from) {
     return text.Find(_T('"'), from);
 }
 
-namespace {
-
-// GetSection over a text the caller keeps, so a tag of many attributes is not
-// copied once per attribute.
-int SectionEnd(const CString& text, int from) {
-    const int equals = text.Find(_T('='), from);
-    if (equals < 0) return -1;
-    const TCHAR after = text.GetAt(equals + 1);
-    if (after == _T('\'') || after == _T('"')) {
-        int quote = text.Find(_T('\''), equals + 2);
-        if (quote < 0) quote = text.Find(_T('"'), equals + 2);
-        // An unclosed value runs to the end of the tag.
-        return quote >= 0 ? quote : text.GetLength() - 1;
-    }
-    const int blank = text.Find(_T(' '), from);
-    return blank >= 0 ? blank - 1 : text.GetLength() - 1;
+int CXMLParser::GetSection(LPCTSTR s, int from) {
+    const CString text(Verify(s));
+    return SectionEnd(Chars(text.GetString(), static_cast<size_t>(text.GetLength())), from);
 }
 
-}  // namespace
-
-int CXMLParser::GetSection(LPCTSTR s, int from) { return SectionEnd(Verify(s), from); }
-
-void CXMLParser::BuildArguments(int start, const CString& text, CDictionary* attributes) {
-    const int n = text.GetLength();
+void CXMLParser::BuildArguments(int start, Chars text, CDictionary* attributes, Pieces& pieces) {
+    const int n = static_cast<int>(text.size());
     while (start < n) {
         // Extra blanks between attributes are not part of the next name.
-        while (start < n && text.GetAt(start) == _T(' ')) ++start;
+        while (start < n && text[static_cast<size_t>(start)] == _T(' ')) ++start;
         if (start >= n) break;
         const int last = SectionEnd(text, start);
         if (last < 0) break;
-        CString section = text.Mid(start, last - start + 1);
-        section.Remove(_T('\''));
-        section.Remove(_T('"'));
-        attributes->Add(static_cast<LPCTSTR>(section));
+        pieces.section.clear();
+        for (TCHAR c : Part(text, start, last - start + 1))
+            if (c != _T('\'') && c != _T('"')) pieces.section += c;
+        // The item of the section, split at its first "=" (both halves empty without one).
+        const Chars section(pieces.section);
+        const size_t equals = section.find(_T('='));
+        SetChars(pieces.key, equals == Chars::npos ? Chars() : section.substr(0, equals));
+        SetChars(pieces.value, equals == Chars::npos ? Chars() : section.substr(equals + 1));
+        attributes->Add(new CDictionaryItem(pieces.key, pieces.value));
         // The blank after the section separates it from the next.
         start = last + 2;
     }
@@ -138,17 +187,47 @@ void CXMLParser::BuildArguments(int start, const CString& text, CDictionary* att
 bool CXMLParser::Broke(LPCTSTR marker, CString& name, CDictionary* attributes) {
     if (!marker || !attributes) return false;
     attributes->Clear();
-    CString text(marker);
-    text.Remove(_T('<'));
-    text.Remove(_T('>'));
-    const int blank = text.Find(_T(' '));
-    if (blank < 0) {
-        name = text;
-        return true;
-    }
-    name = text.Left(blank);
-    BuildArguments(blank + 1, text, attributes);
+    Pieces pieces;
+    Broke(Chars(marker), name, attributes, pieces);
     return true;
+}
+
+void CXMLParser::Broke(Chars marker, CString& name, CDictionary* attributes, Pieces& pieces) {
+    WithoutAngles(marker, pieces.tag);
+    const Chars text(pieces.tag);
+    const int blank = Find(text, _T(' '), 0);
+    SetChars(name, blank < 0 ? text : text.substr(0, static_cast<size_t>(blank)));
+    if (blank >= 0) BuildArguments(blank + 1, text, attributes, pieces);
+}
+
+bool CXMLParser::Ends(Chars endTag, const CString& name, Pieces& pieces) {
+    WithoutAngles(endTag, pieces.tag);
+    const Chars text(pieces.tag);
+    // StringEnding of the tag's name: without its first character.
+    const Chars own = text.substr(0, text.find(_T(' ')));
+    return SameNoCase(own.empty() ? own : own.substr(1), name);
+}
+
+bool CXMLParser::FindMarker(Chars text, int pos, int& start, int& last) {
+    start = Find(text, _T('<'), pos < 0 ? 0 : pos);
+    if (start < 0) return false;
+    // Compared without regard to case: only ASCII characters can match the opening.
+    if (SameAsciiNoCase(Part(text, start, 9), _T("<![CDATA["))) {
+        const size_t close = text.find(_T("]]>"), static_cast<size_t>(start) + 9);
+        if (close == Chars::npos) return false;
+        last = static_cast<int>(close) + 2;
+    } else {
+        last = Find(text, _T('>'), start + 1);
+        if (last < 0) return false;
+    }
+    return true;
+}
+
+CXMLParser::Chars CXMLParser::Part(Chars text, int first, int count) {
+    const int length = static_cast<int>(text.size());
+    first = std::clamp(first, 0, length);
+    count = std::clamp(count, 0, length - first);
+    return text.substr(static_cast<size_t>(first), static_cast<size_t>(count));
 }
 
 CString CXMLParser::Line(LPCTSTR s) {

@@ -5,6 +5,9 @@
 
 #include <afx.h>
 
+#include <string>
+#include <string_view>
+
 #include "BasewerkApi.h"
 #include "XMLAbstract.h"
 
@@ -12,6 +15,16 @@ class CDictionary;
 
 class BASEWERK_API CXMLParser : public CXMLAbstract {
 public:
+    // A text read where it lies.
+    using Chars = std::basic_string_view<TCHAR>;
+    // The buffers a tag is split in, kept by a caller that splits many.
+    struct Pieces {
+        std::basic_string<TCHAR> tag;
+        std::basic_string<TCHAR> section;
+        CString key;
+        CString value;
+    };
+
     CXMLParser() = default;
 
     void Assign(LPCTSTR text);
@@ -47,8 +60,20 @@ public:
     static CString Line(LPCTSTR s);
     static CString Verify(LPCTSTR s);
 
+    // The same readings over a text in place. GetNextMarker: the positions of the
+    // marker's "<" and of its last character.
+    static bool FindMarker(Chars text, int pos, int& start, int& last);
+    // Broke of a marker (its attributes added to the dictionary as it is).
+    static void Broke(Chars marker, CString& name, CDictionary* attributes, Pieces& pieces);
+    // Whether an end tag's name (as Broke reads it, after its "/") is the name, without
+    // regard to case.
+    static bool Ends(Chars endTag, const CString& name, Pieces& pieces);
+    // The characters first .. first + count - 1, cut to the text as CString::Mid cuts
+    // them.
+    static Chars Part(Chars text, int first, int count);
+
 private:
-    static void BuildArguments(int start, const CString& text, CDictionary* attributes);
+    static void BuildArguments(int start, Chars text, CDictionary* attributes, Pieces& pieces);
     static bool VerifyMarker(LPCTSTR s);
 
     CString m_Text;

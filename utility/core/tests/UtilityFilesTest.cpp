@@ -167,6 +167,10 @@ TEST(UtilityFiles, WholeFileTexts) {
     HostBytes large(100000, 'q');
     WriteHostFile(_T("C:\\s\\large.txt"), large);
     EXPECT_EQ(CUtility::LoadStringFromFile(_T("C:\\s\\large.txt")), CString(_T('q'), 100000));
+    // A zero byte beyond the first read ends it there.
+    large[70000] = 0;
+    WriteHost(_T("C:\\s\\large0.txt"), large);
+    EXPECT_EQ(CUtility::LoadStringFromFile(_T("C:\\s\\large0.txt")), CString(_T('q'), 70000));
 
     // Texts are written in the ANSI code page with their terminating zero byte.
     ASSERT_TRUE(CUtility::CreateDir(_T("C:\\s")));

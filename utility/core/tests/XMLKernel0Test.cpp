@@ -2,10 +2,12 @@
 // the bytes it writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "Dictionary.h"
 #include "Utility.h"
@@ -100,6 +102,76 @@ TEST_F(Kernel0, ParsesTable) {
         }
         ASSERT_NE(root, nullptr) << CStringA(c.text);
         EXPECT_EQ(root->XMLString(), CString(c.written)) << CStringA(c.text);
+    }
+}
+
+// The tree of a node, one line a node: kind, name, [attributes as stored], "text as
+// stored"; characters beyond ASCII as \x{...}.
+std::string Units(const CString& text) {
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned>(static_cast<std::make_unsigned_t<TCHAR>>(text[i]));
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\x{%x}", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string Tree(CXMLNode& node, int level = 0) {
+    std::string out(static_cast<size_t>(level) * 2, ' ');
+    out += std::to_string(node.GetNodeType()) + " " + Units(node.GetNodeName());
+    CDictionary* attributes = node.GetArguments();
+    if (attributes->GetCount() > 0) {
+        out += " [";
+        for (int i = 0; i < attributes->GetCount(); ++i)
+            out += (i ? "," : "") + Units(attributes->GetItem(i)->GetKey()) + "=" +
+                   Units(attributes->GetItem(i)->GetValue());
+        out += "]";
+    }
+    if (!node.NodeValue().IsEmpty()) out += " \"" + Units(node.NodeValue()) + "\"";
+    out += "\n";
+    for (int i = 0; i < node.GetCount(); ++i) out += Tree(*node.GetNode(i), level + 1);
+    return out;
+}
+
+// Markup that bends the rules, with the tree each text gives.
+TEST_F(Kernel0, AwkwardMarkupGivesTheseTrees) {
+    const struct {
+        LPCTSTR text;
+        const char* tree;  // of the document node
+    } cases[] = {
+        // Attribute sections: a quoted value runs to the next apostrophe (a double quote
+        // only when none follows), quotes are dropped, an unquoted value runs to the next
+        // blank, and a ">" in a value cuts the tag.
+        {_T("<a x='1'  y=\"2\" z=3 w = '4' v='a\"b' u='' t='x y' s='p>q'/>"),
+         "1 \n  1 a [x=1,y=2 z=3 w = , v=ab,u=,t=x y,s=p]\n"},
+        // A tab is part of a name; every "<" of a marker is dropped from its name.
+        {_T("<a\tb c='1'><x<y/></a\tb>"), "1 \n  1 a\\x{9}b [c=1]\n    1 xy\n"},
+        // End tags match names without regard to case and end at their first blank.
+        {_T("<R><V>x</v junk><w> sp </W></r>"), "1 \n  1 R\n    3 V \"x\"\n    3 w \" sp \"\n"},
+        // An end tag of another name ends the open element, and then its parent.
+        {_T("<r><a>x</b><c/></r>"), "1 \n  1 r\n    1 a\n"},
+        // A CDATA opening in another case runs to its "]]>", but is read as a tag.
+        {_T("<r><![cdata[x>y]]><![CDATA[<z>]]></r>"),
+         "1 \n  1 r\n    1 ![cdata[xy]]\n      7  \"<z>\"\n"},
+        // Only leading instructions are skipped; a later one is a tag.
+        {_T("<?a?><?b x='1'?><r><?pi?><e/></r>"), "1 \n  1 r\n    1 ?pi?\n      1 e\n"},
+        // An end tag where a node is expected is an element without name.
+        {_T("</x><r/>"), "1 \n  1 \n"},
+        {_T("<!--c--><r/>"), "1 \n  2  \"c\"\n"},
+        {_T("<r k='a/b'/>"), "1 \n  1 r [k=a/b]\n"},
+        // Names beyond ASCII: equal only when they are the same characters.
+        {_T("<a\xe9>x</A\xe9>"), "1 \n  3 a\\x{e9} \"x\"\n"},
+        {_T("<\xc4>x</\xe4>"), "1 \n  1 \\x{c4}\n"},
+    };
+    for (const auto& c : cases) {
+        doc.LoadFromString(c.text);
+        EXPECT_EQ(Tree(*static_cast<CXMLNode*>(doc.GetDocumentNode())), c.tree) << Units(c.text);
     }
 }
 
@@ -232,6 +304,26 @@ TEST(Kernel0Parser, ClassifiesMarkers) {
     EXPECT_EQ(attributes.GetItem(1)->GetValue(), CString(_T("x=y")));
     EXPECT_EQ(attributes.GetItem(2)->GetValue(), CString(_T("two")));
     EXPECT_FALSE(CXMLParser::Broke(nullptr, name, &attributes));
+}
+
+TEST(Kernel0Parser, AttributeSectionsEndAtTheirQuoteOrBlank) {
+    const struct {
+        LPCTSTR text;
+        int from;
+        int last;  // of the section; -1 for none
+    } cases[] = {
+        {_T("a='1' b='2'"), 0, 4},    // the closing apostrophe
+        {_T("a='1' b='2'"), 6, 10},   // the second section
+        {_T("a=1 b=2"), 0, 2},        // unquoted: up to the next blank
+        {_T("a=\"1\" b='2'"), 0, 8},  // a double quote runs to the next apostrophe
+        {_T("a=\"1\" b=2"), 0, 4},    // ... or, without one, to the next double quote
+        {_T("a='1"), 0, 3},           // unclosed: to the end of the tag
+        {_T("a="), 0, 1},
+        {_T("novalue"), 0, -1},
+        {_T("a=1"), 5, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CXMLParser::GetSection(c.text, c.from), c.last) << CStringA(c.text) << c.from;
 }
 
 TEST(Kernel0Parser, MarkersRunToTheirEnd) {

@@ -2,15 +2,18 @@
 // text or file, and the bytes it writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Dictionary.h"
 #include "XMLDocument.h"
 #include "XMLDocumentAdv.h"
+#include "machine/DebugSink.h"
 #include "machine/Root.h"
 
 namespace {
@@ -137,6 +140,102 @@ TEST_F(Kernel2, TokensOutsideTheRules) {
     EXPECT_EQ(a->GetText(), CString(_T("x")));
     doc.LoadFromString(nullptr);
     EXPECT_FALSE(doc.RootExist());
+}
+
+// The tree of a node, one line a node: kind, name, [attributes], "value"; units
+// beyond ASCII as \x{...}.
+std::string Units(const _WideString& text) {
+    std::string out;
+    for (int i = 0; i < text.get_length(); ++i) {
+        const WCHAR c = text[i];
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\x{%x}", static_cast<unsigned>(c));
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string Tree(const CXMLNodeAdv& node, int level = 0) {
+    std::string out(static_cast<size_t>(level) * 2, ' ');
+    out += std::to_string(node.get_nodeType()) + " " + Units(node.get_nodeName());
+    const CXMLNodeAdv::CXMLNamedNodeMap& attributes = node.get_attributes();
+    if (attributes.get_count() > 0) {
+        out += " [";
+        for (int i = 0; i < attributes.get_count(); ++i)
+            out += (i ? "," : "") + Units(attributes.get_item(i)->get_name()) + "=" +
+                   Units(attributes.get_item(i)->get_value());
+        out += "]";
+    }
+    if (!node.get_nodeValue().isEmpty()) out += " \"" + Units(node.get_nodeValue()) + "\"";
+    out += "\n";
+    for (const auto& child : node.get_childElements()) out += Tree(*child, level + 1);
+    return out;
+}
+
+// Markup that bends the rules, with the tree each text gives.
+TEST_F(Kernel2, AwkwardMarkupGivesTheseTrees) {
+    const struct {
+        const char16_t* text;
+        const char* tree;  // of the document node
+    } cases[] = {
+        // Tabs and blanks separate, quoted blanks do not; unquoted and empty values
+        // read empty, a word without "=" is no attribute, and a name repeated in another
+        // case keeps the first place and takes the last value.
+        {u"<a\tb='1' c=\"x y\" d=e f= g='' B=\"2\" h >t</a>",
+         "4 \n  1 a [b=2,c=x y,d=,f=,g=]\n    3  \"t\"\n"},
+        // More than eight attributes, names repeated without regard to case.
+        {u"<r a1='1' a2='2' a3='3' a4='4' a5='5' a6='6' a7='7' a8='8' a9='9' A1='x' "
+         u"a9='y' \u00c4='u' \u00e4='v'/>",
+         "4 \n  1 r [a1=x,a2=2,a3=3,a4=4,a5=5,a6=6,a7=7,a8=8,a9=y,\\x{c4}=v]\n"},
+        // References in values and texts: numeric ones, the five entities, and what is
+        // left alone (unknown names, zero, surrogates, a ";" too far, a lone "&").
+        {u"<r v='&#x41;&#66;&amp;&lt;&gt;&quot;&apos;&#x1F600;&#0;&#xD800;&bad;&#x;'>"
+         u"&#65; &amp;&amp; &x & &#1234567890123; &abcdefghijkl; &abcdefghijklm;</r>",
+         "4 \n  1 r [v=AB&<>\"'\\x{d83d}\\x{de00}&#0;&#xD800;&bad;&#x;]\n"
+         "    3  \"A && &x & &#1234567890123; &abcdefghijkl; &abcdefghijklm;\"\n"},
+        // Text beside child elements is dropped; CDATA and comments keep their
+        // references; an instruction inside an element is a node there.
+        {u"<r>a<b/>c<![CDATA[<&amp;>]]><!--&#65;--><?pi x='1'?></r>",
+         "4 \n  1 r\n    1 b\n    7  \"<&amp;>\"\n    2  \"&#65;\"\n    8 pi [x=1]\n"},
+        // End tags compare names exactly: a blank or another case does not close.
+        {u"<r><a>x</a ><A>y</a></A></r>", "4 \n  1 r\n    1 a\n      1 A\n"},
+        // Tags of no name.
+        {u"<><x/></>", "4 \n  1 \n    1 x\n"},
+        // A document-type declaration without "]>" is a tag to its first ">", also in
+        // the middle of the text; the text at the end of the piece before it is lost.
+        {u"<a>t<!DOCTYPE d>u</a>", "4 \n  1 a\n    1 !DOCTYPE\n"},
+        {u"<!DOCTYPE a [<!ENTITY e 'x'>]><a>1</a><!DOCTYPE b><b>2</b>",
+         "4 \n  1 a\n    3  \"1\"\n  1 !DOCTYPE\n    1 b\n      3  \"2\"\n"},
+        // A ">" in text before a "<" ends the tokens of its piece; those after the next
+        // declaration still count.
+        {u"<a>x>y</a><!DOCTYPE q><b/>", "4 \n  1 a\n    1 !DOCTYPE\n      1 b\n"},
+        {u"<a>x<!DOCTYPE q [ ]>y</a>", "4 \n  1 a\n    3  \"y\"\n"},
+        // An unclosed tag at the end gives no token.
+        {u"<a><b>x</b><c", "4 \n  1 a\n    1 b\n      3  \"x\"\n"},
+    };
+    for (const auto& c : cases) {
+        _WideString error;
+        doc.loadFromString(c.text, error);
+        EXPECT_EQ(Tree(doc), c.tree) << Units(_WideString(c.text));
+    }
+}
+
+// With a listener on the debugger output, each attribute's text after "=" is shown as
+// the tag splitter shows it: a line of its own, cut after 64 units.
+TEST_F(Kernel2, ALoadShowsEachRawAttributeValueToTheDebugger) {
+    const std::u16string longValue(70, u'v');
+    const std::u16string text =
+        u"<?xml version=\"1.0\"?><a x='1' y=2><b z=\"" + longValue + u"\"/></a>";
+    plat::DebugCapture capture;
+    _WideString error;
+    ASSERT_TRUE(doc.loadFromString(text.c_str(), error));
+    const std::vector<std::string> expected = {"\"1.0\"\r\n", "'1'\r\n", "2\r\n",
+                                               "\"" + std::string(63, 'v') + "...\r\n"};
+    EXPECT_EQ(capture.Lines(), expected);
 }
 
 TEST_F(Kernel2, ReferencesDecodeAfterTokenizingAndMarkupIsEscapedOnWrite) {
