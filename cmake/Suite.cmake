@@ -13,6 +13,12 @@ function(suite_warnings target)
     # does not include this warning.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
   endif()
+  if(SUITE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every source is an included file, so g++ takes a test fixture in an
+    # anonymous namespace, the base of the tests defined beside it, for a type of
+    # another file.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   if(SUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -247,8 +253,12 @@ function(suite_boundary_checks target)
   endforeach()
 endfunction()
 
-# A GoogleTest program run by CTest. Each test gets a fresh machine root
-# (see platform/testing).
+option(SUITE_TEST_EACH "CTest runs each test in a process of its own" OFF)
+
+# A GoogleTest program run by CTest: whole, every test in one process (the
+# program's tests reset what they change, and the program makes a fresh machine
+# root, see platform/testing), or with SUITE_TEST_EACH each test in a process and
+# a machine root of its own.
 function(suite_test target)
   if(NOT SUITE_TESTS)
     return()
@@ -262,8 +272,13 @@ function(suite_test target)
     # to build them. The code under test keeps it.
     target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
   endif()
-  include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(SUITE_TEST_EACH)
+    include(GoogleTest)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+  endif()
 endfunction()
 
 # Test programs of one group share one precompiled header of the test framework
@@ -344,8 +359,9 @@ endfunction()
 # compiler run for several sources, so the headers they share are read and their
 # inline code generated once a batch instead of once a source (less than half the
 # build's processor time). A source stays on its own when it defines a macro
-# before its first include, or when it is listed in cmake/UnityAlone.cmake: its
-# file-local names or its system headers clash with another source of its target.
+# before its first include, when the build generates it, or when it is listed in
+# cmake/UnityAlone.cmake: its file-local names or its system headers clash with
+# another source of its target.
 # Called once, after every folder is added.
 function(suite_unity_exclusions)
   if(NOT SUITE_UNITY_BUILD)
@@ -373,7 +389,8 @@ function(suite_unity_exclusions)
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE
                    OUTPUT_VARIABLE path)
         set(alone OFF)
-        if(path IN_LIST SUITE_UNITY_ALONE)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" generated)
+        if(generated OR path IN_LIST SUITE_UNITY_ALONE)
           set(alone ON)
         elseif(EXISTS "${path}")
           suite_defines_before_include("${path}" alone)

@@ -58,6 +58,7 @@ set(SUITE_UNITY_ALONE
   platform/devices/src/SerialPort.cpp
   platform/devices/src/UpdateDevice.cpp
   platform/devices/src/UsbPrint.cpp
+  platform/framework/src/AppLibrary.cpp
   platform/framework/src/DataExchange.cpp
   platform/framework/tests/CollectionsListTest.cpp
   platform/framework/tests/CollectionsMapTest.cpp

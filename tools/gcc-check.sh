@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Compiles every source of the tree with g++ and the build's warnings as errors,
-# checking it without generating code: the test build uses clang, and the tree
-# must stay warning-free under both compilers. Each compile step is run with
-# -fsyntax-only and leaves an empty object, so only objects are built, never
-# linked.
+# Compiles the suite's sources with g++ and the build's warnings as errors,
+# checking them without generating code: the test build uses clang, and the tree
+# must stay warning-free under both compilers. The deliverables, the platform
+# layer, the emulators, the demo and the tools are checked; the tests and
+# benchmarks, three times their size, only by the test build's clang (checking them
+# too would take CI a third longer). The compile steps come from a g++
+# configuration's compile_commands.json and run with -fsyntax-only, so nothing is
+# linked and no generated source is needed.
 #   SUITE_BUILD_DIR  where to configure (default build/gcc-check)
 #   SUITE_JOBS       parallel steps (default: CMAKE_BUILD_PARALLEL_LEVEL, or the
 #                    processor count)
@@ -11,14 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${SUITE_BUILD_DIR:-build/gcc-check}
 jobs=${SUITE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
-launcher=$PWD/tools/syntax-only.sh
-# No precompiled headers: a check leaves none to use.
+# No compiler cache: the steps' output is not kept.
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
-      -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
-      -DSUITE_SANITIZE=OFF -DSUITE_TESTS=ON -DSUITE_BENCH=ON -DSUITE_WERROR=ON \
-      -DSUITE_OBJECT_PCH=OFF -DSUITE_TEST_PCH=OFF >/dev/null
-# Every object, and what they are made from (generated sources), but no link.
-mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\(.*\.o\): .*/\1/p')
-ninja -C "$build" -j "$jobs" "${objects[@]}"
-echo "g++ check: ${#objects[@]} compile steps without warnings"
+      -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= \
+      -DSUITE_SANITIZE=OFF -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF -DSUITE_WERROR=ON \
+      -DSUITE_FAST_LINKER=OFF >/dev/null
+python3 tools/syntax-check.py "$build/compile_commands.json" "$PWD" "$jobs"
