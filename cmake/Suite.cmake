@@ -13,6 +13,12 @@ function(suite_warnings target)
     # does not include this warning.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
   endif()
+  if(SUITE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every source is an included file, so g++ takes a test fixture in an
+    # anonymous namespace, the base of the tests defined beside it, for a type of
+    # another file.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   if(SUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -247,8 +253,12 @@ function(suite_boundary_checks target)
   endforeach()
 endfunction()
 
-# A GoogleTest program run by CTest. Each test gets a fresh machine root
-# (see platform/testing).
+option(SUITE_TEST_EACH "CTest runs each test in a process of its own" OFF)
+
+# A GoogleTest program run by CTest: whole, every test in one process (the
+# program's tests reset what they change, and the program makes a fresh machine
+# root, see platform/testing), or with SUITE_TEST_EACH each test in a process and
+# a machine root of its own.
 function(suite_test target)
   if(NOT SUITE_TESTS)
     return()
@@ -262,8 +272,13 @@ function(suite_test target)
     # to build them. The code under test keeps it.
     target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
   endif()
-  include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(SUITE_TEST_EACH)
+    include(GoogleTest)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+  endif()
 endfunction()
 
 # Test programs of one group share one precompiled header of the test framework
@@ -316,14 +331,75 @@ function(suite_object_pch target)
     else()
       set(path "${dir}/${source}")
     endif()
-    file(READ "${path}" text LIMIT 16384)
-    string(FIND "${text}" "#include" first)
-    if(first GREATER 0)
-      string(SUBSTRING "${text}" 0 ${first} head)
-      if(head MATCHES "#[ \t]*(define|undef)[ \t]")
-        set_property(SOURCE "${path}" TARGET_DIRECTORY ${target}
-                     PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-      endif()
+    suite_defines_before_include("${path}" defines)
+    if(defines)
+      set_property(SOURCE "${path}" TARGET_DIRECTORY ${target}
+                   PROPERTY SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
+endfunction()
+
+# Whether a source defines or undefines a macro before its first include: such a
+# source must see only its own definitions, so it is built from the headers
+# themselves and on its own.
+function(suite_defines_before_include path out)
+  file(READ "${path}" text LIMIT 16384)
+  string(FIND "${text}" "#include" first)
+  set(result OFF)
+  if(first GREATER 0)
+    string(SUBSTRING "${text}" 0 ${first} head)
+    if(head MATCHES "#[ \t]*(define|undef)[ \t]")
+      set(result ON)
+    endif()
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Batched builds: each target's sources are compiled a batch at a time, one
+# compiler run for several sources, so the headers they share are read and their
+# inline code generated once a batch instead of once a source (less than half the
+# build's processor time). A source stays on its own when it defines a macro
+# before its first include, when the build generates it, or when it is listed in
+# cmake/UnityAlone.cmake: its file-local names or its system headers clash with
+# another source of its target.
+# Called once, after every folder is added.
+function(suite_unity_exclusions)
+  if(NOT SUITE_UNITY_BUILD)
+    return()
+  endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/UnityAlone.cmake)
+  list(TRANSFORM SUITE_UNITY_ALONE PREPEND "${PROJECT_SOURCE_DIR}/")
+  set(pending ${PROJECT_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.(cc|cpp|cxx)$" OR source MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE
+                   OUTPUT_VARIABLE path)
+        set(alone OFF)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" generated)
+        if(generated OR path IN_LIST SUITE_UNITY_ALONE)
+          set(alone ON)
+        elseif(EXISTS "${path}")
+          suite_defines_before_include("${path}" alone)
+        endif()
+        if(alone)
+          set_property(SOURCE "${path}" TARGET_DIRECTORY ${target}
+                       PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
 endfunction()

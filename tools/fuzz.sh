@@ -5,11 +5,15 @@
 # did it is left in the build folder.
 #   FUZZ_SECONDS   seconds per target
 #   FUZZ_BUILD_DIR where to build (default: build-fuzz in the repository)
+#   FUZZ_SUITE_BUILD a clang build of the suite whose libraries the targets link
+#   SUITE_JOBS     parallel build steps (default: CMAKE_BUILD_PARALLEL_LEVEL, or
+#                  the processor count)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-18}
+jobs=${SUITE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 mkdir -p "$out"
 # Runs a build step quietly, showing its output only when it fails.
@@ -21,15 +25,22 @@ quiet() {
   fi
 }
 
-# The platform layer as a plain g++ build of the suite: the targets link its library.
-quiet cmake -S "$root" -B "$out/suite" -G Ninja -DSUITE_SANITIZE=OFF
-quiet cmake --build "$out/suite" --target platform framework Strovel
+# The libraries the targets link (the platform layer, the 8-bit framework, the
+# string library): those of FUZZ_SUITE_BUILD, a clang build of the suite that has
+# them (the test command's, whose sanitizers share the fuzzers' run-time), or else
+# a plain build of the suite's own.
+suite=${FUZZ_SUITE_BUILD:-}
+if [ -z "$suite" ]; then
+  suite="$out/suite"
+  quiet cmake -S "$root" -B "$suite" -G Ninja -DSUITE_SANITIZE=OFF -DSUITE_TESTS=OFF
+  quiet cmake --build "$suite" -j "$jobs" --target platform framework Strovel
+fi
 
 quiet env CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out/fuzz" -G Ninja \
-  -DPLATFORM_LIBRARY="$out/suite/bin/libplatform.so" \
-  -DFRAMEWORK_LIBRARY="$out/suite/bin/libframework.so" \
-  -DSTROVEL_LIBRARY="$out/suite/bin/libStrovel.so"
-quiet cmake --build "$out/fuzz"
+  -DPLATFORM_LIBRARY="$suite/bin/libplatform.so" \
+  -DFRAMEWORK_LIBRARY="$suite/bin/libframework.so" \
+  -DSTROVEL_LIBRARY="$suite/bin/libStrovel.so"
+quiet cmake --build "$out/fuzz" -j "$jobs"
 
 # A machine root of the run's own, so nothing touches the user's.
 machine=$(mktemp -d)

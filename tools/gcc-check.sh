@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Compiles the suite's sources with g++ and the build's warnings as errors,
+# checking them without generating code: the test build uses clang, and the tree
+# must stay warning-free under both compilers. The deliverables, the platform
+# layer, the emulators, the demo and the tools are checked; the tests and
+# benchmarks, three times their size, only by the test build's clang (checking them
+# too would take CI a third longer). The compile steps come from a g++
+# configuration's compile_commands.json and run with -fsyntax-only, so nothing is
+# linked and no generated source is needed.
+#   SUITE_BUILD_DIR  where to configure (default build/gcc-check)
+#   SUITE_JOBS       parallel steps (default: CMAKE_BUILD_PARALLEL_LEVEL, or the
+#                    processor count)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${SUITE_BUILD_DIR:-build/gcc-check}
+jobs=${SUITE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+# No compiler cache: the steps' output is not kept.
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
+      -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= \
+      -DSUITE_SANITIZE=OFF -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF -DSUITE_WERROR=ON \
+      -DSUITE_FAST_LINKER=OFF >/dev/null
+python3 tools/syntax-check.py "$build/compile_commands.json" "$PWD" "$jobs"
