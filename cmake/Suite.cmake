@@ -327,3 +327,26 @@ function(suite_object_pch target)
     endif()
   endforeach()
 endfunction()
+
+# Gives every program of the build the sanitizers' settings of a sanitized build
+# (platform/win32/entry/ProgramSanitizer.cpp). Called once, after every folder.
+function(suite_program_sanitizer_settings)
+  suite_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_program_sanitizer>)
+    endif()
+  endforeach()
+endfunction()
+
+# The targets made in a folder and the folders below it.
+function(suite_targets_below folder out)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(below IN LISTS folders)
+    suite_targets_below(${below} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
