@@ -328,6 +328,34 @@ function(suite_object_pch target)
   endforeach()
 endfunction()
 
+# A module that a test loads by name, standing for a program's own module that
+# uses a deliverable of both widths: <name> links <deliverable>, <name>U links
+# <deliverable>U.
+function(suite_test_module name source deliverable)
+  foreach(width IN ITEMS "" U)
+    add_library(${name}${width} SHARED ${source})
+    suite_hidden_visibility(${name}${width})
+    suite_warnings(${name}${width})
+    target_link_libraries(${name}${width} PRIVATE ${deliverable}${width})
+  endforeach()
+endfunction()
+
+# The unload test of a deliverable of both widths and of the test module that
+# uses it: <name> for <deliverable> and <module>, <name>U for the UNICODE ones.
+# Each links the framework of its width, as the deliverable's callers do. The
+# test names its suite UNLOAD_SUITE and loads UNLOAD_LIBRARY and UNLOAD_MODULE.
+function(suite_unload_test name source deliverable module)
+  foreach(width IN ITEMS "" U)
+    suite_test(${name}${width} ${source})
+    target_link_libraries(${name}${width} PRIVATE framework${width} machine_control)
+    target_compile_definitions(${name}${width} PRIVATE
+      UNLOAD_SUITE=${deliverable}${width}Unload
+      UNLOAD_LIBRARY="${deliverable}${width}.dll"
+      UNLOAD_MODULE="${module}${width}.dll")
+    add_dependencies(${name}${width} ${deliverable}${width} ${module}${width})
+  endforeach()
+endfunction()
+
 # Gives every program of the build the sanitizers' settings of a sanitized build
 # (platform/win32/entry/ProgramSanitizer.cpp). Called once, after every folder.
 function(suite_program_sanitizer_settings)
