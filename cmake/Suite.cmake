@@ -403,3 +403,54 @@ function(suite_unity_exclusions)
     endforeach()
   endwhile()
 endfunction()
+
+# A module that a test loads by name, standing for a program's own module that
+# uses a deliverable of both widths: <name> links <deliverable>, <name>U links
+# <deliverable>U.
+function(suite_test_module name source deliverable)
+  foreach(width IN ITEMS "" U)
+    add_library(${name}${width} SHARED ${source})
+    suite_hidden_visibility(${name}${width})
+    suite_warnings(${name}${width})
+    target_link_libraries(${name}${width} PRIVATE ${deliverable}${width})
+  endforeach()
+endfunction()
+
+# The unload test of a deliverable of both widths and of the test module that
+# uses it: <name> for <deliverable> and <module>, <name>U for the UNICODE ones.
+# Each links the framework of its width, as the deliverable's callers do. The
+# test names its suite UNLOAD_SUITE and loads UNLOAD_LIBRARY and UNLOAD_MODULE.
+function(suite_unload_test name source deliverable module)
+  foreach(width IN ITEMS "" U)
+    suite_test(${name}${width} ${source})
+    target_link_libraries(${name}${width} PRIVATE framework${width} machine_control)
+    target_compile_definitions(${name}${width} PRIVATE
+      UNLOAD_SUITE=${deliverable}${width}Unload
+      UNLOAD_LIBRARY="${deliverable}${width}.dll"
+      UNLOAD_MODULE="${module}${width}.dll")
+    add_dependencies(${name}${width} ${deliverable}${width} ${module}${width})
+  endforeach()
+endfunction()
+
+# Gives every program of the build the sanitizers' settings of a sanitized build
+# (platform/win32/entry/ProgramSanitizer.cpp). Called once, after every folder.
+function(suite_program_sanitizer_settings)
+  suite_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_program_sanitizer>)
+    endif()
+  endforeach()
+endfunction()
+
+# The targets made in a folder and the folders below it.
+function(suite_targets_below folder out)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(below IN LISTS folders)
+    suite_targets_below(${below} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()

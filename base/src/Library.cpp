@@ -9,6 +9,7 @@
 #include "Ardavel/Library.h"
 
 #include <mutex>
+#include <type_traits>
 
 #include "Ardavel/Memory.h"
 #include "win32/debug.h"
@@ -19,11 +20,12 @@ _MemoryManager* globalMemoryManager = nullptr;
 
 namespace {
 
-// Never destroyed: the unload at process exit runs after static destructors.
-std::mutex& StartLock() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
+// Ready before the library's constructor below runs (constant initialisation), and
+// nothing to destroy: the unload at process exit runs after static destructors.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+constinit std::mutex g_startLock;
+
+std::mutex& StartLock() { return g_startLock; }
 
 int holders = 0;
 

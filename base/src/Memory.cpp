@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <unordered_set>
 
 #include <sys/mman.h>
@@ -470,11 +471,10 @@ public:
         Cache* all = nullptr;
     };
 
-    static std::mutex& Registry() {
-        // Never destroyed: threads may end after the library's statics are gone.
-        static std::mutex* registry = new std::mutex;
-        return *registry;
-    }
+    // Threads may end after the library's static objects are destroyed: the lock
+    // has nothing to destroy, and lives as long as the library is mapped (a
+    // thread's cache keeps it mapped until the thread ends).
+    static std::mutex& Registry() { return registry; }
 
     static Cache* Find(uint64_t key) {
         Cache* cache = slots[key & (slotCount - 1)];
@@ -617,11 +617,15 @@ private:
         }
     }
 
+    static std::mutex registry;
     static thread_local Thread* current;
     static thread_local bool ended;
     static thread_local Cache* slots[slotCount];
     static thread_local Recent recent[recentCount];
 };
+
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+constinit std::mutex _MemoryUnitCaches::registry;
 
 // Static TLS: the caches are looked up on every allocation, and a lookup through
 // the dynamic TLS resolver costs as much as the rest of it.

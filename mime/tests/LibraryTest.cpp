@@ -1,9 +1,11 @@
 // The library as a program loads it: an extension of the program's framework
-// application while loaded, and gone from it once unloaded.
+// application while loaded, and gone from it once unloaded, leaving nothing
+// behind however often it is loaded.
 #include <afx.h>
 #include <gtest/gtest.h>
 
 #include "MimletTestSupport.h"
+#include "UnloadRounds.h"
 
 namespace {
 
@@ -21,4 +23,9 @@ TEST(WIDTH_SUITE(MimletLibrary), JoinsTheProgramsExtensionsWhileLoaded) {
     EXPECT_TRUE(Attached(library));
     ASSERT_TRUE(FreeLibrary(library));
     EXPECT_FALSE(Attached(library));
+}
+
+TEST(WIDTH_SUITE(MimletLibrary), LoadedAgainAndAgainLeavesNothingBehind) {
+    plat::testing::ExpectEachFreeCleansUp(MIMLET_LIBRARY, 3,
+                                          [](HMODULE library) { EXPECT_TRUE(Attached(library)); });
 }

@@ -11,24 +11,6 @@
 
 #include "machine/Root.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUITE_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SUITE_TEST_ADDRESS_SANITIZER 1
-#endif
-
-#if defined(SUITE_TEST_ADDRESS_SANITIZER) && defined(__clang__)
-// The SMTP client's classes are exported, by design, both by Basewerk and by
-// Postrill, built from the same sources; a program that loads both has each
-// class twice, alike. clang's AddressSanitizer watches virtual tables too and
-// would stop such a program at its start for that; a global defined twice with
-// different sizes is still reported.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
-#endif
-
 namespace {
 
 // Set in the environment of a program that runs in the root it made for itself.

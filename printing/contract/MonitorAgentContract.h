@@ -87,7 +87,9 @@ constexpr DWORD VQ_ERROR_WIRELESS = 0x08000000;
 constexpr DWORD VQ_STATUS_CONNECTION_LOST = 0x80001000;
 
 // ---- the port's kernel objects ------------------------------------------------------
-enum TSharedObject {
+// Of a fixed width: a value beyond the listed ones is a value of the type, which
+// names no object.
+enum TSharedObject : int {
     SharedStatusMapping,  // the port's DeviceStatusRecord
     SharedStatusMutex,    // owned by the job thread while a job runs
     SharedCancelEvent,    // the agent asks the job thread to cancel

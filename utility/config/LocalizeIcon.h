@@ -6,7 +6,9 @@
 #include "Container.h"
 #include "Element.h"
 
-enum EIconMode {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum EIconMode : int {
     imAutoSelect = 0,
     imManualSelect = 1,
     imIndexed = 2,

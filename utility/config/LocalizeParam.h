@@ -9,7 +9,9 @@ class BASEWERK_API CLocalizeParam : public CElement {
     DECLARE_DYNAMIC(CLocalizeParam)
 
 public:
-    enum TParamType {
+    // Of a fixed width: values read from files or passed by callers beyond the
+    // listed ones stay values of the type, handled as unknown.
+    enum TParamType : int {
         ptString = 1,
         ptInteger = 2,
         ptBoolean = 3,

@@ -7,7 +7,9 @@
 #include "Element.h"
 #include "Utility.h"
 
-enum TButtonStyle {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TButtonStyle : int {
     bsSeparator = 0,
     bsButton = 1,
     bsCheckBox = 2,

@@ -13,7 +13,9 @@
 #include "Element.h"
 
 // What a member is for.
-enum TFileRecordTarget {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TFileRecordTarget : int {
     FRT_NONE = 0,
     FRT_RESOURCES = 1,
     FRT_SOUNDS = 2,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "Debug.h"
 #include "DebugFilter.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-// Never destroyed: the detach may run after the library's other statics are gone.
-std::mutex& StartLock() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
+// Both are ready before any code of the library runs (constant initialisation)
+// and go with the library, which detaches before its static objects are
+// destroyed; the lock has nothing to destroy.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+constinit std::mutex g_startLock;
 
 struct Globals {
     std::unique_ptr<CDebugStub> stub;
@@ -27,10 +28,11 @@ struct Globals {
     CDebug* utility = nullptr;  // owned; made by GetDebugOutput
 };
 
-Globals& TheGlobals() {
-    static Globals* globals = new Globals;
-    return *globals;
-}
+constinit Globals g_globals;
+
+std::mutex& StartLock() { return g_startLock; }
+
+Globals& TheGlobals() { return g_globals; }
 
 bool g_started = false;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -45,13 +46,21 @@ bool CTask::_Uninitialize() {
     return true;
 }
 
+// The timer map and its lock are made in the library's own storage and never
+// destroyed: a task may end after the library's static objects are gone (a
+// program's static task at its exit). Neither holds memory of its own once every
+// timer is gone (the map gives its table back when it empties), so the library
+// leaves nothing behind when it is unloaded.
 CCriticalSection& CTask::TimerSection() {
-    static CCriticalSection* section = new CCriticalSection;
+    alignas(CCriticalSection) static unsigned char storage[sizeof(CCriticalSection)];
+    static CCriticalSection* section = new (storage) CCriticalSection;
     return *section;
 }
 
 CMap<unsigned int, unsigned int, CTask*, CTask*&>& CTask::TimerMap() {
-    static auto* timers = new CMap<unsigned int, unsigned int, CTask*, CTask*&>(10);
+    using Map = CMap<unsigned int, unsigned int, CTask*, CTask*&>;
+    alignas(Map) static unsigned char storage[sizeof(Map)];
+    static Map* timers = new (storage) Map(10);
     return *timers;
 }
 

@@ -92,7 +92,7 @@ private:
     void _WaitForActivity();
     void TraceLastError();
 
-    // The class-wide timer map and its lock, made on first use.
+    // The class-wide timer map and its lock, made on first use and never destroyed.
     static CCriticalSection& TimerSection();
     static CMap<unsigned int, unsigned int, CTask*, CTask*&>& TimerMap();
 

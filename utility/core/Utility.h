@@ -14,7 +14,9 @@ class CDebug;
 class CDebugModule;
 
 // Control looks, stored in configuration files by name.
-enum TControlStyle {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TControlStyle : int {
     csStandard = 0,
     csBmp = 1,
     csWinXP = 2,
@@ -24,24 +26,32 @@ enum TControlStyle {
     csAlpha = 6,
 };
 
-enum TTextAlign {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TTextAlign : int {
     taLeft = 0,
     taCenter = 1,
     taRight = 2,
 };
 
-enum TMenuOption {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TMenuOption : int {
     moStandard = 0,
     moCheckBox = 1,
     moChecked = 2,
 };
 
-enum TMenuType {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TMenuType : int {
     mtString = 0,
     mtSeparator = 1,
 };
 
-enum TVirtualCtrlType {
+// Of a fixed width: values read from files or passed by callers beyond the listed
+// ones stay values of the type, handled as unknown.
+enum TVirtualCtrlType : int {
     vctUnknown = 0,
     vctImage = 1,
     vctAnim = 2,

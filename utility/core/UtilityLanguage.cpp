@@ -44,9 +44,11 @@ struct NameTable {
     CString names[llDefault + 1];
 };
 
+// First filled by the library's start-up, so it is destroyed after the library's
+// detach, with the library.
 NameTable& Names() {
-    static NameTable* table = new NameTable;  // outlives every caller at exit
-    return *table;
+    static NameTable table;
+    return table;
 }
 
 const CString& NameOf(int index) {

@@ -16,10 +16,9 @@ struct CancelIoEntry {
     CancelIoProc proc = nullptr;
 };
 
-CancelIoEntry& TheCancelIo() {
-    static CancelIoEntry* entry = new CancelIoEntry;
-    return *entry;
-}
+constinit CancelIoEntry g_cancelIo;
+
+CancelIoEntry& TheCancelIo() { return g_cancelIo; }
 
 // Traces the line and throws the last error as it was before the trace.
 [[noreturn]] void Fail(const char16_t* line) {

@@ -8,6 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+// The actions' prototypes, which a set-up script declares before it calls them.
+#include "Ostrid.h"
 
 namespace plat::installer {
 
@@ -17,7 +23,96 @@ constexpr size_t kMaxArguments = 8;
 constexpr long long kMaxBuffer = 65536;
 
 using Word = std::uintptr_t;
-using Entry8 = int(WINAPI*)(Word, Word, Word, Word, Word, Word, Word, Word);
+
+template <class T>
+T FromWord(Word word) {
+    if constexpr (std::is_pointer_v<T>) {
+        return reinterpret_cast<T>(word);
+    } else {
+        static_assert(std::is_integral_v<T>);
+        return static_cast<T>(word);
+    }
+}
+
+// An export called through its own type, its arguments taken from the words.
+template <class Function>
+struct Prototype;
+
+template <class... Args>
+struct Prototype<int(WINAPI*)(Args...)> {
+    static constexpr size_t kArity = sizeof...(Args);
+    static_assert(kArity <= kMaxArguments);
+
+    static int Call(FARPROC entry, const Word* words) {
+        auto function =
+            reinterpret_cast<int(WINAPI*)(Args...)>(reinterpret_cast<void (*)()>(entry));
+        return [&]<size_t... I>(std::index_sequence<I...>) {
+            return function(FromWord<Args>(words[I])...);
+        }
+        (std::index_sequence_for<Args...>{});
+    }
+};
+
+struct Action {
+    std::string_view name;
+    size_t arity;
+    int (*call)(FARPROC entry, const Word* words);
+};
+
+#define SETUP_ACTION(name)                                                                     \
+    Action {                                                                                   \
+#name, Prototype < decltype(&::name)> ::kArity, &Prototype < decltype(&::name)> ::Call \
+    }
+
+constexpr Action kActions[] = {
+    SETUP_ACTION(Load),
+    SETUP_ACTION(LoadInstDLLAppendLogFile),
+    SETUP_ACTION(UnLoad),
+    SETUP_ACTION(WriteToFileIS),
+    SETUP_ACTION(FindKeyValue),
+    SETUP_ACTION(UninstallVESK),
+    SETUP_ACTION(UpdateInformationsXMLFile),
+    SETUP_ACTION(Send_Message),
+    SETUP_ACTION(RebootSystem),
+    SETUP_ACTION(GetPrimaryLangID),
+    SETUP_ACTION(GetRegionalSettings),
+    SETUP_ACTION(GetOsLanguageId),
+    SETUP_ACTION(_ISCtrlSetMLERichText),
+    SETUP_ACTION(DeleteGlimoraPrinter),
+    SETUP_ACTION(GetGlimoraPrinterJobs),
+    SETUP_ACTION(DeleteGlimoraPrinterDriver),
+    SETUP_ACTION(MyDeletePrinterDriverPP),
+    SETUP_ACTION(DeleteGlimoraLanguageMonitor),
+    SETUP_ACTION(MyAdd9xPrinterDriver),
+    SETUP_ACTION(MyGetPrinterDriverDirectory),
+    SETUP_ACTION(MyGetPrintProcessorDirectory),
+    SETUP_ACTION(SetMultiStringFieldValueKeyDependentFiles),
+    SETUP_ACTION(SetMultiStringFieldValueKeyPreviousNames),
+    SETUP_ACTION(DeleteDeviceClass),
+    SETUP_ACTION(DeleteGlimoraDeviceClassUnknown),
+    SETUP_ACTION(DeleteGlimoraDeviceClassUSB),
+    SETUP_ACTION(DeleteGlimoraDeviceClassNULL),
+    SETUP_ACTION(DeleteGlimoraDeviceClassPrinter),
+    SETUP_ACTION(GetGlimoraDeviceInfFileName),
+    SETUP_ACTION(SearchAndDeleteVarno),
+    SETUP_ACTION(SearchAndDeletePnpFiles),
+    SETUP_ACTION(SearchAndDeletePnpFiles2),
+    SETUP_ACTION(SearchVersionPnpFiles),
+    SETUP_ACTION(GetOemFileVersion_UnicodeFile),
+    SETUP_ACTION(Install2kOrXpUsbDriver),
+    SETUP_ACTION(Erase2kOemFiles),
+    SETUP_ACTION(DeleteVeskOemFiles),
+    SETUP_ACTION(Win9xDeleteDriverDatabase),
+    SETUP_ACTION(SaveDllFile),
+};
+
+#undef SETUP_ACTION
+
+const Action* FindAction(const std::string& name) {
+    for (const Action& action : kActions)
+        if (action.name == name) return &action;
+    return nullptr;
+}
 
 bool ParseNumber(const std::string& text, long long& value) {
     if (text.empty()) return false;
@@ -74,9 +169,10 @@ const CallRecord& SetupSession::Call(const std::string& name,
     CallRecord record;
     record.name = name;
     record.args = args;
-    FARPROC entry = module_ ? GetProcAddress(module_, name.c_str()) : nullptr;
+    const Action* action = FindAction(name);
+    FARPROC entry = module_ && action ? GetProcAddress(module_, name.c_str()) : nullptr;
     std::vector<Slot> slots(args.size());
-    bool ok = entry && args.size() <= kMaxArguments;
+    bool ok = entry && args.size() <= action->arity;
     for (size_t i = 0; ok && i < args.size(); ++i) {
         const std::string& spec = args[i];
         Slot& slot = slots[i];
@@ -123,13 +219,11 @@ const CallRecord& SetupSession::Call(const std::string& name,
         }
     }
     if (ok) {
-        Word w[kMaxArguments] = {};
-        for (size_t i = 0; i < slots.size(); ++i) w[i] = slots[i].value;
-        // Every export takes integers and pointers only: passed as full words, the
-        // ones an export does not declare are ignored by it.
-        auto call = reinterpret_cast<Entry8>(reinterpret_cast<void (*)()>(entry));
+        // Every export takes integers and pointers only; those not given are 0.
+        Word words[kMaxArguments] = {};
+        for (size_t i = 0; i < slots.size(); ++i) words[i] = slots[i].value;
         SetLastError(ERROR_SUCCESS);
-        record.result = call(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+        record.result = action->call(entry, words);
         record.lastError = GetLastError();
         record.found = true;
         for (Slot& slot : slots) {

@@ -1,6 +1,7 @@
 // The server: one thread takes connections, one thread per connection runs its
 // dialogue, stores its mails and calls back. The servers' shared state lives as
-// long as the last of its threads, so a stop need not wait for a callback.
+// long as the last of its threads, so a stop need not wait for a callback; the
+// library joins every thread it started before it is unloaded.
 #include "postmoor/SmtpServer.h"
 
 #include <arpa/inet.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -302,6 +304,64 @@ void Serve(std::shared_ptr<Server> server, int fd, sockaddr_in peer) {
     server->idle.notify_all();
 }
 
+// The connections' threads. Those that have ended are joined whenever a thread
+// starts or a server stops; the rest (one still inside a callback when its server
+// stopped) when the library is unloaded, so that no code of the library runs once
+// it is gone.
+class ConnectionThreads {
+public:
+    ConnectionThreads() = default;
+    ConnectionThreads(const ConnectionThreads&) = delete;
+    ConnectionThreads& operator=(const ConnectionThreads&) = delete;
+    ~ConnectionThreads() {
+        std::list<Entry> all;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            all.swap(m_threads);
+        }
+        for (Entry& entry : all) entry.thread.join();
+    }
+
+    void Start(std::shared_ptr<Server> server, int fd, sockaddr_in peer) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        JoinEndedLocked();
+        Entry& entry = m_threads.emplace_back();
+        entry.thread = std::thread(
+            [server = std::move(server), fd, peer](std::atomic<bool>* ended) mutable {
+                Serve(std::move(server), fd, peer);
+                ended->store(true);
+            },
+            &entry.ended);
+    }
+
+    void JoinEnded() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        JoinEndedLocked();
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::atomic<bool> ended{false};
+    };
+
+    void JoinEndedLocked() {
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (!it->ended.load()) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = m_threads.erase(it);
+        }
+    }
+
+    std::mutex m_lock;
+    std::list<Entry> m_threads;
+};
+
+ConnectionThreads g_connectionThreads;
+
 void Accept(std::shared_ptr<Server> server) {
     for (;;) {
         pollfd p[2] = {{server->listener, POLLIN, 0}, {server->wake[0], POLLIN, 0}};
@@ -326,7 +386,7 @@ void Accept(std::shared_ptr<Server> server) {
         }
         server->connections.insert(fd);
         ++server->working;
-        std::thread(Serve, server, fd, peer).detach();
+        g_connectionThreads.Start(server, fd, peer);
     }
 }
 
@@ -407,8 +467,11 @@ DWORD SmtpStopServer(DWORD hServer) {
     close(server->listener);
     server->listener = -1;
     // Connections end at once; one whose thread is inside a callback ends after it.
-    std::unique_lock<std::mutex> hold(server->lock);
-    server->idle.wait(hold, [&] { return server->working == 0; });
+    {
+        std::unique_lock<std::mutex> hold(server->lock);
+        server->idle.wait(hold, [&] { return server->working == 0; });
+    }
+    g_connectionThreads.JoinEnded();
     return 0;
 }
 

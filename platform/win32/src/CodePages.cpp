@@ -159,23 +159,26 @@ std::unique_ptr<CodePage> Make932() {
     return page;
 }
 
+// The tables are never destroyed: a library that ends with the program may trace
+// its unload through the debugger output after this library's static objects are
+// gone.
 const CodePage* FindPage(UINT id) {
     switch (id) {
         case 1252: {
-            static const auto page = Make1252();
-            return page.get();
+            static const CodePage* page = Make1252().release();
+            return page;
         }
         case 28591: {
-            static const auto page = MakeLatin1();
-            return page.get();
+            static const CodePage* page = MakeLatin1().release();
+            return page;
         }
         case 437: {
-            static const auto page = Make437();
-            return page.get();
+            static const CodePage* page = Make437().release();
+            return page;
         }
         case 932: {
-            static const auto page = Make932();
-            return page.get();
+            static const CodePage* page = Make932().release();
+            return page;
         }
         default:
             return nullptr;

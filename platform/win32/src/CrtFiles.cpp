@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,13 +142,33 @@ bool ParseMode(const Char* mode, OpenMode& out) {
     return true;
 }
 
+class CrtStream;
+
+// The open streams, as the run-time keeps its table of them. The C library's own
+// FILE records live in memory a leak checker does not read, so a stream still
+// open (a log a library keeps until it is unloaded) would look lost from there.
+constinit std::mutex g_openStreamsLock;
+CrtStream* g_firstOpenStream = nullptr;
+
 // The stream's device: the layer's handle (which keeps the sharing claims while the
 // stream is open) and the text-mode translation.
 class CrtStream {
 public:
     CrtStream(HANDLE handle, int fd, bool text, bool append)
-        : handle_(handle), fd_(fd), text_(text), append_(append) {}
-    ~CrtStream() { CloseHandle(handle_); }
+        : handle_(handle), fd_(fd), text_(text), append_(append) {
+        std::lock_guard<std::mutex> guard(g_openStreamsLock);
+        next_ = g_firstOpenStream;
+        if (next_) next_->previous_ = this;
+        g_firstOpenStream = this;
+    }
+    ~CrtStream() {
+        {
+            std::lock_guard<std::mutex> guard(g_openStreamsLock);
+            (previous_ ? previous_->next_ : g_firstOpenStream) = next_;
+            if (next_) next_->previous_ = previous_;
+        }
+        CloseHandle(handle_);
+    }
     CrtStream(const CrtStream&) = delete;
     CrtStream& operator=(const CrtStream&) = delete;
 
@@ -304,6 +325,8 @@ private:
         return true;
     }
 
+    CrtStream* previous_ = nullptr;  // in the table of open streams
+    CrtStream* next_ = nullptr;
     HANDLE handle_;
     int fd_;
     bool text_;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "ChildProcess.h"
 #include "plat/CodePages.h"
 #include "machine/Root.h"
 
@@ -235,6 +236,15 @@ TEST(CodePages, DoubleByteTextRoundTripsThroughTheAnsiPage) {
     // The layer's own helpers agree with the API.
     EXPECT_EQ(plat::MultiByteToWide(ansi), std::u16string(wide));
     EXPECT_EQ(plat::WideToMultiByte(wide), ansi);
+}
+
+// A library that ends with the program may trace its unload after the layer's
+// static objects are gone: the code pages still convert then.
+TEST(CodePages, ConvertUntilTheProgramsLastWords) {
+    std::string output;
+    EXPECT_EQ(plat::testing::RunProgram({plat::testing::BuiltProgram("win32_exit_child")}, &output),
+              0);
+    EXPECT_EQ(output, "5 converted\n");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "LocalizeApp.h"
 #include "LocalizeColor.h"
+#include "LocalizeMenu.h"
+#include "LocalizeToolBar.h"
 #include "LocalizeTestSupport.h"
 
 namespace {
@@ -118,6 +120,36 @@ TEST(LocalizeArchive, ItemFormsByteForByte) {
     EXPECT_EQ(bitmapBack._GetObjectName(), CString(_T("Back")));
     EXPECT_EQ(bitmapBack.GetMode(), bdmMatrix);
     EXPECT_EQ(bitmapBack.GetFileName(), CString(_T("b.bmp")));
+}
+
+// A file written by a later version, or damaged, may hold values beyond a list:
+// they come back as they were, stored again unchanged, and read as unknown.
+TEST(LocalizeArchive, ValuesBeyondTheListsAreKeptAsTheyWere) {
+    CLocalizeString text(_T("T"));
+    CLocalizeControl control(_T("C"));
+    CLocalizeVirtualCtrl virtualCtrl(_T("V"));
+    CLocalizeMenu menu;
+    CLocalizeToolBarButton button;
+    CLocalizeToolBar bar;
+    struct Case {
+        CCustomObject& object;
+        Bytes form;
+    } cases[] = {
+        {text, Concat({Text("F"), Text("Hi"), Text("#1"), Text("#2"), Text("#3"), Int(77)})},
+        {control, Concat({Int(-5), Text("ok.swf")})},
+        {virtualCtrl, Concat({Int(1000), Text("p.gif"), Int(-1), Text("M")})},
+        {menu, Concat({Int(9), Text("Open"), Text("b.bmp"), Text("open"), Int(-2), Int(8), Int(1),
+                       Text("#1"), Text("#2"), Text("#3"), Text("F")})},
+        {button, Concat({Text("Go"), Text("go.ico"), Text("go"), Int(1), Int(64), Int(3)})},
+        {bar, Concat({Int(123456), Int(80), Int(51), Text("#1"), Text("#2")})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.object._GetClassName()));
+        ASSERT_TRUE(Load(c.object, c.form));
+        EXPECT_EQ(Stored(c.object), c.form);
+    }
+    EXPECT_EQ(control.GetControlStyleString(), CString(_T("Standard")));
+    EXPECT_EQ(CUtility::TextAlignString(text.GetTextAlign()), CString(_T("Center")));
 }
 
 TEST(LocalizeArchive, ResourceRoundTripKeepsSubObjectsNotParameters) {

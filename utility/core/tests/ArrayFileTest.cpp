@@ -124,7 +124,9 @@ TEST_F(WIDTH_SUITE(ArrayFile), NamesTargets) {
     EXPECT_TEXT(CArrayFileItem::GetTargetStr(FRT_DATA), _T("Data"));
     EXPECT_TEXT(CArrayFileItem::GetTargetStr(FRT_TEMPLATES), _T("Templates"));
     EXPECT_TEXT(CArrayFileItem::GetTargetStr(FRT_NONE), _T(""));
-    EXPECT_TEXT(CArrayFileItem::GetTargetStr(static_cast<TFileRecordTarget>(11)), _T(""));
+    // Other values, as a file may hold them, name nothing.
+    for (int other : {11, 1000, -1})
+        EXPECT_TEXT(CArrayFileItem::GetTargetStr(static_cast<TFileRecordTarget>(other)), _T(""));
     CArrayFileItem fresh;
     EXPECT_TEXT(fresh.GetFileName(), _T("!Untitled!"));
     EXPECT_EQ(fresh.GetOffset(), -1);

@@ -52,9 +52,10 @@ public:
     std::string Text(const std::string& name) const;
     long long Number(const std::string& name) const;
 
-    // Calls the export with at most eight arguments. An unknown export, a bad
-    // specification or too many arguments give a record with found false (and,
-    // for a bad specification, nothing called).
+    // Calls one of the installer actions' exports through its own prototype, as a
+    // set-up script declares it; arguments it declares and is not given are 0. An
+    // unknown export, a bad specification or more arguments than the export
+    // declares give a record with found false (and nothing called).
     const CallRecord& Call(const std::string& name, const std::vector<std::string>& args = {});
     const std::vector<CallRecord>& Calls() const { return calls_; }
 
