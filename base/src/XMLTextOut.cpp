@@ -94,7 +94,7 @@ TextOut::TextOut(Form form, const WCHAR* high, _Stream* file) : form(form), high
     if (file) bytes.resize(fileBuffer);
 }
 
-void TextOut::append(const WCHAR* units, size_t n) {
+void TextOut::appendLong(const WCHAR* units, size_t n) {
     while (n && !stopped) {
         const size_t m = std::min(n, slice);
         appendSlice(units, m);

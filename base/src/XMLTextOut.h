@@ -36,7 +36,23 @@ public:
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
-    void append(const WCHAR* units, size_t n);
+    void append(const WCHAR* units, size_t n) {
+        // A short run of ASCII, which is most of what markup writes piece by piece,
+        // straight into the buffer when there is room.
+        if (form != utf16 && !pending && !stopped && n <= shortRun && bytes.size() - used >= n) {
+            char* const p = bytes.data() + used;
+            size_t i = 0;
+            while (i < n && WCHAR(units[i] - 1) < 0x7F) {
+                p[i] = char(units[i]);
+                ++i;
+            }
+            used += i;
+            if (i == n) return;
+            units += i;
+            n -= i;
+        }
+        appendLong(units, n);
+    }
     // A zero-terminated text, read as it is encoded.
     void appendTerminated(const WCHAR* text);
     void append(const _WideString& s) {
@@ -71,7 +87,9 @@ private:
     // form (eight for a reference, three more for a surrogate held back).
     static constexpr size_t slice = 4096;
     static constexpr size_t fileBuffer = size_t(64) << 10;
+    static constexpr size_t shortRun = 32;
 
+    void appendLong(const WCHAR* units, size_t n);
     void appendSlice(const WCHAR* units, size_t n);
     // Room for `n` more bytes: the memory buffer grows, the file's buffer is emptied into
     // the file.
