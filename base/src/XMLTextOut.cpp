@@ -114,8 +114,10 @@ void TextOut::appendTerminated(const WCHAR* text) {
 }
 
 void TextOut::appendSlice(const WCHAR* units, size_t n) {
-    // Eight bytes per unit at most (a reference), and three for a surrogate held back.
-    char* const start = room(8 * n + 3);
+    // At most eight bytes per unit for a reference, three in UTF-8, two in UTF-16 and
+    // one on a page, and three more for a surrogate held back.
+    const size_t most = form == ascii ? 8 : form == utf8 ? 3 : form == utf16 ? 2 : 1;
+    char* const start = room(most * n + 3);
     char* p = start;
     size_t i = 0;
     if (pending) {
