@@ -1,6 +1,7 @@
 #include "Ardavel/Memory.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -483,6 +484,13 @@ struct alignas(64) _MemoryBlock::_UnitCache {
     _MemoryBlock* pool = nullptr;             // null once the pool is gone
     const _MemoryNodeTable* owner = nullptr;  // the pool's node table while it lives
     DWORD count = 0;
+    // The pool's sizes, which the fast paths read here, on the line they use anyway.
+    DWORD capacity = 0;
+    DWORD unitCount = 0;
+    WORD unitSize = 0;
+    BYTE partShift = 0;
+    uint64_t partInverse = 0;
+    size_t statesOffset = 0;
     DWORD allocations = 0;
     DWORD unallocations = 0;
     _UnitCache* nextInPool = nullptr;
@@ -576,6 +584,12 @@ public:
         cache->key = pool->cacheKey;
         cache->pool = pool;
         cache->owner = pool->table;
+        cache->capacity = pool->cacheCapacity;
+        cache->unitCount = pool->unitCount;
+        cache->unitSize = pool->unitSize;
+        cache->partShift = BYTE(pool->partShift);
+        cache->partInverse = pool->partInverse;
+        cache->statesOffset = pool->statesOffset;
         cache->nextInPool = pool->caches;
         if (pool->caches) pool->caches->previousInPool = cache;
         pool->caches = cache;
@@ -1091,8 +1105,8 @@ bool _MemoryBlock::keepInCache(_MemoryNode* node, _MemoryPart* part) {
     return true;
 }
 
-inline void* _MemoryBlock::takeCached(bool zeroFill) {
-    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
+inline void* _MemoryBlock::takeCached(uint64_t key, bool zeroFill) {
+    _UnitCache* cache = _MemoryUnitCaches::Find(key);
     if (!cache) return nullptr;
     DWORD count = cache->count;
     if (!count) return nullptr;
@@ -1101,36 +1115,42 @@ inline void* _MemoryBlock::takeCached(bool zeroFill) {
     _UnitCache::Held& held = cache->held[EntryTag(entry)];
     --held.count;
     _MemoryPart* part = EntryPart(entry);
-    MarkOut(part, statesOf(reinterpret_cast<uintptr_t>(held.node)), EntryIndex(entry), unitSize);
+    BYTE* states = reinterpret_cast<BYTE*>(held.node) + cache->statesOffset;
+    MarkOut(part, states, EntryIndex(entry), cache->unitSize);
     Bump(cache->allocations);
     void* pointer = memoryPartToPointer(part);
-    if (zeroFill) std::memset(pointer, 0, unitSize);
+    if (zeroFill) std::memset(pointer, 0, cache->unitSize);
     return pointer;
 }
 
-// `tag`: the node's slot in this cache, which the caller's hint gave.
+// `tag`: the node's slot in this cache, which the caller's hint gave. Only the
+// cache is read, not the pool.
 inline bool _MemoryBlock::releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
                                       uintptr_t tag) {
     const DWORD count = cache->count;
-    if (count == cacheCapacity) return false;
+    if (count == cache->capacity) return false;
     // The first node stays while the pool lives; a later one while this cache
     // holds units of it.
     _UnitCache::Held& held = cache->held[tag];
     if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
-    const size_t index = unitAt(reinterpret_cast<uintptr_t>(part) - base - headSize());
-    if (index >= unitCount) return false;
-    if (!TakeBack(statesOf(base), index)) return true;
+    const uint64_t q = uint64_t(reinterpret_cast<uintptr_t>(part) - base - sizeof(_MemoryNode)) *
+                       cache->partInverse;
+    // The exact index, as `unitAt` gives it.
+    const size_t index = size_t(std::rotr(q, cache->partShift));
+    if (index >= cache->unitCount) return false;
+    if (!TakeBack(reinterpret_cast<BYTE*>(base) + cache->statesOffset, index)) return true;
     cache->units[count] = CacheEntry(part, index, tag);
     cache->count = count + 1;
     Bump(cache->unallocations);
     ++held.count;
     // Only a later node goes back to the heap.
-    if (tag && FreeOf(held.node) + held.count == unitCount) giveBackIfFree(cache, tag);
+    if (tag && FreeOf(held.node) + held.count == cache->unitCount)
+        cache->pool->giveBackIfFree(cache, tag);
     return true;
 }
 
 inline void* _MemoryBlock::take(bool zeroFill) {
-    if (void* pointer = takeCached(zeroFill)) return pointer;
+    if (void* pointer = takeCached(cacheKey, zeroFill)) return pointer;
     return takeSlow(zeroFill);
 }
 
@@ -1266,7 +1286,10 @@ _MemoryManager::_MemoryManager(DWORD capacity)
       pools{memoryBlock16,  memoryBlock32,  memoryBlock64,  memoryBlock128,
             memoryBlock256, memoryBlock512, memoryBlock1024},
       largeBlocks(new _LargeBlocks) {
-    for (size_t i = 0; i < 7; ++i) pools[i]->firstAddress = &firstNodes[i];
+    for (size_t i = 0; i < 7; ++i) {
+        pools[i]->firstAddress = &firstNodes[i];
+        cacheKeys[i] = pools[i]->cacheKey;
+    }
 }
 
 _MemoryManager::~_MemoryManager() {
@@ -1285,8 +1308,9 @@ _MemoryManager::~_MemoryManager() {
 
 void* _MemoryManager::fastAllocate(size_t byteCount, bool zeroFill) {
     if (byteCount <= largestUnit) {
-        _MemoryBlock* pool = pools[byteCount <= 16 ? 0 : 60 - __builtin_clzll(byteCount - 1)];
-        if (void* unit = pool->takeCached(zeroFill)) return unit;
+        // The thread's cache of the pool is found by the pool's key alone.
+        const size_t pool = byteCount <= 16 ? 0 : 60 - __builtin_clzll(byteCount - 1);
+        if (void* unit = _MemoryBlock::takeCached(cacheKeys[pool], zeroFill)) return unit;
     }
     return allocateSlow(byteCount, zeroFill);
 }
@@ -1334,7 +1358,7 @@ void _MemoryManager::fastUnallocate(void* pointer) {
     if (hint.base == base) {
         // A cache of this manager's pools, whose pool still lives.
         _MemoryBlock::_UnitCache* cache = hint.cache();
-        if (cache->owner == nodeTable && cache->pool->releaseHeld(cache, part, base, hint.tag()))
+        if (cache->owner == nodeTable && _MemoryBlock::releaseHeld(cache, part, base, hint.tag()))
             return;
     }
     releaseSlow(part, base);

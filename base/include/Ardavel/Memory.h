@@ -202,9 +202,10 @@ private:
     // that the cache counts (the first node, or a later node it holds units of)
     // into it, when neither needs anything else; null or false otherwise, before
     // anything changed.
-    ARDAVEL_LOCAL void* takeCached(bool zeroFill);
-    ARDAVEL_LOCAL bool releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
-                                   uintptr_t tag);
+    // Both read only the cache: the pool with key `key`'s, and the one given.
+    ARDAVEL_LOCAL static void* takeCached(uint64_t key, bool zeroFill);
+    ARDAVEL_LOCAL static bool releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
+                                          uintptr_t tag);
     // The later node of tag `tag` in the cache back to the heap if every unit of
     // it is back.
     ARDAVEL_LOCAL __attribute__((noinline)) void giveBackIfFree(_UnitCache* cache, uintptr_t tag);
@@ -357,6 +358,8 @@ private:
     // side by side, for the release path.
     _MemoryBlock* pools[7];
     uintptr_t firstNodes[7] = {};
+    // The pools' cache keys, for the allocation path.
+    uint64_t cacheKeys[7] = {};
     // The large blocks that are out, so that a release is checked before any
     // header is read.
     _LargeBlocks* largeBlocks;
