@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include <sys/mman.h>
+#include <sys/single_threaded.h>
 #include <unistd.h>
 
 #include "Ardavel/Library.h"
@@ -330,16 +331,13 @@ void SetFree(_MemoryBlock::_MemoryNode* node, DWORD value) {
 // right after the node, in the same heap block (the node's own areas and size
 // are as ever): a release checks and clears its unit's byte without touching the
 // block itself, which is often long out of the processor's caches by then, and
-// the bytes of the units released one after another lie side by side. Only a
-// release that finds the unit out takes it back, so a unit released twice, by one
-// thread or by two one after the other, is taken back once, whichever path each
-// release takes. (Two threads releasing the same unit at the same moment is a
-// fault of the caller that the byte does not guard against, as the C heap does
-// not: a guard would cost every release a locked instruction.) A unit that has
-// never gone out since its node was made is fresh: its part header is written as
-// it first goes out, on the line that the caller is about to use (a pass over the
-// whole node would bring every line of it in once more, long before most units
-// are used).
+// the bytes of the units released one after another lie side by side. Only the
+// release that finds the unit out takes it back, whichever thread or path it
+// comes through, so a unit released twice, even by two threads at the same
+// moment, is taken back once. A unit that has never gone out since its node was
+// made is fresh: its part header is written as it first goes out, on the line
+// that the caller is about to use (a pass over the whole node would bring every
+// line of it in once more, long before most units are used).
 enum : BYTE { unitFresh = 0, unitOut = 1, unitBack = 2 };
 
 void MarkOut(_MemoryBlock::_MemoryPart* part, BYTE* states, size_t index, WORD unitSize) {
@@ -348,10 +346,24 @@ void MarkOut(_MemoryBlock::_MemoryPart* part, BYTE* states, size_t index, WORD u
     }
     __atomic_store_n(&states[index], BYTE(unitOut), __ATOMIC_RELAXED);
 }
+
+// Two releases of one unit can meet only in a process with more than one thread,
+// and then only the one whose exchange finds the byte out takes the unit back.
+// While the C library knows the caller to be the process's only thread, nothing
+// can come between the check and the change, which then needs no locked
+// instruction (a good part of a release's time). The byte is read first either
+// way: a plain read brings its line in without holding up the instructions around
+// it, as a locked one would, and a unit that is not out costs no exchange.
 bool TakeBack(BYTE* states, size_t index) {
-    if (__atomic_load_n(&states[index], __ATOMIC_RELAXED) != unitOut) return false;
-    __atomic_store_n(&states[index], BYTE(unitBack), __ATOMIC_RELAXED);
-    return true;
+    BYTE* state = &states[index];
+    if (__atomic_load_n(state, __ATOMIC_RELAXED) != unitOut) return false;
+    if (__libc_single_threaded) {
+        __atomic_store_n(state, BYTE(unitBack), __ATOMIC_RELAXED);
+        return true;
+    }
+    BYTE out = unitOut;
+    return __atomic_compare_exchange_n(state, &out, BYTE(unitBack), false, __ATOMIC_RELAXED,
+                                       __ATOMIC_RELAXED);
 }
 
 }  // namespace

@@ -448,6 +448,29 @@ TEST(MemoryCacheTest, UnitReleasedTwiceThroughTheCacheIsHandedOutOnce) {
     EXPECT_EQ(pool.get_allocationCount(), 102u);
 }
 
+// Every unit is released by two threads at once: exactly one release of each
+// counts, whichever path it takes, so no unit reaches two caches.
+TEST(MemoryCacheTest, RacingReleasesOfOneUnitCountOnce) {
+    _MemoryManager manager(0x10000);  // 4096 16-byte units per node
+    _MemoryBlock& pool = *manager.get_memoryBlock16();
+    constexpr int units = 2000;
+    std::vector<void*> blocks;
+    for (int i = 0; i < units; ++i) blocks.push_back(manager.fastAllocate(16, false));
+    std::vector<std::thread> releasers;
+    for (int t = 0; t < 2; ++t) {
+        releasers.emplace_back([&] {
+            for (void* p : blocks) manager.fastUnallocate(p);
+        });
+    }
+    for (auto& r : releasers) r.join();
+    EXPECT_EQ(pool.get_unallocationCount(), DWORD(units));
+    std::set<void*> handed;
+    for (int i = 0; i < units + 100; ++i) {
+        ASSERT_TRUE(handed.insert(manager.fastAllocate(16, false)).second) << i;
+    }
+    for (void* p : handed) manager.fastUnallocate(p);
+}
+
 // Every unit is released by one thread and then again by another: only the first
 // release of each counts, whichever path each takes, so no unit reaches two caches;
 // the later node goes back once no cache holds its units.
