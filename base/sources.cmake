@@ -38,4 +38,5 @@ set(ARDAVEL_SOURCES
   # The document's charsets, file loads and saves, and its parser
   src/XMLDocumentFiles.cpp
   src/XMLDocumentParse.cpp
+  src/XMLTextOut.cpp
 )

@@ -3,9 +3,14 @@
 // then released, in one thread and in several threads sharing the allocator; and
 // hundreds of thousands of blocks of one size live at once, where a pool that
 // searched its nodes would show it. Both sides do exactly the same work around
-// the allocator calls. The rows that compare the two print `ratio`, the pools'
-// time over the system allocator's (below 1 when the pools are faster).
+// the allocator calls, and both keep the memory given back to them: the C heap
+// its top, which it would otherwise hand back to the system whenever it passed
+// 128 KB, and the process memory the blocks of the pools' nodes (`main`), so that
+// neither pays the system for fresh pages every iteration. The rows that compare
+// the two print `ratio`, the pools' time over the system allocator's (below 1
+// when the pools are faster); their sides take turns going first.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,8 +75,9 @@ void SystemBatch(benchmark::State& state) { Batch<System>(state); }
 // other order.
 void PooledBatchReverse(benchmark::State& state) { Batch<Pooled, true>(state); }
 
-// Both allocators in turn on the same thread and the same batch, timed apart;
-// the counters are averaged over the threads.
+// Both allocators in turn on the same thread and the same batch, timed apart,
+// the first of them turned round every iteration; the counters are averaged over
+// the threads.
 void PooledVersusSystem(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Pooled pooled;
@@ -79,13 +85,19 @@ void PooledVersusSystem(benchmark::State& state) {
     size_t bytes = size_t(state.range(0));
     std::vector<void*> blocks(batch);
     Clock::duration pooledTime{}, systemTime{};
+    bool pooledFirst = true;
     for (auto _ : state) {
+        auto pooledRun = [&] {
+            auto start = Clock::now();
+            RunBatch(pooled, bytes, blocks);
+            pooledTime += Clock::now() - start;
+        };
+        if (pooledFirst) pooledRun();
         auto start = Clock::now();
-        RunBatch(pooled, bytes, blocks);
-        auto middle = Clock::now();
         RunBatch(system, bytes, blocks);
-        systemTime += Clock::now() - middle;
-        pooledTime += middle - start;
+        systemTime += Clock::now() - start;
+        if (!pooledFirst) pooledRun();
+        pooledFirst = !pooledFirst;
     }
     double iterations = double(state.iterations());
     double pooledNs = std::chrono::duration<double, std::nano>(pooledTime).count();
@@ -154,9 +166,10 @@ void PooledVersusSystemLive(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(live) * 2);
 }
 
-// CI runs each row once (SUITE_BENCH_ONCE set); otherwise the live rows take a
-// fixed number of turns, which the command line cannot change, so that a
-// million-block row runs more than once or twice.
+// CI runs each row that compares the two sides twice (SUITE_BENCH_ONCE set), each
+// side first once; otherwise the live rows take a fixed number of turns, which
+// the command line cannot change, so that a million-block row runs more than once
+// or twice.
 bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
 
 void LiveRows(benchmark::internal::Benchmark* b) {
@@ -165,7 +178,11 @@ void LiveRows(benchmark::internal::Benchmark* b) {
             for (int64_t live : {250000, 500000, 1000000}) b->Args({bytes, live, order});
         }
     }
-    b->Unit(benchmark::kMillisecond)->Iterations(Once() ? 1 : 10);
+    b->Unit(benchmark::kMillisecond)->Iterations(Once() ? 2 : 10);
+}
+
+void PairedRows(benchmark::internal::Benchmark* b) {
+    if (Once()) b->Iterations(2);
 }
 
 }  // namespace
@@ -189,6 +206,26 @@ BENCHMARK(SystemBatch)
     ->Threads(4)
     ->Threads(8)
     ->UseRealTime();
-BENCHMARK(PooledVersusSystem)->RangeMultiplier(2)->Range(16, 1024);
-BENCHMARK(PooledVersusSystem)->Arg(16)->Arg(256)->Arg(1024)->Threads(8)->UseRealTime();
+BENCHMARK(PooledVersusSystem)->RangeMultiplier(2)->Range(16, 1024)->Apply(PairedRows);
+BENCHMARK(PooledVersusSystem)
+    ->Arg(16)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Apply(PairedRows);
 BENCHMARK(PooledVersusSystemLive)->Apply(LiveRows);
+
+// Neither allocator hands memory back to the system while the run lasts: the C heap
+// keeps its top (which it would trim past 128 KB) and the process memory the blocks
+// of the pools' nodes (past 16 MB it would let the system take their pages back).
+int main(int argc, char** argv) {
+    constexpr size_t kept = size_t(1) << 40;
+    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(kept, 0x7FFFFFFF)));
+    globalProcessMemory->set_keptBytes(kept);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

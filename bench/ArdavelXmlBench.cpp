@@ -1,8 +1,9 @@
 // Ardavel's XML document against libxml2's DOM and pugixml: loading generated documents
-// of about 1 MB and 20 MB from bytes, and saving them to UTF-8 bytes in memory, each
-// library on the same input in the same iteration, twice: Ardavel goes first once and last
-// once, also in a row of one iteration. The libraries are set up to do the same work: libxml2 drops
-// blank text as the other two do, and every save writes the same markup (compact or
+// of about 1 MB and 20 MB from bytes, and saving them to UTF-8 files of a machine root of
+// the run's own, each library on the same input in the same iteration, twice: Ardavel goes
+// first once and last once, also in a row of one iteration. The libraries are set up to do
+// the same work: libxml2 drops blank text as the other two do, and every save writes the
+// same markup (compact or
 // indented by two spaces with "\n" line ends), checked once per row. The counters give
 // each library's time, the time ratios the row is judged by (Ardavel's time over the
 // other's, below 1 when Ardavel is faster), the output sizes and the peak memory each
@@ -12,6 +13,8 @@
 #include <libxml/tree.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -19,8 +22,10 @@
 #include <utility>
 
 #include "Ardavel/XMLDocument.h"
+#include "MachineRoot.h"
 #include "Measure.h"
 #include "XmlDocuments.h"
+#include "machine/Root.h"
 
 namespace {
 
@@ -47,8 +52,14 @@ std::unique_ptr<DOM::_XMLDocument> ArdavelLoad(const std::string& input) {
     return document;
 }
 
-// What `saveToFile` writes for a UTF-8 document (without its byte-order mark), in memory.
-std::string ArdavelSave(const DOM::_XMLDocument& document) { return document.toUTF8Text(); }
+// The saved files, as Ardavel names its file and as the others name theirs.
+const WCHAR* const kArdavelPath = u"C:\\xml-bench\\ardavel.xml";
+std::string HostPath(const char* name) { return plat::RootPath() + "/c/xml-bench/" + name; }
+
+void ArdavelSave(const DOM::_XMLDocument& document) {
+    _WideString error;
+    if (!document.saveToFile(kArdavelPath, error)) std::abort();
+}
 
 // Ardavel's layout set to the others': no indentation or line ends at all, or two
 // spaces and "\n".
@@ -65,23 +76,10 @@ xmlDocPtr Libxml2Load(const std::string& input) {
     return document;
 }
 
-// The saved text in libxml2's own buffer, as its save gives it: no copy is charged to it.
-struct Libxml2Text {
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    Libxml2Text() = default;
-    Libxml2Text(const Libxml2Text&) = delete;
-    Libxml2Text& operator=(const Libxml2Text&) = delete;
-    ~Libxml2Text() { xmlFree(bytes); }
-    std::string_view view() const {
-        return {reinterpret_cast<const char*>(bytes), size_t(size > 0 ? size : 0)};
-    }
-};
-
-std::unique_ptr<Libxml2Text> Libxml2Save(xmlDocPtr document, bool indented) {
-    auto out = std::make_unique<Libxml2Text>();
-    xmlDocDumpFormatMemory(document, &out->bytes, &out->size, indented ? 1 : 0);
-    return out;
+// In the document's own encoding, as its declaration names it.
+void Libxml2Save(xmlDocPtr document, bool indented) {
+    if (xmlSaveFormatFile(HostPath("libxml2.xml").c_str(), document, indented ? 1 : 0) < 0)
+        std::abort();
 }
 
 // The declaration is kept, as Ardavel keeps it.
@@ -91,18 +89,18 @@ void PugixmlLoad(pugi::xml_document& document, const std::string& input) {
         std::abort();
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-        out.append(static_cast<const char*>(data), size);
-    }
-};
+void PugixmlSave(const pugi::xml_document& document, bool indented) {
+    if (!document.save_file(HostPath("pugixml.xml").c_str(), "  ",
+                            indented ? pugi::format_indent : pugi::format_raw, pugi::encoding_utf8))
+        std::abort();
+}
 
-std::string PugixmlSave(const pugi::xml_document& document, bool indented) {
-    StringWriter writer;
-    document.save(writer, "  ", indented ? pugi::format_indent : pugi::format_raw,
-                  pugi::encoding_utf8);
-    return std::move(writer.out);
+// A saved file's text; Ardavel's begins with the UTF-8 mark, which the others do not write.
+std::string Saved(const char* name) {
+    std::ifstream in(HostPath(name), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return text;
 }
 
 // The markup of a saved text with what the libraries may write differently taken out:
@@ -133,9 +131,10 @@ std::string Markup(std::string_view text) {
     return out;
 }
 
-// Aborts the row unless the saves write the same markup; returns the sizes.
-void CheckSame(benchmark::State& state, const std::string& ardavel, std::string_view libxml2,
-               const std::string& pugixml) {
+// Fails the row unless the saved files hold the same markup; gives their sizes.
+void CheckSame(benchmark::State& state) {
+    const std::string ardavel = Saved("ardavel.xml"), libxml2 = Saved("libxml2.xml"),
+                      pugixml = Saved("pugixml.xml");
     const std::string markup = Markup(ardavel);
     if (markup != Markup(libxml2) || markup != Markup(pugixml)) {
         state.SkipWithError("the saves differ in markup");
@@ -211,26 +210,25 @@ void Save(benchmark::State& state) {
     xmlDocPtr libxml2 = Libxml2Load(input);
     pugi::xml_document pugixml;
     PugixmlLoad(pugixml, input);
-    CheckSame(state, ArdavelSave(*ardavel), Libxml2Save(libxml2, indented)->view(),
-              PugixmlSave(pugixml, indented));
+    ArdavelSave(*ardavel);
+    Libxml2Save(libxml2, indented);
+    PugixmlSave(pugixml, indented);
+    CheckSame(state);
     Times t;
-    t.ardavelPeak = PeakOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
-    t.libxml2Peak = PeakOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
-    t.pugixmlPeak = PeakOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
+    t.ardavelPeak = PeakOf([&] { ArdavelSave(*ardavel); });
+    t.libxml2Peak = PeakOf([&] { Libxml2Save(libxml2, indented); });
+    t.pugixmlPeak = PeakOf([&] { PugixmlSave(pugixml, indented); });
     for (auto _ : state) {
         double ms = 0;
         auto ardavelSave = [&] {
-            const double one =
-                MillisecondsOf([&] { benchmark::DoNotOptimize(ArdavelSave(*ardavel)); });
+            const double one = MillisecondsOf([&] { ArdavelSave(*ardavel); });
             ms += one;
             t.ardavel += one;
         };
         for (bool ardavelFirst : {true, false}) {
             if (ardavelFirst) ardavelSave();
-            t.libxml2 +=
-                MillisecondsOf([&] { benchmark::DoNotOptimize(Libxml2Save(libxml2, indented)); });
-            t.pugixml +=
-                MillisecondsOf([&] { benchmark::DoNotOptimize(PugixmlSave(pugixml, indented)); });
+            t.libxml2 += MillisecondsOf([&] { Libxml2Save(libxml2, indented); });
+            t.pugixml += MillisecondsOf([&] { PugixmlSave(pugixml, indented); });
             if (!ardavelFirst) ardavelSave();
         }
         state.SetIterationTime(ms / 2000.0);
@@ -239,8 +237,8 @@ void Save(benchmark::State& state) {
     Report(state, t, 2 * state.iterations(), input.size());
 }
 
-// CI runs each row once (SUITE_BENCH_ONCE set): one iteration in place of a row's
-// minimum time, which the command line cannot lower.
+// CI runs each row once (SUITE_BENCH_ONCE set), an iteration that runs both orders: one
+// iteration in place of a row's minimum time, which the command line cannot lower.
 bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
 
 void Timing(benchmark::internal::Benchmark* b) {
@@ -268,3 +266,14 @@ void SaveShapes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Load)->Apply(LoadShapes);
 BENCHMARK(Save)->Apply(SaveShapes);
+
+// The saves go to files of a machine root of the run's own.
+int main(int argc, char** argv) {
+    const BenchMachineRoot root("ardavel-xml-bench");
+    if (!root.Made() || !plat::MakeOwnerFolder(plat::RootPath() + "/c/xml-bench")) return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

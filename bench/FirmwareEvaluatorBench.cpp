@@ -121,13 +121,14 @@ void Evaluator(benchmark::State& state) {
     state.counters["file_MB"] = double(f.file.size()) / 1048576.0;
 }
 
+// CI runs each row twice (SUITE_BENCH_ONCE set), each side first once.
 bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
 
 void Rows(benchmark::internal::Benchmark* b) {
     for (int algorithm = 1; algorithm <= 6; ++algorithm)
         for (int mb : {1, 16}) b->Args({algorithm, mb});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(1);
+    if (Once()) b->Iterations(2);
 }
 
 BENCHMARK(Evaluator)->Apply(Rows);

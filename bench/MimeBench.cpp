@@ -139,14 +139,14 @@ void Parse(benchmark::State& state) {
     Report(state, t, input.size());
 }
 
-// CI runs each row once (SUITE_BENCH_ONCE set): one iteration in place of a row's
-// minimum time.
+// CI runs each row twice (SUITE_BENCH_ONCE set), each side first once: two iterations
+// in place of a row's minimum time.
 bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
 
 void Rows(benchmark::internal::Benchmark* b) {
     for (int kb : {10, 1024, 20480}) b->Arg(kb);
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(1);
+    if (Once()) b->Iterations(2);
 }
 
 }  // namespace

@@ -97,13 +97,13 @@ void Get(benchmark::State& state) {
     FreeLibrary(module);
 }
 
-// CI runs the row once (SUITE_BENCH_ONCE set).
+// CI runs the row twice (SUITE_BENCH_ONCE set), each side first once.
 bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
 
 void Rows(benchmark::internal::Benchmark* b) {
     b->Arg(1024);
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(1);
+    if (Once()) b->Iterations(2);
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 // character or a ten-byte word many times, finding a character, a text and the
 // length in a text of 1 MiB, replacing many occurrences, and converting between
 // UTF-16 and UTF-8 (against iconv). Each iteration runs both sides on the same
-// input, in alternating order, and times them apart; the counters give each
+// input, in alternating order, and times them apart (CI runs each row twice, with
+// SUITE_BENCH_ONCE set, so that each side goes first once); the counters give each
 // side's time for one run, the ratio ours / std, and our time per unit of the
 // work, which stays flat from one size to the next when the operation is linear.
+//
+// The wide searches and lengths are measured against the C library's wide-character
+// functions (wmemchr, wcslen, and the wide string's searches built on them) on
+// wchar_t text of the same characters and length: the standard library's char16_t
+// searches are plain loops a unit at a time, and no library searches 16-bit units
+// faster. wchar_t is 32 bits here, so the peer reads twice the bytes; only the
+// reverse search has no such function, and its wide string's own loop is the peer.
 //
 // The argument is a scale: 1 is the base size of each operation, 2 twice it.
 #include <benchmark/benchmark.h>
@@ -12,7 +20,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -87,6 +98,9 @@ std::u16string Widen(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) out[i] = char16_t(static_cast<unsigned char>(s[i]));
     return out;
 }
+
+// The same characters as wchar_t, for the C library's wide functions.
+std::wstring AsWide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Mostly ASCII with Latin letters, Greek and Japanese between, as UTF-16.
 std::u16string MixedText(size_t units) {
@@ -191,10 +205,10 @@ void AppendWordW(benchmark::State& state) {
 
 // ---- searches in a text of 1 MiB per scale step, what is sought at its end ----
 
-template <class Ours, class Peer, class Text, class Find>
-void Search(benchmark::State& state, const Text& text, Find&& find) {
+template <class Ours, class Peer, class Text, class PeerText, class Find>
+void Search(benchmark::State& state, const Text& text, const PeerText& peerText, Find&& find) {
     const Ours ours(text.c_str());
-    const Peer peer(text);
+    const Peer peer(peerText);
     size_t bytes = text.size() * sizeof(text[0]);
     Alternate(
         state, bytes,
@@ -210,25 +224,27 @@ void Search(benchmark::State& state, const Text& text, Find&& find) {
         });
 }
 
+// The wide string's searches go through wmemchr for a character and for a text's
+// first character.
 struct FindChar {
     auto operator()(const CStringA& s) const { return s.Find('#'); }
     auto operator()(const CStringW& s) const { return s.Find(WCHAR(u'#')); }
     auto operator()(const std::string& s) const { return s.find('#'); }
-    auto operator()(const std::u16string& s) const { return s.find(u'#'); }
+    auto operator()(const std::wstring& s) const { return s.find(L'#'); }
 };
 
 struct FindText {
     auto operator()(const CStringA& s) const { return s.Find("queue#1"); }
     auto operator()(const CStringW& s) const { return s.Find(u"queue#1"); }
     auto operator()(const std::string& s) const { return s.find("queue#1"); }
-    auto operator()(const std::u16string& s) const { return s.find(u"queue#1"); }
+    auto operator()(const std::wstring& s) const { return s.find(L"queue#1"); }
 };
 
 struct ReverseFindChar {
     auto operator()(const CStringA& s) const { return s.ReverseFind('#'); }
     auto operator()(const CStringW& s) const { return s.ReverseFind(WCHAR(u'#')); }
     auto operator()(const std::string& s) const { return s.rfind('#'); }
-    auto operator()(const std::u16string& s) const { return s.rfind(u'#'); }
+    auto operator()(const std::wstring& s) const { return s.rfind(L'#'); }
 };
 
 std::string Sought(size_t bytes) { return Corpus(bytes - 8) + "queue#1 "; }
@@ -237,40 +253,50 @@ std::string SoughtFirst(size_t bytes) {
     return text += Corpus(bytes - 1);
 }
 
+template <class Find>
+void SearchA(benchmark::State& state, const std::string& text, Find&& find) {
+    Search<CStringA, std::string>(state, text, text, find);
+}
+template <class Find>
+void SearchW(benchmark::State& state, const std::string& text, Find&& find) {
+    const std::u16string wide = Widen(text);
+    Search<CStringW, std::wstring>(state, wide, AsWide(wide), find);
+}
+
 void FindCharA(benchmark::State& state) {
-    Search<CStringA, std::string>(state, Sought(kTextBytes * Scale(state)), FindChar{});
+    SearchA(state, Sought(kTextBytes * Scale(state)), FindChar{});
 }
 void FindCharW(benchmark::State& state) {
-    Search<CStringW, std::u16string>(state, Widen(Sought(kTextBytes * Scale(state))), FindChar{});
+    SearchW(state, Sought(kTextBytes * Scale(state)), FindChar{});
 }
 // Bytes above 0x7F before the match: the 8-bit search must know where characters
 // start in the ANSI code page.
 void FindCharAccentedA(benchmark::State& state) {
     size_t bytes = kTextBytes * Scale(state);
-    Search<CStringA, std::string>(state, AccentedCorpus(bytes - 8) + "queue#1 ", FindChar{});
+    SearchA(state, AccentedCorpus(bytes - 8) + "queue#1 ", FindChar{});
 }
 void FindTextA(benchmark::State& state) {
-    Search<CStringA, std::string>(state, Sought(kTextBytes * Scale(state)), FindText{});
+    SearchA(state, Sought(kTextBytes * Scale(state)), FindText{});
 }
 void FindTextW(benchmark::State& state) {
-    Search<CStringW, std::u16string>(state, Widen(Sought(kTextBytes * Scale(state))), FindText{});
+    SearchW(state, Sought(kTextBytes * Scale(state)), FindText{});
 }
 void ReverseFindCharA(benchmark::State& state) {
-    Search<CStringA, std::string>(state, SoughtFirst(kTextBytes * Scale(state)), ReverseFindChar{});
+    SearchA(state, SoughtFirst(kTextBytes * Scale(state)), ReverseFindChar{});
 }
 void ReverseFindCharW(benchmark::State& state) {
-    Search<CStringW, std::u16string>(state, Widen(SoughtFirst(kTextBytes * Scale(state))),
-                                     ReverseFindChar{});
+    SearchW(state, SoughtFirst(kTextBytes * Scale(state)), ReverseFindChar{});
 }
 
 // The length of a text of 1 MiB. Its first unit is written through the pointer
 // a search handed out, so the string cannot rely on a length it knew: the same
-// work as the standard library's length of a terminated text.
-template <class Ours, class Text>
-void ScanLength(benchmark::State& state, const Text& text) {
+// work as the C library's length of a terminated text (strlen, or wcslen of the
+// same characters as wchar_t).
+template <class Ours, class Text, class PeerText>
+void ScanLength(benchmark::State& state, const Text& text, PeerText peer) {
     using Char = typename Text::value_type;
+    using PeerChar = typename PeerText::value_type;
     Ours ours(text.c_str());
-    Text peer(text);
     Alternate(
         state, text.size() * sizeof(Char),
         [&] {
@@ -281,18 +307,20 @@ void ScanLength(benchmark::State& state, const Text& text) {
             return Since(start);
         },
         [&] {
-            peer[0] = text[0];
+            peer[0] = PeerChar(text[0]);
             auto start = Clock::now();
-            benchmark::DoNotOptimize(std::char_traits<Char>::length(peer.c_str()));
+            benchmark::DoNotOptimize(std::char_traits<PeerChar>::length(peer.c_str()));
             return Since(start);
         });
 }
 
 void StrLenScanA(benchmark::State& state) {
-    ScanLength<CStringA>(state, Corpus(kTextBytes * Scale(state)));
+    const std::string text = Corpus(kTextBytes * Scale(state));
+    ScanLength<CStringA>(state, text, text);
 }
 void StrLenScanW(benchmark::State& state) {
-    ScanLength<CStringW>(state, Widen(Corpus(kTextBytes * Scale(state) / 2)));
+    const std::u16string text = Widen(Corpus(kTextBytes * Scale(state) / 2));
+    ScanLength<CStringW>(state, text, AsWide(text));
 }
 
 // The length of a string built by this library's own operations, against the
@@ -375,15 +403,21 @@ public:
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
 
-    // The whole input converted, into a buffer of the largest size it can need.
-    std::string Convert(const void* in, size_t bytes, size_t maxOut) {
-        std::string out(maxOut, '\0');
+    struct Converted {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+
+    // The whole input converted, into a new buffer of the largest size it can need,
+    // which is not filled first: iconv writes only what it converts.
+    Converted Convert(const void* in, size_t bytes, size_t maxOut) {
+        Converted out{std::make_unique_for_overwrite<char[]>(maxOut)};
         char* ip = const_cast<char*>(static_cast<const char*>(in));
-        char* op = out.data();
+        char* op = out.bytes.get();
         size_t il = bytes, ol = maxOut;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         iconv(cd_, &ip, &il, &op, &ol);
-        out.resize(maxOut - ol);
+        out.size = maxOut - ol;
         return out;
     }
 
@@ -407,9 +441,9 @@ void ToUTF8(benchmark::State& state) {
         },
         [&] {
             auto start = Clock::now();
-            std::string out = iconv.Convert(text.data(), text.size() * 2, text.size() * 3);
+            Iconv::Converted out = iconv.Convert(text.data(), text.size() * 2, text.size() * 3);
             double ns = Since(start);
-            benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(out.bytes.get());
             return ns;
         });
 }
@@ -417,7 +451,9 @@ void ToUTF8(benchmark::State& state) {
 void FromUTF8(benchmark::State& state) {
     std::u16string text = MixedText(kTextBytes / 2 * Scale(state));
     Iconv toUtf8("UTF-8", "UTF-16LE");
-    std::string utf8 = toUtf8.Convert(text.data(), text.size() * 2, text.size() * 3);
+    const Iconv::Converted converted =
+        toUtf8.Convert(text.data(), text.size() * 2, text.size() * 3);
+    const std::string utf8(converted.bytes.get(), converted.size);
     const CStringB bytes(reinterpret_cast<const BYTE*>(utf8.data()), DWORD(utf8.size()));
     Iconv iconv("UTF-16LE", "UTF-8");
     Alternate(
@@ -432,33 +468,39 @@ void FromUTF8(benchmark::State& state) {
         },
         [&] {
             auto start = Clock::now();
-            std::string out = iconv.Convert(utf8.data(), utf8.size(), utf8.size() * 2 + 2);
+            Iconv::Converted out = iconv.Convert(utf8.data(), utf8.size(), utf8.size() * 2 + 2);
             double ns = Since(start);
-            benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(out.bytes.get());
             return ns;
         });
 }
 
 }  // namespace
 
-BENCHMARK(AppendCharA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppendCharW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppendWordA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppendWordW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindCharA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindCharW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindCharAccentedA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindTextA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindTextW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReverseFindCharA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReverseFindCharW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(StrLenScanA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(StrLenScanW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(StrLenA)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(StrLenW)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReplaceLonger)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReplaceShorter)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ToUTF8)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FromUTF8)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// CI runs each row twice (SUITE_BENCH_ONCE set), each side first once.
+void Rows(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+    if (std::getenv("SUITE_BENCH_ONCE")) b->Iterations(2);
+}
+
+BENCHMARK(AppendCharA)->Apply(Rows);
+BENCHMARK(AppendCharW)->Apply(Rows);
+BENCHMARK(AppendWordA)->Apply(Rows);
+BENCHMARK(AppendWordW)->Apply(Rows);
+BENCHMARK(FindCharA)->Apply(Rows);
+BENCHMARK(FindCharW)->Apply(Rows);
+BENCHMARK(FindCharAccentedA)->Apply(Rows);
+BENCHMARK(FindTextA)->Apply(Rows);
+BENCHMARK(FindTextW)->Apply(Rows);
+BENCHMARK(ReverseFindCharA)->Apply(Rows);
+BENCHMARK(ReverseFindCharW)->Apply(Rows);
+BENCHMARK(StrLenScanA)->Apply(Rows);
+BENCHMARK(StrLenScanW)->Apply(Rows);
+BENCHMARK(StrLenA)->Apply(Rows);
+BENCHMARK(StrLenW)->Apply(Rows);
+BENCHMARK(ReplaceLonger)->Apply(Rows);
+BENCHMARK(ReplaceShorter)->Apply(Rows);
+BENCHMARK(ToUTF8)->Apply(Rows);
+BENCHMARK(FromUTF8)->Apply(Rows);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "Ardavel/Memory.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <unordered_set>
 
 #include <sys/mman.h>
+#include <sys/single_threaded.h>
 #include <unistd.h>
 
 #include "Ardavel/Library.h"
@@ -21,11 +23,12 @@
 // on its free lists instead of handing their pages back at once: a pool whose
 // nodes come and go by the hundred then pays for fresh pages once, not every
 // time (a fresh page costs more than everything else a node's units go through).
-// The first few megabytes are kept as they are; beyond them the system may take
-// the pages back whenever it needs memory, and a block whose pages it took comes
-// back zero-filled, at the price of fresh pages. When a block would exceed the
-// limit, the blocks of other shapes kept longest go back to the heap first, so
-// that the shapes in use now are the ones kept.
+// The first megabytes (`keptBytes`, 16 unless set otherwise) are kept as they are;
+// beyond them, up to a few hundred, the system may take the pages back whenever it
+// needs memory, and a block whose pages it took comes back zero-filled, at the
+// price of fresh pages. When a block would exceed the limit, the blocks of other
+// shapes kept longest go back to the heap first, so that the shapes in use now are
+// the ones kept.
 struct _Memory::_Spares {
     struct Block {
         void* pointer;
@@ -37,9 +40,12 @@ struct _Memory::_Spares {
         std::deque<Block> blocks;  // the latest kept at the back
     };
     static constexpr size_t shapes = 16;
-    static constexpr size_t hotBytes = size_t(16) << 20;
-    static constexpr size_t mostBytes = size_t(256) << 20;
+    static constexpr size_t defaultKeptBytes = size_t(16) << 20;
+    static constexpr size_t forgoneBytes = size_t(256) << 20;
     std::mutex lock;
+    size_t keptBytes = defaultKeptBytes;
+    // The most kept at all: the bytes kept as they are and those forgone.
+    size_t mostBytes() const { return std::max(keptBytes, forgoneBytes); }
     Shape shape[shapes];
     size_t bytes = 0;
     uint64_t clock = 0;
@@ -178,6 +184,18 @@ void* _Memory::heapAllocateAligned(size_t alignment, size_t byteCount) {
     return AllocateAligned(alignment, byteCount);
 }
 
+void _Memory::set_keptBytes(size_t bytes) {
+    if (!spares) return;
+    std::lock_guard<std::mutex> guard(spares->lock);
+    spares->keptBytes = bytes;
+}
+
+size_t _Memory::get_keptBytes() const {
+    if (!spares) return 0;
+    std::lock_guard<std::mutex> guard(spares->lock);
+    return spares->keptBytes;
+}
+
 void _Memory::heapUnallocate(void* pointer) {
     if (!pointer) return;
     __atomic_fetch_add(&unallocationCount, 1, __ATOMIC_RELAXED);
@@ -187,7 +205,7 @@ void _Memory::heapUnallocate(void* pointer) {
 void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount) {
     if (!pointer) return;
     __atomic_fetch_add(&unallocationCount, 1, __ATOMIC_RELAXED);
-    if (!spares || byteCount > _Spares::mostBytes) {
+    if (!spares || byteCount > spares->mostBytes()) {
         ReleaseAligned(pointer, byteCount);
         return;
     }
@@ -197,7 +215,7 @@ void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byte
         size_t evictedSize = 0;
         {
             std::lock_guard<std::mutex> guard(spares->lock);
-            if (spares->bytes + byteCount > _Spares::mostBytes) {
+            if (spares->bytes + byteCount > spares->mostBytes()) {
                 _Spares::Shape* shape = spares->oldestOther(alignment, byteCount);
                 if (!shape) break;
                 evicted = shape->blocks.front().pointer;
@@ -208,7 +226,7 @@ void _Memory::heapUnallocateAligned(void* pointer, size_t alignment, size_t byte
                 try {
                     shape->blocks.push_back({pointer, spares->clock++});
                     kept = true;
-                    hot = spares->bytes < _Spares::hotBytes;
+                    hot = spares->bytes < spares->keptBytes;
                     spares->bytes += byteCount;
                 } catch (const std::bad_alloc&) {
                 }
@@ -266,21 +284,34 @@ DWORD Read(const DWORD& counter) { return __atomic_load_n(&counter, __ATOMIC_REL
 constexpr DWORD cacheLimit = 512;
 constexpr DWORD cacheBytes = 0x40000;
 constexpr DWORD cacheLeast = 8;
-// A cached unit is its header's address, with in its low bits which of the
-// cache's slots counts its node (0 for the first node, 1 to `heldSlots` for later
-// ones) and in its top bits the unit's index, above the 48 bits of any node's
-// address (the node table takes no node above them).
+// A cache counts the units it holds of each node in a slot: slot 0 for the pool's
+// first node, and one of the seven others, the one its address picks, for a later
+// node. A later node with units in a cache cannot go back to the heap, and one
+// whose slot counts another node lends that cache no units. A cached unit is its
+// header's address with its node's slot (its tag) in the low bits and its index
+// above the 48 bits of any node's address (the node table takes no node above
+// them).
+constexpr size_t heldSlots = 8;
 constexpr uintptr_t tagMask = 7;
-constexpr size_t heldSlots = 7;
 constexpr unsigned indexShift = 48;
+// The first node's count starts here, so that it never reads as empty.
+constexpr DWORD firstPin = 0x40000000;
 
 uintptr_t CacheEntry(const void* part, size_t index, uintptr_t tag) {
     return reinterpret_cast<uintptr_t>(part) | tag | (uintptr_t(index) << indexShift);
 }
+uintptr_t EntryTag(uintptr_t entry) { return entry & tagMask; }
 size_t EntryIndex(uintptr_t entry) { return size_t(entry >> indexShift); }
 _MemoryBlock::_MemoryPart* EntryPart(uintptr_t entry) {
     return reinterpret_cast<_MemoryBlock::_MemoryPart*>(entry & ((uintptr_t(1) << indexShift) - 1) &
                                                         ~tagMask);
+}
+
+// Which of `1 << bits` places the node at `base` takes: the low bits of its
+// address above the alignment `1 << shift`, so nodes made one after another, which
+// lie side by side, take different places.
+size_t PlaceOf(uintptr_t base, unsigned shift, unsigned bits) {
+    return size_t(base >> shift) & ((size_t(1) << bits) - 1);
 }
 
 DWORD CacheCapacityFor(WORD unitSize, DWORD unitCount) {
@@ -303,10 +334,11 @@ void SetFree(_MemoryBlock::_MemoryNode* node, DWORD value) {
 // block itself, which is often long out of the processor's caches by then, and
 // the bytes of the units released one after another lie side by side. Only the
 // release that finds the unit out takes it back, whichever thread or path it
-// comes through. A unit that has never gone out since its node was made is
-// fresh: its part header is written as it first goes out, on the line that the
-// caller is about to use (a pass over the whole node would bring every line of
-// it in once more, long before most units are used).
+// comes through, so a unit released twice, even by two threads at the same
+// moment, is taken back once. A unit that has never gone out since its node was
+// made is fresh: its part header is written as it first goes out, on the line
+// that the caller is about to use (a pass over the whole node would bring every
+// line of it in once more, long before most units are used).
 enum : BYTE { unitFresh = 0, unitOut = 1, unitBack = 2 };
 
 void MarkOut(_MemoryBlock::_MemoryPart* part, BYTE* states, size_t index, WORD unitSize) {
@@ -315,10 +347,24 @@ void MarkOut(_MemoryBlock::_MemoryPart* part, BYTE* states, size_t index, WORD u
     }
     __atomic_store_n(&states[index], BYTE(unitOut), __ATOMIC_RELAXED);
 }
+
+// Two releases of one unit can meet only in a process with more than one thread,
+// and then only the one whose exchange finds the byte out takes the unit back.
+// While the C library knows the caller to be the process's only thread, nothing
+// can come between the check and the change, which then needs no locked
+// instruction (a good part of a release's time). The byte is read first either
+// way: a plain read brings its line in without holding up the instructions around
+// it, as a locked one would, and a unit that is not out costs no exchange.
 bool TakeBack(BYTE* states, size_t index) {
+    BYTE* state = &states[index];
+    if (__atomic_load_n(state, __ATOMIC_RELAXED) != unitOut) return false;
+    if (__libc_single_threaded) {
+        __atomic_store_n(state, BYTE(unitBack), __ATOMIC_RELAXED);
+        return true;
+    }
     BYTE out = unitOut;
-    return __atomic_compare_exchange_n(&states[index], &out, BYTE(unitBack), false,
-                                       __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
+    return __atomic_compare_exchange_n(state, &out, BYTE(unitBack), false, __ATOMIC_RELAXED,
+                                       __ATOMIC_RELAXED);
 }
 
 }  // namespace
@@ -438,25 +484,43 @@ private:
 // One thread's free units of one pool. Only its thread touches the units and the
 // count while the pool lives; the counters are read by anyone under the registry.
 // A line of its own, so that threads never write to each other's lines.
+// A node whose units wait in a cache, and how many (for the first node, `firstPin`
+// more).
+struct _MemoryBlock::_HeldNode {
+    _MemoryNode* node = nullptr;
+    DWORD count = 0;  // while above 0, the node cannot go back to the heap
+};
+
 struct alignas(64) _MemoryBlock::_UnitCache {
-    struct Held {
-        _MemoryNode* node = nullptr;
-        DWORD count = 0;  // while above 0, the node cannot go back to the heap
-        BYTE* states = nullptr;
-    };
+    using Held = _HeldNode;
     uint64_t key = 0;
-    _MemoryBlock* pool = nullptr;  // null once the pool is gone
+    _MemoryBlock* pool = nullptr;             // null once the pool is gone
+    const _MemoryNodeTable* owner = nullptr;  // the pool's node table while it lives
     DWORD count = 0;
+    // The pool's sizes, which the fast paths read here, on the line they use anyway.
+    DWORD capacity = 0;
+    DWORD unitCount = 0;
+    WORD unitSize = 0;
+    BYTE partShift = 0;
+    uint64_t partInverse = 0;
+    size_t statesOffset = 0;
     DWORD allocations = 0;
     DWORD unallocations = 0;
     _UnitCache* nextInPool = nullptr;
     _UnitCache* previousInPool = nullptr;
     _UnitCache* nextInThread = nullptr;
-    // The later nodes whose units wait here; slot i is tag i + 1.
+    // The nodes whose units wait here: the first node in slot 0, later ones each in
+    // its place.
     Held held[heldSlots] = {};
-    // The units' header addresses with their node's tag; the top is handed out next.
+    // The units' headers with their nodes' tags; the top is handed out next.
     uintptr_t units[cacheLimit] = {};
 };
+
+// The slot of a later node: 1 to 7 by its address, so nodes made one after another,
+// which lie side by side, take different slots.
+inline size_t _MemoryBlock::heldPlace(uintptr_t base) const {
+    return 1 + size_t(base >> alignmentBits) % (heldSlots - 1);
+}
 
 // The caches of every thread, by thread and by pool. The registry lock is taken
 // only when a thread meets a pool for the first time, when a thread ends, when a
@@ -482,20 +546,26 @@ public:
     }
 
     // A node of which this thread caches units (the first node of a pool, or a
-    // later one that its cache counts in slot `tag`), with the cache and the node
-    // table of its manager: the release path goes straight there. Only a hint:
-    // the pool trusts the address only while the cache holds units there. A
-    // cache is forgotten here before it is deleted.
+    // later one that its cache counts), with the cache: the release path goes
+    // straight there. Only a hint: the pool trusts the address only while the
+    // cache holds units there, and only for a release through its own manager.
+    // A cache is forgotten here before it is deleted. Each node has one place
+    // (`PlaceOf`), so the nodes that a thread works through one after another do
+    // not push each other out.
     struct Recent {
-        uintptr_t base = 0;
-        const void* owner = nullptr;
-        Cache* cache = nullptr;
-        uintptr_t tag = 0;
+        uintptr_t base = 1;      // no node lies there
+        uintptr_t cacheTag = 0;  // the cache, and the node's tag in its low bits
+        Cache* cache() const { return reinterpret_cast<Cache*>(cacheTag & ~uintptr_t(63)); }
+        uintptr_t tag() const { return cacheTag & 63; }
     };
-    static constexpr size_t recentCount = 16;
+    static constexpr unsigned recentBits = 5;
 
-    static Recent& RecentFor(uintptr_t base) {
-        return recent[(uint64_t(base) * 0x9E3779B97F4A7C15ull) >> 60];
+    // `shift`: the power of two of the nodes' alignment.
+    static Recent& RecentFor(uintptr_t base, unsigned shift) {
+        return recent[PlaceOf(base, shift, recentBits)];
+    }
+    static void Remember(uintptr_t base, unsigned shift, Cache* cache, uintptr_t tag) {
+        RecentFor(base, shift) = {base, reinterpret_cast<uintptr_t>(cache) | tag};
     }
 
     // The calling thread's cache for the pool, made on first use; null when none
@@ -525,6 +595,13 @@ public:
         if (!cache) return nullptr;
         cache->key = pool->cacheKey;
         cache->pool = pool;
+        cache->owner = pool->table;
+        cache->capacity = pool->cacheCapacity;
+        cache->unitCount = pool->unitCount;
+        cache->unitSize = pool->unitSize;
+        cache->partShift = BYTE(pool->partShift);
+        cache->partInverse = pool->partInverse;
+        cache->statesOffset = pool->statesOffset;
         cache->nextInPool = pool->caches;
         if (pool->caches) pool->caches->previousInPool = cache;
         pool->caches = cache;
@@ -596,6 +673,7 @@ private:
         if (cache->nextInPool) cache->nextInPool->previousInPool = cache->previousInPool;
         cache->nextInPool = cache->previousInPool = nullptr;
         cache->pool = nullptr;
+        cache->owner = nullptr;
     }
 
     // Under the registry: the caches of pools that are gone.
@@ -611,7 +689,7 @@ private:
                 if (slot == cache) slot = nullptr;
             }
             for (Recent& hint : recent) {
-                if (hint.cache == cache) hint = {};
+                if (hint.cache() == cache) hint = {};
             }
             delete cache;
         }
@@ -621,7 +699,7 @@ private:
     static thread_local Thread* current;
     static thread_local bool ended;
     static thread_local Cache* slots[slotCount];
-    static thread_local Recent recent[recentCount];
+    static thread_local Recent recent[size_t(1) << recentBits];
 };
 
 static_assert(std::is_trivially_destructible_v<std::mutex>);
@@ -634,8 +712,8 @@ thread_local _MemoryUnitCaches::Thread* _MemoryUnitCaches::current
 thread_local bool _MemoryUnitCaches::ended __attribute__((tls_model("initial-exec"))) = false;
 thread_local _MemoryUnitCaches::Cache* _MemoryUnitCaches::slots[slotCount]
     __attribute__((tls_model("initial-exec"))) = {};
-thread_local _MemoryUnitCaches::Recent _MemoryUnitCaches::recent[recentCount]
-    __attribute__((tls_model("initial-exec"))) = {};
+thread_local _MemoryUnitCaches::Recent _MemoryUnitCaches::recent[size_t(1) << recentBits]
+    __attribute__((tls_model("initial-exec")));
 
 namespace {
 std::atomic<uint64_t> nextCacheKey{1};
@@ -647,6 +725,14 @@ size_t _MemoryBlock::nodeSizeFor(WORD unitSize, DWORD unitCount) {
 }
 
 namespace {
+
+// The inverse of an odd number modulo 2^64 (Newton's iteration, each step doubling
+// the bits that are right, from the 3 that the number itself gets right).
+uint64_t OddInverse(uint64_t odd) {
+    uint64_t inverse = odd;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+    return inverse;
+}
 
 // The heap block of a node: the node, then a byte for each unit.
 size_t BlockSizeFor(WORD unitSize, DWORD unitCount) {
@@ -660,7 +746,10 @@ _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount)
     : unitSize(unitSize),
       unitCount(unitCount > 0x10000 ? 0x10000 : unitCount),
       alignment(PowerOfTwoAtLeast(BlockSizeFor(unitSize, unitCount))),
-      partReciprocal(~uint64_t(0) / partSize() + 1) {}
+      alignmentBits(unsigned(__builtin_ctzll(alignment))),
+      partShift(unsigned(__builtin_ctzll(partSize()))),
+      partInverse(OddInverse(partSize() >> partShift)),
+      statesOffset(nodeSize()) {}
 
 _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* table, BYTE poolIndex,
                            size_t alignment)
@@ -668,6 +757,7 @@ _MemoryBlock::_MemoryBlock(WORD unitSize, DWORD unitCount, _MemoryNodeTable* tab
     this->table = table;
     this->poolIndex = poolIndex;
     this->alignment = alignment;
+    alignmentBits = unsigned(__builtin_ctzll(alignment));
     cacheCapacity = CacheCapacityFor(this->unitSize, this->unitCount);
     cacheKey = nextCacheKey.fetch_add(1, std::memory_order_relaxed);
 }
@@ -700,7 +790,6 @@ DWORD _MemoryBlock::get_unallocationCount() const {
 }
 
 void _MemoryBlock::setFirst(_MemoryNode* node) {
-    firstStates = node ? table->at(node).states : nullptr;
     __atomic_store_n(&first, node, __ATOMIC_RELEASE);
     if (firstAddress) {
         __atomic_store_n(firstAddress, reinterpret_cast<uintptr_t>(node), __ATOMIC_RELEASE);
@@ -851,21 +940,20 @@ void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
     return pointer;
 }
 
-uintptr_t _MemoryBlock::heldSlot(_UnitCache* cache, _MemoryNode* node) {
-    uintptr_t tag = 0;
-    for (size_t i = 0; i < heldSlots; ++i) {
-        if (cache->held[i].node == node) {
-            tag = i + 1;
-            break;
-        }
-        if (!tag && cache->held[i].count == 0) tag = i + 1;
-    }
-    if (!tag) return 0;
-    cache->held[tag - 1].node = node;
-    cache->held[tag - 1].states = table->at(node).states;
+uintptr_t _MemoryBlock::holdSlot(_UnitCache* cache, _MemoryNode* node) {
     auto base = reinterpret_cast<uintptr_t>(node);
-    _MemoryUnitCaches::RecentFor(base) = {base, table, cache, tag};
-    return tag;
+    _HeldNode& held = cache->held[heldPlace(base)];
+    if (held.node != node && held.count != 0) return 0;
+    held.node = node;
+    _MemoryUnitCaches::Remember(base, alignmentBits, cache, heldPlace(base));
+    return heldPlace(base);
+}
+
+void _MemoryBlock::holdFirst(_UnitCache* cache) {
+    _HeldNode& held = cache->held[0];
+    if (held.node == first) return;
+    held = {first, firstPin};
+    _MemoryUnitCaches::Remember(reinterpret_cast<uintptr_t>(first), alignmentBits, cache, 0);
 }
 
 bool _MemoryBlock::refill(_UnitCache* cache) {
@@ -880,8 +968,12 @@ bool _MemoryBlock::refill(_UnitCache* cache) {
     // has no slot for are left to the locked path.
     while (_MemoryNode* node = openNode()) {
         if (taken == wanted) break;
-        uintptr_t tag = node == first ? 0 : heldSlot(cache, node);
-        if (node != first && tag == 0) break;
+        uintptr_t tag = 0;
+        if (node == first) {
+            holdFirst(cache);
+        } else if (!(tag = holdSlot(cache, node))) {
+            break;
+        }
         DWORD units = std::min(wanted - taken, node->freeCount);
         // The top of the node's stack becomes the top of the cache, so units
         // leave in the order the node would hand them out.
@@ -891,7 +983,7 @@ bool _MemoryBlock::refill(_UnitCache* cache) {
             into[i] = CacheEntry(getPart(node, stack[i]), stack[i], tag);
         changeFree(node, node->freeCount - units);
         cache->count += units;
-        if (tag) cache->held[tag - 1].count += units;
+        cache->held[tag].count += units;
         taken += units;
     }
     return taken != 0;
@@ -899,28 +991,29 @@ bool _MemoryBlock::refill(_UnitCache* cache) {
 
 void _MemoryBlock::giveBack(_UnitCache* cache, DWORD units) {
     if (!first) return;
-    unsigned touched = 0;
+    uint32_t touched = 0;
     // The oldest units go back; the recent ones stay on top of the cache. The
     // units of one node come in runs, each counted into its node at once.
     for (DWORD i = 0; i < units;) {
-        uintptr_t tag = cache->units[i] & tagMask;
-        _MemoryNode* node = tag ? cache->held[tag - 1].node : first;
+        const uintptr_t tag = EntryTag(cache->units[i]);
+        _MemoryNode* node = cache->held[tag].node;
         WORD* stack = getStack(node);
         DWORD freeCount = node->freeCount;
         DWORD start = i;
-        for (; i < units && (cache->units[i] & tagMask) == tag; ++i) {
-            stack[freeCount++] = static_cast<WORD>(EntryIndex(cache->units[i]));
+        // A node's stack never takes more than its units, whatever a caller did.
+        for (; i < units && EntryTag(cache->units[i]) == tag; ++i) {
+            if (freeCount < unitCount)
+                stack[freeCount++] = static_cast<WORD>(EntryIndex(cache->units[i]));
         }
         changeFree(node, freeCount);
-        if (tag) {
-            cache->held[tag - 1].count -= i - start;
-            touched |= 1u << (tag - 1);
-        }
+        cache->held[tag].count -= i - start;
+        touched |= 1u << tag;
     }
     std::memmove(cache->units, cache->units + units, (cache->count - units) * sizeof(uintptr_t));
     cache->count -= units;
-    // Only nodes that had units here a moment ago are known to be alive.
-    for (size_t i = 0; i < heldSlots; ++i) {
+    // Only nodes that had units here a moment ago are known to be alive; the
+    // first node's count never comes down to 0.
+    for (size_t i = 1; i < heldSlots; ++i) {
         _UnitCache::Held& held = cache->held[i];
         if (!(touched & (1u << i)) || held.count != 0) continue;
         if (isEmpty(held.node) && held.node != first) {
@@ -932,16 +1025,18 @@ void _MemoryBlock::giveBack(_UnitCache* cache, DWORD units) {
 }
 
 void _MemoryBlock::giveBackNode(_UnitCache* cache, uintptr_t tag) {
-    _UnitCache::Held& held = cache->held[tag - 1];
+    _UnitCache::Held& held = cache->held[tag];
     _MemoryNode* node = held.node;
+    WORD* stack = getStack(node);
     DWORD kept = 0;
     for (DWORD i = 0; i < cache->count; ++i) {
-        uintptr_t entry = cache->units[i];
-        if ((entry & tagMask) != tag) {
+        const uintptr_t entry = cache->units[i];
+        if (EntryTag(entry) != tag) {
             cache->units[kept++] = entry;
             continue;
         }
-        getStack(node)[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
+        if (node->freeCount == unitCount) continue;
+        stack[node->freeCount] = static_cast<WORD>(EntryIndex(entry));
         changeFree(node, node->freeCount + 1);
     }
     cache->count = kept;
@@ -968,124 +1063,110 @@ void _MemoryBlock::giveBackHalf(_UnitCache* cache) {
 
 inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
     if (!cacheCapacity) return false;
-    _MemoryNode* node = __atomic_load_n(&first, __ATOMIC_ACQUIRE);
-    if (!node) return false;
+    const uintptr_t firstBase =
+        __atomic_load_n(reinterpret_cast<uintptr_t*>(&first), __ATOMIC_ACQUIRE);
+    if (!firstBase) return false;
     _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
     uintptr_t tag = 0;
-    BYTE* states = firstStates;
-    if (base != reinterpret_cast<uintptr_t>(node)) {
+    if (base != firstBase) {
         // A later node is known to be alive only while this cache holds some of
         // its units; otherwise the locked path looks it up again.
         if (!cache) return false;
-        while (tag < heldSlots && (reinterpret_cast<uintptr_t>(cache->held[tag].node) != base ||
-                                   cache->held[tag].count == 0)) {
-            ++tag;
-        }
-        if (tag == heldSlots) return false;
-        states = cache->held[tag].states;
-        node = cache->held[tag++].node;
+        tag = heldPlace(base);
+        const _UnitCache::Held& held = cache->held[tag];
+        if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
     }
     // Anything but a unit's own header is left to the locked path, which refuses it.
-    size_t offset =
-        reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(node) - headSize();
-    size_t index = unitAt(offset);
-    if (index >= unitCount || index * partSize() != offset) return false;
+    const size_t index = unitAt(reinterpret_cast<uintptr_t>(part) - base - headSize());
+    if (index >= unitCount) return false;
     if (!cache && !(cache = _MemoryUnitCaches::Attach(this))) return false;
-    if (!TakeBack(states, index)) return true;
+    if (!TakeBack(statesOf(base), index)) return true;
     // The unit is neither out nor free yet, so its node stays while the oldest
     // units go back.
     if (cache->count == cacheCapacity) giveBackHalf(cache);
+    if (!tag) holdFirst(cache);
     cache->units[cache->count++] = CacheEntry(part, index, tag);
     Bump(cache->unallocations);
-    if (tag) {
-        _UnitCache::Held& held = cache->held[tag - 1];
-        // The slot may have been emptied by the give-back; it names the node again.
-        held.node = node;
-        held.states = states;
-        ++held.count;
-        if (FreeOf(node) + held.count == unitCount) giveBackIfFree(cache, tag);
-    } else {
-        _MemoryUnitCaches::RecentFor(base) = {base, table, cache, 0};
-    }
+    _MemoryUnitCaches::Remember(base, alignmentBits, cache, tag);
+    _UnitCache::Held& held = cache->held[tag];
+    // The slot may have been emptied by the give-back; it names the node again.
+    held.node = reinterpret_cast<_MemoryNode*>(base);
+    if (FreeOf(held.node) + ++held.count == unitCount) giveBackIfFree(cache, tag);
     return true;
 }
 
 void _MemoryBlock::giveBackIfFree(_UnitCache* cache, uintptr_t tag) {
     // The node's other units are all free: this thread alone keeps it.
     Lock lock(protect);
-    _MemoryNode* node = cache->held[tag - 1].node;
-    if (node->freeCount + cache->held[tag - 1].count == unitCount) giveBackNode(cache, tag);
+    const _UnitCache::Held& held = cache->held[tag];
+    if (held.node && held.node->freeCount + held.count == unitCount) giveBackNode(cache, tag);
 }
 
 bool _MemoryBlock::keepInCache(_MemoryNode* node, _MemoryPart* part) {
     _UnitCache* cache = cacheCapacity ? _MemoryUnitCaches::Find(cacheKey) : nullptr;
     if (!cache || node == first) return false;
-    uintptr_t tag = heldSlot(cache, node);
+    const uintptr_t tag = holdSlot(cache, node);
     if (!tag) return false;
-    BYTE* states = cache->held[tag - 1].states;
-    size_t index =
-        unitAt(reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(node) - headSize());
-    if (!TakeBack(states, index)) return true;
+    const auto base = reinterpret_cast<uintptr_t>(node);
+    const size_t index = indexOf(part, base);
+    if (!TakeBack(statesOf(base), index)) return true;
     if (cache->count == cacheCapacity) giveBack(cache, cacheCapacity / 2);
+    _UnitCache::Held& held = cache->held[tag];
     // The slot may have been emptied by that; it names the node again.
-    cache->held[tag - 1].node = node;
-    cache->held[tag - 1].states = states;
+    held.node = node;
     cache->units[cache->count++] = CacheEntry(part, index, tag);
-    ++cache->held[tag - 1].count;
+    ++held.count;
     Bump(cache->unallocations);
-    if (node->freeCount + cache->held[tag - 1].count == unitCount) giveBackNode(cache, tag);
+    if (node->freeCount + held.count == unitCount) giveBackNode(cache, tag);
     return true;
 }
 
-inline void* _MemoryBlock::takeCached(bool zeroFill) {
-    if (!cacheCapacity) return nullptr;
-    _UnitCache* cache = _MemoryUnitCaches::Find(cacheKey);
-    if (!cache || !cache->count) return nullptr;
-    uintptr_t entry = cache->units[--cache->count];
-    uintptr_t tag = entry & tagMask;
+inline void* _MemoryBlock::takeCached(uint64_t key, bool zeroFill) {
+    _UnitCache* cache = _MemoryUnitCaches::Find(key);
+    if (!cache) return nullptr;
+    DWORD count = cache->count;
+    if (!count) return nullptr;
+    const uintptr_t entry = cache->units[--count];
+    cache->count = count;
+    _UnitCache::Held& held = cache->held[EntryTag(entry)];
+    --held.count;
     _MemoryPart* part = EntryPart(entry);
-    size_t index = EntryIndex(entry);
-    BYTE* states = firstStates;
-    if (tag) {
-        _UnitCache::Held& held = cache->held[tag - 1];
-        --held.count;
-        states = held.states;
-    }
-    MarkOut(part, states, index, unitSize);
+    BYTE* states = reinterpret_cast<BYTE*>(held.node) + cache->statesOffset;
+    MarkOut(part, states, EntryIndex(entry), cache->unitSize);
     Bump(cache->allocations);
     void* pointer = memoryPartToPointer(part);
-    if (zeroFill) std::memset(pointer, 0, unitSize);
+    if (zeroFill) std::memset(pointer, 0, cache->unitSize);
     return pointer;
 }
 
+// `tag`: the node's slot in this cache, which the caller's hint gave. Only the
+// cache is read, not the pool.
 inline bool _MemoryBlock::releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
                                       uintptr_t tag) {
-    if (cache->count == cacheCapacity) return false;
-    BYTE* states = firstStates;
-    if (tag) {
-        const _UnitCache::Held& held = cache->held[tag - 1];
-        if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
-        states = held.states;
-    } else if (__atomic_load_n(reinterpret_cast<uintptr_t*>(&first), __ATOMIC_ACQUIRE) != base) {
-        return false;
-    }
-    size_t offset = reinterpret_cast<uintptr_t>(part) - base - headSize();
-    size_t index = unitAt(offset);
-    if (index >= unitCount || index * partSize() != offset) return false;
-    if (!TakeBack(states, index)) return true;
-    cache->units[cache->count++] = CacheEntry(part, index, tag);
+    const DWORD count = cache->count;
+    if (count == cache->capacity) return false;
+    // The first node stays while the pool lives; a later one while this cache
+    // holds units of it.
+    _UnitCache::Held& held = cache->held[tag];
+    if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
+    const uint64_t q = uint64_t(reinterpret_cast<uintptr_t>(part) - base - sizeof(_MemoryNode)) *
+                       cache->partInverse;
+    // The exact index, as `unitAt` gives it.
+    const size_t index = size_t(std::rotr(q, cache->partShift));
+    if (index >= cache->unitCount) return false;
+    if (!TakeBack(reinterpret_cast<BYTE*>(base) + cache->statesOffset, index)) return true;
+    cache->units[count] = CacheEntry(part, index, tag);
+    cache->count = count + 1;
     Bump(cache->unallocations);
-    if (tag) {
-        DWORD held = ++cache->held[tag - 1].count;
-        if (FreeOf(reinterpret_cast<_MemoryNode*>(base)) + held == unitCount) {
-            giveBackIfFree(cache, tag);
-        }
-    }
+    ++held.count;
+    // Only a later node goes back to the heap.
+    if (tag && FreeOf(held.node) + held.count == cache->unitCount)
+        cache->pool->giveBackIfFree(cache, tag);
     return true;
 }
 
 inline void* _MemoryBlock::take(bool zeroFill) {
-    if (void* pointer = takeCached(zeroFill)) return pointer;
+    if (void* pointer = takeCached(cacheKey, zeroFill)) return pointer;
     return takeSlow(zeroFill);
 }
 
@@ -1210,6 +1291,7 @@ size_t NodeAlignment(DWORD capacity) {
 _MemoryManager::_MemoryManager(DWORD capacity)
     : nodeTable(new _MemoryNodeTable(NodeAlignment(capacity))),
       nodeAlignment(NodeAlignment(capacity)),
+      nodeShift(unsigned(__builtin_ctzll(nodeAlignment))),
       memoryBlock16(new _MemoryBlock(16, capacity >> 4, nodeTable, 0, nodeAlignment)),
       memoryBlock32(new _MemoryBlock(32, capacity >> 5, nodeTable, 1, nodeAlignment)),
       memoryBlock64(new _MemoryBlock(64, capacity >> 6, nodeTable, 2, nodeAlignment)),
@@ -1220,7 +1302,10 @@ _MemoryManager::_MemoryManager(DWORD capacity)
       pools{memoryBlock16,  memoryBlock32,  memoryBlock64,  memoryBlock128,
             memoryBlock256, memoryBlock512, memoryBlock1024},
       largeBlocks(new _LargeBlocks) {
-    for (size_t i = 0; i < 7; ++i) pools[i]->firstAddress = &firstNodes[i];
+    for (size_t i = 0; i < 7; ++i) {
+        pools[i]->firstAddress = &firstNodes[i];
+        cacheKeys[i] = pools[i]->cacheKey;
+    }
 }
 
 _MemoryManager::~_MemoryManager() {
@@ -1239,8 +1324,9 @@ _MemoryManager::~_MemoryManager() {
 
 void* _MemoryManager::fastAllocate(size_t byteCount, bool zeroFill) {
     if (byteCount <= largestUnit) {
-        _MemoryBlock* pool = pools[byteCount <= 16 ? 0 : 60 - __builtin_clzll(byteCount - 1)];
-        if (void* unit = pool->takeCached(zeroFill)) return unit;
+        // The thread's cache of the pool is found by the pool's key alone.
+        const size_t pool = byteCount <= 16 ? 0 : 60 - __builtin_clzll(byteCount - 1);
+        if (void* unit = _MemoryBlock::takeCached(cacheKeys[pool], zeroFill)) return unit;
     }
     return allocateSlow(byteCount, zeroFill);
 }
@@ -1282,21 +1368,14 @@ void _MemoryManager::fastUnallocate(void* pointer) {
     // a unit released twice may lie in a node that has since gone back to the
     // heap, and a foreign pointer has no header at all.
     uintptr_t base = reinterpret_cast<uintptr_t>(part) & ~uintptr_t(nodeAlignment - 1);
-    // The first nodes, which hold most units, and the later nodes whose units this
-    // thread caches are known without the table.
-    for (size_t i = 0; i < 7; ++i) {
-        if (__atomic_load_n(&firstNodes[i], __ATOMIC_ACQUIRE) != base) continue;
-        _MemoryBlock* pool = pools[i];
-        _MemoryBlock::_UnitCache* cache =
-            pool->cacheCapacity ? _MemoryUnitCaches::Find(pool->cacheKey) : nullptr;
-        if (cache && pool->releaseHeld(cache, part, base, 0)) return;
-        releaseSlow(part, base);
-        return;
-    }
-    const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base);
-    if (hint.base == base && hint.owner == nodeTable) {
-        _MemoryBlock* pool = hint.cache->pool;
-        if (pool && pool->releaseHeld(hint.cache, part, base, hint.tag)) return;
+    // The nodes whose units this thread caches, the pools' first nodes among them,
+    // are known without the table.
+    const _MemoryUnitCaches::Recent& hint = _MemoryUnitCaches::RecentFor(base, nodeShift);
+    if (hint.base == base) {
+        // A cache of this manager's pools, whose pool still lives.
+        _MemoryBlock::_UnitCache* cache = hint.cache();
+        if (cache->owner == nodeTable && _MemoryBlock::releaseHeld(cache, part, base, hint.tag()))
+            return;
     }
     releaseSlow(part, base);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "XMLUtf8Out.h"
+#include "XMLTextOut.h"
 
 DOM::_XMLDocument::_XMLDocument()
     : _XMLNode(DOCUMENT_NODE),
@@ -51,17 +51,35 @@ _WideString DOM::_XMLDocument::toString(int) const {
     return text;
 }
 
-std::string DOM::_XMLDocument::toUTF8Text() const {
-    ardavel::Utf8Out out;
-    for (DWORD i = 0; i < childNodes->get_count(); ++i) {
-        auto* node = static_cast<const _XMLNode*>(childNodes->getItem(i));
-        if (node && node->get_nodeType() == PROCESSING_INSTRUCTION_NODE) {
+namespace {
+
+// What `toString(0)` gives, written into `out` as it is made.
+void WriteDocument(const DOM::_XMLDocument& document, ardavel::TextOut& out) {
+    const _Container* nodes = document.get_childNodes();
+    const _WideString end = document.lineTermination();
+    for (DWORD i = 0; i < nodes->get_count(); ++i) {
+        auto* node = static_cast<const DOM::_XMLNode*>(nodes->getItem(i));
+        if (node && node->get_nodeType() == DOM::PROCESSING_INSTRUCTION_NODE) {
             out += node->toString(0);
-            out += lineTerminationText;
+            out += end;
         }
     }
-    if (const _XMLElement* root = getRoot()) ardavel::WriteNode(root, 0, out);
+    if (const DOM::_XMLElement* root = document.getRoot()) ardavel::WriteNode(root, 0, out);
+}
+
+}  // namespace
+
+std::string DOM::_XMLDocument::toUTF8Text() const {
+    ardavel::TextOut out;
+    WriteDocument(*this, out);
     return out.take();
+}
+
+bool DOM::_XMLDocument::saveToFile(const WCHAR* path, _WideString& error) const {
+    // Encoded in the document's charset as the tree is written, and written to the file
+    // piece by piece.
+    return ardavel::SaveText(path, error, encoding,
+                             [this](ardavel::TextOut& out) { WriteDocument(*this, out); });
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Ardavel/XMLDocument.h"
 #include "Iso8859Tables.h"
 #include "XMLDocumentTrace.h"
+#include "XMLTextOut.h"
 #include "win32/time.h"
 
 using Document = DOM::_XMLDocument;
@@ -39,11 +40,6 @@ bool IsLatinWithTable(DOM::XMLCharset c) {
 
 bool IsLatinWithoutTable(DOM::XMLCharset c) {
     return c >= DOM::CHARSET_ISO_8859_10 && c <= DOM::CHARSET_ISO_8859_15;
-}
-
-// The ISO 8859 format of charsets 5..13.
-_StringUtility::StringFileFormat LatinFormat(DOM::XMLCharset c) {
-    return _StringUtility::StringFileFormat(LONG(c) + 11);
 }
 
 template <class Char>
@@ -405,35 +401,7 @@ bool Document::loadStringFromBinary(const void* bytes, DWORD size, _WideString& 
 bool Document::saveStringToFile(const WCHAR* path, _WideString& error, XMLCharset charset,
                                 const WCHAR* text) {
     if (!text) return false;
-    if (charset == CHARSET_US_ASCII) {
-        _WideString escaped;
-        if (!_StringUtility::convertWideStringToWideString(
-                text, escaped, _StringUtility::STRING_OPERATION_ESCAPE, 127))
-            return false;
-        std::string narrow;
-        for (int i = 0; i < escaped.get_length(); ++i) narrow += char(escaped.getAt(i));
-        return _StringUtility::saveDataStringToFile(path, narrow.c_str(),
-                                                    _StringUtility::FORMAT_ASCII);
-    }
-    if (charset == CHARSET_UTF_8) {
-        DWORD count = 0;
-        _StringUtility::convertWideStringToUTF8String(text, nullptr, count);
-        std::string encoded(count, '\0');
-        if (!_StringUtility::convertWideStringToUTF8String(text, encoded.data(), count, count))
-            return false;
-        return _StringUtility::saveDataStringToFile(path, encoded.c_str(),
-                                                    _StringUtility::FORMAT_UTF8);
-    }
-    if (charset == CHARSET_UTF_16 || charset == CHARSET_ISO_10646_UCS_2)
-        return _StringUtility::saveWideStringToFile(path, text, _StringUtility::FORMAT_UTF16);
-    if (IsLatinWithTable(charset)) {
-        _DataString narrow;
-        if (!_StringUtility::convertWideStringToDataString(text, narrow, LatinFormat(charset)))
-            return false;
-        // Written as the page's bytes, without mark.
-        return _StringUtility::saveDataStringToFile(path, narrow.getData() ? narrow.getData() : "",
-                                                    _StringUtility::FORMAT_ISO_8859);
-    }
-    if (IsLatinWithoutTable(charset)) error = u"charset convertion error";
-    return false;
+    // Converted and written piece by piece, never as a whole copy of the text.
+    return ardavel::SaveText(path, error, charset,
+                             [text](ardavel::TextOut& out) { out.appendTerminated(text); });
 }

@@ -503,15 +503,6 @@ bool Document::saveToString(_WideString& text, _WideString&) const {
     return true;
 }
 
-bool Document::saveToFile(const WCHAR* path, _WideString& error) const {
-    // UTF-8, the usual charset, is encoded as the tree is written.
-    if (encoding == CHARSET_UTF_8)
-        return _StringUtility::saveDataStringToFile(path, toUTF8Text().c_str(),
-                                                    _StringUtility::FORMAT_UTF8);
-    _WideString text = toString(0);
-    return saveStringToFile(path, error, encoding, text.getData() ? text.getData() : u"");
-}
-
 bool Document::setProcessingInstructionAttribute(const WCHAR* name, const WCHAR* value) {
     bool any = false;
     for (DWORD i = 0; i < childNodes->get_count(); ++i) {

@@ -12,7 +12,7 @@
 
 #include "Ardavel/XMLDocument.h"
 #include "NodeArena.h"
-#include "XMLUtf8Out.h"
+#include "XMLTextOut.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ _WideString Written(const Node* node, int depth) {
 
 }  // namespace
 
-void ardavel::WriteNode(const Node* node, int depth, Utf8Out& out) {
+void ardavel::WriteNode(const Node* node, int depth, TextOut& out) {
     Layout layout = LayoutOf(node);
     if (auto* element = dynamic_cast<const Element*>(node))
         AppendElement(out, layout, depth, element);

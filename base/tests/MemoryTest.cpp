@@ -471,6 +471,32 @@ TEST(MemoryCacheTest, RacingReleasesOfOneUnitCountOnce) {
     for (void* p : handed) manager.fastUnallocate(p);
 }
 
+// Every unit is released by one thread and then again by another: only the first
+// release of each counts, whichever path each takes, so no unit reaches two caches;
+// the later node goes back once no cache holds its units.
+TEST(MemoryCacheTest, UnitReleasedAgainByAnotherThreadCountsOnce) {
+    _MemoryManager manager(0x10000);  // 4096 16-byte units per node
+    _MemoryBlock& pool = *manager.get_memoryBlock16();
+    constexpr int units = 5000;
+    std::vector<void*> blocks;
+    for (int i = 0; i < units; ++i) blocks.push_back(manager.fastAllocate(16, false));
+    ASSERT_EQ(NodeCount(pool), 2u);
+    for (int t = 0; t < 2; ++t) {
+        std::thread releaser([&] {
+            for (void* p : blocks) manager.fastUnallocate(p);
+        });
+        releaser.join();
+    }
+    EXPECT_EQ(pool.get_unallocationCount(), DWORD(units));
+    pool.flushThreadCache();  // this thread's cache still had units of the later node
+    EXPECT_EQ(NodeCount(pool), 1u);
+    std::set<void*> handed;
+    for (int i = 0; i < units + 100; ++i) {
+        ASSERT_TRUE(handed.insert(manager.fastAllocate(16, false)).second) << i;
+    }
+    for (void* p : handed) manager.fastUnallocate(p);
+}
+
 TEST(MemoryCacheTest, UnitsMoveBetweenThreads) {
     _MemoryManager manager(0x4000);
     _MemoryBlock& pool = *manager.get_memoryBlock128();  // 128 units, caches of 128

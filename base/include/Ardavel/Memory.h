@@ -31,12 +31,18 @@ public:
     // A null pointer is not counted.
     void heapUnallocate(void* pointer);
     // Gives back a block from `heapAllocateAligned` of this alignment and size;
-    // counted as `heapUnallocate` counts. The heap keeps such blocks, up to a few
-    // hundred megabytes, for the next aligned request of the same shape, so that
-    // pool nodes that come and go cost no fresh pages; past the first megabytes
-    // the system may take their pages back when it needs them. Blocks of 64 KB and
-    // more are pages of their own, apart from the heap's small blocks.
+    // counted as `heapUnallocate` counts. The heap keeps such blocks for the next
+    // aligned request of the same shape, so that pool nodes that come and go cost
+    // no fresh pages: the first `keptBytes` as they are; beyond them, up to a few
+    // hundred megabytes in all, the system may take their pages back when it
+    // needs them. Blocks of 64 KB and more are pages of their own, apart from the
+    // heap's small blocks.
     void heapUnallocateAligned(void* pointer, size_t alignment, size_t byteCount);
+    // How many bytes of given-back aligned blocks are kept as they are, their pages
+    // the process's own (16 MB unless set), as the C heap keeps freed memory up to
+    // its trim threshold.
+    void set_keptBytes(size_t bytes);
+    size_t get_keptBytes() const;
     LONG heapAllocationCount() const { return __atomic_load_n(&allocationCount, __ATOMIC_RELAXED); }
     LONG heapUnallocationCount() const {
         return __atomic_load_n(&unallocationCount, __ATOMIC_RELAXED);
@@ -186,19 +192,22 @@ private:
     friend class _MemoryUnitCaches;
     friend class _MemoryManager;
     struct _UnitCache;
+    struct _HeldNode;
 
     // The release path without a lock, for a header in the node at `base`: the
     // first node, or a later one of which the thread's cache holds units (which
     // keeps it alive). False when the locked path must decide.
     ARDAVEL_LOCAL bool releaseToCache(_MemoryPart* part, uintptr_t base);
     // The manager's fast paths: a unit from the thread's cache, or one of a node
-    // that the cache counts (the first node, tag 0, or the later node in slot
-    // `tag`) into it, when neither needs anything else; null or false otherwise,
-    // before anything changed.
-    ARDAVEL_LOCAL void* takeCached(bool zeroFill);
-    ARDAVEL_LOCAL bool releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
-                                   uintptr_t tag);
-    // The later node in slot `tag` back to the heap if every unit of it is back.
+    // that the cache counts (the first node, or a later node it holds units of)
+    // into it, when neither needs anything else; null or false otherwise, before
+    // anything changed.
+    // Both read only the cache: the pool with key `key`'s, and the one given.
+    ARDAVEL_LOCAL static void* takeCached(uint64_t key, bool zeroFill);
+    ARDAVEL_LOCAL static bool releaseHeld(_UnitCache* cache, _MemoryPart* part, uintptr_t base,
+                                          uintptr_t tag);
+    // The later node of tag `tag` in the cache back to the heap if every unit of
+    // it is back.
     ARDAVEL_LOCAL __attribute__((noinline)) void giveBackIfFree(_UnitCache* cache, uintptr_t tag);
     // `allocate` itself, which the manager calls directly.
     ARDAVEL_LOCAL void* take(bool zeroFill);
@@ -211,19 +220,32 @@ private:
     // `first` changes only under `protect`, and is also published where the
     // manager's release path looks for it.
     ARDAVEL_LOCAL void setFirst(_MemoryNode* node);
-    // The unit at this offset into a node's data area (a multiply, not a divide).
+    // The unit whose header lies at this offset into a node's data area, or a
+    // number no smaller than `unitCount` when no unit's header lies there: the
+    // offset times the inverse of the part size's odd factor, turned right by its
+    // power of two, is the quotient of an exact division and huge otherwise.
     size_t unitAt(size_t offset) const {
-        return size_t((static_cast<unsigned __int128>(offset) * partReciprocal) >> 64);
+        const uint64_t q = uint64_t(offset) * partInverse;
+        return size_t((q >> partShift) | (q << ((64 - partShift) & 63)));
     }
+    // For a manager's pool: a unit's index in the node at `base`, whether each unit
+    // of that node is out, and the cache's slot for a later node.
+    size_t indexOf(const _MemoryPart* part, uintptr_t base) const {
+        return unitAt(reinterpret_cast<uintptr_t>(part) - base - headSize());
+    }
+    BYTE* statesOf(uintptr_t base) const { return reinterpret_cast<BYTE*>(base + statesOffset); }
+    size_t heldPlace(uintptr_t base) const;
     // Under `protect`: the oldest `units` of the cache back to their nodes, and
     // the later nodes that are then wholly free back to the heap.
     ARDAVEL_LOCAL void giveBack(_UnitCache* cache, DWORD units);
-    // Under `protect`: every unit of the later node in slot `tag` back to it, and
-    // the node to the heap when that leaves it wholly free.
+    // Under `protect`: every unit of the later node of tag `tag` in the cache back
+    // to it, and the node to the heap when that leaves it wholly free.
     ARDAVEL_LOCAL void giveBackNode(_UnitCache* cache, uintptr_t tag);
-    // Under `protect`: the cache slot that counts the units of this later node,
-    // or 0 when every slot counts another node.
-    ARDAVEL_LOCAL uintptr_t heldSlot(_UnitCache* cache, _MemoryNode* node);
+    // Under `protect`: the tag of this later node in the cache, its slot now
+    // counting it, or 0 when the slot counts another node.
+    ARDAVEL_LOCAL uintptr_t holdSlot(_UnitCache* cache, _MemoryNode* node);
+    // The cache's slot 0 for the first node, which the caller knows.
+    ARDAVEL_LOCAL void holdFirst(_UnitCache* cache);
     // Under `protect`: a released unit of a later node into the caller's cache
     // instead of the node, so that the node's next releases need no lock.
     ARDAVEL_LOCAL bool keepInCache(_MemoryNode* node, _MemoryPart* part);
@@ -258,10 +280,14 @@ private:
     alignas(64) DWORD cacheCapacity = 0;
     // The manager's copy of `first`, or null.
     uintptr_t* firstAddress = nullptr;
-    // Which units of the first node are out: the bytes after the node.
-    BYTE* firstStates = nullptr;
-    // 2^64 / partSize() rounded up: exact for any offset within a node.
-    uint64_t partReciprocal;
+    // The power of two of `alignment`.
+    unsigned alignmentBits;
+    // partSize() is 2^partShift times an odd number, whose inverse modulo 2^64
+    // is partInverse.
+    unsigned partShift;
+    uint64_t partInverse;
+    // Where the bytes that tell whether each unit is out begin, after the node.
+    size_t statesOffset;
     // Names this pool's caches in every thread; never reused, unlike an address.
     uint64_t cacheKey = 0;
     // The threads' caches of this pool and the counts of caches whose threads
@@ -319,6 +345,7 @@ private:
     // Every node of the seven pools, by address; made before the pools.
     _MemoryNodeTable* nodeTable;
     size_t nodeAlignment;
+    unsigned nodeShift;  // its power of two
     _Memory memoryAllocator;
     _MemoryBlock* memoryBlock16;
     _MemoryBlock* memoryBlock32;
@@ -331,6 +358,8 @@ private:
     // side by side, for the release path.
     _MemoryBlock* pools[7];
     uintptr_t firstNodes[7] = {};
+    // The pools' cache keys, for the allocation path.
+    uint64_t cacheKeys[7] = {};
     // The large blocks that are out, so that a release is checked before any
     // header is read.
     _LargeBlocks* largeBlocks;
