@@ -433,12 +433,15 @@ function(suite_unload_test name source deliverable module)
 endfunction()
 
 # Gives every program of the build the sanitizers' settings of a sanitized build
-# (platform/win32/entry/ProgramSanitizer.cpp). Called once, after every folder.
+# (platform/win32/entry/ProgramSanitizer.cpp), but a program whose
+# SUITE_OWN_SANITIZER_SETTINGS property is set, which defines its own. Called
+# once, after every folder.
 function(suite_program_sanitizer_settings)
   suite_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(own ${target} SUITE_OWN_SANITIZER_SETTINGS)
+    if(type STREQUAL "EXECUTABLE" AND NOT own)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_program_sanitizer>)
     endif()
   endforeach()

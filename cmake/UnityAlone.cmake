@@ -27,6 +27,7 @@ set(SUITE_UNITY_ALONE
   base/tests/XMLDocumentFilesTest.cpp
   base/tests/XMLDocumentTest.cpp
   base/tests/XMLNodeTest.cpp
+  base/tests/XMLSaveFilesTest.cpp
   bench/HttplibClient.cpp
   bench/Measure.cpp
   demo/BasewerkSystem.cpp

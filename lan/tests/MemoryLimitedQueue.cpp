@@ -13,11 +13,11 @@
 #include "Strovel/String.h"
 
 // An allocation the memory limit refuses gives a null pointer, as the C library's
-// own allocator gives, instead of ending the process. The SMTP client's classes
-// come twice, alike, from the two libraries that export them (as for every test
-// program): only globals of different sizes count as defined twice.
+// own allocator gives, instead of ending the process. The one-definition check
+// stays off, as for every program of a sanitized build
+// (platform/win32/entry/ProgramSanitizer.cpp).
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:detect_odr_violation=1";
+    return "allocator_may_return_null=1:detect_odr_violation=0";
 }
 
 namespace {

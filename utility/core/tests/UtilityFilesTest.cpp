@@ -169,7 +169,7 @@ TEST(UtilityFiles, WholeFileTexts) {
     EXPECT_EQ(CUtility::LoadStringFromFile(_T("C:\\s\\large.txt")), CString(_T('q'), 100000));
     // A zero byte beyond the first read ends it there.
     large[70000] = 0;
-    WriteHost(_T("C:\\s\\large0.txt"), large);
+    WriteHostFile(_T("C:\\s\\large0.txt"), large);
     EXPECT_EQ(CUtility::LoadStringFromFile(_T("C:\\s\\large0.txt")), CString(_T('q'), 70000));
 
     // Texts are written in the ANSI code page with their terminating zero byte.
