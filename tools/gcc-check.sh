@@ -7,6 +7,7 @@
 # too would take CI a third longer). The compile steps come from a g++
 # configuration's compile_commands.json and run with -fsyntax-only, so nothing is
 # linked and no generated source is needed.
+#   GCC_CHECK_TESTS  1 checks the tests and benchmarks too
 #   SUITE_BUILD_DIR  where to configure (default build/gcc-check)
 #   SUITE_JOBS       parallel steps (default: CMAKE_BUILD_PARALLEL_LEVEL, or the
 #                    processor count)
@@ -14,10 +15,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${SUITE_BUILD_DIR:-build/gcc-check}
 jobs=${SUITE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+tests=OFF
+if [ "${GCC_CHECK_TESTS:-0}" = 1 ]; then tests=ON; fi
 # No compiler cache: the steps' output is not kept.
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
       -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= \
-      -DSUITE_SANITIZE=OFF -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF -DSUITE_WERROR=ON \
+      -DSUITE_SANITIZE=OFF -DSUITE_TESTS=$tests -DSUITE_BENCH=$tests -DSUITE_WERROR=ON \
       -DSUITE_FAST_LINKER=OFF >/dev/null
 python3 tools/syntax-check.py "$build/compile_commands.json" "$PWD" "$jobs"
