@@ -281,6 +281,15 @@ function(suite_test target)
   endif()
 endfunction()
 
+# Tells CTest that a test, a test program run whole, takes about <seconds>, so that
+# it starts before the shorter ones and a machine of few cores does not end its
+# run on it alone. Nothing when each test runs in a process of its own.
+function(suite_test_cost test seconds)
+  if(SUITE_TESTS AND NOT SUITE_TEST_EACH)
+    set_tests_properties(${test} PROPERTIES COST ${seconds})
+  endif()
+endfunction()
+
 # Test programs of one group share one precompiled header of the test framework
 # and the application framework: the first program of the group builds it, the
 # others reuse it. A group's programs are built with the same options and text

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time
-# (FUZZ_SECONDS, 18 by default, so that eleven targets share about three minutes and a half). Exits
+# (FUZZ_SECONDS, 16 by default, so that the eleven targets share about three minutes). Exits
 # non-zero when a target finds a crash, a leak or a broken promise; the input that
 # did it is left in the build folder.
 #   FUZZ_SECONDS   seconds per target
@@ -12,7 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${FUZZ_SECONDS:-18}
+seconds=${FUZZ_SECONDS:-16}
 jobs=${SUITE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 mkdir -p "$out"

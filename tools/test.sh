@@ -26,6 +26,6 @@ ctest --test-dir "$build" -j $((jobs * 2)) --output-on-failure --timeout 300
 # The other compiler: every source of the tree compiled by g++ with the same
 # warnings as errors (checked, not code-generated).
 SUITE_BUILD_DIR="$build-gcc" SUITE_JOBS="$jobs" bash tools/gcc-check.sh
-# The fuzz targets, each for a bounded time (FUZZ_SECONDS, 18 by default), on the
+# The fuzz targets, each for a bounded time (FUZZ_SECONDS, 16 by default), on the
 # test build's libraries.
 FUZZ_BUILD_DIR="$build-fuzz" FUZZ_SUITE_BUILD="$build" SUITE_JOBS="$jobs" bash tools/fuzz.sh
