@@ -105,6 +105,7 @@ CXMLNode3::CXMLNode3(MSXML2::IXMLDOMNode* node, CXMLDocumentAbstract* document)
 }
 
 CXMLNode3::~CXMLNode3() {
+    DropChildren();
     if (m_pNode && GetReleaseComObject()) m_pNode->Release();
     m_pNode = nullptr;
 }
@@ -112,6 +113,20 @@ CXMLNode3::~CXMLNode3() {
 void CXMLNode3::Free() {
     // Only the last reference deletes: a reference taken with AddRef stays valid.
     if (GetReleaseComObject() && GetRefCount() <= 0) delete this;
+}
+
+MSXML2::IXMLDOMNodeList* CXMLNode3::Children(MSXML2::IXMLDOMNodeListPtr& fresh) {
+    if (m_pChildren) return m_pChildren;
+    if (!m_pNode || FAILED(m_pNode->get_childNodes(&fresh)) || !fresh) return nullptr;
+    MSXML2::DOMNodeType type = MSXML2::NODE_INVALID;
+    if (SUCCEEDED(m_pNode->get_nodeType(&type)) && type != MSXML2::NODE_DOCUMENT)
+        m_pChildren = fresh.Detach();
+    return m_pChildren ? m_pChildren : fresh.GetInterfacePtr();
+}
+
+void CXMLNode3::DropChildren() {
+    if (m_pChildren) m_pChildren->Release();
+    m_pChildren = nullptr;
 }
 
 CXMLNodeAbstract* CXMLNode3::Wrap(MSXML2::IXMLDOMNode* node) {
@@ -251,9 +266,11 @@ CXMLNodeAbstract* CXMLNode3::AddValue(LPCTSTR name, LPCTSTR text) {
 }
 
 CXMLNodeAbstract* CXMLNode3::At(int index) {
-    if (!m_pNode || index < 0 || !HasChildNodes()) return nullptr;
-    MSXML2::IXMLDOMNodeListPtr children;
-    if (FAILED(m_pNode->get_childNodes(&children)) || !children) return nullptr;
+    // A node without children gives an empty list: no item at any index.
+    if (!m_pNode || index < 0) return nullptr;
+    MSXML2::IXMLDOMNodeListPtr fresh;
+    MSXML2::IXMLDOMNodeList* children = Children(fresh);
+    if (!children) return nullptr;
     MSXML2::IXMLDOMNode* child = nullptr;
     if (FAILED(children->get_item(index, &child))) return nullptr;
     return Wrap(child);
@@ -266,9 +283,11 @@ bool CXMLNode3::HasChildNodes() {
 }
 
 int CXMLNode3::NodeCount() {
-    if (!m_pNode) return 0;
-    MSXML2::IXMLDOMNodeListPtr children;
-    if (FAILED(m_pNode->get_childNodes(&children)) || !children) return 0;
+    // A node without children needs no list to tell.
+    if (!CXMLNode3::HasChildNodes()) return 0;
+    MSXML2::IXMLDOMNodeListPtr fresh;
+    MSXML2::IXMLDOMNodeList* children = Children(fresh);
+    if (!children) return 0;
     long length = 0;
     if (FAILED(children->get_length(&length))) return 0;
     return static_cast<int>(length);
@@ -294,10 +313,10 @@ CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
         n = -1;
         return nullptr;
     }
-    MSXML2::IXMLDOMNodeListPtr children;
+    MSXML2::IXMLDOMNodeListPtr fresh;
+    MSXML2::IXMLDOMNodeList* children = Children(fresh);
     long length = 0;
-    if (FAILED(m_pNode->get_childNodes(&children)) || !children ||
-        FAILED(children->get_length(&length))) {
+    if (!children || FAILED(children->get_length(&length))) {
         n = -1;
         return nullptr;
     }

@@ -198,6 +198,48 @@ TEST_F(Kernel1, ReadsByIndexAndNameFollowTheChildren) {
     EXPECT_EQ(root.p->At(5), nullptr);
 }
 
+// A wrapper read before its node's children change, through another wrapper of the
+// same node or by a new load of the document, reads them as they are afterwards.
+TEST_F(Kernel1, ReadsFollowChangesMadeElsewhere) {
+    CXMLNodeRef root(Load(_T("<r><a><c/></a>t</r>")));
+    ASSERT_NE(root.p, nullptr);
+    ASSERT_EQ(root.p->NodeCount(), 2);
+    CXMLNodeRef first(root.p->At(0));
+    EXPECT_EQ(first.p->NodeCount(), 1);
+    {
+        CXMLNodeRef other(doc.Root());
+        other.p->AddNode(_T("b"))->Release();
+        CXMLNodeRef a(other.p->At(0));
+        a.p->AddValue(_T("v"), _T("1"))->Release();
+    }
+    EXPECT_EQ(root.p->NodeCount(), 3);
+    CXMLNodeRef third(root.p->At(2));
+    EXPECT_EQ(third.p->GetNodeName(), CString(_T("b")));
+    CXMLNodeRef found(root.p->SearchNode(_T("B")));
+    EXPECT_NE(found.p, nullptr);
+    EXPECT_EQ(first.p->NodeCount(), 2);
+    EXPECT_EQ(first.p->TotalNodeCount(), 3);
+    {
+        CXMLNodeRef other(doc.Root());
+        other.p->SetText(_T("u"));
+    }
+    EXPECT_EQ(root.p->NodeCount(), 1);
+    EXPECT_EQ(root.p->SearchNode(_T("b")), nullptr);
+    CXMLNodeRef text(root.p->At(0));
+    EXPECT_EQ(text.p->GetNodeType(), XML_NODE_TEXT);
+    EXPECT_EQ(root.p->At(1), nullptr);
+    // The document's node reads its new tree after each load.
+    EXPECT_EQ(doc.NodeCount(), 1);
+    doc.LoadFromString(_T("<?xml version='1.0'?><!--c--><s><x/></s>"));
+    EXPECT_EQ(doc.NodeCount(), 3);
+    CXMLNodeRef comment(doc.At(1));
+    EXPECT_EQ(comment.p->GetNodeType(), XML_NODE_COMMENT);
+    CXMLNodeRef s(doc.SearchNode(_T("S")));
+    ASSERT_NE(s.p, nullptr);
+    EXPECT_EQ(s.p->TotalNodeCount(), 1);
+    EXPECT_EQ(doc.TotalNodeCount(), 4);
+}
+
 TEST_F(Kernel1, AWrapperLivesUntilItsLastReference) {
     CXMLNodeAbstract* root = Load(_T("<a><b/></a>"));
     ASSERT_NE(root, nullptr);
