@@ -94,6 +94,15 @@ void Remember(ChildPositions& positions, long index, xmlNodePtr node) {
 xmlNodePtr ChildAt(xmlNodePtr parent, long index, ChildPositions& own, ChildPositions& shared) {
     const long count = own.count >= 0 ? own.count : shared.count;
     if (index < 0 || (count >= 0 && index >= count)) return nullptr;
+    // The list read again where it was, or on at the next child, as walks in order do.
+    for (ChildPositions::Place& p : own.places) {
+        if (p.index < 0) continue;
+        xmlNodePtr near = p.index == index ? p.node : p.index + 1 == index ? p.node->next : nullptr;
+        if (!near) continue;
+        p = {index, near, ++own.clock};
+        Remember(shared, index, near);
+        return near;
+    }
     xmlNodePtr node = ChildrenOf(parent);
     long at = 0, distance = index;
     // A parent's last child is its own (an entity reference's is not).
