@@ -9,6 +9,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <fcntl.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -565,6 +566,32 @@ Document::~Document() {
     for (xmlDocPtr old : retired_) xmlFreeDoc(old);
     xmlFreeDoc(xml_);
     error_->Release();
+    for (void* block : blocks_) {
+        ASAN_UNPOISON_MEMORY_REGION(block, kNodeBlock);
+        ::operator delete(block);
+    }
+}
+
+namespace {
+constexpr size_t kBlocksKept = 16;
+}  // namespace
+
+void* Document::TakeBlock() {
+    if (blocks_.empty()) return ::operator new(kNodeBlock);
+    void* block = blocks_.back();
+    blocks_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block, kNodeBlock);
+    return block;
+}
+
+void Document::GiveBlock(void* block) {
+    if (blocks_.size() < kBlocksKept) {
+        blocks_.push_back(block);
+        // Kept blocks are out of bounds to the address sanitizer until taken again.
+        ASAN_POISON_MEMORY_REGION(block, kNodeBlock);
+        return;
+    }
+    ::operator delete(block);
 }
 
 HRESULT Document::QueryInterface(REFIID riid, void** ppv) {

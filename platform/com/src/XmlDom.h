@@ -167,7 +167,7 @@ public:
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         const ULONG n = DropRef(refs_);
-        if (n == 0) delete this;
+        if (n == 0) Dispose();
         return n;
     }
 
@@ -227,6 +227,8 @@ public:
 
 protected:
     ~NodeBase() override = default;
+    // Ends the object once its last reference is given back.
+    virtual void Dispose() { delete this; }
     // Attributes have no siblings to hand out as nodes of the tree.
     xmlNodePtr Sibling(xmlNodePtr node) const {
         return node_->type == XML_ATTRIBUTE_NODE ? nullptr : node;
@@ -303,6 +305,13 @@ public:
     // Whether the children of parent are still those of the generation given.
     bool Unchanged(xmlNodePtr parent, unsigned long generation) const;
     unsigned long Generation() const { return generation_; }
+    // Memory for a node object of the document's trees (kNodeBlock bytes): a block
+    // one of them gave back, or a new one. A walk makes and drops one object after
+    // the other; the blocks of the last few serve the next.
+    static constexpr size_t kNodeBlock = 192;
+    void* TakeBlock();
+    // Keeps the block of an object that ended for the next one (or frees it).
+    void GiveBlock(void* block);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG Release() override;
@@ -353,6 +362,7 @@ private:
     // holds when none of them was to its parent.
     static constexpr unsigned long kChangesKept = 16;
     unsigned long generation_ = 0;
+    std::vector<void*> blocks_;  // given back, not yet taken again
     xmlNodePtr changed_[kChangesKept] = {};
 };
 
