@@ -312,6 +312,16 @@ public:
     void* TakeBlock();
     // Keeps the block of an object that ended for the next one (or frees it).
     void GiveBlock(void* block);
+    // The node objects of the trees hold the document together, by one reference
+    // while any of them lives: counted here without a locked step, as the trees
+    // are used by one thread at a time.
+    void ObjectMade() {
+        if (objects_++ == 0) AddRef();
+    }
+    // After the last object ended the document may be gone.
+    void ObjectEnded() {
+        if (--objects_ == 0) Release();
+    }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG Release() override;
@@ -363,6 +373,7 @@ private:
     static constexpr unsigned long kChangesKept = 16;
     unsigned long generation_ = 0;
     std::vector<void*> blocks_;  // given back, not yet taken again
+    unsigned long objects_ = 0;  // node objects of the trees alive
     xmlNodePtr changed_[kChangesKept] = {};
 };
 

@@ -58,12 +58,13 @@ const IID kNodeCoreIid =
 
 namespace {
 
-// A node object of the document's trees: it holds a reference to its document and
-// lives in a block the document gives (Make) and takes back when the object ends.
+// A node object of the document's trees: it holds its document together with the
+// others and lives in a block the document gives (Make) and takes back when the
+// object ends.
 template <class I>
 class TreeNode : public NodeBase<I> {
 public:
-    TreeNode(Document* doc, xmlNodePtr node) : NodeBase<I>(doc, node) { doc->AddRef(); }
+    TreeNode(Document* doc, xmlNodePtr node) : NodeBase<I>(doc, node) { doc->ObjectMade(); }
 
 protected:
     void Dispose() override {
@@ -71,7 +72,7 @@ protected:
         void* block = dynamic_cast<void*>(this);
         this->~TreeNode();
         doc->GiveBlock(block);
-        doc->Release();
+        doc->ObjectEnded();
     }
 };
 
