@@ -31,8 +31,7 @@ _bstr_t ToBstr(LPCTSTR text) {
     return _bstr_t(ascii, false);
 }
 
-CString FromBstr(const _bstr_t& text) {
-    const WCHAR* chars = static_cast<const WCHAR*>(text);
+CString FromWide(const WCHAR* chars) {
     if (!chars) return CString();
     const size_t length = AsciiLength(chars);
     if (chars[length] != 0) return CString(chars);
@@ -43,18 +42,34 @@ CString FromBstr(const _bstr_t& text) {
     return ascii;
 }
 
+CString FromBstr(const _bstr_t& text) { return FromWide(static_cast<const WCHAR*>(text)); }
+
 // Whether a node's name equals name ignoring case, as CString::CompareNoCase tells
 // after FromBstr: ASCII letters fold, everything else compares as it is. While both
 // are ASCII that is decided here; past the first other character, by the two.
-bool SameNameNoCase(const _bstr_t& nodeName, LPCTSTR name) {
-    const WCHAR* x = static_cast<const WCHAR*>(nodeName);
-    if (!x) x = u"";
+bool SameNameNoCase(const WCHAR* nodeName, LPCTSTR name) {
+    const WCHAR* x = nodeName ? nodeName : u"";
     for (const TCHAR* y = name;; ++x, ++y) {
         const unsigned cx = *x, cy = static_cast<std::make_unsigned_t<TCHAR>>(*y);
-        if (cx >= 0x80 || cy >= 0x80) return FromBstr(nodeName).CompareNoCase(name) == 0;
+        if (cx >= 0x80 || cy >= 0x80) return FromWide(nodeName).CompareNoCase(name) == 0;
         const unsigned lx = cx - 'A' < 26 ? cx + 0x20 : cx, ly = cy - 'A' < 26 ? cy + 0x20 : cy;
         if (lx != ly) return false;
         if (cx == 0) return true;
+    }
+}
+
+// The names the DOM gives every node of the kinds named after their kind; null for
+// the other kinds.
+const WCHAR* KindName(MSXML2::DOMNodeType type) {
+    switch (type) {
+        case MSXML2::NODE_TEXT:
+            return u"#text";
+        case MSXML2::NODE_CDATA_SECTION:
+            return u"#cdata-section";
+        case MSXML2::NODE_COMMENT:
+            return u"#comment";
+        default:
+            return nullptr;
     }
 }
 
@@ -323,13 +338,25 @@ CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
     int matches = 0;
     for (long i = 0; i < length; ++i) {
         MSXML2::IXMLDOMNodePtr child;
-        _bstr_t childName;
-        if (FAILED(children->get_item(i, &child)) || !child ||
-            FAILED(child->get_nodeName(childName.GetAddress()))) {
+        if (FAILED(children->get_item(i, &child)) || !child) {
             n = -1;
             return nullptr;
         }
-        if (!SameNameNoCase(childName, name)) continue;
+        // Text, CDATA and comments are named after their kind: no name to ask for.
+        MSXML2::DOMNodeType type = MSXML2::NODE_INVALID;
+        const WCHAR* kind = SUCCEEDED(child->get_nodeType(&type)) ? KindName(type) : nullptr;
+        bool same = false;
+        if (kind) {
+            same = SameNameNoCase(kind, name);
+        } else {
+            _bstr_t childName;
+            if (FAILED(child->get_nodeName(childName.GetAddress()))) {
+                n = -1;
+                return nullptr;
+            }
+            same = SameNameNoCase(static_cast<const WCHAR*>(childName), name);
+        }
+        if (!same) continue;
         if (matches++ == n) return Wrap(child.Detach());
     }
     n = -1;

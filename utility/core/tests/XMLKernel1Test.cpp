@@ -169,6 +169,37 @@ TEST_F(Kernel1, NamesBeyondAsciiMatchAsTheyAre) {
     EXPECT_EQ(root.p->SearchNode(_T("et")), nullptr);
 }
 
+// Text, CDATA sections and comments are found by the names of their kinds, in any
+// case; no other name finds them.
+TEST_F(Kernel1, CharacterDataIsFoundByTheNameOfItsKind) {
+    CXMLNodeRef root(Load(_T("<r>a<!--b--><c/><![CDATA[d]]><!--e--><text>f</text></r>")));
+    ASSERT_NE(root.p, nullptr);
+    struct Case {
+        int n;
+        LPCTSTR name;
+        LPCTSTR text;  // null: nothing found
+    } cases[] = {
+        {0, _T("#TEXT"), _T("a")},    {1, _T("#text"), nullptr},
+        {0, _T("#Comment"), _T("b")}, {1, _T("#comment"), _T("e")},
+        {2, _T("#comment"), nullptr}, {0, _T("#cdata-SECTION"), _T("d")},
+        {0, _T("text"), _T("f")},     {0, _T("#tex"), nullptr},
+        {0, _T("comment"), nullptr},  {0, _T("#text "), nullptr},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        int n = c.n;
+        CXMLNodeRef found(root.p->SearchNodeEx(n, c.name));
+        if (!c.text) {
+            EXPECT_EQ(found.p, nullptr) << i;
+            EXPECT_EQ(n, -1) << i;
+            continue;
+        }
+        ASSERT_NE(found.p, nullptr) << i;
+        EXPECT_EQ(found.p->GetText(), CString(c.text)) << i;
+        EXPECT_EQ(n, c.n) << i;
+    }
+}
+
 // Reading children by index and by name in turn, while they change: every read sees
 // them as they are.
 TEST_F(Kernel1, ReadsByIndexAndNameFollowTheChildren) {
