@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -159,7 +160,14 @@ public:
     // A fixed set of nodes.
     NodeList(Document* doc, std::vector<xmlNodePtr> nodes)
         : doc_(doc), keep_(doc->Object()), nodes_(std::move(nodes)) {}
-    ~NodeList() override { keep_->Release(); }
+    // Made in a block of the document's.
+    static NodeList* Make(NodeCore* owner) {
+        static_assert(sizeof(NodeList) <= Document::kNodeBlock, "a list fits its block");
+        return new (owner->Doc()->TakeBlock()) NodeList(owner);
+    }
+    static NodeList* Make(Document* doc, std::vector<xmlNodePtr> nodes) {
+        return new (doc->TakeBlock()) NodeList(doc, std::move(nodes));
+    }
 
     HRESULT get_item(long index, IXMLDOMNode** item) override {
         if (!item) return E_POINTER;
@@ -185,7 +193,19 @@ public:
         return S_OK;
     }
 
+protected:
+    // The block goes back to the document before the list lets go of what keeps the
+    // document alive.
+    void Dispose() override {
+        Document* doc = doc_;
+        IUnknown* keep = keep_;
+        this->~NodeList();
+        doc->GiveBlock(this);
+        keep->Release();
+    }
+
 private:
+    ~NodeList() override = default;
     // The list's own positions and those its owner shares, brought up to date.
     ChildPositions& Shared() {
         Refresh(*doc_, parent_, own_);
@@ -430,7 +450,7 @@ HRESULT NodeCore::Parent(IXMLDOMNode** out) {
 
 HRESULT NodeCore::ChildList(IXMLDOMNodeList** out) {
     if (!out) return E_POINTER;
-    *out = new NodeList(this);
+    *out = NodeList::Make(this);
     return S_OK;
 }
 
@@ -519,7 +539,7 @@ HRESULT NodeCore::SelectNodes(BSTR query, IXMLDOMNodeList** out) {
     std::vector<xmlNodePtr> nodes;
     HRESULT hr = doc_->Select(node_, ToUtf8(query), nodes);
     if (FAILED(hr)) return hr;
-    *out = new NodeList(doc_, std::move(nodes));
+    *out = NodeList::Make(doc_, std::move(nodes));
     return S_OK;
 }
 

@@ -254,12 +254,14 @@ public:
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         const ULONG n = DropRef(refs_);
-        if (n == 0) delete this;
+        if (n == 0) Dispose();
         return n;
     }
 
 protected:
     virtual ~Unknown() = default;
+    // Ends the object once its last reference is given back.
+    virtual void Dispose() { delete this; }
 
 private:
     std::atomic<ULONG> refs_{1};
@@ -305,10 +307,10 @@ public:
     // Whether the children of parent are still those of the generation given.
     bool Unchanged(xmlNodePtr parent, unsigned long generation) const;
     unsigned long Generation() const { return generation_; }
-    // Memory for a node object of the document's trees (kNodeBlock bytes): a block
-    // one of them gave back, or a new one. A walk makes and drops one object after
-    // the other; the blocks of the last few serve the next.
-    static constexpr size_t kNodeBlock = 192;
+    // Memory for a node object of the document's trees or a list of its nodes
+    // (kNodeBlock bytes): a block one of them gave back, or a new one. A walk makes
+    // and drops one object after the other; the blocks of the last few serve the next.
+    static constexpr size_t kNodeBlock = 224;
     void* TakeBlock();
     // Keeps the block of an object that ended for the next one (or frees it).
     void GiveBlock(void* block);

@@ -445,6 +445,9 @@ TEST(XmlDom, NodeObjectsComeAndGoInAnyOrder) {
     IXMLDOMNodePtr attribute;
     attributes->get_item(0, &attribute);
     IXMLDOMNodePtr last = Child(root, 4);
+    IXMLDOMNodeListPtr children, selected;
+    root->get_childNodes(&children);
+    ASSERT_EQ(S_OK, root->selectNodes(_bstr_t(u"e"), &selected));
     // The document goes last, whatever order its objects are given back in.
     attributes = nullptr;
     root = nullptr;
@@ -455,6 +458,12 @@ TEST(XmlDom, NodeObjectsComeAndGoInAnyOrder) {
     EXPECT_EQ(S_OK, last->get_ownerDocument(&owner));
     owner = nullptr;
     EXPECT_EQ(u"e", NameOf(last));
+    last = nullptr;
+    long length = 0;
+    EXPECT_EQ(S_OK, selected->get_length(&length));
+    EXPECT_EQ(1, length);
+    selected = nullptr;
+    EXPECT_EQ(u"#text#cdata-section#commentpe", Names(children));
 }
 
 TEST(XmlDom, EditingKeepsDetachedNodesUsable) {
