@@ -31,8 +31,7 @@ _bstr_t ToBstr(LPCTSTR text) {
     return _bstr_t(ascii, false);
 }
 
-CString FromBstr(const _bstr_t& text) {
-    const WCHAR* chars = static_cast<const WCHAR*>(text);
+CString FromWide(const WCHAR* chars) {
     if (!chars) return CString();
     const size_t length = AsciiLength(chars);
     if (chars[length] != 0) return CString(chars);
@@ -43,18 +42,34 @@ CString FromBstr(const _bstr_t& text) {
     return ascii;
 }
 
+CString FromBstr(const _bstr_t& text) { return FromWide(static_cast<const WCHAR*>(text)); }
+
 // Whether a node's name equals name ignoring case, as CString::CompareNoCase tells
 // after FromBstr: ASCII letters fold, everything else compares as it is. While both
 // are ASCII that is decided here; past the first other character, by the two.
-bool SameNameNoCase(const _bstr_t& nodeName, LPCTSTR name) {
-    const WCHAR* x = static_cast<const WCHAR*>(nodeName);
-    if (!x) x = u"";
+bool SameNameNoCase(const WCHAR* nodeName, LPCTSTR name) {
+    const WCHAR* x = nodeName ? nodeName : u"";
     for (const TCHAR* y = name;; ++x, ++y) {
         const unsigned cx = *x, cy = static_cast<std::make_unsigned_t<TCHAR>>(*y);
-        if (cx >= 0x80 || cy >= 0x80) return FromBstr(nodeName).CompareNoCase(name) == 0;
+        if (cx >= 0x80 || cy >= 0x80) return FromWide(nodeName).CompareNoCase(name) == 0;
         const unsigned lx = cx - 'A' < 26 ? cx + 0x20 : cx, ly = cy - 'A' < 26 ? cy + 0x20 : cy;
         if (lx != ly) return false;
         if (cx == 0) return true;
+    }
+}
+
+// The names the DOM gives every node of the kinds named after their kind; null for
+// the other kinds.
+const WCHAR* KindName(MSXML2::DOMNodeType type) {
+    switch (type) {
+        case MSXML2::NODE_TEXT:
+            return u"#text";
+        case MSXML2::NODE_CDATA_SECTION:
+            return u"#cdata-section";
+        case MSXML2::NODE_COMMENT:
+            return u"#comment";
+        default:
+            return nullptr;
     }
 }
 
@@ -105,6 +120,7 @@ CXMLNode3::CXMLNode3(MSXML2::IXMLDOMNode* node, CXMLDocumentAbstract* document)
 }
 
 CXMLNode3::~CXMLNode3() {
+    DropChildren();
     if (m_pNode && GetReleaseComObject()) m_pNode->Release();
     m_pNode = nullptr;
 }
@@ -112,6 +128,20 @@ CXMLNode3::~CXMLNode3() {
 void CXMLNode3::Free() {
     // Only the last reference deletes: a reference taken with AddRef stays valid.
     if (GetReleaseComObject() && GetRefCount() <= 0) delete this;
+}
+
+MSXML2::IXMLDOMNodeList* CXMLNode3::Children(MSXML2::IXMLDOMNodeListPtr& fresh) {
+    if (m_pChildren) return m_pChildren;
+    if (!m_pNode || FAILED(m_pNode->get_childNodes(&fresh)) || !fresh) return nullptr;
+    MSXML2::DOMNodeType type = MSXML2::NODE_INVALID;
+    if (SUCCEEDED(m_pNode->get_nodeType(&type)) && type != MSXML2::NODE_DOCUMENT)
+        m_pChildren = fresh.Detach();
+    return m_pChildren ? m_pChildren : fresh.GetInterfacePtr();
+}
+
+void CXMLNode3::DropChildren() {
+    if (m_pChildren) m_pChildren->Release();
+    m_pChildren = nullptr;
 }
 
 CXMLNodeAbstract* CXMLNode3::Wrap(MSXML2::IXMLDOMNode* node) {
@@ -251,9 +281,11 @@ CXMLNodeAbstract* CXMLNode3::AddValue(LPCTSTR name, LPCTSTR text) {
 }
 
 CXMLNodeAbstract* CXMLNode3::At(int index) {
-    if (!m_pNode || index < 0 || !HasChildNodes()) return nullptr;
-    MSXML2::IXMLDOMNodeListPtr children;
-    if (FAILED(m_pNode->get_childNodes(&children)) || !children) return nullptr;
+    // A node without children gives an empty list: no item at any index.
+    if (!m_pNode || index < 0) return nullptr;
+    MSXML2::IXMLDOMNodeListPtr fresh;
+    MSXML2::IXMLDOMNodeList* children = Children(fresh);
+    if (!children) return nullptr;
     MSXML2::IXMLDOMNode* child = nullptr;
     if (FAILED(children->get_item(index, &child))) return nullptr;
     return Wrap(child);
@@ -266,9 +298,11 @@ bool CXMLNode3::HasChildNodes() {
 }
 
 int CXMLNode3::NodeCount() {
-    if (!m_pNode) return 0;
-    MSXML2::IXMLDOMNodeListPtr children;
-    if (FAILED(m_pNode->get_childNodes(&children)) || !children) return 0;
+    // A node without children needs no list to tell.
+    if (!CXMLNode3::HasChildNodes()) return 0;
+    MSXML2::IXMLDOMNodeListPtr fresh;
+    MSXML2::IXMLDOMNodeList* children = Children(fresh);
+    if (!children) return 0;
     long length = 0;
     if (FAILED(children->get_length(&length))) return 0;
     return static_cast<int>(length);
@@ -294,23 +328,35 @@ CXMLNodeAbstract* CXMLNode3::SearchNodeEx(int& n, LPCTSTR name) {
         n = -1;
         return nullptr;
     }
-    MSXML2::IXMLDOMNodeListPtr children;
+    MSXML2::IXMLDOMNodeListPtr fresh;
+    MSXML2::IXMLDOMNodeList* children = Children(fresh);
     long length = 0;
-    if (FAILED(m_pNode->get_childNodes(&children)) || !children ||
-        FAILED(children->get_length(&length))) {
+    if (!children || FAILED(children->get_length(&length))) {
         n = -1;
         return nullptr;
     }
     int matches = 0;
     for (long i = 0; i < length; ++i) {
         MSXML2::IXMLDOMNodePtr child;
-        _bstr_t childName;
-        if (FAILED(children->get_item(i, &child)) || !child ||
-            FAILED(child->get_nodeName(childName.GetAddress()))) {
+        if (FAILED(children->get_item(i, &child)) || !child) {
             n = -1;
             return nullptr;
         }
-        if (!SameNameNoCase(childName, name)) continue;
+        // Text, CDATA and comments are named after their kind: no name to ask for.
+        MSXML2::DOMNodeType type = MSXML2::NODE_INVALID;
+        const WCHAR* kind = SUCCEEDED(child->get_nodeType(&type)) ? KindName(type) : nullptr;
+        bool same = false;
+        if (kind) {
+            same = SameNameNoCase(kind, name);
+        } else {
+            _bstr_t childName;
+            if (FAILED(child->get_nodeName(childName.GetAddress()))) {
+                n = -1;
+                return nullptr;
+            }
+            same = SameNameNoCase(static_cast<const WCHAR*>(childName), name);
+        }
+        if (!same) continue;
         if (matches++ == n) return Wrap(child.Detach());
     }
     n = -1;

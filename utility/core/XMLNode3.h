@@ -66,7 +66,10 @@ public:
 
     // ---- the COM side
     MSXML2::IXMLDOMNode* GetPrivateComNode() override { return m_pNode; }
-    void SetPrivateComNode(MSXML2::IXMLDOMNode* node) override { m_pNode = node; }
+    void SetPrivateComNode(MSXML2::IXMLDOMNode* node) override {
+        DropChildren();
+        m_pNode = node;
+    }
     MSXML2::IXMLDOMNode* GetMSXMLNode() const { return m_pNode; }
 
     int GetCount() { return NodeCount(); }
@@ -81,5 +84,14 @@ protected:
     CXMLNodeAbstract* AppendNew(LPCTSTR name, TXMLNodeType type);
 
 private:
+    // The node's children, a live list: the one the wrapper keeps, or else a fresh
+    // one held by fresh; null when the node gives none.
+    MSXML2::IXMLDOMNodeList* Children(MSXML2::IXMLDOMNodeListPtr& fresh);
+    void DropChildren();
+
     MSXML2::IXMLDOMNode* m_pNode = nullptr;
+    // The list of the node's children, asked for once and kept while the wrapper
+    // lives; the list follows the children as they change. The document's node keeps
+    // none: a load gives it another tree.
+    MSXML2::IXMLDOMNodeList* m_pChildren = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <fcntl.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -94,6 +96,15 @@ void Remember(ChildPositions& positions, long index, xmlNodePtr node) {
 xmlNodePtr ChildAt(xmlNodePtr parent, long index, ChildPositions& own, ChildPositions& shared) {
     const long count = own.count >= 0 ? own.count : shared.count;
     if (index < 0 || (count >= 0 && index >= count)) return nullptr;
+    // The list read again where it was, or on at the next child, as walks in order do.
+    for (ChildPositions::Place& p : own.places) {
+        if (p.index < 0) continue;
+        xmlNodePtr near = p.index == index ? p.node : p.index + 1 == index ? p.node->next : nullptr;
+        if (!near) continue;
+        p = {index, near, ++own.clock};
+        Remember(shared, index, near);
+        return near;
+    }
     xmlNodePtr node = ChildrenOf(parent);
     long at = 0, distance = index;
     // A parent's last child is its own (an entity reference's is not).
@@ -149,7 +160,14 @@ public:
     // A fixed set of nodes.
     NodeList(Document* doc, std::vector<xmlNodePtr> nodes)
         : doc_(doc), keep_(doc->Object()), nodes_(std::move(nodes)) {}
-    ~NodeList() override { keep_->Release(); }
+    // Made in a block of the document's.
+    static NodeList* Make(NodeCore* owner) {
+        static_assert(sizeof(NodeList) <= Document::kNodeBlock, "a list fits its block");
+        return new (owner->Doc()->TakeBlock()) NodeList(owner);
+    }
+    static NodeList* Make(Document* doc, std::vector<xmlNodePtr> nodes) {
+        return new (doc->TakeBlock()) NodeList(doc, std::move(nodes));
+    }
 
     HRESULT get_item(long index, IXMLDOMNode** item) override {
         if (!item) return E_POINTER;
@@ -175,7 +193,19 @@ public:
         return S_OK;
     }
 
+protected:
+    // The block goes back to the document before the list lets go of what keeps the
+    // document alive.
+    void Dispose() override {
+        Document* doc = doc_;
+        IUnknown* keep = keep_;
+        this->~NodeList();
+        doc->GiveBlock(this);
+        keep->Release();
+    }
+
 private:
+    ~NodeList() override = default;
     // The list's own positions and those its owner shares, brought up to date.
     ChildPositions& Shared() {
         Refresh(*doc_, parent_, own_);
@@ -420,7 +450,7 @@ HRESULT NodeCore::Parent(IXMLDOMNode** out) {
 
 HRESULT NodeCore::ChildList(IXMLDOMNodeList** out) {
     if (!out) return E_POINTER;
-    *out = new NodeList(this);
+    *out = NodeList::Make(this);
     return S_OK;
 }
 
@@ -509,7 +539,7 @@ HRESULT NodeCore::SelectNodes(BSTR query, IXMLDOMNodeList** out) {
     std::vector<xmlNodePtr> nodes;
     HRESULT hr = doc_->Select(node_, ToUtf8(query), nodes);
     if (FAILED(hr)) return hr;
-    *out = new NodeList(doc_, std::move(nodes));
+    *out = NodeList::Make(doc_, std::move(nodes));
     return S_OK;
 }
 
@@ -556,6 +586,32 @@ Document::~Document() {
     for (xmlDocPtr old : retired_) xmlFreeDoc(old);
     xmlFreeDoc(xml_);
     error_->Release();
+    for (void* block : blocks_) {
+        ASAN_UNPOISON_MEMORY_REGION(block, kNodeBlock);
+        ::operator delete(block);
+    }
+}
+
+namespace {
+constexpr size_t kBlocksKept = 16;
+}  // namespace
+
+void* Document::TakeBlock() {
+    if (blocks_.empty()) return ::operator new(kNodeBlock);
+    void* block = blocks_.back();
+    blocks_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block, kNodeBlock);
+    return block;
+}
+
+void Document::GiveBlock(void* block) {
+    if (blocks_.size() < kBlocksKept) {
+        blocks_.push_back(block);
+        // Kept blocks are out of bounds to the address sanitizer until taken again.
+        ASAN_POISON_MEMORY_REGION(block, kNodeBlock);
+        return;
+    }
+    ::operator delete(block);
 }
 
 HRESULT Document::QueryInterface(REFIID riid, void** ppv) {

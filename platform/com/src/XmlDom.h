@@ -167,7 +167,7 @@ public:
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         const ULONG n = DropRef(refs_);
-        if (n == 0) delete this;
+        if (n == 0) Dispose();
         return n;
     }
 
@@ -227,6 +227,8 @@ public:
 
 protected:
     ~NodeBase() override = default;
+    // Ends the object once its last reference is given back.
+    virtual void Dispose() { delete this; }
     // Attributes have no siblings to hand out as nodes of the tree.
     xmlNodePtr Sibling(xmlNodePtr node) const {
         return node_->type == XML_ATTRIBUTE_NODE ? nullptr : node;
@@ -252,12 +254,14 @@ public:
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         const ULONG n = DropRef(refs_);
-        if (n == 0) delete this;
+        if (n == 0) Dispose();
         return n;
     }
 
 protected:
     virtual ~Unknown() = default;
+    // Ends the object once its last reference is given back.
+    virtual void Dispose() { delete this; }
 
 private:
     std::atomic<ULONG> refs_{1};
@@ -303,6 +307,23 @@ public:
     // Whether the children of parent are still those of the generation given.
     bool Unchanged(xmlNodePtr parent, unsigned long generation) const;
     unsigned long Generation() const { return generation_; }
+    // Memory for a node object of the document's trees or a list of its nodes
+    // (kNodeBlock bytes): a block one of them gave back, or a new one. A walk makes
+    // and drops one object after the other; the blocks of the last few serve the next.
+    static constexpr size_t kNodeBlock = 224;
+    void* TakeBlock();
+    // Keeps the block of an object that ended for the next one (or frees it).
+    void GiveBlock(void* block);
+    // The node objects of the trees hold the document together, by one reference
+    // while any of them lives: counted here without a locked step, as the trees
+    // are used by one thread at a time.
+    void ObjectMade() {
+        if (objects_++ == 0) AddRef();
+    }
+    // After the last object ended the document may be gone.
+    void ObjectEnded() {
+        if (--objects_ == 0) Release();
+    }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG Release() override;
@@ -353,6 +374,8 @@ private:
     // holds when none of them was to its parent.
     static constexpr unsigned long kChangesKept = 16;
     unsigned long generation_ = 0;
+    std::vector<void*> blocks_;  // given back, not yet taken again
+    unsigned long objects_ = 0;  // node objects of the trees alive
     xmlNodePtr changed_[kChangesKept] = {};
 };
 

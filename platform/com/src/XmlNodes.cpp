@@ -3,6 +3,7 @@
 // wrapping of libxml2 nodes into objects.
 #include <libxml/tree.h>
 
+#include <new>
 #include <string>
 
 #include "XmlDom.h"
@@ -57,9 +58,34 @@ const IID kNodeCoreIid =
 
 namespace {
 
-class Element final : public NodeBase<IXMLDOMElement> {
+// A node object of the document's trees: it holds its document together with the
+// others and lives in a block the document gives (Make) and takes back when the
+// object ends.
+template <class I>
+class TreeNode : public NodeBase<I> {
 public:
-    Element(Document* doc, xmlNodePtr node) : NodeBase(doc, node) { doc_->AddRef(); }
+    TreeNode(Document* doc, xmlNodePtr node) : NodeBase<I>(doc, node) { doc->ObjectMade(); }
+
+protected:
+    void Dispose() override {
+        Document* doc = this->doc_;
+        void* block = dynamic_cast<void*>(this);
+        this->~TreeNode();
+        doc->GiveBlock(block);
+        doc->ObjectEnded();
+    }
+};
+
+template <class Node>
+IXMLDOMNode* Make(Document* doc, xmlNodePtr node) {
+    static_assert(sizeof(Node) <= Document::kNodeBlock, "a node object fits its block");
+    void* block = doc->TakeBlock();
+    return new (block) Node(doc, node);
+}
+
+class Element final : public TreeNode<IXMLDOMElement> {
+public:
+    Element(Document* doc, xmlNodePtr node) : TreeNode(doc, node) {}
 
     HRESULT get_tagName(BSTR* name) override { return NodeName(name); }
     HRESULT getAttribute(BSTR name, VARIANT* value) override {
@@ -103,26 +129,26 @@ public:
     }
 
 private:
-    ~Element() override { doc_->Release(); }
+    ~Element() override = default;
 };
 
-class Attribute final : public NodeBase<IXMLDOMAttribute> {
+class Attribute final : public TreeNode<IXMLDOMAttribute> {
 public:
-    Attribute(Document* doc, xmlNodePtr node) : NodeBase(doc, node) { doc_->AddRef(); }
+    Attribute(Document* doc, xmlNodePtr node) : TreeNode(doc, node) {}
 
     HRESULT get_name(BSTR* name) override { return NodeName(name); }
     HRESULT get_value(VARIANT* value) override { return NodeValue(value); }
     HRESULT put_value(VARIANT value) override { return PutNodeValue(value); }
 
 private:
-    ~Attribute() override { doc_->Release(); }
+    ~Attribute() override = default;
 };
 
 // Text, CDATA sections and comments.
 template <class I>
-class CharData final : public NodeBase<I> {
+class CharData final : public TreeNode<I> {
 public:
-    CharData(Document* doc, xmlNodePtr node) : NodeBase<I>(doc, node) { this->doc_->AddRef(); }
+    CharData(Document* doc, xmlNodePtr node) : TreeNode<I>(doc, node) {}
 
     HRESULT get_data(BSTR* data) override { return this->Text(data); }
     HRESULT put_data(BSTR data) override { return this->PutText(data); }
@@ -137,28 +163,28 @@ public:
     }
 
 private:
-    ~CharData() override { this->doc_->Release(); }
+    ~CharData() override = default;
 };
 
-class Instruction final : public NodeBase<IXMLDOMProcessingInstruction> {
+class Instruction final : public TreeNode<IXMLDOMProcessingInstruction> {
 public:
-    Instruction(Document* doc, xmlNodePtr node) : NodeBase(doc, node) { doc_->AddRef(); }
+    Instruction(Document* doc, xmlNodePtr node) : TreeNode(doc, node) {}
 
     HRESULT get_target(BSTR* target) override { return NodeName(target); }
     HRESULT get_data(BSTR* data) override { return Text(data); }
     HRESULT put_data(BSTR data) override { return PutText(data); }
 
 private:
-    ~Instruction() override { doc_->Release(); }
+    ~Instruction() override = default;
 };
 
 // Entity references, document types and other kinds the DOM only walks.
-class PlainNode final : public NodeBase<IXMLDOMNode> {
+class PlainNode final : public TreeNode<IXMLDOMNode> {
 public:
-    PlainNode(Document* doc, xmlNodePtr node) : NodeBase(doc, node) { doc_->AddRef(); }
+    PlainNode(Document* doc, xmlNodePtr node) : TreeNode(doc, node) {}
 
 private:
-    ~PlainNode() override { doc_->Release(); }
+    ~PlainNode() override = default;
 };
 
 }  // namespace
@@ -166,22 +192,22 @@ private:
 IXMLDOMNode* Wrap(Document* doc, xmlNodePtr node) {
     switch (node->type) {
         case XML_ELEMENT_NODE:
-            return new Element(doc, node);
+            return Make<Element>(doc, node);
         case XML_ATTRIBUTE_NODE:
-            return new Attribute(doc, node);
+            return Make<Attribute>(doc, node);
         case XML_TEXT_NODE:
-            return new CharData<IXMLDOMText>(doc, node);
+            return Make<CharData<IXMLDOMText>>(doc, node);
         case XML_CDATA_SECTION_NODE:
-            return new CharData<IXMLDOMCDATASection>(doc, node);
+            return Make<CharData<IXMLDOMCDATASection>>(doc, node);
         case XML_COMMENT_NODE:
-            return new CharData<IXMLDOMComment>(doc, node);
+            return Make<CharData<IXMLDOMComment>>(doc, node);
         case XML_PI_NODE:
-            return new Instruction(doc, node);
+            return Make<Instruction>(doc, node);
         case XML_DOCUMENT_NODE:
             doc->AddRef();
             return doc;
         default:
-            return new PlainNode(doc, node);
+            return Make<PlainNode>(doc, node);
     }
 }
 

@@ -412,6 +412,60 @@ TEST(XmlDom, FilesReadInPieces) {
     }
 }
 
+// Node objects of every kind made and dropped in turns, many held at once, and
+// objects that outlive every other reference to their document.
+TEST(XmlDom, NodeObjectsComeAndGoInAnyOrder) {
+    IXMLDOMDocument2Ptr doc = NewDocument();
+    ASSERT_TRUE(LoadXml(doc, u"<r a='1'>t<![CDATA[c]]><!--n--><?p d?><e/></r>"));
+    IXMLDOMElementPtr root;
+    doc->get_documentElement(&root);
+    const std::u16string names[] = {u"#text", u"#cdata-section", u"#comment", u"p", u"e"};
+    // Held as plain pointers, each given back by hand.
+    std::vector<IXMLDOMNode*> held;
+    const auto drop = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) held[i]->Release();
+        held.erase(held.begin() + static_cast<long>(from), held.begin() + static_cast<long>(to));
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            held.push_back(Child(root, i % 5).Detach());
+            IXMLDOMNodePtr passing = Child(root, (i + 1) % 5);
+            EXPECT_EQ(names[(i + 1) % 5], NameOf(passing));
+        }
+        for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(names[i % 5], NameOf(held[i])) << i;
+        // Dropped from the middle and the end, then made again.
+        drop(10, 30);
+        drop(held.size() - 1, held.size());
+        for (size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(names[(i < 10 ? i : i + 20) % 5], NameOf(held[i])) << i;
+        drop(0, held.size());
+    }
+    IXMLDOMNamedNodeMapPtr attributes;
+    root->get_attributes(&attributes);
+    IXMLDOMNodePtr attribute;
+    attributes->get_item(0, &attribute);
+    IXMLDOMNodePtr last = Child(root, 4);
+    IXMLDOMNodeListPtr children, selected;
+    root->get_childNodes(&children);
+    ASSERT_EQ(S_OK, root->selectNodes(_bstr_t(u"e"), &selected));
+    // The document goes last, whatever order its objects are given back in.
+    attributes = nullptr;
+    root = nullptr;
+    doc = nullptr;
+    EXPECT_EQ(u"a", NameOf(attribute));
+    attribute = nullptr;
+    IXMLDOMDocumentPtr owner;
+    EXPECT_EQ(S_OK, last->get_ownerDocument(&owner));
+    owner = nullptr;
+    EXPECT_EQ(u"e", NameOf(last));
+    last = nullptr;
+    long length = 0;
+    EXPECT_EQ(S_OK, selected->get_length(&length));
+    EXPECT_EQ(1, length);
+    selected = nullptr;
+    EXPECT_EQ(u"#text#cdata-section#commentpe", Names(children));
+}
+
 TEST(XmlDom, EditingKeepsDetachedNodesUsable) {
     IXMLDOMDocument2Ptr doc = NewDocument();
     ASSERT_TRUE(LoadXml(doc, u"<r><old/></r>"));

@@ -442,13 +442,25 @@ unsigned char* _mbslwr(unsigned char* s) {
 }
 
 int _mbsicmp(const unsigned char* a, const unsigned char* b) {
+    // The code page is read once for the whole comparison.
+    const UINT cp = plat::ResolveCodePage(CP_ACP);
+    const auto next = [cp](const unsigned char* p, unsigned int& c) {
+        if (plat::IsLeadByteOf(cp, *p) && p[1]) {
+            c = (static_cast<unsigned>(p[0]) << 8) | p[1];
+            return p + 2;
+        }
+        c = *p;
+        return p + 1;
+    };
     for (;;) {
-        unsigned int x = _mbsnextc(a), y = _mbsnextc(b);
+        unsigned int x = 0, y = 0;
+        const unsigned char* nextA = next(a, x);
+        const unsigned char* nextB = next(b, y);
         if (x < 0x100) x = AsciiLower(x);
         if (y < 0x100) y = AsciiLower(y);
         if (x != y) return x < y ? -1 : 1;
         if (!x) return 0;
-        a = _mbsinc(a);
-        b = _mbsinc(b);
+        a = nextA;
+        b = nextB;
     }
 }

@@ -169,6 +169,37 @@ TEST_F(Kernel1, NamesBeyondAsciiMatchAsTheyAre) {
     EXPECT_EQ(root.p->SearchNode(_T("et")), nullptr);
 }
 
+// Text, CDATA sections and comments are found by the names of their kinds, in any
+// case; no other name finds them.
+TEST_F(Kernel1, CharacterDataIsFoundByTheNameOfItsKind) {
+    CXMLNodeRef root(Load(_T("<r>a<!--b--><c/><![CDATA[d]]><!--e--><text>f</text></r>")));
+    ASSERT_NE(root.p, nullptr);
+    struct Case {
+        int n;
+        LPCTSTR name;
+        LPCTSTR text;  // null: nothing found
+    } cases[] = {
+        {0, _T("#TEXT"), _T("a")},    {1, _T("#text"), nullptr},
+        {0, _T("#Comment"), _T("b")}, {1, _T("#comment"), _T("e")},
+        {2, _T("#comment"), nullptr}, {0, _T("#cdata-SECTION"), _T("d")},
+        {0, _T("text"), _T("f")},     {0, _T("#tex"), nullptr},
+        {0, _T("comment"), nullptr},  {0, _T("#text "), nullptr},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        int n = c.n;
+        CXMLNodeRef found(root.p->SearchNodeEx(n, c.name));
+        if (!c.text) {
+            EXPECT_EQ(found.p, nullptr) << i;
+            EXPECT_EQ(n, -1) << i;
+            continue;
+        }
+        ASSERT_NE(found.p, nullptr) << i;
+        EXPECT_EQ(found.p->GetText(), CString(c.text)) << i;
+        EXPECT_EQ(n, c.n) << i;
+    }
+}
+
 // Reading children by index and by name in turn, while they change: every read sees
 // them as they are.
 TEST_F(Kernel1, ReadsByIndexAndNameFollowTheChildren) {
@@ -196,6 +227,48 @@ TEST_F(Kernel1, ReadsByIndexAndNameFollowTheChildren) {
     CXMLNodeRef fourth(root.p->At(4));
     EXPECT_EQ(fourth.p->GetNodeName(), CString(_T("e")));
     EXPECT_EQ(root.p->At(5), nullptr);
+}
+
+// A wrapper read before its node's children change, through another wrapper of the
+// same node or by a new load of the document, reads them as they are afterwards.
+TEST_F(Kernel1, ReadsFollowChangesMadeElsewhere) {
+    CXMLNodeRef root(Load(_T("<r><a><c/></a>t</r>")));
+    ASSERT_NE(root.p, nullptr);
+    ASSERT_EQ(root.p->NodeCount(), 2);
+    CXMLNodeRef first(root.p->At(0));
+    EXPECT_EQ(first.p->NodeCount(), 1);
+    {
+        CXMLNodeRef other(doc.Root());
+        other.p->AddNode(_T("b"))->Release();
+        CXMLNodeRef a(other.p->At(0));
+        a.p->AddValue(_T("v"), _T("1"))->Release();
+    }
+    EXPECT_EQ(root.p->NodeCount(), 3);
+    CXMLNodeRef third(root.p->At(2));
+    EXPECT_EQ(third.p->GetNodeName(), CString(_T("b")));
+    CXMLNodeRef found(root.p->SearchNode(_T("B")));
+    EXPECT_NE(found.p, nullptr);
+    EXPECT_EQ(first.p->NodeCount(), 2);
+    EXPECT_EQ(first.p->TotalNodeCount(), 3);
+    {
+        CXMLNodeRef other(doc.Root());
+        other.p->SetText(_T("u"));
+    }
+    EXPECT_EQ(root.p->NodeCount(), 1);
+    EXPECT_EQ(root.p->SearchNode(_T("b")), nullptr);
+    CXMLNodeRef text(root.p->At(0));
+    EXPECT_EQ(text.p->GetNodeType(), XML_NODE_TEXT);
+    EXPECT_EQ(root.p->At(1), nullptr);
+    // The document's node reads its new tree after each load.
+    EXPECT_EQ(doc.NodeCount(), 1);
+    doc.LoadFromString(_T("<?xml version='1.0'?><!--c--><s><x/></s>"));
+    EXPECT_EQ(doc.NodeCount(), 3);
+    CXMLNodeRef comment(doc.At(1));
+    EXPECT_EQ(comment.p->GetNodeType(), XML_NODE_COMMENT);
+    CXMLNodeRef s(doc.SearchNode(_T("S")));
+    ASSERT_NE(s.p, nullptr);
+    EXPECT_EQ(s.p->TotalNodeCount(), 1);
+    EXPECT_EQ(doc.TotalNodeCount(), 4);
 }
 
 TEST_F(Kernel1, AWrapperLivesUntilItsLastReference) {
