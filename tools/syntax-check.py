@@ -6,8 +6,8 @@ instead of their headers.
 
 Arguments: the compile_commands.json, the source tree, the number of steps at once.
 Steps on generated sources (in the build tree, but for the batches of the batched
-build and the precompiled headers) and the boundary checks' sources, which are meant not to compile, are left
-out. Exits 1 when a step fails."""
+build and the precompiled headers) and the boundary checks' sources, which are
+meant not to compile, are left out. Exits 1 when a step fails."""
 import concurrent.futures
 import json
 import os
@@ -20,16 +20,16 @@ def precompiled(entry):
     return entry["file"].endswith("cmake_pch.hxx.cxx")
 
 
-def compile_as_is(entry):
-    done = subprocess.run(shlex.split(entry["command"]), cwd=entry["directory"],
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+def run(args, entry):
+    done = subprocess.run(args, cwd=entry["directory"], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT)
     return entry["file"], done.returncode, done.stdout.decode("utf-8", "replace")
 
 
 def syntax_only(entry):
-    if precompiled(entry):
-        return compile_as_is(entry)
     args = shlex.split(entry["command"])
+    if precompiled(entry):
+        return run(args, entry)
     kept = []
     skip = False
     for arg in args:
@@ -43,9 +43,7 @@ def syntax_only(entry):
             continue
         kept.append(arg)
     kept.append("-fsyntax-only")
-    done = subprocess.run(kept, cwd=entry["directory"], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT)
-    return entry["file"], done.returncode, done.stdout.decode("utf-8", "replace")
+    return run(kept, entry)
 
 
 def main():

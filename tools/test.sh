@@ -23,8 +23,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Twice as many tests as cores: most of a test's time is spent waiting on its peers
 # (emulated devices, sockets, child processes), so the cores stay busy.
 ctest --test-dir "$build" -j $((jobs * 2)) --output-on-failure --timeout 300
-# The other compiler: every source of the tree compiled by g++ with the same
-# warnings as errors (checked, not code-generated).
+# The other compiler: the suite's code (all but the tests and benchmarks) compiled
+# by g++ with the same warnings as errors (checked, not code-generated).
 SUITE_BUILD_DIR="$build-gcc" SUITE_JOBS="$jobs" bash tools/gcc-check.sh
 # The fuzz targets, each for a bounded time (FUZZ_SECONDS, 16 by default), on the
 # test build's libraries.

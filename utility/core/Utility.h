@@ -13,9 +13,11 @@
 class CDebug;
 class CDebugModule;
 
+// The control and menu enumerations are of a fixed width: values read from files or
+// passed by callers beyond the listed ones stay values of the type, handled as
+// unknown.
+
 // Control looks, stored in configuration files by name.
-// Of a fixed width: values read from files or passed by callers beyond the listed
-// ones stay values of the type, handled as unknown.
 enum TControlStyle : int {
     csStandard = 0,
     csBmp = 1,
@@ -26,31 +28,23 @@ enum TControlStyle : int {
     csAlpha = 6,
 };
 
-// Of a fixed width: values read from files or passed by callers beyond the listed
-// ones stay values of the type, handled as unknown.
 enum TTextAlign : int {
     taLeft = 0,
     taCenter = 1,
     taRight = 2,
 };
 
-// Of a fixed width: values read from files or passed by callers beyond the listed
-// ones stay values of the type, handled as unknown.
 enum TMenuOption : int {
     moStandard = 0,
     moCheckBox = 1,
     moChecked = 2,
 };
 
-// Of a fixed width: values read from files or passed by callers beyond the listed
-// ones stay values of the type, handled as unknown.
 enum TMenuType : int {
     mtString = 0,
     mtSeparator = 1,
 };
 
-// Of a fixed width: values read from files or passed by callers beyond the listed
-// ones stay values of the type, handled as unknown.
 enum TVirtualCtrlType : int {
     vctUnknown = 0,
     vctImage = 1,
