@@ -15,10 +15,7 @@
 
 namespace {
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using plat::testing::Export;
 
 class AirbrackUnload : public testing::Test {
 protected:
