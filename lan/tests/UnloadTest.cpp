@@ -31,10 +31,7 @@ BOOL NoDevice(CString*, LPVOID, TROVIX_DEV_HANDLE) { return TRUE; }
 
 void OnResume(LPVOID, TROVIX_STATUS) {}
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using plat::testing::Export;
 
 using Event = std::unique_ptr<void, decltype(&CloseHandle)>;
 

@@ -20,4 +20,11 @@ void ExpectEachFreeCleansUp(const char* library, int rounds,
 // arguments that must answer TRUE each time.
 void ExpectEachFreeCleansUp(const char* module, int rounds, const char* entry);
 
+// The export `name` of a loaded library as a function of type F; null when it has
+// none.
+template <class F>
+F Export(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 }  // namespace plat::testing

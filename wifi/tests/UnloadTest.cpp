@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Airbrack.h"
+#include "MachineSettings.h"
 #include "UnloadRounds.h"
 #include "machine/Adapters.h"
 #include "machine/Clock.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using plat::testing::Export;
 
 class AirbrackUnload : public testing::Test {
 protected:
@@ -33,13 +31,13 @@ protected:
         ASSERT_TRUE(plat::net::SetAdapters({wifi}));
     }
     void TearDown() override {
-        plat::SetSetting("version", "xpsp2");
         plat::SetClockSpeed(speed_);
         plat::net::SetAdapters({});
         plat::wlan::ClearWlan();
     }
 
 private:
+    const plat::testing::SavedSettings saved_{"version"};
     double speed_ = 1;
 };
 

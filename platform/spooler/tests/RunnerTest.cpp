@@ -136,54 +136,35 @@ protected:
         return id;
     }
 
-    // The test monitor's script. The test keeps the library loaded, so the
-    // script outlives the runner's unloading of it.
-    static void Script(int zeroWrites, int cancelAtWrite) {
+    // Calls the test monitor's control export `entry` with the arguments, typed as
+    // given. The test keeps the library loaded, so what is set outlives the
+    // runner's unloading of it.
+    template <class... Args>
+    static void CallMonitor(const char* entry, Args... args) {
         static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
         ASSERT_NE(lm, nullptr);
-        auto script = reinterpret_cast<void (*)(int, int)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorScript")));
-        ASSERT_NE(script, nullptr);
-        script(zeroWrites, cancelAtWrite);
+        auto call = reinterpret_cast<void (*)(Args...)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(lm, entry)));
+        ASSERT_NE(call, nullptr) << entry;
+        call(args...);
+    }
+
+    // The test monitor's script.
+    static void Script(int zeroWrites, int cancelAtWrite) {
+        CallMonitor("TestMonitorScript", zeroWrites, cancelAtWrite);
     }
 
     // Where the test monitor's StartDocPort signals the events it opens (none
     // when empty).
-    static void Probe(const std::string& name) {
-        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
-        ASSERT_NE(lm, nullptr);
-        auto probe = reinterpret_cast<void (*)(const char*)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorProbe")));
-        ASSERT_NE(probe, nullptr);
-        probe(name.c_str());
-    }
+    static void Probe(const std::string& name) { CallMonitor("TestMonitorProbe", name.c_str()); }
 
     static void CancelByTool(const char* tool, const char* root, const char* printer) {
-        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
-        ASSERT_NE(lm, nullptr);
-        auto set = reinterpret_cast<void (*)(const char*, const char*, const char*)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorCancelByTool")));
-        ASSERT_NE(set, nullptr);
-        set(tool, root, printer);
+        CallMonitor("TestMonitorCancelByTool", tool, root, printer);
     }
 
-    static void ZeroWriteTime(DWORD ms) {
-        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
-        ASSERT_NE(lm, nullptr);
-        auto set = reinterpret_cast<void (*)(DWORD)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorZeroWriteTime")));
-        ASSERT_NE(set, nullptr);
-        set(ms);
-    }
+    static void ZeroWriteTime(DWORD ms) { CallMonitor("TestMonitorZeroWriteTime", ms); }
 
-    static void ZeroWriteError(DWORD error) {
-        static HMODULE lm = LoadLibraryW(u"TestLangMon.dll");
-        ASSERT_NE(lm, nullptr);
-        auto set = reinterpret_cast<void (*)(DWORD)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(lm, "TestMonitorZeroWriteError")));
-        ASSERT_NE(set, nullptr);
-        set(error);
-    }
+    static void ZeroWriteError(DWORD error) { CallMonitor("TestMonitorZeroWriteError", error); }
 
     // The port's transmission-retry time, in seconds.
     static void SetRetryTime(const Station& s, DWORD seconds) {
