@@ -14,8 +14,14 @@ namespace {
 class UNLOAD_SUITE : public testing::Test {
 protected:
     // The emulated boot loader paces its phase reports with the system's clock.
-    void SetUp() override { plat::SetClockSpeed(50); }
-    void TearDown() override { plat::SetClockSpeed(1); }
+    void SetUp() override {
+        speed_ = plat::ClockSpeed();
+        plat::SetClockSpeed(50);
+    }
+    void TearDown() override { plat::SetClockSpeed(speed_); }
+
+private:
+    double speed_ = 1;
 };
 
 TEST_F(UNLOAD_SUITE, EachFreeLeavesNothingBehind) {
