@@ -34,14 +34,6 @@ const char16_t* const charsetNames[] = {
 };
 constexpr DWORD charsetTotal = sizeof charsetNames / sizeof charsetNames[0];
 
-bool IsLatinWithTable(DOM::XMLCharset c) {
-    return c >= DOM::CHARSET_ISO_8859_1 && c <= DOM::CHARSET_ISO_8859_9;
-}
-
-bool IsLatinWithoutTable(DOM::XMLCharset c) {
-    return c >= DOM::CHARSET_ISO_8859_10 && c <= DOM::CHARSET_ISO_8859_15;
-}
-
 template <class Char>
 bool Contains(const Char* text, int length, const char16_t* name) {
     for (int i = 0; text && i < length; ++i) {
@@ -139,9 +131,7 @@ bool DecodeUtf8(Bytes bytes, _WideString& result, _WideString& message) {
 // Decodes the bytes by the charset's ISO 8859 page into `result`, as the page conversion of
 // the text codecs does, from the bytes where they lie. False for a page without table.
 bool DecodeLatin(Bytes bytes, DOM::XMLCharset charset, _WideString& result) {
-    const WCHAR* high = IsLatinWithTable(charset)
-                            ? ardavel::Iso8859High(int(charset) - DOM::CHARSET_ISO_8859_1 + 1)
-                            : nullptr;
+    const WCHAR* high = ardavel::LatinPage(charset);
     if (!high || bytes.size() > 0x7FFFFFFE) return false;
     _WideString decoded;
     WCHAR* units = decoded.prepare(int(bytes.size()));
@@ -303,7 +293,8 @@ bool LoadText(_StringUtility::StringFileFormat format, Bytes bytes, Wide&& wide,
             } else if (charset == CHARSET_ISO_10646_UCS_4) {
                 Trace(u"UCS XML Format Identified\r\n");
                 result.empty();
-            } else if (IsLatinWithTable(charset) || IsLatinWithoutTable(charset)) {
+            } else if (ardavel::IsLatinWithTable(charset) ||
+                       ardavel::IsLatinWithoutTable(charset)) {
                 Trace(u"ISO LATIN XML Format Identified\r\n");
                 if (!DecodeLatin(bytes, charset, result)) {
                     error = u"charset conversion error";

@@ -216,6 +216,10 @@ void TextOut::finish() {
     flush();
 }
 
+const WCHAR* LatinPage(DOM::XMLCharset c) {
+    return IsLatinWithTable(c) ? Iso8859High(int(c) - DOM::CHARSET_ISO_8859_1 + 1) : nullptr;
+}
+
 bool SaveText(const WCHAR* path, _WideString& error, DOM::XMLCharset charset,
               const std::function<void(TextOut&)>& write) {
     TextOut::Form form;
@@ -229,12 +233,11 @@ bool SaveText(const WCHAR* path, _WideString& error, DOM::XMLCharset charset,
     } else if (charset == DOM::CHARSET_UTF_16 || charset == DOM::CHARSET_ISO_10646_UCS_2) {
         form = TextOut::utf16;
         mark = "\xFF\xFE";
-    } else if (charset >= DOM::CHARSET_ISO_8859_1 && charset <= DOM::CHARSET_ISO_8859_9) {
+    } else if (IsLatinWithTable(charset)) {
         form = TextOut::page;
-        high = Iso8859High(int(charset) - DOM::CHARSET_ISO_8859_1 + 1);
+        high = LatinPage(charset);
     } else {
-        if (charset >= DOM::CHARSET_ISO_8859_10 && charset <= DOM::CHARSET_ISO_8859_15)
-            error = u"charset convertion error";
+        if (IsLatinWithoutTable(charset)) error = u"charset convertion error";
         return false;
     }
     _FileStream file(path, _FileStream::createMode);

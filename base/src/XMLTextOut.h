@@ -106,6 +106,16 @@ private:
     bool stopped = false;
 };
 
+// The ISO 8859 charsets: -1 to -9 have a page table, -10 to -15 none.
+inline bool IsLatinWithTable(DOM::XMLCharset c) {
+    return c >= DOM::CHARSET_ISO_8859_1 && c <= DOM::CHARSET_ISO_8859_9;
+}
+inline bool IsLatinWithoutTable(DOM::XMLCharset c) {
+    return c >= DOM::CHARSET_ISO_8859_10 && c <= DOM::CHARSET_ISO_8859_15;
+}
+// The page's units of its bytes from 0xA0 on, for a charset with a table; null for others.
+const WCHAR* LatinPage(DOM::XMLCharset c);
+
 // Writes what `node->toString(depth)` gives, as an element, text, comment, CDATA section or
 // attribute is written, into `out`.
 void WriteNode(const DOM::_XMLNode* node, int depth, TextOut& out);

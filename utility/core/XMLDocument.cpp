@@ -45,12 +45,6 @@ namespace {
 
 using Chars = CXMLParser::Chars;
 
-bool StartsWith(Chars text, Chars head) { return text.substr(0, head.size()) == head; }
-
-void SetChars(CString& target, Chars text) {
-    target.SetString(text.data(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 struct CXMLDocument::Scan {
@@ -70,10 +64,9 @@ struct CXMLDocument::Scan {
 
 void CXMLDocument::ParseHead(Scan& scan, int& pos) {
     Marker marker;
-    // Processing instructions: the second and the second-to-last characters are "?".
+    // Passes over the processing instructions.
     while (scan.next(pos, marker)) {
-        const Chars s = scan.of(marker);
-        if (s.size() < 3 || s[1] != _T('?') || s[s.size() - 2] != _T('?')) return;
+        if (!CXMLParser::IsProperty(scan.of(marker))) return;
         pos = marker.last;
     }
 }
@@ -87,25 +80,25 @@ CXMLNode* CXMLDocument::ParseBody(Scan& scan, Marker marker, int& pos, int depth
     const Chars s = scan.of(marker);
     const int length = static_cast<int>(s.size());
 
-    if (StartsWith(s, _T("<![CDATA["))) {
+    if (CXMLParser::IsCDATASection(s)) {
         auto* node = new CXMLNode(this, XML_NODE_CDATA);
-        SetChars(node->m_Text, CXMLParser::Part(s, 9, length - 12));
+        CXMLParser::SetChars(node->m_Text, CXMLParser::Part(s, 9, length - 12));
         return node;
     }
-    if (StartsWith(s, _T("<!--"))) {
+    if (CXMLParser::IsComment(s)) {
         auto* node = new CXMLNode(this, XML_NODE_COMMENT);
-        if (length >= 7) SetChars(node->m_Text, CXMLParser::Part(s, 4, length - 7));
+        if (length >= 7) CXMLParser::SetChars(node->m_Text, CXMLParser::Part(s, 4, length - 7));
         return node;
     }
 
     auto* node = new CXMLNode(_T(""), this, XML_NODE_ELEMENT);
-    if (length >= 3 && s[1] != _T('/') && s[s.size() - 2] == _T('/')) {
+    if (CXMLParser::IsStartingAndEnding(s)) {
         // The closing "/" belongs to neither the name nor the last attribute.
         CXMLParser::Broke(s.substr(0, s.size() - 2), node->m_Name, node->GetArguments(),
                           scan.pieces);
         return node;
     }
-    if (s[1] == _T('/')) return node;  // an end tag: an element without name
+    if (!CXMLParser::IsStarting(s)) return node;  // an end tag: an element without name
 
     CXMLParser::Broke(s, node->m_Name, node->GetArguments(), scan.pieces);
     const int contentStart = pos + 1;
@@ -113,13 +106,14 @@ CXMLNode* CXMLDocument::ParseBody(Scan& scan, Marker marker, int& pos, int depth
         Marker inner;
         if (!scan.next(pos, inner)) break;  // the element ends where the text ends
         const Chars t = scan.of(inner);
-        if (t[1] == _T('/')) {
+        if (!CXMLParser::IsStarting(t)) {
             if (CXMLParser::Ends(t, node->m_Name, scan.pieces)) {
                 pos = inner.last;
                 if (!node->HasChildNodes()) {
                     node->m_Type = XML_NODE_TEXT;
-                    SetChars(node->m_Text,
-                             CXMLParser::Part(scan.text, contentStart, inner.start - contentStart));
+                    CXMLParser::SetChars(
+                        node->m_Text,
+                        CXMLParser::Part(scan.text, contentStart, inner.start - contentStart));
                 }
             }
             // Another element's end tag is left for the enclosing element.

@@ -12,6 +12,9 @@ using Chars = CXMLParser::Chars;
 
 int Length(LPCTSTR s) { return s ? CString(s).GetLength() : 0; }
 
+// A marker's text where it lies; empty for null.
+Chars MarkerText(LPCTSTR s) { return s ? Chars(s) : Chars(); }
+
 // CString::Find of a character.
 int Find(Chars text, TCHAR c, int from) {
     if (from < 0 || from >= static_cast<int>(text.size())) return -1;
@@ -71,10 +74,6 @@ void WithoutAngles(Chars text, std::basic_string<TCHAR>& out) {
     }
 }
 
-void SetChars(CString& target, Chars text) {
-    target.SetString(text.data(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 void CXMLParser::Assign(LPCTSTR text) { m_Text = Verify(text); }
@@ -105,22 +104,30 @@ int CXMLParser::GetNextProperty(int& pos, CString& out) const {
     return pos;
 }
 
-bool CXMLParser::IsCDATASection(LPCTSTR s) { return s && CString(s).Left(9) == _T("<![CDATA["); }
+bool CXMLParser::IsCDATASection(LPCTSTR s) { return IsCDATASection(MarkerText(s)); }
 
-bool CXMLParser::IsComment(LPCTSTR s) { return s && CString(s).Left(4) == _T("<!--"); }
+bool CXMLParser::IsCDATASection(Chars s) { return s.starts_with(_T("<![CDATA[")); }
+
+bool CXMLParser::IsComment(LPCTSTR s) { return IsComment(MarkerText(s)); }
+
+bool CXMLParser::IsComment(Chars s) { return s.starts_with(_T("<!--")); }
 
 bool CXMLParser::IsDTDProperty(LPCTSTR s) { return s && CString(s).Left(8) == _T("!DOCTYPE"); }
 
-bool CXMLParser::IsProperty(LPCTSTR s) {
-    const int n = Length(s);
-    return n >= 3 && s[1] == _T('?') && s[n - 2] == _T('?');
+bool CXMLParser::IsProperty(LPCTSTR s) { return IsProperty(MarkerText(s)); }
+
+bool CXMLParser::IsProperty(Chars s) {
+    return s.size() >= 3 && s[1] == _T('?') && s[s.size() - 2] == _T('?');
 }
 
-bool CXMLParser::IsStarting(LPCTSTR s) { return Length(s) >= 2 && s[1] != _T('/'); }
+bool CXMLParser::IsStarting(LPCTSTR s) { return IsStarting(MarkerText(s)); }
 
-bool CXMLParser::IsStartingAndEnding(LPCTSTR s) {
-    const int n = Length(s);
-    return n >= 3 && s[1] != _T('/') && s[n - 2] == _T('/');
+bool CXMLParser::IsStarting(Chars s) { return s.size() >= 2 && s[1] != _T('/'); }
+
+bool CXMLParser::IsStartingAndEnding(LPCTSTR s) { return IsStartingAndEnding(MarkerText(s)); }
+
+bool CXMLParser::IsStartingAndEnding(Chars s) {
+    return s.size() >= 3 && s[1] != _T('/') && s[s.size() - 2] == _T('/');
 }
 
 bool CXMLParser::IsEnding(LPCTSTR s) { return Length(s) >= 1 && s[0] == _T('/'); }
@@ -221,6 +228,10 @@ bool CXMLParser::FindMarker(Chars text, int pos, int& start, int& last) {
         if (last < 0) return false;
     }
     return true;
+}
+
+void CXMLParser::SetChars(CString& target, Chars text) {
+    target.SetString(text.data(), static_cast<int>(text.size()));
 }
 
 CXMLParser::Chars CXMLParser::Part(Chars text, int first, int count) {

@@ -68,9 +68,17 @@ public:
     // Whether an end tag's name (as Broke reads it, after its "/") is the name, without
     // regard to case.
     static bool Ends(Chars endTag, const CString& name, Pieces& pieces);
+    // The tests above over a marker in place.
+    static bool IsCDATASection(Chars s);
+    static bool IsComment(Chars s);
+    static bool IsProperty(Chars s);
+    static bool IsStarting(Chars s);
+    static bool IsStartingAndEnding(Chars s);
     // The characters first .. first + count - 1, cut to the text as CString::Mid cuts
     // them.
     static Chars Part(Chars text, int first, int count);
+    // Sets the string to the text's characters.
+    static void SetChars(CString& target, Chars text);
 
 private:
     static void BuildArguments(int start, Chars text, CDictionary* attributes, Pieces& pieces);
