@@ -34,7 +34,6 @@ void CompareTokenizers(const _WideString& text) {
     std::vector<ardavel::TokenSpan> tokens;
     ardavel::CutTokens(text.getData(), text.get_length(), tokens);
     CHECK(tokens.size() == expected.get_count());
-    std::vector<ardavel::TagSpan> words;
     std::vector<ardavel::TagAttributeSpan> attributes;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::u16string piece(text.getData() + tokens[i].start, size_t(tokens[i].length));
@@ -46,7 +45,7 @@ void CompareTokenizers(const _WideString& text) {
         _WideStringArray names, values;
         Document::brokeTag(inner.c_str(), name, &names, &values);
         ardavel::TagSpan spanName;
-        ardavel::SplitTag(inner.data(), int(inner.size()), spanName, attributes, words);
+        ardavel::SplitTag(inner.data(), int(inner.size()), spanName, attributes);
         CHECK(std::u16string(spanName.p ? spanName.p : u"", size_t(spanName.n)) == Units(name));
         CHECK(attributes.size() == names.get_count());
         for (size_t a = 0; a < attributes.size(); ++a)

@@ -274,14 +274,13 @@ private:
 };
 
 struct TagReader {
-    std::vector<TagSpan> words;
     std::vector<TagAttributeSpan> attributes;
     TagSpan name;
 
     void read(TagSpan text) {
         name = {};
         // A token lies before the text's first zero unit.
-        ardavel::SplitTag(text.p, text.n, name, attributes, words, true);
+        ardavel::SplitTag(text.p, text.n, name, attributes, true);
     }
 };
 

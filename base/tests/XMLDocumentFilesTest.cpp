@@ -116,11 +116,10 @@ TEST(XMLDocumentTagTest, BrokeTagSplitsNameAndQuotedValues) {
             EXPECT_EQ(Units(values.getString(DWORD(i))), row.values[i]);
         }
         // The parser's own splitter reads every tag the same way.
-        std::vector<ardavel::TagSpan> words;
         std::vector<ardavel::TagAttributeSpan> attributes;
         ardavel::TagSpan spanName;
         std::u16string text = row.tag;
-        EXPECT_EQ(ardavel::SplitTag(text.data(), int(text.size()), spanName, attributes, words),
+        EXPECT_EQ(ardavel::SplitTag(text.data(), int(text.size()), spanName, attributes),
                   !row.name.empty());
         EXPECT_EQ(std::u16string(spanName.p ? spanName.p : u"", size_t(spanName.n)), row.name);
         ASSERT_EQ(attributes.size(), row.names.size());

@@ -222,7 +222,7 @@ public:
     // a repeated name (without regard to case) keeps its first place and the last value.
     std::unique_ptr<CXMLNodeAdv> node(TagSpan inner, TXMLNodeType type) {
         TagSpan name;
-        ardavel::SplitTag(inner.p, inner.n, name, m_Attributes, m_Words, true);
+        ardavel::SplitTag(inner.p, inner.n, name, m_Attributes, true);
         auto node = std::make_unique<CXMLNodeAdv>(
             CXMLNodeAdv::toWideString(name.p, static_cast<size_t>(name.n)), m_Document, type);
         if (m_Attributes.empty()) return node;
@@ -284,7 +284,6 @@ private:
     bool m_Traced;
     std::u16string m_Decoded;
     std::vector<TagAttributeSpan> m_Attributes;
-    std::vector<TagSpan> m_Words;
     std::vector<size_t> m_Firsts;
     std::vector<size_t> m_Last;
     std::vector<size_t> m_Slots;

@@ -73,13 +73,10 @@ inline void ForEachWord(const WCHAR* p, int n, bool zeroFree, Take&& take) {
 }
 
 // False when the text holds no word; otherwise the name is the first word and the
-// attributes are the later words that hold an "=". `words` is left empty: the words are
-// taken as they are found.
+// attributes are the later words that hold an "=".
 inline bool SplitTag(const WCHAR* p, int n, TagSpan& name,
-                     std::vector<TagAttributeSpan>& attributes, std::vector<TagSpan>& words,
-                     bool zeroFree = false) {
+                     std::vector<TagAttributeSpan>& attributes, bool zeroFree = false) {
     attributes.clear();
-    words.clear();
     bool first = true;
     ForEachWord(p, n, zeroFree, [&](TagSpan word, int equals) {
         if (first) {
