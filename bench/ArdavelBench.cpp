@@ -170,19 +170,17 @@ void PooledVersusSystemLive(benchmark::State& state) {
 // side first once; otherwise the live rows take a fixed number of turns, which
 // the command line cannot change, so that a million-block row runs more than once
 // or twice.
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 void LiveRows(benchmark::internal::Benchmark* b) {
     for (int order = 0; order <= 1; ++order) {
         for (int64_t bytes = 16; bytes <= 1024; bytes *= 2) {
             for (int64_t live : {250000, 500000, 1000000}) b->Args({bytes, live, order});
         }
     }
-    b->Unit(benchmark::kMillisecond)->Iterations(Once() ? 2 : 10);
+    b->Unit(benchmark::kMillisecond)->Iterations(bench::Once() ? 2 : 10);
 }
 
 void PairedRows(benchmark::internal::Benchmark* b) {
-    if (Once()) b->Iterations(2);
+    if (bench::Once()) b->Iterations(2);
 }
 
 }  // namespace

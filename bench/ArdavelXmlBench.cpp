@@ -24,6 +24,7 @@
 #include "Ardavel/XMLDocument.h"
 #include "MachineRoot.h"
 #include "Measure.h"
+#include "Pairs.h"
 #include "XmlDocuments.h"
 #include "machine/Root.h"
 
@@ -184,17 +185,13 @@ void Load(benchmark::State& state) {
             ms += one;
             t.ardavel += one;
         };
-        for (bool ardavelFirst : {true, false}) {
-            if (ardavelFirst) ardavel();
+        bench::BothOrders(ardavel, [&] {
             xmlDocPtr libxml2 = nullptr;
             t.libxml2 += MillisecondsOf([&] { libxml2 = Libxml2Load(input); });
             xmlFreeDoc(libxml2);
-            {
-                pugi::xml_document pugixml;
-                t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
-            }
-            if (!ardavelFirst) ardavel();
-        }
+            pugi::xml_document pugixml;
+            t.pugixml += MillisecondsOf([&] { PugixmlLoad(pugixml, input); });
+        });
         state.SetIterationTime(ms / 2000.0);
     }
     Report(state, t, 2 * state.iterations(), input.size());
@@ -225,12 +222,10 @@ void Save(benchmark::State& state) {
             ms += one;
             t.ardavel += one;
         };
-        for (bool ardavelFirst : {true, false}) {
-            if (ardavelFirst) ardavelSave();
+        bench::BothOrders(ardavelSave, [&] {
             t.libxml2 += MillisecondsOf([&] { Libxml2Save(libxml2, indented); });
             t.pugixml += MillisecondsOf([&] { PugixmlSave(pugixml, indented); });
-            if (!ardavelFirst) ardavelSave();
-        }
+        });
         state.SetIterationTime(ms / 2000.0);
     }
     xmlFreeDoc(libxml2);
@@ -239,11 +234,9 @@ void Save(benchmark::State& state) {
 
 // CI runs each row once (SUITE_BENCH_ONCE set), an iteration that runs both orders: one
 // iteration in place of a row's minimum time, which the command line cannot lower.
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 void Timing(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(1);
+    if (bench::Once()) b->Iterations(1);
 }
 
 // A second at least, so that the 20 MB rows run more than once: the first run also pays
@@ -252,7 +245,7 @@ void LoadShapes(benchmark::internal::Benchmark* b) {
     for (int shape = kDeep; shape <= kText; ++shape)
         for (int mb : {1, 20}) b->Args({shape, mb});
     Timing(b);
-    if (!Once()) b->MinTime(1.0);
+    if (!bench::Once()) b->MinTime(1.0);
 }
 
 void SaveShapes(benchmark::internal::Benchmark* b) {

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "Measure.h"
+#include "Pairs.h"
 #include "XMLDocumentAbstract.h"
 #include "XMLNodeAbstract.h"
 #include "XmlDocuments.h"
@@ -114,15 +115,6 @@ struct Times {
     long long kernelPeak = 0, libxml2Peak = 0;
 };
 
-// One pair with the kernel first, one with libxml2 first.
-template <class KernelSide, class Libxml2Side>
-void BothOrders(KernelSide&& kernelSide, Libxml2Side&& libxml2Side) {
-    kernelSide();
-    libxml2Side();
-    libxml2Side();
-    kernelSide();
-}
-
 // Each iteration ran each side twice.
 void Report(benchmark::State& state, const Times& t, size_t bytes) {
     const double n = 2.0 * double(state.iterations());
@@ -168,7 +160,7 @@ void Load(benchmark::State& state) {
             XmlDoc document;
             t.libxml2 += bench::MillisecondsOf([&] { document = Libxml2Load(kernel); });
         };
-        BothOrders(kernelSide, libxml2Side);
+        bench::BothOrders(kernelSide, libxml2Side);
         state.SetIterationTime(ms / 2000.0);
     }
     if (!rooted) state.SkipWithError("the kernel loaded no root");
@@ -201,7 +193,7 @@ void Save(benchmark::State& state) {
             ms += one;
             t.kernel += one;
         };
-        BothOrders(kernelSide, [&] { t.libxml2 += bench::MillisecondsOf(libxml2Save); });
+        bench::BothOrders(kernelSide, [&] { t.libxml2 += bench::MillisecondsOf(libxml2Save); });
         state.SetIterationTime(ms / 2000.0);
     }
     std::error_code ec;
@@ -215,15 +207,13 @@ void Save(benchmark::State& state) {
 
 // CI runs each row once (SUITE_BENCH_ONCE set): one iteration in place of a row's
 // minimum time.
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 void Rows(benchmark::internal::Benchmark* b) {
     for (int kernel = CXMLDocumentAbstract::XML_KERNEL_OWN;
          kernel <= CXMLDocumentAbstract::XML_KERNEL_BASE; ++kernel)
         for (int shape = bench::kDeep; shape <= bench::kText; ++shape)
             for (int mb : {1, 20}) b->Args({kernel, shape, mb});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(1);
+    if (bench::Once()) b->Iterations(1);
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ namespace {
 
 int g_pairs = 11;
 
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 enum Shape { kSettings, kFlat };
 const char* const shapeNames[] = {"settings", "flat"};
 constexpr size_t kBaseBytes = 55 * 1024;
@@ -178,7 +176,7 @@ void Find(benchmark::State& state) { Row<KernelFind, Libxml2Find>(state, "Find")
 void Rows(benchmark::internal::Benchmark* b) {
     for (int shape : {kSettings, kFlat})
         for (int scale : {1, 10, 100}) b->Args({shape, scale});
-    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Once() ? 2 : g_pairs);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Once() ? 2 : g_pairs);
 }
 
 }  // namespace

@@ -8,15 +8,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace bench {
 
+// Whether CI runs the benchmark at its smallest (SUITE_BENCH_ONCE set): a row's
+// fixed count of turns or minimum time gives way to a pair or two.
+inline bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
+
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One pair with `first` going first, then one with `second` going first.
+template <class First, class Second>
+void BothOrders(First&& first, Second&& second) {
+    first();
+    second();
+    second();
+    first();
 }
 
 struct Pairs {

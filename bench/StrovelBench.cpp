@@ -27,6 +27,7 @@
 #include <string>
 #include <utility>
 
+#include "Pairs.h"
 #include "Strovel/Strovel.h"
 
 namespace {
@@ -480,7 +481,7 @@ void FromUTF8(benchmark::State& state) {
 // CI runs each row twice (SUITE_BENCH_ONCE set), each side first once.
 void Rows(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-    if (std::getenv("SUITE_BENCH_ONCE")) b->Iterations(2);
+    if (bench::Once()) b->Iterations(2);
 }
 
 BENCHMARK(AppendCharA)->Apply(Rows);

@@ -1,7 +1,6 @@
 #include "Ardavel/Memory.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -941,12 +940,13 @@ void* _MemoryBlock::createPointer(_MemoryNode* node, bool zeroFill) {
 }
 
 uintptr_t _MemoryBlock::holdSlot(_UnitCache* cache, _MemoryNode* node) {
-    auto base = reinterpret_cast<uintptr_t>(node);
-    _HeldNode& held = cache->held[heldPlace(base)];
+    const auto base = reinterpret_cast<uintptr_t>(node);
+    const size_t tag = heldPlace(base);
+    _HeldNode& held = cache->held[tag];
     if (held.node != node && held.count != 0) return 0;
     held.node = node;
-    _MemoryUnitCaches::Remember(base, alignmentBits, cache, heldPlace(base));
-    return heldPlace(base);
+    _MemoryUnitCaches::Remember(base, alignmentBits, cache, tag);
+    return tag;
 }
 
 void _MemoryBlock::holdFirst(_UnitCache* cache) {
@@ -1077,7 +1077,7 @@ inline bool _MemoryBlock::releaseToCache(_MemoryPart* part, uintptr_t base) {
         if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
     }
     // Anything but a unit's own header is left to the locked path, which refuses it.
-    const size_t index = unitAt(reinterpret_cast<uintptr_t>(part) - base - headSize());
+    const size_t index = indexOf(part, base);
     if (index >= unitCount) return false;
     if (!cache && !(cache = _MemoryUnitCaches::Attach(this))) return false;
     if (!TakeBack(statesOf(base), index)) return true;
@@ -1149,10 +1149,8 @@ inline bool _MemoryBlock::releaseHeld(_UnitCache* cache, _MemoryPart* part, uint
     // holds units of it.
     _UnitCache::Held& held = cache->held[tag];
     if (reinterpret_cast<uintptr_t>(held.node) != base || held.count == 0) return false;
-    const uint64_t q = uint64_t(reinterpret_cast<uintptr_t>(part) - base - sizeof(_MemoryNode)) *
-                       cache->partInverse;
-    // The exact index, as `unitAt` gives it.
-    const size_t index = size_t(std::rotr(q, cache->partShift));
+    const size_t index = unitAt(reinterpret_cast<uintptr_t>(part) - base - sizeof(_MemoryNode),
+                                cache->partInverse, cache->partShift);
     if (index >= cache->unitCount) return false;
     if (!TakeBack(reinterpret_cast<BYTE*>(base) + cache->statesOffset, index)) return true;
     cache->units[count] = CacheEntry(part, index, tag);

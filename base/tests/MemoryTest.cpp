@@ -27,6 +27,22 @@ DWORD NodeCount(const _MemoryBlock& pool) {
     return n;
 }
 
+std::vector<void*> Take16(_MemoryManager& manager, int count) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < count; ++i) blocks.push_back(manager.fastAllocate(16, false));
+    return blocks;
+}
+
+// Takes `count` 16-byte units, failing at the first one handed out twice, and gives
+// them back.
+void ExpectEach16HandedOutOnce(_MemoryManager& manager, int count) {
+    std::set<void*> handed;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(handed.insert(manager.fastAllocate(16, false)).second) << i;
+    }
+    for (void* p : handed) manager.fastUnallocate(p);
+}
+
 TEST(MemoryTest, ProcessMemoryCountsEveryAllocationAndRelease) {
     _Memory memory;
     void* a = memory.heapAllocate(10, true);
@@ -454,8 +470,7 @@ TEST(MemoryCacheTest, RacingReleasesOfOneUnitCountOnce) {
     _MemoryManager manager(0x10000);  // 4096 16-byte units per node
     _MemoryBlock& pool = *manager.get_memoryBlock16();
     constexpr int units = 2000;
-    std::vector<void*> blocks;
-    for (int i = 0; i < units; ++i) blocks.push_back(manager.fastAllocate(16, false));
+    const std::vector<void*> blocks = Take16(manager, units);
     std::vector<std::thread> releasers;
     for (int t = 0; t < 2; ++t) {
         releasers.emplace_back([&] {
@@ -464,11 +479,7 @@ TEST(MemoryCacheTest, RacingReleasesOfOneUnitCountOnce) {
     }
     for (auto& r : releasers) r.join();
     EXPECT_EQ(pool.get_unallocationCount(), DWORD(units));
-    std::set<void*> handed;
-    for (int i = 0; i < units + 100; ++i) {
-        ASSERT_TRUE(handed.insert(manager.fastAllocate(16, false)).second) << i;
-    }
-    for (void* p : handed) manager.fastUnallocate(p);
+    ExpectEach16HandedOutOnce(manager, units + 100);
 }
 
 // Every unit is released by one thread and then again by another: only the first
@@ -478,8 +489,7 @@ TEST(MemoryCacheTest, UnitReleasedAgainByAnotherThreadCountsOnce) {
     _MemoryManager manager(0x10000);  // 4096 16-byte units per node
     _MemoryBlock& pool = *manager.get_memoryBlock16();
     constexpr int units = 5000;
-    std::vector<void*> blocks;
-    for (int i = 0; i < units; ++i) blocks.push_back(manager.fastAllocate(16, false));
+    const std::vector<void*> blocks = Take16(manager, units);
     ASSERT_EQ(NodeCount(pool), 2u);
     for (int t = 0; t < 2; ++t) {
         std::thread releaser([&] {
@@ -490,11 +500,7 @@ TEST(MemoryCacheTest, UnitReleasedAgainByAnotherThreadCountsOnce) {
     EXPECT_EQ(pool.get_unallocationCount(), DWORD(units));
     pool.flushThreadCache();  // this thread's cache still had units of the later node
     EXPECT_EQ(NodeCount(pool), 1u);
-    std::set<void*> handed;
-    for (int i = 0; i < units + 100; ++i) {
-        ASSERT_TRUE(handed.insert(manager.fastAllocate(16, false)).second) << i;
-    }
-    for (void* p : handed) manager.fastUnallocate(p);
+    ExpectEach16HandedOutOnce(manager, units + 100);
 }
 
 TEST(MemoryCacheTest, UnitsMoveBetweenThreads) {

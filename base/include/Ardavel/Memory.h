@@ -224,9 +224,11 @@ private:
     // number no smaller than `unitCount` when no unit's header lies there: the
     // offset times the inverse of the part size's odd factor, turned right by its
     // power of two, is the quotient of an exact division and huge otherwise.
-    size_t unitAt(size_t offset) const {
-        const uint64_t q = uint64_t(offset) * partInverse;
-        return size_t((q >> partShift) | (q << ((64 - partShift) & 63)));
+    size_t unitAt(size_t offset) const { return unitAt(offset, partInverse, partShift); }
+    // The same from a copy of the pool's `partInverse` and `partShift`.
+    static size_t unitAt(size_t offset, uint64_t inverse, unsigned shift) {
+        const uint64_t q = uint64_t(offset) * inverse;
+        return size_t((q >> shift) | (q << ((64 - shift) & 63)));
     }
     // For a manager's pool: a unit's index in the node at `base`, whether each unit
     // of that node is out, and the cache's slot for a later node.
