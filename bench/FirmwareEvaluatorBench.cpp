@@ -19,6 +19,7 @@
 #include "FWFSchemes.h"
 #include "FwfSigning.h"
 #include "Measure.h"
+#include "Pairs.h"
 
 namespace {
 
@@ -122,13 +123,11 @@ void Evaluator(benchmark::State& state) {
 }
 
 // CI runs each row twice (SUITE_BENCH_ONCE set), each side first once.
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 void Rows(benchmark::internal::Benchmark* b) {
     for (int algorithm = 1; algorithm <= 6; ++algorithm)
         for (int mb : {1, 16}) b->Args({algorithm, mb});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(2);
+    if (bench::Once()) b->Iterations(2);
 }
 
 BENCHMARK(Evaluator)->Apply(Rows);

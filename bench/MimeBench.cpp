@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Measure.h"
+#include "Pairs.h"
 #include "MimeMailRoot.h"
 #include "MimeMails.h"
 
@@ -141,12 +142,10 @@ void Parse(benchmark::State& state) {
 
 // CI runs each row twice (SUITE_BENCH_ONCE set), each side first once: two iterations
 // in place of a row's minimum time.
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 void Rows(benchmark::internal::Benchmark* b) {
     for (int kb : {10, 1024, 20480}) b->Arg(kb);
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(2);
+    if (bench::Once()) b->Iterations(2);
 }
 
 }  // namespace

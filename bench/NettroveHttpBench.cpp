@@ -15,6 +15,7 @@
 #include "HttplibClient.h"
 #include "LanDevice.h"
 #include "Measure.h"
+#include "Pairs.h"
 #include "Nettrove.h"
 
 namespace {
@@ -98,12 +99,10 @@ void Get(benchmark::State& state) {
 }
 
 // CI runs the row twice (SUITE_BENCH_ONCE set), each side first once.
-bool Once() { return std::getenv("SUITE_BENCH_ONCE") != nullptr; }
-
 void Rows(benchmark::internal::Benchmark* b) {
     b->Arg(1024);
     b->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (Once()) b->Iterations(2);
+    if (bench::Once()) b->Iterations(2);
 }
 
 }  // namespace
