@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "PhotoPrinter.h"
+#include "MachineRootCheck.h"
 #include "PrinterScript.h"
 #include "machine/Root.h"
 
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
     }
     if (config.usbPort.empty() && !config.tcp && config.lprPort == 0 && !config.wifi)
         return Usage("give --usb PORT, --tcp PORT and/or --wifi ADDR");
+    // The printer lives in a root that is there: a mistyped --root makes none.
+    if (!tool::MachineRootIsThere("photo-printer-emulator")) return 1;
 
     // The signals are taken by sigwait below, never by a thread of the printer.
     sigset_t stopSignals;

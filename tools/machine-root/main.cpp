@@ -22,6 +22,7 @@
 #include "machine/Root.h"
 #include "machine/Unicode.h"
 #include "ErrorText.h"
+#include "MachineRootCheck.h"
 
 namespace {
 
@@ -82,17 +83,7 @@ int Usage(const char* problem) {
 
 // Every command but create works on a root that is there: looking at a root, or
 // changing something in it, never makes one. kOk, or kFailed once said why.
-int NeedRoot() {
-    std::string root = plat::RootLocation();
-    std::error_code ec;
-    if (std::filesystem::is_directory(root, ec)) return kOk;
-    std::fprintf(
-        stderr,
-        "machine-root: no machine root at %s%s (make one with: machine-root --root %s create)\n",
-        root.c_str(), std::filesystem::exists(root, ec) ? ", which is not a folder" : "",
-        root.c_str());
-    return kFailed;
-}
+int NeedRoot() { return tool::MachineRootIsThere("machine-root") ? kOk : kFailed; }
 
 int FailedSettings() {
     std::fprintf(stderr, "machine-root: cannot write %s/machine.conf\n", plat::RootPath().c_str());

@@ -27,6 +27,7 @@
 #include "machine/Spooler.h"
 #include "machine/Unicode.h"
 #include "ErrorText.h"
+#include "MachineRootCheck.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ const char kUsageText[] =
     "32-bit length, little-endian, and its content). Any other file is sent as it\n"
     "is, and the printer prints no page of it.\n"
     "exit codes: 0 printed, 1 not printed (the job failed and stays queued, or was\n"
-    "            cancelled), 2 usage, 3 cannot spool (printer, file or spooler\n"
-    "            error), 130 or 143 interrupted by SIGINT or SIGTERM (the job stays\n"
-    "            queued)\n";
+    "            cancelled), 2 usage, 3 cannot spool (no machine root, printer,\n"
+    "            file or spooler error), 130 or 143 interrupted by SIGINT or SIGTERM\n"
+    "            (the job stays queued)\n";
 
 constexpr size_t kTestPageBytes = 32 * 1024;
 constexpr int kMostTestPages = 999;
@@ -413,6 +414,9 @@ int main(int argc, char** argv) {
                     Pages(static_cast<size_t>(writePages)).c_str(), data.size());
         return kPrinted;
     }
+
+    // A root named by mistake is refused, not made by looking for the printer in it.
+    if (!tool::MachineRootIsThere("print-file")) return kCannotSpool;
 
     Request request;
     request.printer = positional[0];
