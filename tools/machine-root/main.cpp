@@ -2,6 +2,7 @@
 // demo, for scripts and for tests that need a second process on one machine.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,10 +76,81 @@ const char kUsageText[] =
     "                                  NT family; replaces one of the same instance id\n"
     "KEY starts with HKLM, HKCU, HKCR, HKU or HKCC (or their long names).\n";
 
+// The command a usage error is about: the error shows its entry of the help ("reg
+// set"; "reg" until the verb is known; none before the command is).
+std::string g_command;
+
+// The lines of the help that describe a command (every verb's for "reg"), with the
+// line on keys for the reg commands; empty for a command the help does not name.
+std::string HelpEntry(std::string_view command) {
+    std::string_view help(kUsageText);
+    std::string entry, keys;
+    bool in = false;
+    while (!help.empty()) {
+        std::string_view line = help.substr(0, help.find('\n') + 1);  // with its line feed
+        help.remove_prefix(line.size());
+        if (line.rfind("KEY ", 0) == 0) keys = line;
+        if (line.rfind("   ", 0) == 0) {  // the entry's line goes on
+            if (in) entry += line;
+            continue;
+        }
+        const std::string_view head = line.substr(std::min<size_t>(2, line.size()));
+        in = !command.empty() && line.rfind("  ", 0) == 0 && head.rfind(command, 0) == 0 &&
+             head.size() > command.size() &&
+             (head[command.size()] == ' ' || head[command.size()] == '\n');
+        if (in) entry += line;
+    }
+    if (!entry.empty() && command.rfind("reg", 0) == 0) entry += keys;
+    return entry;
+}
+
+// The problem, then the help's entry of the command in hand (or the line that
+// says how to call the program): the whole help is --help's.
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "machine-root: %s\n", problem);
-    std::fputs(kUsageText, stderr);
+    const std::string entry = HelpEntry(g_command);
+    std::fputs(entry.empty() ? "usage: machine-root [--root DIR] COMMAND (machine-root --help "
+                               "lists the commands)\n"
+                             : entry.c_str(),
+               stderr);
     return kUsage;
+}
+
+// Refuses arguments that the first line of the command's entry does not allow
+// ("KEY NAME TYPE VALUE...", "NAME PORT [HOST TCPPORT]"), naming those missing or
+// the first one too many; kOk when they fit.
+int CheckArguments(const std::vector<std::string>& rest) {
+    const std::string entry = HelpEntry(g_command);
+    if (entry.size() < 2 + g_command.size()) return kOk;
+    std::string synopsis = entry.substr(2 + g_command.size());
+    synopsis = synopsis.substr(0, synopsis.find('\n'));
+    synopsis = synopsis.substr(0, synopsis.find("  "));  // two blanks start the description
+    std::vector<std::string> missing;
+    size_t at = 0;  // the argument that the word stands for
+    for (size_t start = 0; start < synopsis.size();) {
+        size_t end = synopsis.find(' ', start + 1);
+        if (end == std::string::npos) end = synopsis.size();
+        std::string word = synopsis.substr(start + 1, end - start - 1);
+        start = end;
+        if (word.empty()) continue;
+        if (word.front() == '[') {
+            if (at >= rest.size()) break;  // the optional ones are not given
+            word.erase(0, 1);
+        }
+        const bool repeats = word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0;
+        if (repeats) word.resize(word.size() - 3);
+        if (!word.empty() && word.back() == ']') word.pop_back();
+        if (at++ >= rest.size()) missing.push_back(word);
+        if (repeats) at = std::max(at, rest.size());
+    }
+    if (!missing.empty()) {
+        std::string names;
+        for (size_t i = 0; i < missing.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+        return Usage((g_command + ": " + names + " missing").c_str());
+    }
+    if (at < rest.size()) return Usage((g_command + ": unexpected argument " + rest[at]).c_str());
+    return kOk;
 }
 
 // Every command but create works on a root that is there: looking at a root, or
@@ -371,15 +443,17 @@ int RegDelete(const std::string& path, HKEY root, const std::u16string& subKey, 
 }
 
 int Reg(const std::vector<std::string>& args) {
-    if (args.size() < 2) return Usage("reg needs a verb and a key");
+    if (args.empty()) return Usage("reg: get, set, list or delete missing");
     const std::string& verb = args[0];
+    if (verb != "get" && verb != "set" && verb != "list" && verb != "delete")
+        return Usage(("unknown reg verb " + verb).c_str());
+    g_command = "reg " + verb;
+    if (int rc = CheckArguments(std::vector<std::string>(args.begin() + 1, args.end()))) return rc;
     const std::string& path = args[1];
     HKEY root;
     std::u16string subKey;
     if (!SplitKey(path, &root, &subKey)) return Usage(("unknown root key in " + path).c_str());
-    bool get = verb == "get" && args.size() <= 3, set = verb == "set" && args.size() >= 4,
-         list = verb == "list" && args.size() == 2, remove = verb == "delete" && args.size() <= 3;
-    if (!get && !set && !list && !remove) return Usage(("bad reg command: " + verb).c_str());
+    bool get = verb == "get", set = verb == "set", list = verb == "list";
     if (int rc = NeedRoot()) return rc;
     if (get) return RegGet(path, root, subKey, args.size() == 3 ? args[2].c_str() : nullptr);
     if (set) {
@@ -644,6 +718,13 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command");
     const std::string& command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command.find(' ') != std::string::npos || HelpEntry(command).empty())
+        return Usage(("bad command: " + command).c_str());
+    g_command = command;
+    // The device commands' optional root comes first; they count their own arguments.
+    if (command != "reg" && command != "plug-usb-printer" && command != "unplug") {
+        if (int rc = CheckArguments(rest)) return rc;
+    }
     if (command == "create" && rest.empty()) return Create();
     if (command == "set-version" && rest.size() == 1) {
         static const char* const kVersions[] = {"95",   "98", "me",    "nt4",

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -367,6 +368,87 @@ TEST(MachineRoot, RefusesBadInputWithClearExitCodes) {
     EXPECT_EQ(RunTool({"reg", "set", "HKLM\\NewHive", "v", "REG_SZ", "x"}).exitCode, 1);
     EXPECT_EQ(RunTool({"reg", "list", "HKLM\\\\Software"}).exitCode, 1);
     EXPECT_EQ(RunTool({"--help"}).exitCode, 0);
+}
+
+// A command given wrongly says what is wrong (the arguments missing, the first one
+// too many) and shows its own entry of the help, not the whole help.
+TEST(MachineRoot, UsageErrorsShowTheEntryThatApplies) {
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+        std::string entry;  // the first line shown after the problem
+    } cases[] = {
+        {{"reg", "set", "HKCU\\Software\\X", "v"},
+         "reg set: TYPE and VALUE missing",
+         "  reg set KEY NAME TYPE VALUE...  TYPE: REG_SZ REG_EXPAND_SZ REG_MULTI_SZ"},
+        {{"reg", "set", "HKCU\\Software\\X"},
+         "reg set: NAME, TYPE and VALUE missing",
+         "  reg set KEY NAME TYPE VALUE...  TYPE: REG_SZ REG_EXPAND_SZ REG_MULTI_SZ"},
+        {{"reg", "set", "HKCU\\Software\\X", "v", "REG_LINK", "x"},
+         "unknown type REG_LINK",
+         "  reg set KEY NAME TYPE VALUE...  TYPE: REG_SZ REG_EXPAND_SZ REG_MULTI_SZ"},
+        {{"reg", "get"},
+         "reg get: KEY missing",
+         "  reg get KEY [NAME]              print a value (the default one without NAME)"},
+        {{"reg", "list", "HKLM", "extra"},
+         "reg list: unexpected argument extra",
+         "  reg list KEY                    subkeys (ending in '\\'), then values"},
+        {{"reg", "explode", "HKLM"},
+         "unknown reg verb explode",
+         "  reg get KEY [NAME]              print a value (the default one without NAME)"},
+        {{"reg"},
+         "reg: get, set, list or delete missing",
+         "  reg get KEY [NAME]              print a value (the default one without NAME)"},
+        {{"create", "now"},
+         "create: unexpected argument now",
+         "  create                          make the root's folders and registry; every"},
+        {{"set-version", "3.11"},
+         "unknown version 3.11",
+         "  set-version 95|98|me|nt4|2000|xp|xpsp2|vista"},
+        {{"set"},
+         "set: KEY and VALUE missing",
+         "  set KEY VALUE                   any machine.conf setting"},
+        {{"add-printer", "Glimora 500", "IP_1", "127.0.0.1"},
+         "add-printer: TCPPORT missing",
+         "  add-printer NAME PORT [HOST TCPPORT]"},
+        {{"add-adapter", "{A}"},
+         "add-adapter: DESCRIPTION, wired|wifi and dhcp|static missing",
+         "  add-adapter GUID DESCRIPTION wired|wifi dhcp|static [IP/MASK]... [gw=GATEWAY]..."},
+        {{"restart-job", "Tessaro 200"},
+         "restart-job: ID missing",
+         "  restart-job PRINTER ID          queues the job again, to print from its start"},
+        {{"unplug"},
+         "unplug needs an instance id",
+         "  unplug [ROOT] INSTANCEID        marks the device and its children not present"},
+        {{"frobnicate"},
+         "bad command: frobnicate",
+         "usage: machine-root [--root DIR] COMMAND (machine-root --help lists the commands)"},
+        {{"--root"},
+         "--root needs a folder",
+         "usage: machine-root [--root DIR] COMMAND (machine-root --help lists the commands)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{plat::testing::BuiltProgram("machine-root")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string out;
+        EXPECT_EQ(plat::testing::RunProgram(args, &out), 2) << out;
+        std::istringstream lines(out);
+        std::string problem, entry;
+        std::getline(lines, problem);
+        std::getline(lines, entry);
+        EXPECT_EQ(problem, "machine-root: " + c.problem) << out;
+        EXPECT_EQ(entry, c.entry) << out;
+        // The entry and, for the reg commands, the line on keys; never the whole help.
+        EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 12) << out;
+        EXPECT_EQ(out.find("add-modem"), std::string::npos) << out;
+    }
+    // The whole help is --help's, on standard output.
+    std::string help;
+    EXPECT_EQ(
+        plat::testing::RunProgram({plat::testing::BuiltProgram("machine-root"), "--help"}, &help),
+        0);
+    EXPECT_EQ(help.rfind("usage: machine-root [--root DIR] COMMAND\n", 0), 0u) << help;
+    EXPECT_NE(help.find("  add-modem INSTANCEID PORT [DESCRIPTION]\n"), std::string::npos);
 }
 
 // Only create makes a root: every other command, named with --root or through the
