@@ -54,8 +54,28 @@ void Say(const std::string& line) {
     fflush(stdout);
 }
 
+const char kUsageText[] =
+    "usage: photo-printer-emulator [--root DIR] [--usb PORT [--plug]] [--tcp PORT]\n"
+    "           [--lpr PORT] [--host ADDR] [--wifi ADDR|auto] [--serial TEXT]\n"
+    "           [--firmware TEXT] [--vendor ID] [--product ID] [--raw-cap BYTES]\n"
+    "           [--com N] [--update-port NAME] [--script FILE] [--COMMAND VALUE]...\n"
+    "  Runs one emulated photo printer on the machine root (DIR, else PLATFORM_ROOT\n"
+    "  or the user's root) until SIGTERM, SIGINT, \"quit\" or the end of standard\n"
+    "  input: on a USB port (--plug also plugs it into the device tree), on TCP and\n"
+    "  LPR ports of ADDR (127.0.0.1; port 0 takes a free one), and/or with its Wi-Fi\n"
+    "  module at ADDR (jobs on its TCP port 9100); at least one of --usb, --tcp,\n"
+    "  --lpr and --wifi.\n"
+    "  --com and --update-port serve the firmware-update products (0x56 to 0x58).\n"
+    "  Each scripting command (emulators/printer/PrinterScript.h) is also an option\n"
+    "  (--busy, --silent and --close-at-request take no value), a line of the\n"
+    "  --script file and a line on standard input, answered OK or ERROR.\n"
+    "  It prints \"READY\" with its addresses once listening, then \"JOB <n> finished\n"
+    "  pages=<printed> data=<bytes>\", \"MODE ...\" and \"WIFI <status>\" lines.\n"
+    "exit codes: 0 ended, 1 cannot start (no machine root, port in use), 2 usage\n";
+
 int Usage(const std::string& why) {
-    fprintf(stderr, "photo-printer-emulator: %s\n", why.c_str());
+    fprintf(stderr, "photo-printer-emulator: %s (photo-printer-emulator --help shows the usage)\n",
+            why.c_str());
     return 2;
 }
 
@@ -113,6 +133,10 @@ int main(int argc, char** argv) {
     bool plug = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            fputs(kUsageText, stdout);
+            return 0;
+        }
         if (option.rfind("--", 0) != 0) return Usage("unexpected argument " + option);
         std::string name = option.substr(2);
         if (name == "plug") {

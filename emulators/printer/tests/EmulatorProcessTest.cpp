@@ -254,5 +254,20 @@ TEST(EmulatorProcess, RefusesBadOptions) {
     EXPECT_EQ(emulator.WaitExit(), 2);
 }
 
+// --help (or -h) shows the usage on standard output and ends with 0, wherever it
+// stands among the options.
+TEST(EmulatorProcess, HelpShowsTheUsage) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--usb", "USB001", "--help"}}) {
+        EmulatorProcess emulator;
+        ASSERT_TRUE(emulator.Start(args, true));
+        EXPECT_EQ(emulator.ReadLine(),
+                  "usage: photo-printer-emulator [--root DIR] [--usb PORT [--plug]] [--tcp PORT]")
+            << args[0];
+        emulator.CloseInput();
+        EXPECT_EQ(emulator.WaitExit(), 0) << args[0];
+    }
+}
+
 }  // namespace
 }  // namespace emu
