@@ -53,6 +53,12 @@ void CVqAgentApp::SaveSettings() {
 
 namespace {
 
+const char kUsage[] =
+    "usage: VqAgent [-DestroyAll]\n"
+    "  Watches the family's printers and shows their status in the notification\n"
+    "  area until it is told to end (one agent per logon session). -DestroyAll\n"
+    "  (any letter case, - or /) ends every running agent.\n";
+
 CString IdentityProductName() {
     auto* app = dynamic_cast<CVqAgentApp*>(AfxGetApp());
     return app ? app->GetProductName() : CString();
@@ -93,6 +99,13 @@ BOOL CVqAgentApp::InitInstance() {
 
     CVqAgentCommandLineInfo info;
     ParseCommandLine(info);
+    if (info.m_bUnknownSwitch) {
+        // A mistyped switch or a request for help: an agent started, or every agent
+        // stopped, would be a surprise.
+        std::fputs(kUsage, stderr);
+        m_msgCur.wParam = 2;
+        return FALSE;
+    }
     CreateGlobalDestructionEvent(info.m_bDestroyAll);
     if (info.m_bDestroyAll) {
         DestroyAllInstances();

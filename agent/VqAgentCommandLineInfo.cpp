@@ -3,5 +3,9 @@
 void CVqAgentCommandLineInfo::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL) {
     CString param(pszParam ? pszParam : "");
     param.MakeLower();
-    if (bFlag && param == "destroyall") m_bDestroyAll = TRUE;
+    if (bFlag && param == "destroyall") {
+        m_bDestroyAll = TRUE;
+    } else if (bFlag) {
+        m_bUnknownSwitch = TRUE;
+    }
 }

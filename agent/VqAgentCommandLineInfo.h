@@ -1,5 +1,6 @@
 // The agent's command line: only the switch "destroyall" (any letter case, either
-// switch character) has an effect.
+// switch character) has an effect; any other switch is refused with the usage
+// (words without a switch character are let be).
 #pragma once
 
 #include <afxwin.h>
@@ -10,4 +11,7 @@ public:
     void ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL bLast) override;
 
     BOOL m_bDestroyAll = 0;
+    // A switch other than "destroyall" was given ("--help", "-DestroyAl"): the
+    // agent neither starts nor stops any, and says how it is called.
+    BOOL m_bUnknownSwitch = 0;
 };

@@ -50,14 +50,19 @@ TEST(AgentCommandLine, OnlyTheDestroyAllSwitchCounts) {
         const char* param;
         BOOL flag;
         BOOL destroyAll;
+        BOOL unknownSwitch;
     } cases[] = {
-        {"DestroyAll", TRUE, TRUE},   {"DESTROYALL", TRUE, TRUE}, {"destroyall", TRUE, TRUE},
-        {"DestroyAll", FALSE, FALSE}, {"Destroy", TRUE, FALSE},   {"DestroyAllX", TRUE, FALSE},
+        {"DestroyAll", TRUE, TRUE, FALSE}, {"DESTROYALL", TRUE, TRUE, FALSE},
+        {"destroyall", TRUE, TRUE, FALSE}, {"DestroyAll", FALSE, FALSE, FALSE},
+        {"Destroy", TRUE, FALSE, TRUE},    {"DestroyAllX", TRUE, FALSE, TRUE},
+        {"-help", TRUE, FALSE, TRUE},      {"?", TRUE, FALSE, TRUE},
+        {"help", FALSE, FALSE, FALSE},
     };
     for (const auto& c : cases) {
         CVqAgentCommandLineInfo info;
         info.ParseParam(c.param, c.flag, TRUE);
         EXPECT_EQ(info.m_bDestroyAll, c.destroyAll) << c.param << " flag " << c.flag;
+        EXPECT_EQ(info.m_bUnknownSwitch, c.unknownSwitch) << c.param << " flag " << c.flag;
     }
 }
 
@@ -250,6 +255,42 @@ TEST_F(AgentSettings, SecondAgentOfTheSessionExitsAtOnce) {
     EXPECT_EQ(plat::testing::RunProgram({Agent()}, &output), 0) << output;
     EXPECT_TRUE(plat::MachineTrayIcons().empty());
     EXPECT_FALSE(UserValueExists("OpenOnError"));  // it never read them, so wrote nothing
+    CloseHandle(first);
+}
+
+// Any switch but -DestroyAll shows the usage and ends with 2, neither starting an
+// agent nor stopping one; a word without a switch character is let be.
+TEST_F(AgentSettings, AnUnknownSwitchShowsTheUsageAndDoesNothing) {
+    // An agent that started anyway would end at once: the session has one. The stop
+    // event is held here, so that a stop signal would outlive the run that gave it.
+    HANDLE first = CreateEventA(nullptr, FALSE, FALSE, "Local\\GlimoraVqAgent01");
+    ASSERT_NE(first, nullptr);
+    HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, "Global\\GlimoraVqAgent02");
+    ASSERT_NE(stop, nullptr);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        bool usage;
+    } cases[] = {
+        {{"--help"}, 2, true},
+        {{"/?"}, 2, true},
+        {{"-h"}, 2, true},
+        {{"-DestroyAl"}, 2, true},
+        {{"-DestroyAll", "--help"}, 2, true},
+        {{"help"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{Agent()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string output;
+        EXPECT_EQ(plat::testing::RunProgram(args, &output), c.exitCode) << c.args[0] << output;
+        EXPECT_EQ(output.rfind("usage: VqAgent [-DestroyAll]\n", 0) == 0, c.usage)
+            << c.args[0] << output;
+        EXPECT_TRUE(plat::MachineTrayIcons().empty());
+        EXPECT_FALSE(UserValueExists("OpenOnError"));
+    }
+    EXPECT_EQ(WaitForSingleObject(stop, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(stop);
     CloseHandle(first);
 }
 
