@@ -9,10 +9,10 @@
 // answers discovery and hello requests on UDP 1001 of its address, joined to the
 // emulated LAN NET (an emulated adapter's network number), and then prints
 // "answering ADDRESS 1001". It prints "mailbox ADDRESS PORT" once its mail port
-// listens (0 takes a free one), then "report mailed: CODE" once it has mailed FILE
-// to the port its host keeps in "SMTPPort" under HKLM\KEY (the code of the server's
-// last answer, -1 when the exchange broke off). As it stops, it shows each mail
-// pushed to it.
+// listens (0 takes a free one), then "report mailed: 250" once it has mailed FILE
+// to the port its host keeps in "SMTPPort" under HKLM\KEY (26 when the key holds
+// none); a report not mailed is said on standard error, and the program ends with
+// 1. As it stops, it shows each mail pushed to it.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -184,8 +184,22 @@ int main(int argc, char** argv) {
         std::cout << "mailbox " << config.address << " " << mailbox.Port() << std::endl;
     }
     if (!reportFile.empty()) {
-        const int code =
-            emu::MailReport(config.address, emu::HostMailPort(hostKey, 26), report, 60000, &error);
+        const int keyed = emu::HostMailPort(hostKey, -1);
+        const int port = keyed < 0 ? 26 : keyed;
+        const int code = emu::MailReport(config.address, port, report, 60000, &error);
+        if (code != 250) {
+            // Whoever waits for the report learns that it never left.
+            if (code >= 0)
+                error = "the mail server on port " + std::to_string(port) + " answered " +
+                        std::to_string(code);
+            if (keyed < 0)
+                error += " (HKLM\\" + hostKey + " holds no \"SMTPPort\"; 26 is the default)";
+            std::cerr << "lan-device-emulator: report not mailed: " << error << std::endl;
+            if (responder) responder->Stop();
+            mailbox.Stop();
+            device.Stop();
+            return 1;
+        }
         std::cout << "report mailed: " << code << std::endl;
     }
     // Standard input closing stops the device too, so a parent that dies takes it along.

@@ -20,6 +20,7 @@ void SetMailPort(const char* key, DWORD type, DWORD value) {
 
 // For the device's process test, whose socket headers keep out the registry's.
 void SetHostMailPort(const char* key, unsigned port) { SetMailPort(key, REG_DWORD, port); }
+void DeleteHostMailKey(const char* key) { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key); }
 
 TEST(LanDeviceMailPort, TheHostsPortComesFromItsRegistryOrTheFallback) {
     const char key[] = "SOFTWARE\\Device Host";

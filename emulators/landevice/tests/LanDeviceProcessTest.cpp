@@ -29,6 +29,7 @@
 // Sets "SMTPPort" under HKLM\\key in the test's machine root, which the device's
 // process shares.
 void SetHostMailPort(const char* key, unsigned port);
+void DeleteHostMailKey(const char* key);
 
 namespace {
 
@@ -36,9 +37,37 @@ namespace {
 // output.
 class DeviceProcess : public plat::testing::PipedProgram {
 public:
-    bool Start(std::vector<std::string> args) {
-        return PipedProgram::Start("lan-device-emulator", std::move(args));
+    // With errorsToo, the child's standard error joins its output.
+    bool Start(std::vector<std::string> args, bool errorsToo = false) {
+        return PipedProgram::Start("lan-device-emulator", std::move(args), errorsToo);
     }
+};
+
+// A loopback port bound and not listening: no one else takes it while it is held,
+// and a connection to it is refused.
+class ClosedPort {
+public:
+    explicit ClosedPort(int port = 0) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+        socklen_t length = sizeof at;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+    }
+    ~ClosedPort() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port_ = 0;
 };
 
 TEST(LanDeviceProcess, ServesItsScriptOnARecordedPortUntilItsInputEnds) {
@@ -141,6 +170,52 @@ TEST(LanDeviceProcess, MailsItsReportToItsHostsPortAndAnswersPushedMailAsScripte
     device.CloseInput();
     EXPECT_EQ(device.ReadLine(), "");
     EXPECT_EQ(device.WaitExit(), 0);
+    std::filesystem::remove(report);
+}
+
+// A report that no mail server takes is said with its cause, and the device ends
+// with 1: nothing listens on the host's port, or on the default port of a key
+// without "SMTPPort" (the README's placeholder key), or the server refuses it.
+TEST(LanDeviceProcess, SaysWhyItsReportWasNotMailedAndEnds) {
+    const std::string address = "127.0.0.28";
+    const std::string report = (std::filesystem::temp_directory_path() /
+                                ("landevice-" + std::to_string(getpid()) + "-refused.eml"))
+                                   .string();
+    std::ofstream(report, std::ios::binary) << "X-WexType: crfax\r\n\r\nrefused";
+    ClosedPort closed, standard(26);
+    ASSERT_NE(closed.Port(), 0);
+    ASSERT_EQ(standard.Port(), 26);
+    emu::DeviceMailbox refusing;
+    refusing.SetMode(emu::MailboxMode::kRefuse);
+    std::string error;
+    ASSERT_TRUE(refusing.Start("127.0.0.1", 0, &error)) << error;
+    const char kClosedKey[] = "SOFTWARE\\Device Host Closed";
+    const char kRefusingKey[] = "SOFTWARE\\Device Host Refusing";
+    SetHostMailPort(kClosedKey, static_cast<unsigned>(closed.Port()));
+    SetHostMailPort(kRefusingKey, static_cast<unsigned>(refusing.Port()));
+    const struct {
+        std::string key;
+        std::string why;
+    } cases[] = {
+        {kClosedKey, "cannot reach the mail server on port " + std::to_string(closed.Port())},
+        {"SOFTWARE\\<product>",
+         "cannot reach the mail server on port 26 (HKLM\\SOFTWARE\\<product> holds no "
+         "\"SMTPPort\"; 26 is the default)"},
+        {kRefusingKey,
+         "the mail server on port " + std::to_string(refusing.Port()) + " answered 550"},
+    };
+    for (const auto& c : cases) {
+        DeviceProcess device;
+        ASSERT_TRUE(device.Start(
+            {"--address", address, "--port", "0", "--report", report, "--host-key", c.key}, true));
+        EXPECT_EQ(device.ReadLine().rfind("listening " + address + " ", 0), 0u) << c.key;
+        EXPECT_EQ(device.ReadLine(), "lan-device-emulator: report not mailed: " + c.why);
+        device.CloseInput();
+        EXPECT_EQ(device.WaitExit(), 1) << c.key;
+    }
+    EXPECT_TRUE(refusing.WaitForMails(0, 0).empty());
+    DeleteHostMailKey(kClosedKey);
+    DeleteHostMailKey(kRefusingKey);
     std::filesystem::remove(report);
 }
 
