@@ -409,6 +409,26 @@ TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
         << printFile->Output();
 }
 
+// A printer whose program was never started answers nothing on its port: the job
+// says so, in the words of a printer rather than of a network.
+TEST_F(PrintByHand, APrinterThatWasNeverStartedDoesNotAnswerOnItsPort) {
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    DWORD job = SpooledJob(printFile->WaitFor("spooled"));
+    ASSERT_NE(job, 0u) << printFile->Output();
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+    std::string id = "job " + std::to_string(job) + ": ";
+    EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer on port " +
+                                       port_ + " (error 1234: "),
+              std::string::npos)
+        << printFile->Output();
+    plat::spool::JobRecord record;
+    ASSERT_EQ(plat::spool::GetJobRecord(job, &record), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(record.status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    EXPECT_EQ(record.statusText, plat::spool::kJobTextNoAnswerOnPort + plat::Utf8ToUtf16(port_));
+    std::string out;
+    EXPECT_EQ(JobControl("delete-job", job, &out), 0) << out;
+}
+
 TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {
     // Far shorter than the wait: a printer that answers is not one that is gone.
     SetRetryTime(1);

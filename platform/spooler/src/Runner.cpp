@@ -338,6 +338,13 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     WriteEnd end = WriteEnd::Failed;
     if (!calls.startDoc(h, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc))) {
         error = LastErrorOr(ERROR_NOT_READY);
+        // The port's code speaks of the connection below it (of a network endpoint
+        // even on a USB port); the job says what it means to the user.
+        if (error == ERROR_PORT_UNREACHABLE || error == ERROR_TIMEOUT) {
+            JobChange why;
+            why.statusText = kJobTextNoAnswerOnPort + port;
+            ChangeJob(job.id, why);
+        }
     } else {
         end =
             WriteJob(job.id, h, calls, data, GetRunnerOptions(), retryMs, stop, interrupt, &error);

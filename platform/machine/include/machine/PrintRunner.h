@@ -66,6 +66,10 @@ inline constexpr const WCHAR* kTransmissionRetryValue = u"TransmissionRetryTimeo
 inline constexpr DWORD kDefaultTransmissionRetrySeconds = 90;
 inline constexpr const WCHAR* kJobTextNoAnswer = u"The printer does not answer";
 inline constexpr const WCHAR* kJobTextWaiting = u"Waiting for the printer";
+// A job whose port would not start (ERROR_PORT_UNREACHABLE or ERROR_TIMEOUT: no
+// printer answers there) shows this text followed by the port's name, and stays
+// queued in error with that code.
+inline constexpr const WCHAR* kJobTextNoAnswerOnPort = u"The printer does not answer on port ";
 
 // How the runner writes a job.
 struct RunnerOptions {
