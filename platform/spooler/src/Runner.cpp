@@ -348,6 +348,9 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     } else {
         end =
             WriteJob(job.id, h, calls, data, GetRunnerOptions(), retryMs, stop, interrupt, &error);
+        // From here on the printer has the whole job: should this process end
+        // before the job does, the job is not sent again unasked (JobStore.cpp).
+        if (end == WriteEnd::Done) ChangeStatus(job.id, JOB_STATUS_COMPLETE, 0);
         SetLastError(ERROR_SUCCESS);
         if (!calls.endDoc(h) && end == WriteEnd::Done) {
             end = WriteEnd::Failed;
@@ -380,7 +383,7 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     if (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) {
         JobChange printed;
         printed.set = JOB_STATUS_PRINTED;
-        printed.clear = JOB_STATUS_PRINTING | JOB_STATUS_ERROR;
+        printed.clear = JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_COMPLETE;
         printed.pagesPrinted = pages;
         printed.statusText = u"";
         ChangeJob(job.id, printed);
