@@ -411,6 +411,31 @@ TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
         << printFile->Output();
 }
 
+// A printer that takes the whole job and then is lost before it reports the job
+// done may not have printed it: the job is not reported printed, but stays queued
+// in error as one whose printer fell silent.
+TEST_F(PrintByHand, APrinterLostAfterTakingTheWholeJobLeavesItNotPrinted) {
+    // Pages that take for ever to print: the job's end never comes on its own.
+    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
+    auto printFile = PrintFile({"--test-pages", "2", printer_});
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    printer->Kill(SIGKILL);
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+    EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
+              std::string::npos)
+        << printFile->Output();
+    EXPECT_EQ(printFile->Output().find(id + "printed"), std::string::npos) << printFile->Output();
+    plat::spool::JobRecord record;
+    ASSERT_EQ(plat::spool::GetJobRecord(job, &record), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(record.status, static_cast<DWORD>(JOB_STATUS_ERROR))
+        << plat::spool::JobStatusWords(record.status);
+    EXPECT_EQ(record.statusText, plat::spool::kJobTextNoAnswer);
+    std::string out;
+    EXPECT_EQ(JobControl("delete-job", job, &out), 0) << out;
+}
+
 // Ctrl-C once the printer has the whole job stops nothing: the printer prints it.
 // Should print-file leave before the printer is done, the job is not sent a second
 // time unless the user restarts it.

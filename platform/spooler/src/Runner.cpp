@@ -353,8 +353,10 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
         if (end == WriteEnd::Done) ChangeStatus(job.id, JOB_STATUS_COMPLETE, 0);
         SetLastError(ERROR_SUCCESS);
         if (!calls.endDoc(h) && end == WriteEnd::Done) {
+            // The printer stopped answering before it reported the job done.
             end = WriteEnd::Failed;
             error = LastErrorOr(ERROR_GEN_FAILURE);
+            ShowOffer(job.id, Offer::NoAnswer);
         }
     }
     calls.close(h);

@@ -71,9 +71,10 @@ inline constexpr const WCHAR* kJobTextWaiting = u"Waiting for the printer";
 // queued in error with that code.
 inline constexpr const WCHAR* kJobTextNoAnswerOnPort = u"The printer does not answer on port ";
 // Once the printer has taken all of a job's data the job shows JOB_STATUS_COMPLETE
-// while it waits for the printer to report it done. A job whose printing process
-// ended by then is not queued again: its pages are not sent a second time unless
-// the user restarts it; it stays queued with JOB_STATUS_ERROR and this text.
+// while it waits for the printer to report it done. A printer that stops answering
+// then fails the job as above (kJobTextNoAnswer). A job whose printing process ended
+// by then is not queued again: its pages are not sent a second time unless the user
+// restarts it; it stays queued with JOB_STATUS_ERROR and this text.
 inline constexpr const WCHAR* kJobTextSentWhole =
     u"The printer received the whole job; its end was not seen";
 
