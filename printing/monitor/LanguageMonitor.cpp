@@ -406,14 +406,26 @@ BOOL CLanguageMonitor::EndDocPort(CPrinterPort* pPort) {
     MonitorTrace(_T("-->Call the PortMonitor's implementation of EndDocPort\n"));
     m_pPortMonitor->EndDocPort(pPort->GetHandle());
 
-    MonitorTrace(_T("-->Send last page ejected\n"));
-    if (CPrintJob* pJob = pPort->GetJob()) pJob->SetLastPageEjected();
+    // A printer that stopped answering before it reported the job done has not
+    // ejected its last page as far as anyone knows: the spooler must not count the
+    // job printed.
+    const DWORD unconfirmed = m_EndError;
+    if (unconfirmed == ERROR_SUCCESS) {
+        MonitorTrace(_T("-->Send last page ejected\n"));
+        if (CPrintJob* pJob = pPort->GetJob()) pJob->SetLastPageEjected();
+    } else {
+        MonitorTrace(_T("-->The printer did not confirm the end of the job\n"));
+    }
     MonitorTrace(_T("-->Close the printer\n"));
     pPort->Close();
 
     if (m_pPrinterAccess != nullptr) {
         Detach(m_pPrinterAccess.get());
         m_pPrinterAccess.reset();
+    }
+    if (unconfirmed != ERROR_SUCCESS) {
+        SetLastError(unconfirmed);
+        return FALSE;
     }
     return TRUE;
 }

@@ -45,6 +45,8 @@ public:
                               LPBYTE pDocInfo);
     virtual BOOL ReadPort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
     virtual BOOL WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
+    // FALSE, with the error of its last exchange, when the printer stopped answering
+    // before it reported the job done: the job may not have been printed.
     virtual BOOL EndDocPort(CPrinterPort* pPort);
     virtual BOOL ClosePort(CPrinterPort* pPort);
     virtual BOOL GetPrinterDataFromPort(CPrinterPort* pPort, DWORD ControlID, LPWSTR pValueName,
@@ -103,6 +105,10 @@ private:
     std::atomic<bool> m_bRun{false};
     std::atomic<DWORD> m_PollInterval{JOB_POLL_INTERVAL};
     std::atomic<bool> m_bCancelled{false};
+    // Why the printer did not confirm the end of the job: the error of the job
+    // thread's failed exchange once asked to stop (0 while it has not failed). Such a
+    // job may not have been printed, and EndDocPort says so.
+    std::atomic<DWORD> m_EndError{ERROR_SUCCESS};
     HANDLE m_hAccess = nullptr;
     // The job start's hand-over, one event per direction: the thread tells that it
     // owns the status mutex, StartDocPort tells that it has finished.

@@ -43,6 +43,7 @@ std::string FieldText(const CHAR* field, size_t size) {
 BOOL CLanguageMonitor::StartJobThread(CPrinterPort* pPort) {
     m_bRun = true;
     m_PollInterval = JOB_POLL_INTERVAL;
+    m_EndError = ERROR_SUCCESS;
     m_hThreadReady = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hHandOver = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hStopRequest = CreateEvent(nullptr, FALSE, FALSE, nullptr);
@@ -155,6 +156,7 @@ void CLanguageMonitor::RunJobThread(CPrinterPort* pPort) {
             break;
         }
         BOOL ok = GetStatus(pPort, m_ThreadRecord);
+        const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
         const bool bRun = m_bRun;
         if (ok) Notify(m_ThreadRecord);
         ReleaseAccess();
@@ -162,7 +164,12 @@ void CLanguageMonitor::RunJobThread(CPrinterPort* pPort) {
             MonitorTrace(_T("VqStatus.VqState == VQ_READY\n"));
             break;
         }
-        if (!ok && !bRun) break;
+        if (!ok && !bRun) {
+            // The printer fell silent, or answered what cannot be read, before it
+            // reported the job done: whether it printed the job is not known.
+            m_EndError = error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA;
+            break;
+        }
         // A printer that keeps answering without ever becoming ready must not keep the
         // end of the job waiting for ever.
         if (!bRun && ++finalPolls >= MAX_FINAL_POLLS) {

@@ -34,6 +34,8 @@ namespace {
 // how long the programs take on that clock.
 constexpr int kClockSpeed = 50;
 constexpr int kMeasuredClockSpeed = 10;
+// A printing time of a page (layer milliseconds) that no test outlasts.
+constexpr unsigned kForever = 4000000000u;
 
 // A program of the build in a process of its own, its standard output and error
 // read line by line, its standard input open until closed.
@@ -407,6 +409,109 @@ TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
     EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
               std::string::npos)
         << printFile->Output();
+}
+
+// A printer that takes the whole job and then is lost before it reports the job
+// done may not have printed it: the job is not reported printed, but stays queued
+// in error as one whose printer fell silent.
+TEST_F(PrintByHand, APrinterLostAfterTakingTheWholeJobLeavesItNotPrinted) {
+    // Pages that take for ever to print: the job's end never comes on its own.
+    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
+    auto printFile = PrintFile({"--test-pages", "2", printer_});
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    printer->Kill(SIGKILL);
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+    EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
+              std::string::npos)
+        << printFile->Output();
+    EXPECT_EQ(printFile->Output().find(id + "printed"), std::string::npos) << printFile->Output();
+    plat::spool::JobRecord record;
+    ASSERT_EQ(plat::spool::GetJobRecord(job, &record), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(record.status, static_cast<DWORD>(JOB_STATUS_ERROR))
+        << plat::spool::JobStatusWords(record.status);
+    EXPECT_EQ(record.statusText, plat::spool::kJobTextNoAnswer);
+    std::string out;
+    EXPECT_EQ(JobControl("delete-job", job, &out), 0) << out;
+}
+
+// Ctrl-C once the printer has the whole job stops nothing: the printer prints it.
+// Should print-file leave before the printer is done, the job is not sent a second
+// time unless the user restarts it.
+TEST_F(PrintByHand, ACtrlCAfterThePrinterHasTheWholeJobDoesNotSendItAgain) {
+    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
+    auto printFile = PrintFile({"--test-pages", "2", printer_});
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    EXPECT_EQ(printFile->Kill(SIGINT), 128 + SIGINT) << printFile->Output();
+    EXPECT_NE(printFile->Output().find(id + "interrupted after the printer received all of it"),
+              std::string::npos)
+        << printFile->Output();
+    auto queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0], std::make_pair(job, std::string("error, sent")));
+
+    // The printer prints what it has; the next job goes alone.
+    ASSERT_TRUE(printer->Say("page-time 0"));
+    EXPECT_NE(printer->WaitFor("finished pages=2 "), "") << printer->Output();
+    auto next = PrintFile({"--test-pages", "1", printer_});
+    EXPECT_EQ(next->Exit(), 0) << next->Output();
+    EXPECT_EQ(next->Output().find(id), std::string::npos) << next->Output();
+    EXPECT_NE(printer->WaitFor("finished").find("pages=1 "), std::string::npos)
+        << printer->Output();
+    queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0], std::make_pair(job, std::string("error, sent")));
+    std::string out;
+    EXPECT_EQ(JobControl("delete-job", job, &out), 0) << out;
+}
+
+// A Ctrl-C that comes once the printer has the whole job cannot stop it: when the
+// printer then reports the job done, print-file says it printed and exits so.
+TEST_F(PrintByHand, ACtrlCTooLateToStopTheJobLeavesItsOutcome) {
+    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
+    auto printFile = PrintFile({"--test-pages", "2", printer_});
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    kill(printFile->Pid(), SIGINT);
+    ASSERT_TRUE(printer->Say("page-time 0"));
+    int code = printFile->Exit();
+    const std::string& out = printFile->Output();
+    // A machine so slow that print-file gave up waiting leaves the job with the
+    // printer; either way the words and the code agree.
+    if (out.find(id + "interrupted after the printer received all of it") != std::string::npos) {
+        EXPECT_EQ(code, 128 + SIGINT) << out;
+    } else {
+        EXPECT_NE(out.find(id + "printed (2 pages)"), std::string::npos) << out;
+        EXPECT_EQ(code, 0) << out;
+    }
+    EXPECT_NE(printer->WaitFor("finished pages=2 "), "") << printer->Output();
+    std::string control;
+    for (const auto& left : Queue()) JobControl("delete-job", left.first, &control);
+    EXPECT_TRUE(Queue().empty());
+}
+
+// A printer whose program was never started answers nothing on its port: the job
+// says so, in the words of a printer rather than of a network.
+TEST_F(PrintByHand, APrinterThatWasNeverStartedDoesNotAnswerOnItsPort) {
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    DWORD job = SpooledJob(printFile->WaitFor("spooled"));
+    ASSERT_NE(job, 0u) << printFile->Output();
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+    std::string id = "job " + std::to_string(job) + ": ";
+    EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer on port " +
+                                       port_ + " (error 1234: "),
+              std::string::npos)
+        << printFile->Output();
+    plat::spool::JobRecord record;
+    ASSERT_EQ(plat::spool::GetJobRecord(job, &record), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(record.status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    EXPECT_EQ(record.statusText, plat::spool::kJobTextNoAnswerOnPort + plat::Utf8ToUtf16(port_));
+    std::string out;
+    EXPECT_EQ(JobControl("delete-job", job, &out), 0) << out;
 }
 
 TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {

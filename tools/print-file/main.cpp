@@ -58,7 +58,8 @@ const char kUsageText[] =
     "exit codes: 0 printed, 1 not printed (the job failed and stays queued, or was\n"
     "            cancelled), 2 usage, 3 cannot spool (no machine root, printer,\n"
     "            file or spooler error), 130 or 143 interrupted by SIGINT or SIGTERM\n"
-    "            (the job stays queued)\n";
+    "            (the job stays queued); a signal that comes once the printer has all\n"
+    "            of the job stops nothing, and the job's outcome gives the code\n";
 
 constexpr size_t kTestPageBytes = 32 * 1024;
 constexpr int kMostTestPages = 999;
@@ -208,7 +209,7 @@ struct Shared {
     DWORD current = 0;
     std::atomic<bool> interrupt{false};
     std::atomic<bool> done{false};
-    DWORD ownResult = ERROR_SUCCESS;
+    DWORD ownResult = ERROR_CANCELLED;  // until the own job has an outcome
 
     void Say(const std::string& line) {
         std::fputs((line + "\n").c_str(), stdout);
@@ -265,7 +266,12 @@ void SayOutcome(Shared& shared, const Request& request, DWORD job, DWORD rc) {
 
 void PrintJobs(Shared& shared, const Request& request) {
     for (DWORD job : request.jobs) {
-        if (shared.interrupt) break;
+        if (shared.interrupt) {
+            // Interrupted while an earlier job printed: this one was not begun.
+            std::lock_guard<std::mutex> guard(shared.mutex);
+            SayOutcome(shared, request, request.ownJob, ERROR_CANCELLED);
+            break;
+        }
         {
             std::lock_guard<std::mutex> guard(shared.mutex);
             shared.current = job;
@@ -350,16 +356,28 @@ int PrintAndWatch(const Request& request, const sigset_t& stopSignals) {
         }
         // The job is still in the monitors' hands, or a second signal came: end
         // now. The job names this process as its holder, so the spooler takes it
-        // back the next time it runs.
+        // back the next time it runs: queued again, unless the printer has all of
+        // it, which is not sent a second time unasked.
         std::lock_guard<std::mutex> guard(shared.mutex);
-        shared.Say("job " + std::to_string(shared.current ? shared.current : request.ownJob) +
-                   ": interrupted; the spooler takes it back the next time it runs");
+        DWORD job = shared.current ? shared.current : request.ownJob;
+        plat::spool::JobRecord record;
+        if (plat::spool::GetJobRecord(job, &record) == ERROR_SUCCESS &&
+            (record.status & JOB_STATUS_COMPLETE))
+            shared.Say("job " + std::to_string(job) +
+                       ": interrupted after the printer received all of it; it stays queued, in "
+                       "error, and is not sent again unless restarted: machine-root --root " +
+                       plat::RootPath() + " restart-job \"" + request.printer + "\" " +
+                       std::to_string(job));
+        else
+            shared.Say("job " + std::to_string(job) +
+                       ": interrupted; the spooler takes it back the next time it runs");
         std::fflush(nullptr);
         _exit(128 + (signal ? signal : got));
     }
     worker.join();
     watcher.Look();
-    if (signal) return 128 + signal;
+    // A signal that came too late to stop the own job leaves its outcome to tell.
+    if (signal && shared.ownResult == ERROR_CANCELLED) return 128 + signal;
     return shared.ownResult == ERROR_SUCCESS ? kPrinted : kNotPrinted;
 }
 

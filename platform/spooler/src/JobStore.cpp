@@ -17,6 +17,7 @@
 
 #include "CancelSignal.h"
 #include "SpoolCore.h"
+#include "machine/PrintRunner.h"
 #include "machine/Root.h"
 #include "plat/Errno.h"
 
@@ -214,8 +215,9 @@ DWORD RemoveLocked(sqlite3* db, DWORD id) {
 
 // Takes back the job when nobody has it in hand (the caller's claim counts as
 // nobody's): a job whose holder is gone goes when it was being written or deleted,
-// and is queued again from its start when it was being printed; a job deleted
-// while marked printing or spooling by nobody in particular stays marked.
+// and is queued again from its start when it was being printed, unless its printer
+// had received all of it; a job deleted while marked printing or spooling by
+// nobody in particular stays marked.
 Settled SettleLocked(sqlite3* db, DWORD id, const JobClaim* held) {
     JobClaim own;
     if (!(held && held->Holds(id)) && own.TryTake(id) != ClaimResult::Taken)
@@ -237,6 +239,17 @@ Settled SettleLocked(sqlite3* db, DWORD id, const JobClaim* held) {
     }
     if (!orphan) return Settled::Untouched;
     bool restart = status & JOB_STATUS_PRINTING;
+    if (restart && (status & JOB_STATUS_COMPLETE)) {
+        // The printer had received the whole job: sent again, it would print twice.
+        // It waits, in error, for the user to restart or delete it.
+        Statement kept(db,
+                       "UPDATE jobs SET status = (status & ~?1) | ?2, status_text = ?3,"
+                       " holder = 0 WHERE id = ?4");
+        kept.Bind(1, JOB_STATUS_PRINTING).Bind(2, JOB_STATUS_ERROR);
+        kept.Bind(3, kJobTextSentWhole).Bind(4, id);
+        kept.Step();
+        return Settled::KeptInError;
+    }
     Statement s(db, restart ? "UPDATE jobs SET status = (status & ~?1) | ?2, pages_printed = 0,"
                               " status_text = '', holder = 0 WHERE id = ?3"
                             : "UPDATE jobs SET holder = 0 WHERE id = ?3");

@@ -235,6 +235,7 @@ BOOL SetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE data, DWORD comma
         case Settled::Removed:
             return deleting ? TRUE : Fail(ERROR_INVALID_PARAMETER);
         case Settled::Restarted:
+        case Settled::KeptInError:
             job = PrinterJob(*h, jobId);
             if (!job) return deleting ? TRUE : Fail(ERROR_INVALID_PARAMETER);
             break;

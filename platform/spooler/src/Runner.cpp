@@ -338,13 +338,25 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     WriteEnd end = WriteEnd::Failed;
     if (!calls.startDoc(h, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc))) {
         error = LastErrorOr(ERROR_NOT_READY);
+        // The port's code speaks of the connection below it (of a network endpoint
+        // even on a USB port); the job says what it means to the user.
+        if (error == ERROR_PORT_UNREACHABLE || error == ERROR_TIMEOUT) {
+            JobChange why;
+            why.statusText = kJobTextNoAnswerOnPort + port;
+            ChangeJob(job.id, why);
+        }
     } else {
         end =
             WriteJob(job.id, h, calls, data, GetRunnerOptions(), retryMs, stop, interrupt, &error);
+        // From here on the printer has the whole job: should this process end
+        // before the job does, the job is not sent again unasked (JobStore.cpp).
+        if (end == WriteEnd::Done) ChangeStatus(job.id, JOB_STATUS_COMPLETE, 0);
         SetLastError(ERROR_SUCCESS);
         if (!calls.endDoc(h) && end == WriteEnd::Done) {
+            // The printer stopped answering before it reported the job done.
             end = WriteEnd::Failed;
             error = LastErrorOr(ERROR_GEN_FAILURE);
+            ShowOffer(job.id, Offer::NoAnswer);
         }
     }
     calls.close(h);
@@ -373,7 +385,7 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     if (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) {
         JobChange printed;
         printed.set = JOB_STATUS_PRINTED;
-        printed.clear = JOB_STATUS_PRINTING | JOB_STATUS_ERROR;
+        printed.clear = JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_COMPLETE;
         printed.pagesPrinted = pages;
         printed.statusText = u"";
         ChangeJob(job.id, printed);

@@ -131,10 +131,11 @@ struct JobChange {
 };
 DWORD ChangeJob(DWORD jobId, const JobChange& change);
 // What SettleJob did.
-enum class Settled { Untouched, Restarted, Removed };
+enum class Settled { Untouched, Restarted, KeptInError, Removed };
 // Takes the job back when nobody has it in hand (a claim the caller holds on it
 // counts as nobody's): gone when its writer is gone or it was deleted, queued again
-// from its start when its printer is gone.
+// from its start when its printer is gone, kept in error when its printer is gone
+// after the printer had received all of it (JOB_STATUS_COMPLETE).
 Settled SettleJob(DWORD jobId, const JobClaim* held = nullptr);
 // SettleJob for every job of the root that names a holder or is being deleted.
 void TakeBackOrphans();

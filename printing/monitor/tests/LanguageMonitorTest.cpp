@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,9 @@ class Pipeline : public testing::Test {
 protected:
     // The second page meets a printer that no longer gives its status: nothing of
     // it is written, the record says the printer is unreachable, and the job still
-    // ends. wantError is the last error WritePort leaves (0: not looked at).
-    void ExpectUnreachableMidJob(StatusReply reply, DWORD wantError) {
+    // ends, not confirmed by the printer. wantError is the last error WritePort
+    // leaves (0: not looked at), endError the one EndDocPort fails with.
+    void ExpectUnreachableMidJob(StatusReply reply, DWORD wantError, DWORD endError) {
         ASSERT_TRUE(Open());
         ASSERT_TRUE(StartDoc());
         const JobStream job = MakeJob({20, 20});
@@ -92,8 +94,18 @@ protected:
         DeviceStatusRecord shared = {};
         ASSERT_TRUE(ReadShared(shared));
         EXPECT_EQ(shared.VqStatus, VQ_STATUS_CONNECTION_LOST);
-        EXPECT_TRUE(table->pfnEndDocPort(hPort));
+        ExpectEndNotConfirmed(endError);
         EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes.substr(0, page1) + JOB_END);
+    }
+
+    // The job ends, but the printer never reported it done: the spooler hears that
+    // the end failed, and not that the last page was ejected.
+    void ExpectEndNotConfirmed(DWORD endError) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(table->pfnEndDocPort(hPort));
+        EXPECT_EQ(GetLastError(), endError);
+        EXPECT_EQ(JobStatus() & JOB_STATUS_PRINTED, 0u);
+        EXPECT_TRUE(fake.Ended());
     }
 
     static void SetUpTestSuite() {
@@ -683,18 +695,61 @@ TEST_F(Pipeline, PrinterThatFailsMidJobIsPublishedUnreachable) {
     EXPECT_EQ(shared.VqState, VQ_PRINTING);
     EXPECT_EQ(shared.VqStatus, VQ_STATUS_CONNECTION_LOST);
     // The job still ends: the thread stops at its first failed exchange.
-    EXPECT_TRUE(table->pfnEndDocPort(hPort));
-    EXPECT_TRUE(fake.Ended());
+    ExpectEndNotConfirmed(ERROR_GEN_FAILURE);
 }
 
 TEST_F(Pipeline, PrinterThatFallsSilentMidJobIsPublishedUnreachable) {
-    ExpectUnreachableMidJob({VQ_READY, 0, 1u << 20, StatusReply::Silent}, 0);
+    ExpectUnreachableMidJob({VQ_READY, 0, 1u << 20, StatusReply::Silent}, 0, ERROR_TIMEOUT);
 }
 
 // Framed replies that hold no status: the spooler is told the printer cannot be
 // read, not that it asks to wait.
 TEST_F(Pipeline, PrinterThatAnswersGarbageMidJobIsPublishedUnreachable) {
-    ExpectUnreachableMidJob({VQ_READY, 0, 1u << 20, StatusReply::NoKey}, ERROR_INVALID_DATA);
+    ExpectUnreachableMidJob({VQ_READY, 0, 1u << 20, StatusReply::NoKey}, ERROR_INVALID_DATA,
+                            ERROR_INVALID_DATA);
+}
+
+// A printer that took the whole job and then stops answering before it reports
+// the job done may not have printed it: the end of the job says so.
+TEST_F(Pipeline, PrinterLostAfterTheWholeJobDoesNotConfirmItsEnd) {
+    struct Case {
+        const char* what;
+        std::optional<DWORD> breakWith;  // the connection breaks; else the reply below
+        StatusReply reply;
+        DWORD endError;
+    };
+    const StatusReply printing{VQ_PRINTING, 0, 1u << 20};
+    const Case cases[] = {
+        {"gone", ERROR_GEN_FAILURE, printing, ERROR_GEN_FAILURE},
+        {"silent", std::nullopt, {VQ_PRINTING, 0, 1u << 20, StatusReply::Silent}, ERROR_TIMEOUT},
+        {"unreadable",
+         std::nullopt,
+         {VQ_PRINTING, 0, 1u << 20, StatusReply::NoKey},
+         ERROR_INVALID_DATA},
+    };
+    ASSERT_TRUE(Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.Break(0);
+        fake.SetThreadReply(printing);
+        ASSERT_TRUE(StartDoc());
+        const JobStream job = MakeJob({20, 20});
+        ASSERT_TRUE(WriteAll(job.bytes));
+        if (c.breakWith)
+            fake.Break(*c.breakWith);
+        else
+            fake.SetThreadReply(c.reply);
+        ExpectEndNotConfirmed(c.endError);
+        // The next job of a printer that answers again ends as printed.
+        fake.Break(0);
+        fake.SetThreadReply(StatusReply{});
+        plat::spool::UpdateJobProgress(jobId, JOB_STATUS_PRINTING, 0, 0);
+        ASSERT_TRUE(StartDoc());
+        ASSERT_TRUE(WriteAll(job.bytes));
+        EXPECT_TRUE(table->pfnEndDocPort(hPort));
+        EXPECT_NE(JobStatus() & JOB_STATUS_PRINTED, 0u);
+        plat::spool::UpdateJobProgress(jobId, JOB_STATUS_PRINTING, 0, 0);
+    }
 }
 
 TEST_F(Pipeline, PrinterThatNeverGetsReadyOrRoomEndsAfterItsBudget) {

@@ -66,6 +66,17 @@ inline constexpr const WCHAR* kTransmissionRetryValue = u"TransmissionRetryTimeo
 inline constexpr DWORD kDefaultTransmissionRetrySeconds = 90;
 inline constexpr const WCHAR* kJobTextNoAnswer = u"The printer does not answer";
 inline constexpr const WCHAR* kJobTextWaiting = u"Waiting for the printer";
+// A job whose port would not start (ERROR_PORT_UNREACHABLE or ERROR_TIMEOUT: no
+// printer answers there) shows this text followed by the port's name, and stays
+// queued in error with that code.
+inline constexpr const WCHAR* kJobTextNoAnswerOnPort = u"The printer does not answer on port ";
+// Once the printer has taken all of a job's data the job shows JOB_STATUS_COMPLETE
+// while it waits for the printer to report it done. A printer that stops answering
+// then fails the job as above (kJobTextNoAnswer). A job whose printing process ended
+// by then is not queued again: its pages are not sent a second time unless the user
+// restarts it; it stays queued with JOB_STATUS_ERROR and this text.
+inline constexpr const WCHAR* kJobTextSentWhole =
+    u"The printer received the whole job; its end was not seen";
 
 // How the runner writes a job.
 struct RunnerOptions {
@@ -100,9 +111,10 @@ PLATFORM_API RunnerOptions GetRunnerOptions();
 // a built-in one or the language monitor cannot be loaded or initialised;
 // ERROR_CANCELLED when *interrupt became true: the runner stops offering data at
 // its next write and the job is queued again from its start (JOB_STATUS_RESTART);
+// an interrupt after the last write stops nothing, and the job ends as it would;
 // otherwise the monitors' error, with the job left queued and marked
 // JOB_STATUS_ERROR. A job whose printing process ended before it is printed
-// afresh.
+// afresh, unless the printer had received all of it (kJobTextSentWhole).
 PLATFORM_API DWORD PrintJob(DWORD jobId, const std::atomic<bool>* interrupt = nullptr);
 
 // Whether the runner would print the job now: it is neither spooling, paused, in
