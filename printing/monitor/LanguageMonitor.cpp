@@ -317,8 +317,7 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
                 // the buffer is smaller than the write. Waiting for more room would
                 // wait for ever: the printer is sent as much as it has room for, and
                 // the spooler offers the rest, which is held in its turn.
-                MonitorTrace(_T("-->Room for %d bytes only, the write is cut to it\n"),
-                             accepted);
+                MonitorTrace(_T("-->Room for %d bytes only, the write is cut to it\n"), accepted);
                 cbToWrite = accepted;
                 break;
             }
