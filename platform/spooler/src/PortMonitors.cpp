@@ -225,7 +225,7 @@ DWORD FindUsbDevice(std::u16string_view port, std::string* instanceId, uint64_t*
 // call fails with ERROR_DEVICE_NOT_CONNECTED until the job ends.
 DWORD CheckUsbDevice(Port& port, Connection& c) {
     std::string device;
-    uint64_t generation;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(port.mutex);
         if (port.kind != Kind::Usb || port.device.empty()) return ERROR_SUCCESS;
