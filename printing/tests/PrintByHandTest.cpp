@@ -482,7 +482,7 @@ TEST_F(PrintByHand, AJobBeingPrintedIsNotRestarted) {
 // the job in hand stops with the reason and stays queued, and the next job does not
 // reach the printer shown absent.
 TEST_F(PrintByHand, AnUnpluggedPrinterFailsItsPort) {
-    SetRetryTime(2);
+    SetRetryTime(10);
     const std::string serial = "VQUNPLUG" + port_;
     // No room: the job waits at its start, in hand, until the printer is unplugged.
     auto printer = StartPrinter({"--plug", "--serial", serial, "--buffer", "0"});
