@@ -251,6 +251,7 @@ BOOL CLanguageMonitor::StartDocPort(CPrinterPort* pPort, LPWSTR pPrinterName, DW
 
     SetEvent(m_hHandOver);
     m_bBetweenPages = TRUE;
+    m_bHoldRest = false;
     m_Parser.Reset();
     MonitorTrace(_T("End of CLanguageMonitor::StartDocPort\n"));
     return TRUE;
@@ -291,17 +292,34 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
         return FALSE;
     }
 
-    if (m_bBetweenPages && cbBuf > 0) {
+    // What goes to the port: the whole buffer, unless the printer's input buffer
+    // cannot take it at all (below).
+    DWORD cbToWrite = cbBuf;
+    if ((m_bBetweenPages || m_bHoldRest) && cbBuf > 0) {
         MonitorTrace(_T("-->ulSize = %d\n"), 0);
         DWORD accepted = 0;
         int polls = 0;
         // The printer is asked at once; only a printer that reported no room at all
         // is given a pause before it is asked again.
         bool noRoom = false;
+        // The room of the hold's first answer, and whether every answer reported
+        // that room and no error.
+        DWORD firstRoom = 0;
+        bool steady = true;
         while (m_bRun && accepted < cbBuf) {
             if (IsJobCancelled()) {
                 SetLastError(ERROR_PRINT_CANCELLED);
                 return FALSE;
+            }
+            if (polls >= MAX_HOLD_POLLS && steady && accepted > 0) {
+                // The printer reports no error and the same room all through the
+                // hold: it is not emptying its input buffer, it has emptied it, and
+                // the buffer is smaller than the write. Waiting for more room would
+                // wait for ever: the printer is sent as much as it has room for, and
+                // the spooler offers the rest, which is held in its turn.
+                MonitorTrace(_T("-->Room for %d bytes only, the write is cut to it\n"), accepted);
+                cbToWrite = accepted;
+                break;
             }
             if (polls >= MAX_HOLD_POLLS) {
                 // The printer answers but never has room: let the spooler offer the
@@ -324,6 +342,8 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
                 Notify(m_HoldRecord);
                 accepted = m_HoldRecord.VqFlowControl;
                 noRoom = accepted == 0;
+                if (polls == 1) firstRoom = accepted;
+                if (accepted != firstRoom || m_HoldRecord.VqStatus != 0) steady = false;
                 continue;
             }
             MonitorTrace(_T("-->Can't get status\n"));
@@ -343,15 +363,16 @@ BOOL CLanguageMonitor::WritePort(CPrinterPort* pPort, LPBYTE pBuffer, DWORD cbBu
     MonitorTrace(_T("-->Call the PortMonitor's implementation of WritePort\n"));
     GetAccess();
     DWORD written = 0;
-    BOOL ok = m_pPortMonitor->WritePort(pPort->GetHandle(), pBuffer, cbBuf, &written);
+    BOOL ok = m_pPortMonitor->WritePort(pPort->GetHandle(), pBuffer, cbToWrite, &written);
     DWORD error = GetLastError();
     ReleaseAccess();
     // A monitor below that claims more than it was given took the buffer, no more.
-    written = std::min(written, cbBuf);
+    written = std::min(written, cbToWrite);
     if (ok) {
         MonitorTrace(_T("-->Command SUCCEED\n"));
         *pcbWritten = written;
         m_Parser.ParseData(pBuffer, written, m_bBetweenPages);
+        m_bHoldRest = cbToWrite < cbBuf;
         return TRUE;
     }
     // Bytes that reached the printer before the write failed cannot be taken back:

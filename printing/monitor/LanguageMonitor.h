@@ -97,6 +97,9 @@ private:
     std::vector<std::unique_ptr<CPrinterPort>> m_Ports;
     CGdiParser m_Parser;
     BOOL m_bBetweenPages = TRUE;
+    // The last write was cut to the room of a printer whose input buffer is smaller
+    // than the write: the rest, offered next, is held like the write it comes from.
+    bool m_bHoldRest = false;
     std::basic_string<TCHAR> m_PrinterName;
     DWORD m_ThreadId = 0;
     // The job thread's own record, kept for the whole job.

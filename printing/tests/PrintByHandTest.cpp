@@ -21,6 +21,7 @@
 
 #include "ChildProcess.h"
 #include "MachineSetup.h"
+#include "machine/Devices.h"
 #include "machine/PrintRunner.h"
 #include "machine/Root.h"
 #include "machine/Spooler.h"
@@ -532,6 +533,109 @@ TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {
     EXPECT_NE(printFile->Output().find("printed (1 page)"), std::string::npos)
         << printFile->Output();
     EXPECT_NE(printer->WaitFor("finished pages=1 "), "") << printer->Output();
+}
+
+// A printer whose input buffer is smaller than what the spooler writes at a time
+// never reports room for a whole write: it is sent pieces that fit, and prints.
+TEST_F(PrintByHand, APrinterWithASmallInputBufferIsSentPiecesThatFit) {
+    SetRetryTime(10);
+    for (const char* buffer : {"40000", "33000"}) {
+        SCOPED_TRACE(buffer);
+        auto printer = StartPrinter({"--buffer", buffer});
+        auto printFile = PrintFile({"--test-pages", "3", printer_});
+        DWORD job = StartPrinting(*printFile);
+        ASSERT_NE(printFile->WaitFor("job " + std::to_string(job) + ": printed"), "")
+            << printFile->Output();
+        EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
+        EXPECT_NE(printFile->Output().find("printed (3 pages)"), std::string::npos)
+            << printFile->Output();
+        EXPECT_NE(printer->WaitFor("finished pages=3 "), "") << printer->Output();
+    }
+    EXPECT_TRUE(Queue().empty());
+}
+
+// A job on its way to the printer is not restarted: machine-root says so and the
+// job goes on as it was, to print once.
+TEST_F(PrintByHand, AJobBeingPrintedIsNotRestarted) {
+    auto printer = StartPrinter({"--buffer", "0"});
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(
+        printFile->WaitFor(id + "printing: " + plat::Utf16ToUtf8(plat::spool::kJobTextWaiting)), "")
+        << printFile->Output();
+    std::string out;
+    EXPECT_EQ(JobControl("restart-job", job, &out), 1) << out;
+    EXPECT_NE(out.find("job " + std::to_string(job) + " is being printed"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("queued again"), std::string::npos) << out;
+    auto queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0],
+              std::make_pair(job, "printing (process " + std::to_string(printFile->Pid()) + ")"));
+
+    ASSERT_TRUE(printer->Say("buffer 1048576"));
+    EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
+    EXPECT_EQ(printFile->Output().find("restarted"), std::string::npos) << printFile->Output();
+    EXPECT_NE(printFile->Output().find(id + "printed (1 page)"), std::string::npos)
+        << printFile->Output();
+    EXPECT_NE(printer->WaitFor("finished pages=1 "), "") << printer->Output();
+    EXPECT_TRUE(Queue().empty());
+}
+
+// A USB printer unplugged from the machine fails its port as a pulled cable does:
+// the job in hand stops with the reason and stays queued, and the next job does not
+// reach the printer shown absent.
+TEST_F(PrintByHand, AnUnpluggedPrinterFailsItsPort) {
+    SetRetryTime(10);
+    const std::string serial = "VQUNPLUG" + port_;
+    // No room: the job waits at its start, in hand, until the printer is unplugged.
+    auto printer = StartPrinter({"--plug", "--serial", serial, "--buffer", "0"});
+    std::string devices;
+    ASSERT_EQ(RunToEnd({"machine-root", "--root", plat::RootPath(), "list-devices"}, &devices), 0)
+        << devices;
+    std::string device;
+    std::istringstream lines(devices);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("USB\\", 0) == 0 && line.find("\\" + serial + "\t") != std::string::npos)
+            device = line.substr(0, line.find('\t'));
+    ASSERT_NE(device, "") << devices;
+
+    auto printFile = PrintFile({"--test-pages", "1", printer_});
+    DWORD job = StartPrinting(*printFile);
+    std::string id = "job " + std::to_string(job) + ": ";
+    ASSERT_NE(
+        printFile->WaitFor(id + "printing: " + plat::Utf16ToUtf8(plat::spool::kJobTextWaiting)), "")
+        << printFile->Output();
+    std::string out;
+    ASSERT_EQ(RunToEnd({"machine-root", "--root", plat::RootPath(), "unplug", device}, &out), 0)
+        << out;
+    // The printer would take the job now, were it still plugged in.
+    ASSERT_TRUE(printer->Say("buffer 1048576"));
+    EXPECT_NE(printFile->WaitFor(
+                  id + "printing, error: " + plat::Utf16ToUtf8(plat::spool::kJobTextNoAnswer)),
+              "")
+        << printFile->Output();
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
+    EXPECT_NE(printFile->Output().find(id + "not printed"), std::string::npos)
+        << printFile->Output();
+    EXPECT_NE(printFile->Output().find("The device is not connected"), std::string::npos)
+        << printFile->Output();
+
+    auto next = PrintFile({"--test-pages", "1", printer_});
+    DWORD nextJob = SpooledJob(next->WaitFor("spooled"));
+    EXPECT_EQ(next->Exit(), 1) << next->Output();
+    EXPECT_NE(next->Output().find("job " + std::to_string(nextJob) + ": not printed"),
+              std::string::npos)
+        << next->Output();
+    EXPECT_EQ(next->Output().find("printed ("), std::string::npos) << next->Output();
+
+    // Both jobs stay queued, in error; they go with the test.
+    const std::vector<std::pair<DWORD, std::string>> kept = {{job, "error"}, {nextJob, "error"}};
+    EXPECT_EQ(Queue(), kept);
+    for (DWORD j : {job, nextJob}) EXPECT_EQ(JobControl("delete-job", j, &out), 0) << out;
+    EXPECT_EQ(printer->Kill(SIGTERM), 0);
+    EXPECT_EQ(plat::RemoveDeviceNode(device), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 // A queue kept by the spooler before jobs named their holder: what it left being

@@ -70,6 +70,10 @@ int Control(const std::string& printer, const std::string& text, DWORD command) 
         DWORD error = GetLastError();
         if (error == ERROR_INVALID_PARAMETER)
             return Failed("no job " + text + " on \"" + printer + "\"", error);
+        if (command == JOB_CONTROL_RESTART && error == ERROR_INVALID_PRINTER_STATE)
+            return Failed("job " + text + " is being printed; it can be restarted once its " +
+                              "printer lets go of it, and is left as it is",
+                          error);
         return Failed("job " + text + " on \"" + printer + "\"", error);
     }
     if (command == JOB_CONTROL_RESTART)

@@ -61,6 +61,7 @@ const char kUsageText[] =
     "                                  (and the process that has the job in hand),\n"
     "                                  pages printed/spooled, bytes, document, status text\n"
     "  restart-job PRINTER ID          queues the job again, to print from its start\n"
+    "                                  (not one being printed: it is left as it is)\n"
     "  delete-job PRINTER ID           removes the job (one being printed goes as soon\n"
     "                                  as its printer lets go of it)\n"
     "  add-adapter GUID DESCRIPTION wired|wifi dhcp|static [IP/MASK]... [gw=GATEWAY]...\n"

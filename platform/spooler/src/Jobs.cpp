@@ -242,6 +242,11 @@ BOOL SetJobT(HANDLE hPrinter, DWORD jobId, DWORD level, LPBYTE data, DWORD comma
         case Settled::Untouched:
             break;
     }
+    // A job in hand is on its way to the printer and goes there once: marked for a
+    // restart it would still print as it goes, and not again. It is restarted once
+    // its printer lets go of it (failed, interrupted, or taken back).
+    if (bits.restart && (job->status & JOB_STATUS_PRINTING))
+        return Fail(ERROR_INVALID_PRINTER_STATE);
     DWORD position = 0;
     switch (level) {
         case 0: {

@@ -18,6 +18,7 @@
 #include "MakerTcpMonitor.h"
 #include "Pack.h"
 #include "machine/Clock.h"
+#include "machine/Devices.h"
 #include "machine/EmulatedHosts.h"
 #include "machine/MakerTcpMonitor.h"
 #include "plat/Paths.h"
@@ -74,6 +75,10 @@ struct Port {
     std::u16string name;
     std::mutex mutex;  // guards the fields below
     std::shared_ptr<Connection> connection;
+    // The USB printing device the connection reached, when the device tree has one
+    // for the port: its instance id (empty: none) and its arrival.
+    std::string device;
+    uint64_t deviceGeneration = 0;
     DWORD writeTimeoutMs = kDefaultWriteTimeoutMs;
     DWORD readTimeoutMs = kDefaultReadTimeoutMs;
 };
@@ -194,6 +199,48 @@ DWORD ConnectTcp(Kind kind, const std::u16string& port, std::shared_ptr<Connecti
     return rc;
 }
 
+// The USB printing device of the port in the device tree: the present one, or
+// ERROR_DEVICE_NOT_CONNECTED when every device of the port is unplugged. A port no
+// device names (its emulated printer was never plugged in) is reached through its
+// socket alone: empty id.
+DWORD FindUsbDevice(std::u16string_view port, std::string* instanceId, uint64_t* generation) {
+    instanceId->clear();
+    *generation = 0;
+    bool named = false;
+    for (const DeviceNode& n : ReadDeviceTree()) {
+        if (n.service != "usbprint" || !NamesEqualNoCase(Utf8ToUtf16(n.usbPort), port)) continue;
+        if (n.present) {
+            *instanceId = n.instanceId;
+            *generation = n.generation;
+            return ERROR_SUCCESS;
+        }
+        named = true;
+    }
+    return named ? ERROR_DEVICE_NOT_CONNECTED : ERROR_SUCCESS;
+}
+
+// A USB port whose device was unplugged (or unplugged and plugged again) since the
+// connection was made has lost its printer, as when its cable is pulled: the
+// connection is shut down, so the printer hears the job break off, and every later
+// call fails with ERROR_DEVICE_NOT_CONNECTED until the job ends.
+DWORD CheckUsbDevice(Port& port, Connection& c) {
+    std::string device;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(port.mutex);
+        if (port.kind != Kind::Usb || port.device.empty()) return ERROR_SUCCESS;
+        device = port.device;
+        generation = port.deviceGeneration;
+    }
+    for (const DeviceNode& n : ReadDeviceTree()) {
+        if (n.instanceId != device) continue;
+        if (n.present && n.generation == generation) return ERROR_SUCCESS;
+        break;
+    }
+    shutdown(c.fd, SHUT_RDWR);
+    return ERROR_DEVICE_NOT_CONNECTED;
+}
+
 bool PortOfMonitor(Kind kind, std::u16string_view port) {
     Key key;
     return OpenKey(PortKeyPath(MonitorName(kind), port), KEY_READ, key) == ERROR_SUCCESS;
@@ -280,11 +327,21 @@ BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR, DWORD, DWORD, LPBYTE) {
     if (!port) return Fail(ERROR_INVALID_HANDLE);
     if (CurrentConnection(*port)) return TRUE;  // already connected
     std::shared_ptr<Connection> c;
-    DWORD rc = port->kind == Kind::Usb ? ConnectUsb(port->name, &c)
-                                       : ConnectTcp(port->kind, port->name, &c);
+    std::string device;
+    uint64_t generation = 0;
+    DWORD rc = ERROR_SUCCESS;
+    if (port->kind == Kind::Usb) {
+        // An unplugged printer is not reached, whether or not its socket answers.
+        rc = FindUsbDevice(port->name, &device, &generation);
+        if (rc == ERROR_SUCCESS) rc = ConnectUsb(port->name, &c);
+    } else {
+        rc = ConnectTcp(port->kind, port->name, &c);
+    }
     if (rc != ERROR_SUCCESS) return Fail(rc);
     std::lock_guard<std::mutex> guard(port->mutex);
     port->connection = std::move(c);
+    port->device = std::move(device);
+    port->deviceGeneration = generation;
     return TRUE;
 }
 
@@ -295,6 +352,7 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
     if (!pcbWritten || (cbBuf && !pBuffer)) return Fail(ERROR_INVALID_PARAMETER);
     auto c = CurrentConnection(*port);
     if (!c) return Fail(ERROR_NOT_READY);
+    if (DWORD rc = CheckUsbDevice(*port, *c)) return Fail(rc);
     DWORD timeout;
     {
         std::lock_guard<std::mutex> guard(port->mutex);
@@ -331,6 +389,7 @@ BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRe
     if (!pcbRead || !pBuffer || !cbBuffer) return Fail(ERROR_INVALID_PARAMETER);
     auto c = CurrentConnection(*port);
     if (!c) return Fail(ERROR_NOT_READY);
+    if (DWORD rc = CheckUsbDevice(*port, *c)) return Fail(rc);
     DWORD timeout;
     {
         std::lock_guard<std::mutex> guard(port->mutex);

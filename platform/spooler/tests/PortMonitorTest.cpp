@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "FakeDevice.h"
+#include "machine/Devices.h"
 #include "machine/EmulatedHosts.h"
 #include "machine/PrintRunner.h"
 #include "machine/Unicode.h"
@@ -158,6 +159,63 @@ TEST_P(PortMonitors, WriteTimesOutWhenThePeerTakesNothing) {
     EXPECT_LT(n, big.size());
     EXPECT_TRUE(b.table->pfnEndDocPort(h));
     EXPECT_TRUE(b.table->pfnClosePort(h));
+}
+
+// A USB printer that the device tree shows unplugged is as good as one whose cable
+// was pulled: the document in progress fails from then on, also once the printer is
+// plugged in again, and no document starts while it is absent. Plugged in again, the
+// next document reaches it.
+TEST(UsbPortMonitor, AnUnpluggedPrinterFailsItsPort) {
+    const size_t nodesBefore = plat::ReadDeviceTree().size();
+    Bench b(true, FakeDevice::Mode::Normal);
+    ASSERT_TRUE(b.device);
+    plat::UsbPrinterPlug plug;
+    plug.port = plat::Utf16ToUtf8(b.port);
+    plug.serial = "UNPLUG" + plug.port;
+    plat::PluggedUsbPrinter plugged;
+    ASSERT_EQ(plat::PlugUsbPrinter(plug, &plugged), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE h = b.Open();
+    DWORD n = 0;
+    BYTE buf[16];
+    auto startDoc = [&] {
+        return b.table->pfnStartDocPort(h, const_cast<LPWSTR>(u"P"), 1, 1, nullptr);
+    };
+
+    ASSERT_TRUE(startDoc());
+    ASSERT_TRUE(Write(b.table, h, "before", &n));
+    ASSERT_EQ(plat::UnplugDevice(plugged.usbInstanceId), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(Write(b.table, h, "lost", &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(b.table->pfnReadPort(h, buf, sizeof buf, &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    // The printer hears the document break off.
+    ASSERT_TRUE(b.device->WaitSessions(1));
+    EXPECT_EQ(b.device->Sessions()[0], "before");
+    ASSERT_EQ(plat::PlugUsbPrinter(plug), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(Write(b.table, h, "lost", &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_TRUE(b.table->pfnEndDocPort(h));
+
+    ASSERT_EQ(plat::UnplugDevice(plugged.usbInstanceId), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(startDoc());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+
+    ASSERT_EQ(plat::PlugUsbPrinter(plug), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(startDoc());
+    EXPECT_TRUE(Write(b.table, h, "after", &n));
+    EXPECT_TRUE(b.table->pfnEndDocPort(h));
+    ASSERT_TRUE(b.device->WaitSessions(2));
+    EXPECT_EQ(b.device->Sessions()[1], "after");
+    EXPECT_TRUE(b.table->pfnClosePort(h));
+
+    // The tree as it was: the printer, and the hub when the printer brought it.
+    std::string hub;
+    for (const plat::DeviceNode& node : plat::ReadDeviceTree())
+        if (node.instanceId == plugged.usbInstanceId) hub = node.parent;
+    EXPECT_EQ(plat::RemoveDeviceNode(plugged.usbInstanceId), static_cast<DWORD>(ERROR_SUCCESS));
+    if (plat::ReadDeviceTree().size() > nodesBefore) plat::RemoveDeviceNode(hub);
+    EXPECT_EQ(plat::ReadDeviceTree().size(), nodesBefore);
 }
 
 // A port whose host is an emulated device's NetBIOS name reaches the device.

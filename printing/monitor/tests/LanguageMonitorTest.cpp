@@ -438,6 +438,52 @@ TEST_F(Pipeline, HoldPausesOnlyAfterThePrinterReportedNoRoom) {
     ASSERT_TRUE(table->pfnEndDocPort(hPort));
 }
 
+// A printer that reports the same room, and no error, all through a hold has emptied
+// its input buffer: when that is smaller than the write, the write is cut to it and
+// the rest is held in its turn, so that every piece fits. A printer that reports an
+// error keeps the write waiting.
+TEST_F(Pipeline, APrinterWhoseBufferIsSmallerThanTheWriteGetsPiecesThatFit) {
+    constexpr DWORD kRoom = 100;
+    constexpr DWORD kPaperOut = 0x80000001;
+    const JobStream job = MakeJob({300});
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(StartDoc());
+    const int before = fake.Count(FakePrinter::Status, true);
+
+    fake.SetSpoolerDefault(StatusReply{VQ_PRINTING, kPaperOut, kRoom});
+    DWORD written = 5;
+    std::string bytes = job.bytes;
+    EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(bytes.data()),
+                                    static_cast<DWORD>(bytes.size()), &written));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(fake.Count(FakePrinter::Status, true) - before, CLanguageMonitor::MAX_HOLD_POLLS);
+
+    fake.SetSpoolerDefault(StatusReply{VQ_PRINTING, 0, kRoom});
+    EXPECT_TRUE(table->pfnWritePort(hPort, reinterpret_cast<LPBYTE>(bytes.data()),
+                                    static_cast<DWORD>(bytes.size()), &written));
+    ASSERT_EQ(written, kRoom);
+    ASSERT_TRUE(WriteAll(job.bytes.substr(kRoom)));
+    ASSERT_TRUE(table->pfnEndDocPort(hPort));
+    EXPECT_EQ(fake.Stream(), std::string(JOB_HEADER) + job.bytes + JOB_END);
+    // After the header: each piece of the job held, and no larger than the room.
+    std::vector<size_t> pieces;
+    int statuses = 0;
+    bool headerSeen = false;
+    for (const FakePrinter::Write& w : fake.Writes()) {
+        if (!w.spoolerThread) continue;
+        if (w.kind == FakePrinter::Status) ++statuses;
+        if (w.kind != FakePrinter::Data) continue;
+        if (headerSeen && w.bytes != JOB_END) {
+            EXPECT_GT(statuses, 0) << "piece " << pieces.size();
+            pieces.push_back(w.bytes.size());
+        }
+        headerSeen = true;
+        statuses = 0;
+    }
+    const std::vector<size_t> expected = {kRoom, kRoom, kRoom, job.bytes.size() - 3 * kRoom};
+    EXPECT_EQ(pieces, expected);
+}
+
 // Data that end inside a page leave the printer printing, waiting for the rest of the
 // page, until it hears that the job is over: it is told first, and the job thread
 // then waits for it to be ready. Data that end between pages keep the end of the job
