@@ -482,6 +482,8 @@ plat::UsbPrinterPlug PlugOf(const PrinterConfig& config, const std::string& seri
     plug.serial = serial;
     plug.firmware = firmware;
     plug.port = config.usbPort;
+    // The printer is in the machine while it runs: killed, it is gone.
+    plug.heldByThisProcess = true;
     // The model the printer names in its identification.
     size_t at = config.deviceId1284.find("MDL:");
     if (at != std::string::npos) {

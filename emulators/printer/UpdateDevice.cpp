@@ -124,7 +124,7 @@ void UpdateDevice::SetInTree(bool inTree) {
             for (const std::string& id : std::exchange(pluggedUpdate_, {})) plat::UnplugDevice(id);
     } else if (ports_.comPort != 0) {
         if (inTree)
-            plat::PlugSerialDevice(ports_.comPort);
+            plat::PlugSerialDevice(ports_.comPort, true);
         else
             plat::UnplugDevice(plat::SerialDeviceInstanceId());
     }
@@ -141,6 +141,9 @@ void UpdateDevice::PlugUpdateDevicesLocked() {
         // A second device needs an instance of its own.
         plug.serial = i == 0 ? ports_.serial : ports_.serial + std::to_string(i + 1);
         plug.port = ports_.updatePort;
+        // Gone with this process, however it ends: a host must not take a killed
+        // device's boot loader for the next device's on the port.
+        plug.heldByThisProcess = true;
         plugs.push_back(plug);
     }
     std::vector<plat::PluggedUpdateDevice> plugged;
@@ -223,7 +226,7 @@ void UpdateDevice::LeaveUpdateMode() {
     {
         std::lock_guard lock(mutex_);
         version = engine_.FirmwareVersion();
-        if (inTree_ && ports_.comPort != 0) plat::PlugSerialDevice(ports_.comPort);
+        if (inTree_ && ports_.comPort != 0) plat::PlugSerialDevice(ports_.comPort, true);
     }
     if (hooks_.firmwareBack) hooks_.firmwareBack(VersionText(version));
     std::lock_guard lock(mutex_);

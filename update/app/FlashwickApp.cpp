@@ -107,8 +107,9 @@ void CFlashwickApp::UploadFirmware(LPCTSTR file) {
     Trace(_T("-->GetDeviceProxy"));
     CDeviceProxy* proxy = GetDeviceProxy();
     Trace(_T("-->CallWhoAreYou"));
-    if (proxy->CallWhoAreYou() != DE_OK) {
-        ShowUploadError();
+    const DeviceError connected = proxy->CallWhoAreYou();
+    if (connected != DE_OK) {
+        ShowWhyNoDevice(connected, file);
         return;
     }
 
@@ -154,6 +155,24 @@ void CFlashwickApp::UploadFirmware(LPCTSTR file) {
         return;
     }
     ::MessageBox(BoxOwner(), Text(_T("UploadSuccess")), Text(_T("AppTitle")), MB_OK);
+}
+
+void CFlashwickApp::ShowWhyNoDevice(DeviceError error, LPCTSTR file) {
+    // A file that no device could take is told as such first: the user would
+    // otherwise connect the device only to learn that the file was at fault.
+    // Missing, unreadable and damaged files are known without a device; whether
+    // the file suits the device is not, so that verdict waits for one.
+    CFWFileLoader* loader = GetFWFileLoader();
+    loader->SetDeviceInfo(0, 0, 0);
+    if (!loader->loadAndEvalFWFile(file)) return;
+    const int result = loader->GetResultCode();
+    if (!m_bSkipCheck && loader->IsFileLoaded() && result != FWF_Success &&
+        result != FWF_ErrFirmwareFileNotCompatible) {
+        loader->decideIfFWFcanBeLoaded();
+        return;
+    }
+    ShowConnectError(error);
+    ShowUploadError();
 }
 
 void CFlashwickApp::ShowConnectError(DeviceError error) {

@@ -54,6 +54,9 @@ private:
     // The owner of the program's message boxes: the main window while it runs.
     HWND BoxOwner() const;
     void ShowUploadError();
+    // No device answered: the file's own fault when it has one, else the
+    // connection's box and then the error box.
+    void ShowWhyNoDevice(DeviceError error, LPCTSTR file);
     // The dialog steps: the main dialog, as the main window; the get-ready dialog,
     // true when the device is ready; the progress dialog, true when the upload
     // started (it ends when the upload has finished).

@@ -59,6 +59,10 @@ bool InstanceIdOf(DWORD devInst, std::string* instanceId);
 // for devices hears of later changes as it would on Windows.
 void WatchDeviceTreeChanges();
 
+// The holder text (DeviceNode::holder) of this process: "<pid>:<start time>";
+// empty where the system tells no start time, and the node is then held by none.
+std::string ThisProcessHolder();
+
 // The root hub every emulated USB device hangs below.
 DeviceNode UsbRootHubNode();
 // "\\?\<instance id, '\' as '#'>#<class guid>", in lower case.

@@ -77,6 +77,7 @@ DeviceNode UpdateDeviceNode(const UpdateDevicePlug& plug, const DeviceNode& hub)
     std::snprintf(key, sizeof key, "%04u", 5000u + hash % 1000u);
     device.driver = device.classGuid + "\\" + key;
     device.usbPort = plug.port;
+    if (plug.heldByThisProcess) device.holder = ThisProcessHolder();
     device.interfaces = {{kUpdateDeviceInterfaceClass,
                           InterfacePathOf(device.instanceId, kUpdateDeviceInterfaceClass)}};
     return device;
@@ -119,7 +120,7 @@ std::string SerialPortPeerPath(int portNumber) {
 
 std::string SerialDeviceInstanceId() { return "ROOT\\DQVNT\\0000"; }
 
-DWORD PlugSerialDevice(int portNumber) {
+DWORD PlugSerialDevice(int portNumber, bool heldByThisProcess) {
     if (portNumber < 1 || portNumber > 255) return ERROR_INVALID_PARAMETER;
     for (const char* keyName : {kSerialDriverKeyNt, kSerialDriverKey9x})
         if (DWORD rc = SetPortValue(keyName, static_cast<DWORD>(portNumber))) return rc;
@@ -134,6 +135,7 @@ DWORD PlugSerialDevice(int portNumber) {
         std::string(kSerialDeviceDescription) + " (COM" + std::to_string(portNumber) + ")";
     device.manufacturer = "Corvane";
     device.driver = device.classGuid + "\\0007";
+    if (heldByThisProcess) device.holder = ThisProcessHolder();
     return AddDeviceNode(device);
 }
 

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "DeviceCommon.h"
@@ -195,6 +197,8 @@ bool Parse(const std::string& text, std::vector<DeviceNode>* out) {
             n.present = value == "1";
         } else if (key == "usbport")
             n.usbPort = value;
+        else if (key == "holder")
+            n.holder = value;
         else if (key == "generation") {
             if (!IsNumber(value)) return false;
             n.generation = std::strtoull(value.c_str(), nullptr, 10);
@@ -236,6 +240,7 @@ std::string Format(const std::vector<DeviceNode>& nodes) {
         line("location", n.location);
         line("present", n.present ? "1" : "0");
         line("usbport", n.usbPort);
+        line("holder", n.holder);
         line("generation", std::to_string(n.generation));
         for (const auto& i : n.interfaces) line("interface", i.classGuid + "|" + i.path);
         out += '\n';
@@ -274,7 +279,7 @@ bool Valid(const DeviceNode& n) {
     if (n.instanceId.empty() || n.instanceId.size() > kMaxInstanceIdLength) return false;
     std::vector<const std::string*> texts = {
         &n.instanceId,   &n.parent,       &n.className, &n.classGuid, &n.service, &n.description,
-        &n.friendlyName, &n.manufacturer, &n.driver,    &n.location,  &n.usbPort};
+        &n.friendlyName, &n.manufacturer, &n.driver,    &n.location,  &n.usbPort, &n.holder};
     for (const auto& id : n.hardwareIds) texts.push_back(&id);
     for (const auto& id : n.compatibleIds) texts.push_back(&id);
     for (const auto& i : n.interfaces) {
@@ -353,6 +358,59 @@ std::string MakerModel(std::string_view manufacturer, std::string_view model) {
     return out;
 }
 
+// "<pid>:<start time>" of a process that runs, from /proc/<pid>/stat; empty when
+// it does not run (it never did, it ended, or it ended and waits to be reaped).
+// The fields are counted after the command's closing parenthesis, so that a
+// command with blanks or parentheses in its name cannot shift them: the state is
+// the first, the start time (field 22 of the record) the twentieth.
+std::string ProcessStamp(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) return {};
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream record(text.substr(close + 1));
+    std::vector<std::string> fields;
+    for (std::string field; fields.size() < 20 && record >> field;) fields.push_back(field);
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X" || fields[0] == "x") return {};
+    return std::to_string(pid) + ":" + fields[19];
+}
+
+// Whether the process a holder text names still runs. A text this layer did not
+// write, or a system that tells no start times, leaves the node as plugged.
+bool HolderRunning(const std::string& holder) {
+    if (ThisProcessHolder().empty()) return true;
+    size_t colon = holder.find(':');
+    if (colon == 0 || colon == std::string::npos || !IsNumber(holder.substr(0, colon))) return true;
+    long pid = std::strtol(holder.c_str(), nullptr, 10);
+    return pid > 0 && ProcessStamp(pid) == holder;
+}
+
+// The holders of present nodes that no longer run.
+std::set<std::string> EndedHolders(const std::vector<DeviceNode>& nodes) {
+    std::set<std::string> running, ended;
+    for (const DeviceNode& n : nodes) {
+        if (!n.present || n.holder.empty() || running.count(n.holder) || ended.count(n.holder))
+            continue;
+        (HolderRunning(n.holder) ? running : ended).insert(n.holder);
+    }
+    return ended;
+}
+
+// Takes the nodes of ended holders out of presence, as an unplug would; their
+// interfaces go into `gone` when it is given.
+void MarkGone(std::vector<DeviceNode>* nodes, const std::set<std::string>& ended,
+              std::vector<DeviceInterfaceEntry>* gone) {
+    if (ended.empty()) return;
+    for (DeviceNode& n : *nodes) {
+        if (!n.present || !ended.count(n.holder)) continue;
+        n.present = false;
+        if (gone) gone->insert(gone->end(), n.interfaces.begin(), n.interfaces.end());
+    }
+}
+
+void MarkGone(std::vector<DeviceNode>* nodes) { MarkGone(nodes, EndedHolders(*nodes), nullptr); }
+
 // Announces in this process what another process of the root changed.
 void AnnounceForeignChanges() {
     Announcement arrival{DBT_DEVICEARRIVAL, {}}, removal{DBT_DEVICEREMOVECOMPLETE, {}};
@@ -363,6 +421,7 @@ void AnnounceForeignChanges() {
         // A damaged tree announces nothing; the calls that read it report it.
         if (ReadTreeText(TreePath(), &text) || !Parse(text, &nodes)) return;
         if (text == Known().text) return;
+        MarkGone(&nodes);
         std::set<std::string> now = PresentInterfaces(nodes);
         std::set<std::string>& known = Known().interfaces;
         auto entry = [](const std::string& key) {
@@ -397,6 +456,7 @@ void WatchDeviceTreeChanges() {
             std::string text;
             std::vector<DeviceNode> nodes;
             if (ReadTreeText(TreePath(), &text) || !Parse(text, &nodes)) text.clear();
+            MarkGone(&nodes);
             Known() = {text, PresentInterfaces(nodes)};
         }
         // Lives as long as the process, blocked in read() between changes.
@@ -418,7 +478,10 @@ void WatchDeviceTreeChanges() {
     });
 }
 
-DWORD LoadDeviceTree(std::shared_ptr<const std::vector<DeviceNode>>* out) {
+namespace {
+
+// The tree as the file holds it (see LoadDeviceTree).
+DWORD LoadStoredTree(std::shared_ptr<const std::vector<DeviceNode>>* out) {
     static const auto empty = std::make_shared<const std::vector<DeviceNode>>();
     *out = empty;
     std::string path = TreePath();
@@ -455,6 +518,31 @@ DWORD LoadDeviceTree(std::shared_ptr<const std::vector<DeviceNode>>* out) {
     return ERROR_SUCCESS;
 }
 
+// The stored tree for a writer, the nodes of ended holders marked not present
+// (so the change writes them so) and their interfaces in `gone`, to announce.
+DWORD LoadForChange(std::vector<DeviceNode>* nodes, std::vector<DeviceInterfaceEntry>* gone) {
+    std::shared_ptr<const std::vector<DeviceNode>> stored;
+    DWORD rc = LoadStoredTree(&stored);
+    *nodes = *stored;
+    if (rc == ERROR_SUCCESS) MarkGone(nodes, EndedHolders(*nodes), gone);
+    return rc;
+}
+
+}  // namespace
+
+// The stored tree is shared as it is while every holder still runs; a holder
+// ends without writing the tree, so that is asked at each look.
+DWORD LoadDeviceTree(std::shared_ptr<const std::vector<DeviceNode>>* out) {
+    DWORD rc = LoadStoredTree(out);
+    if (rc != ERROR_SUCCESS) return rc;
+    std::set<std::string> ended = EndedHolders(**out);
+    if (ended.empty()) return ERROR_SUCCESS;
+    auto nodes = std::make_shared<std::vector<DeviceNode>>(**out);
+    MarkGone(nodes.get(), ended, nullptr);
+    *out = std::move(nodes);
+    return ERROR_SUCCESS;
+}
+
 DWORD LoadDeviceTree(std::vector<DeviceNode>* out) {
     std::shared_ptr<const std::vector<DeviceNode>> shared;
     DWORD rc = LoadDeviceTree(&shared);
@@ -471,11 +559,11 @@ std::vector<DeviceNode> ReadDeviceTree() {
 DWORD AddDeviceNodes(const std::vector<DeviceNode>& added) {
     for (const DeviceNode& node : added)
         if (!Valid(node)) return ERROR_INVALID_PARAMETER;
-    Announcement arrival{DBT_DEVICEARRIVAL, {}};
+    Announcement arrival{DBT_DEVICEARRIVAL, {}}, removal{DBT_DEVICEREMOVECOMPLETE, {}};
     {
         WriterLock lock;
         std::vector<DeviceNode> nodes;
-        if (DWORD rc = LoadDeviceTree(&nodes)) return rc;
+        if (DWORD rc = LoadForChange(&nodes, &removal.interfaces)) return rc;
         for (const DeviceNode& node : added) {
             auto find = [&nodes](std::string_view id) {
                 return std::find_if(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
@@ -500,7 +588,8 @@ DWORD AddDeviceNodes(const std::vector<DeviceNode>& added) {
         if (!Write(std::move(nodes))) return ERROR_WRITE_FAULT;
     }
     // Announced once every node is in, so a window that searches at once finds the
-    // whole device with its children.
+    // whole device with its children; what went with its holder goes first.
+    if (!removal.interfaces.empty()) Announce(removal);
     if (!arrival.interfaces.empty()) Announce(arrival);
     return ERROR_SUCCESS;
 }
@@ -512,10 +601,10 @@ DWORD UnplugDevice(std::string_view instanceId) {
     {
         WriterLock lock;
         std::vector<DeviceNode> nodes;
-        if (DWORD rc = LoadDeviceTree(&nodes)) return rc;
+        if (DWORD rc = LoadForChange(&nodes, &removal.interfaces)) return rc;
         std::vector<size_t> subtree = SubtreeOf(nodes, instanceId);
         if (subtree.empty()) return ERROR_NOT_FOUND;
-        bool changed = false;
+        bool changed = !removal.interfaces.empty();
         for (size_t i : subtree) {
             if (!nodes[i].present) continue;
             nodes[i].present = false;
@@ -534,7 +623,7 @@ DWORD RemoveDeviceNode(std::string_view instanceId) {
     {
         WriterLock lock;
         std::vector<DeviceNode> nodes;
-        if (DWORD rc = LoadDeviceTree(&nodes)) return rc;
+        if (DWORD rc = LoadForChange(&nodes, &removal.interfaces)) return rc;
         std::vector<size_t> gone = SubtreeOf(nodes, instanceId);
         if (gone.empty()) return ERROR_NOT_FOUND;
         std::vector<DeviceNode> kept;
@@ -554,6 +643,19 @@ DWORD RemoveDeviceNode(std::string_view instanceId) {
 void ClearDeviceTree() {
     WriterLock lock;
     Write({});
+}
+
+std::string ThisProcessHolder() {
+    // Asked again after a fork: the child is another process.
+    static std::mutex* lock = new std::mutex;
+    static long* pid = new long(0);
+    static std::string* holder = new std::string;
+    std::lock_guard<std::mutex> guard(*lock);
+    if (*pid != static_cast<long>(getpid())) {
+        *pid = static_cast<long>(getpid());
+        *holder = ProcessStamp(*pid);
+    }
+    return *holder;
 }
 
 std::string ModelHardwareId(std::string_view manufacturer, std::string_view model) {
@@ -634,6 +736,7 @@ DWORD PlugUsbPrinter(const UsbPrinterPlug& plug, PluggedUsbPrinter* out) {
     std::snprintf(key, sizeof key, "%04u", Crc16(plug.serial) % 10000u);
     usb.driver = usb.classGuid + "\\" + key;
     usb.usbPort = plug.port;
+    if (plug.heldByThisProcess) usb.holder = ThisProcessHolder();
     usb.interfaces = {
         {GuidText(GUID_DEVINTERFACE_USBPRINT), UsbPrintInterfacePath(usb.instanceId)}};
 
@@ -653,6 +756,7 @@ DWORD PlugUsbPrinter(const UsbPrinterPlug& plug, PluggedUsbPrinter* out) {
     printer.description = plug.manufacturer + " " + plug.model;
     printer.manufacturer = plug.manufacturer;
     if (!printer.classGuid.empty()) printer.driver = printer.classGuid + "\\0001";
+    printer.holder = usb.holder;
 
     if (DWORD rc = AddDeviceNodes({hub, usb, printer})) return rc;
     if (out) *out = {usb.instanceId, printer.instanceId, usb.interfaces.front().path};

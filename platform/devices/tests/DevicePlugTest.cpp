@@ -1,13 +1,18 @@
 // Plugging the firmware-update device and the virtual serial port: what the
 // device-installation functions and the registry then show.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "machine/Devices.h"
 #include "setupapi.h"
+#include "usbprint.h"
 
 namespace {
 
@@ -36,6 +41,26 @@ std::vector<std::string> UpdateInterfaces() {
     return paths;
 }
 
+// The device paths of the present USB printing interfaces.
+std::vector<std::string> UsbPrintInterfaces() {
+    std::vector<std::string> paths;
+    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE) return paths;
+    SP_DEVICE_INTERFACE_DATA itf{};
+    itf.cbSize = sizeof itf;
+    for (DWORD i = 0;
+         SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, i, &itf); ++i) {
+        char buffer[512] = {};
+        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(buffer);
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+        if (SetupDiGetDeviceInterfaceDetailA(set, &itf, detail, sizeof buffer, nullptr, nullptr))
+            paths.push_back(detail->DevicePath);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return paths;
+}
+
 // The descriptions of every present device.
 std::vector<std::string> Descriptions() {
     std::vector<std::string> out;
@@ -52,6 +77,12 @@ std::vector<std::string> Descriptions() {
     }
     SetupDiDestroyDeviceInfoList(set);
     return out;
+}
+
+// How many present devices carry the serial device's description.
+long SerialDevices() {
+    const std::vector<std::string> descriptions = Descriptions();
+    return std::count(descriptions.begin(), descriptions.end(), plat::kSerialDeviceDescription);
 }
 
 DWORD PortValue(const char* keyName) {
@@ -132,6 +163,48 @@ TEST_F(DevicePlugTest, SerialPeerPublishesItsTerminalWhileOpen) {
         EXPECT_EQ(std::string(line).rfind("/dev/pts/", 0), 0u) << line;
     }
     EXPECT_EQ(fopen(published.c_str(), "r"), nullptr);
+}
+
+// The devices an emulator process plugs are the machine's while it runs: killed,
+// however it ends, it takes them along as an unplug would, in update mode (its
+// boot loader's device) as in normal mode (its USB printing device and serial
+// port), and the next printer on its port arrives as a device of its own.
+TEST_F(DevicePlugTest, AKilledEmulatorsDevicesAreGone) {
+    const std::vector<std::string> args = {"--usb", "USB071", "--product", "0x56",
+                                           "--com", "27",     "--plug"};
+    const std::string usbPath = plat::UsbPrintInterfacePath("USB\\VID_1A5C&PID_0056\\VQ0000000001");
+    {
+        plat::testing::PipedProgram printer;
+        ASSERT_TRUE(printer.Start("photo-printer-emulator", args));
+        const std::string ready = printer.ReadLine();
+        ASSERT_EQ(0u, ready.rfind("READY", 0)) << ready;
+        // The get-ready command over the serial port: the boot loader takes over.
+        HANDLE port = CreateFileA("\\\\.\\COM27", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, port);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(port, "l2tstU", 6, &written, nullptr));
+        EXPECT_EQ("MODE update", printer.ReadLine());
+        CloseHandle(port);
+        EXPECT_EQ(1u, UpdateInterfaces().size());
+
+        ASSERT_EQ(0, kill(printer.Pid(), SIGKILL));
+        printer.WaitExit();
+        EXPECT_TRUE(UpdateInterfaces().empty());
+    }
+    plat::testing::PipedProgram next;
+    ASSERT_TRUE(next.Start("photo-printer-emulator", args));
+    ASSERT_EQ(0u, next.ReadLine().rfind("READY", 0));
+    EXPECT_TRUE(UpdateInterfaces().empty());
+    EXPECT_EQ(std::vector<std::string>{usbPath}, UsbPrintInterfaces());
+    EXPECT_EQ(1, SerialDevices());
+
+    ASSERT_EQ(0, kill(next.Pid(), SIGKILL));
+    next.WaitExit();
+    EXPECT_TRUE(UsbPrintInterfaces().empty());
+    EXPECT_EQ(0, SerialDevices());
+    // The killed printer's terminal name stays published, as a crash leaves it.
+    std::remove(plat::SerialPortPeerPath(27).c_str());
 }
 
 }  // namespace

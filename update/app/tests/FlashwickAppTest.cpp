@@ -84,14 +84,15 @@ TEST_F(FlashwickAppTest, CommandLinesThatAskForTheUsageBox) {
 }
 
 TEST_F(FlashwickAppTest, TheSwitchesReachTheProxyAndTheFlow) {
-    // No file and no device: the immediate update stops quietly or with its box.
+    // No file: the immediate update stops quietly or with its box; without a
+    // device too, with the connection's box before the error box.
     struct Case {
         LPCTSTR line;
         bool skipCheck;
         size_t boxes;
     };
     const Case cases[] = {
-        {_T("-s -u"), false, 1}, {_T("-s -e"), false, 0}, {_T("-s -e -9"), true, 1}};
+        {_T("-s -u"), false, 2}, {_T("-s -e"), false, 0}, {_T("-s -e -9"), true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(plat::Utf16ToUtf8(c.line));
         plat::ResetPrompts();

@@ -72,9 +72,19 @@ TEST_F(FlashwickFlowTest, StopsBeforeTheDeviceIsAskedToGetReady) {
         int answer;  // to the question before an older image; 0: no script
         std::vector<std::string> boxes;
     };
+    const std::vector<std::string> noDevice = {
+        Box(_T("AppTitle"), Text(_T("CONNECT_ERR_NODEVICE_FOUND"))),
+        Box(_T("TitleError"), Text(_T("UploadError")))};
     const Case cases[] = {
-        // No device on the USB printing class.
-        {_T("-s -u -o C:\\valid.fwf"), 0, {Box(_T("TitleError"), Text(_T("UploadError")))}},
+        // No device on the USB printing class: the file's own fault first, when it
+        // has one that needs no device to be seen.
+        {_T("-s -u -o C:\\valid.fwf"), 0, noDevice},
+        {_T("-s -u -o C:\\missing.fwf"), 0, {Box(_T("TitleError"), missing)}},
+        {_T("-s -u -o C:\\refused.fwf"), 0, {Box(_T("TitleError"), Text(_T("FWF_NOT_VALID")))}},
+        // Whether a file suits the device takes the device.
+        {_T("-s -u -o C:\\incompatible.fwf"), 0, noDevice},
+        {_T("-s -u"), 0, noDevice},
+        {_T("-s -u -9 -o C:\\refused.fwf"), 0, noDevice},
         {_T("-s -e -o C:\\missing.fwf"), 0, {Box(_T("TitleError"), missing)}},
         // No file: nothing to decide on, and nothing said.
         {_T("-s -e"), 0, {}},

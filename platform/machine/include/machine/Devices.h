@@ -41,10 +41,16 @@ struct DeviceNode {
     // Counts the device's arrivals; a handle opened before an unplug stays dead
     // after the device comes back.
     uint64_t generation = 0;
+    // The process that serves the device (an emulator): "<pid>:<start time>", as
+    // the plugs below write it for heldByThisProcess. Once that process has ended,
+    // however it ended, the node reads as not present; empty: the node stays as
+    // plugged, whoever plugged it.
+    std::string holder;
     std::vector<DeviceInterfaceEntry> interfaces;
 };
 
-// The tree in instance-id order (case-insensitive), as stored. Never fails: a
+// The tree in instance-id order (case-insensitive), as stored, except that a node
+// whose holder has ended reads as not present. Never fails: a
 // missing store is an empty tree, and so is one that cannot be read or is
 // damaged, which the device-installation functions and the changes below report
 // (ERROR_FILE_CORRUPT) and never replace.
@@ -76,6 +82,9 @@ struct UsbPrinterPlug {
     std::string manufacturer = "Kovel";
     std::string model = "Tessaro Alpha";
     std::string printerClass = "Printer";  // "Unknown" for a badly installed one
+    // The nodes are present only while this process runs (an emulator serving the
+    // printer): a printer whose process is killed is gone, as if unplugged.
+    bool heldByThisProcess = false;
 };
 struct PluggedUsbPrinter {
     std::string usbInstanceId;      // "USB\VID_1A5C&PID_002A\VQ0000000001"
@@ -128,6 +137,8 @@ struct UpdateDevicePlug {
     uint16_t productId = 0x56;
     std::string serial = "VQ0000000001";
     std::string port = "FU001";  // the emulated device's socket port
+    // Present only while this process runs (see UsbPrinterPlug).
+    bool heldByThisProcess = false;
 };
 struct PluggedUpdateDevice {
     std::string instanceId;     // "FWUPDATE\VID_1A5C&PID_0056\VQ0000000001"
@@ -177,8 +188,9 @@ PLATFORM_API std::string SerialDeviceInstanceId();
 // Plugs the serial device: its node with the description above (present again if
 // it was unplugged) and the port number under both driver keys. UnplugDevice with
 // its instance id takes the node away; the driver keys stay, as a driver's
-// settings do. ERROR_INVALID_PARAMETER for a port outside 1 to 255.
-PLATFORM_API DWORD PlugSerialDevice(int portNumber);
+// settings do. ERROR_INVALID_PARAMETER for a port outside 1 to 255. Held by this
+// process when asked (see UsbPrinterPlug).
+PLATFORM_API DWORD PlugSerialDevice(int portNumber, bool heldByThisProcess = false);
 
 // The device's end of a virtual serial port: a pseudo-terminal master, raw, non
 // blocking. Made by Open, which publishes the terminal's path; the destructor
