@@ -625,7 +625,8 @@ TEST_F(PrintByHand, AnUnpluggedPrinterFailsItsPort) {
     auto next = PrintFile({"--test-pages", "1", printer_});
     DWORD nextJob = SpooledJob(next->WaitFor("spooled"));
     EXPECT_EQ(next->Exit(), 1) << next->Output();
-    EXPECT_NE(next->Output().find("job " + std::to_string(nextJob) + ": not printed"),
+    EXPECT_NE(next->Output().find("job " + std::to_string(nextJob) + ": not printed: " +
+                                  plat::Utf16ToUtf8(plat::spool::kJobTextNoAnswerOnPort)),
               std::string::npos)
         << next->Output();
     EXPECT_EQ(next->Output().find("printed ("), std::string::npos) << next->Output();

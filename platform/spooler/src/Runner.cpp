@@ -339,8 +339,10 @@ DWORD RunJob(const JobRecord& job, const JobClaim& claim, const std::atomic<bool
     if (!calls.startDoc(h, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc))) {
         error = LastErrorOr(ERROR_NOT_READY);
         // The port's code speaks of the connection below it (of a network endpoint
-        // even on a USB port); the job says what it means to the user.
-        if (error == ERROR_PORT_UNREACHABLE || error == ERROR_TIMEOUT) {
+        // even on a USB port, of a device for an unplugged printer); the job says what
+        // it means to the user.
+        if (error == ERROR_PORT_UNREACHABLE || error == ERROR_TIMEOUT ||
+            error == ERROR_DEVICE_NOT_CONNECTED) {
             JobChange why;
             why.statusText = kJobTextNoAnswerOnPort + port;
             ChangeJob(job.id, why);

@@ -67,8 +67,9 @@ inline constexpr DWORD kDefaultTransmissionRetrySeconds = 90;
 inline constexpr const WCHAR* kJobTextNoAnswer = u"The printer does not answer";
 inline constexpr const WCHAR* kJobTextWaiting = u"Waiting for the printer";
 // A job whose port would not start (ERROR_PORT_UNREACHABLE or ERROR_TIMEOUT: no
-// printer answers there) shows this text followed by the port's name, and stays
-// queued in error with that code.
+// printer answers there; ERROR_DEVICE_NOT_CONNECTED: its USB printer is unplugged)
+// shows this text followed by the port's name, and stays queued in error with that
+// code.
 inline constexpr const WCHAR* kJobTextNoAnswerOnPort = u"The printer does not answer on port ";
 // Once the printer has taken all of a job's data the job shows JOB_STATUS_COMPLETE
 // while it waits for the printer to report it done. A printer that stops answering
