@@ -208,6 +208,8 @@ private:
     ~NodeList() override = default;
     // The list's own positions and those its owner shares, brought up to date.
     ChildPositions& Shared() {
+        // A load or a transformation into the document makes a new tree its node.
+        parent_ = owner_->Node();
         Refresh(*doc_, parent_, own_);
         Refresh(*doc_, parent_, owner_->Children());
         return owner_->Children();
@@ -376,7 +378,10 @@ void LinkLast(xmlNodePtr parent, xmlNodePtr child) {
     parent->last = child;
 }
 
-void SetTextContent(xmlNodePtr node, const std::string& text) {
+void SetTextContent(Document& doc, xmlNodePtr node, const std::string& text) {
+    // An attribute's old text children are freed here: no object or list ever holds
+    // them (ChildrenOf), yet a list of the attribute's children counts on their change.
+    if (node->type == XML_ATTRIBUTE_NODE) doc.Changed(node);
     xmlNodeSetContent(node, nullptr);
     if (node->type != XML_ATTRIBUTE_NODE) {
         xmlNodeAddContentLen(node, BAD_CAST text.data(), static_cast<int>(text.size()));
@@ -392,6 +397,47 @@ bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
         if (node == candidate) return true;
     return false;
 }
+
+namespace {
+
+// Whether the node belongs to the document type: its declarations, an entity's
+// replacement nodes (which every reference to the entity shares), or a reference,
+// whose children are its entity. libxml2 frees or unlinks such nodes on changes the
+// references and the document type do not follow, so the DOM keeps them as they are.
+bool ReadOnly(xmlNodePtr node) {
+    for (; node; node = node->parent) {
+        switch (node->type) {
+            case XML_DTD_NODE:
+            case XML_ENTITY_DECL:
+            case XML_ENTITY_REF_NODE:
+            case XML_ELEMENT_DECL:
+            case XML_ATTRIBUTE_DECL:
+            case XML_NOTATION_NODE:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+// Whether a node of this kind may become a child of an element, a document or a
+// fragment: document types, declarations, documents and attributes may not.
+bool Movable(xmlNodePtr node) {
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+        case XML_ENTITY_REF_NODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 HRESULT NodeCore::NodeName(BSTR* name) {
     if (const char* kind = KindName(node_)) return ToBstr(kind, name);
@@ -419,6 +465,7 @@ HRESULT NodeCore::NodeValue(VARIANT* value) {
 }
 
 HRESULT NodeCore::PutNodeValue(VARIANT value) {
+    if (ReadOnly(node_)) return E_FAIL;
     switch (node_->type) {
         case XML_TEXT_NODE:
         case XML_CDATA_SECTION_NODE:
@@ -428,8 +475,7 @@ HRESULT NodeCore::PutNodeValue(VARIANT value) {
             _variant_t text;
             HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
             if (FAILED(hr)) return hr;
-            doc_->Changed(node_);
-            SetTextContent(node_, ToUtf8(text.bstrVal));
+            SetTextContent(*doc_, node_, ToUtf8(text.bstrVal));
             return S_OK;
         }
         default:
@@ -467,7 +513,7 @@ HRESULT NodeCore::AppendChild(IXMLDOMNode* newChild, IXMLDOMNode** out) {
     if (!newChild) return E_INVALIDARG;
     xmlNodePtr child = NodeOf(newChild);
     if (!child || child->doc != doc_->XmlDoc()) return E_INVALIDARG;
-    if (child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
+    if (!Movable(child) || ReadOnly(child->parent) || ReadOnly(node_) ||
         IsAncestorOrSelf(child, node_))
         return E_FAIL;
     if (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE &&
@@ -491,6 +537,7 @@ HRESULT NodeCore::RemoveChild(IXMLDOMNode* child, IXMLDOMNode** out) {
     if (out) *out = nullptr;
     xmlNodePtr node = child ? NodeOf(child) : nullptr;
     if (!node || node->parent != node_ || node->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    if (ReadOnly(node_)) return E_FAIL;
     doc_->Changed(node_);
     xmlUnlinkNode(node);
     doc_->KeepLoose(node);
@@ -510,9 +557,10 @@ HRESULT NodeCore::HasChildren(VARIANT_BOOL* has) {
 HRESULT NodeCore::Text(BSTR* text) { return ContentOf(node_, text); }
 
 HRESULT NodeCore::PutText(BSTR text) {
+    if (ReadOnly(node_)) return E_FAIL;
     std::string value = ToUtf8(text);
-    doc_->Changed(node_);
     if (node_->type == XML_ELEMENT_NODE || node_->type == XML_DOCUMENT_FRAG_NODE) {
+        doc_->Changed(node_);
         // The old children stay alive (objects may still hold them) until the document goes.
         while (xmlNodePtr c = node_->children) {
             xmlUnlinkNode(c);
@@ -526,9 +574,17 @@ HRESULT NodeCore::PutText(BSTR text) {
         }
         return S_OK;
     }
-    if (node_->type == XML_DOCUMENT_NODE) return E_FAIL;
-    SetTextContent(node_, value);
-    return S_OK;
+    switch (node_->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+        case XML_ATTRIBUTE_NODE:
+            SetTextContent(*doc_, node_, value);
+            return S_OK;
+        default:
+            return E_FAIL;  // the document, and kinds whose text is not their own
+    }
 }
 
 HRESULT NodeCore::Xml(BSTR* xml) { return ToBstr(Markup(node_), xml); }
