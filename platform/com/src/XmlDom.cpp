@@ -800,6 +800,15 @@ bool Declaration(const std::string& text, std::string& data) {
     return true;
 }
 
+// The start of the text that Declaration reads: through the declaration's "?>", empty
+// when the text has none (Declaration finds none in either), never a copy of the text.
+std::string DeclarationPart(const std::string& text) {
+    const size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (text.compare(from, 5, "<?xml") != 0) return std::string();
+    const size_t end = text.find("?>", from + 5);
+    return end == std::string::npos ? std::string() : text.substr(0, end + 2);
+}
+
 // A file read as the parser asks for it, so that the whole text is never held at
 // once. Zero bytes at the end (files written as zero-terminated text end in one) are
 // not part of the text: a run of them is held back until data follows. A read error
@@ -972,7 +981,7 @@ HRESULT Document::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
             return xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr,
                                      "UTF-8", options);
         },
-        [&] { return utf8; });
+        [&] { return DeclarationPart(utf8); });
 }
 
 HRESULT Document::get_parseError(IXMLDOMParseError** error) {
