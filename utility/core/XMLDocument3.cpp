@@ -208,11 +208,14 @@ void CXMLDocument3::LoadFromBinary(const unsigned char* bytes, unsigned long siz
     if (!bytes) return;
     XMLComTrace(_T(">>>>>>>>>>>>>>>>>Loading Binary XML"));
     // The bytes as 8-bit text, up to the first zero byte as XMLComTrace reads a text, and
-    // only the bytes given (the buffer need not end in a zero), made wide text once.
+    // only the bytes given (the buffer need not end in a zero). ASCII, the same in every
+    // code page, goes to the trace as it is, without a wide copy of its own.
     const char* narrow = reinterpret_cast<const char*>(bytes);
-    const CStringW bytesText(narrow,
-                             static_cast<int>(std::min<size_t>(strnlen(narrow, size), INT_MAX)));
-    TracePrintfW("XML", u"%s", bytesText.GetString());
+    const int length = static_cast<int>(std::min<size_t>(strnlen(narrow, size), INT_MAX));
+    if (std::all_of(narrow, narrow + length, [](char c) { return (c & 0x80) == 0; }))
+        TracePrintfW("XML", u"%.*hs", length, narrow);
+    else
+        TracePrintfW("XML", u"%s", CStringW(narrow, length).GetString());
     _WideString error;
     DOM::XMLCharset charset = DOM::CHARSET_UTF_8;
     _WideString text;

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,7 @@ std::string ModuleName(const char* module) {
 
 // "2006-03-07 14:05:09.250 [pid:tid] LEVEL module: text\n", made in one string: a
 // trace may carry a whole document.
-std::string Line(const char* level, const char* module, const std::string& text) {
+std::string Line(const char* level, const char* module, std::string_view text) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
     SYSTEMTIME now;
@@ -45,7 +46,7 @@ std::string Line(const char* level, const char* module, const std::string& text)
     for (size_t at = 0; at < end;) {
         const size_t stop = text.find_first_of("\r\n", at);
         const size_t piece = std::min(stop, end);
-        line.append(text, at, piece - at);
+        line.append(text.substr(at, piece - at));
         if (piece == end) break;
         if (text[piece] == '\n') line += "\n    ";
         at = piece + 1;
@@ -67,20 +68,40 @@ void Emit(const std::string& line) {
     }
 }
 
+bool Ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 void TraceWide(const char* level, const char* module, const WCHAR* format, va_list args) {
-    std::string text;
-    if (format && std::u16string_view(format) == u"%s") {
-        // A text traced as it is (most are) is converted once, not copied first.
-        va_list copy;
-        va_copy(copy, args);
-        const WCHAR* plain = va_arg(copy, const WCHAR*);
-        va_end(copy);
-        text = plain ? plat::Utf16ToUtf8(plain)
-                     : plat::Utf16ToUtf8(plat::FormatToString(format, args));
-    } else if (format) {
-        text = plat::Utf16ToUtf8(plat::FormatToString(format, args));
+    // The texts traced as they are, a wide one (most are) or the first bytes of an
+    // 8-bit one, are made the line's text in one step; the rest are formatted first.
+    const std::u16string_view form = format ? format : u"";
+    va_list copy;
+    va_copy(copy, args);
+    if (form == u"%s") {
+        if (const WCHAR* plain = va_arg(copy, const WCHAR*)) {
+            va_end(copy);
+            Emit(Line(level, module, plat::Utf16ToUtf8(plain)));
+            return;
+        }
+    } else if (form == u"%.*hs") {
+        const int precision = va_arg(copy, int);
+        const char* bytes = va_arg(copy, const char*);
+        // ASCII is the same in the code page and in UTF-8.
+        const std::string_view text =
+            bytes && precision >= 0 ? std::string_view(bytes, strnlen(bytes, size_t(precision)))
+                                    : std::string_view();
+        if (bytes && precision >= 0 && Ascii(text)) {
+            va_end(copy);
+            Emit(Line(level, module, text));
+            return;
+        }
     }
-    Emit(Line(level, module, text));
+    va_end(copy);
+    Emit(Line(level, module,
+              format ? plat::Utf16ToUtf8(plat::FormatToString(format, args)) : std::string()));
 }
 
 void TraceNarrow(const char* level, const char* module, const char* format, va_list args) {

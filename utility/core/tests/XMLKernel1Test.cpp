@@ -471,6 +471,16 @@ TEST_F(Kernel1, LoadsBytesByTheirCharset) {
               trace.Since().find("<a>\xc3\xa9</a>"));
     EXPECT_EQ(trace.Since().find("TAIL"), std::string::npos);
 
+    // ASCII bytes, their line break continuing the trace line.
+    const unsigned char ascii[] = "<r>\r\n<v/></r>TAIL";
+    CXMLDocument3 plain;
+    plain.LoadFromBinary(ascii, sizeof ascii - 5);
+    CXMLNodeRef r(plain.Root());
+    ASSERT_NE(r.p, nullptr);
+    EXPECT_EQ(r.p->GetNodeName(), CString(_T("r")));
+    EXPECT_TRUE(trace.Saw("XML: <r>\n    <v/></r>\n"));
+    EXPECT_EQ(trace.Since().find("TAIL"), std::string::npos);
+
     const unsigned char utf16[] = {0xFF, 0xFE, '<', 0, 'b', 0, '/', 0, '>', 0};
     CXMLDocument3 wide;
     wide.LoadFromBinary(utf16, sizeof utf16);
