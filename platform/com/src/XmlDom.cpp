@@ -800,14 +800,77 @@ bool Declaration(const std::string& text, std::string& data) {
     return true;
 }
 
-// The start of the text that Declaration reads: through the declaration's "?>", empty
-// when the text has none (Declaration finds none in either), never a copy of the text.
-std::string DeclarationPart(const std::string& text) {
-    const size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (text.compare(from, 5, "<?xml") != 0) return std::string();
-    const size_t end = text.find("?>", from + 5);
-    return end == std::string::npos ? std::string() : text.substr(0, end + 2);
-}
+// A text of the caller's, read by the parser as UTF-8 made piece by piece as it asks,
+// so that the text is never held again in another form. A pair of surrogates is never
+// split between pieces, so the pieces are the bytes of the whole text made at once.
+class TextInput {
+public:
+    TextInput(const OLECHAR* text, size_t length) : text_(text), length_(length) {}
+
+    // The parser's read callback.
+    static int Read(void* input, char* out, int length) {
+        return static_cast<TextInput*>(input)->Next(out, length);
+    }
+    // The number of bytes of the whole text in UTF-8 (a lone surrogate is one
+    // replacement character).
+    size_t Utf8Length() const {
+        size_t n = 0;
+        for (size_t i = 0; i < length_; ++i) {
+            const OLECHAR c = text_[i];
+            if (c < 0x80) {
+                n += 1;
+            } else if (c < 0x800) {
+                n += 2;
+            } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length_ && text_[i + 1] >= 0xDC00 &&
+                       text_[i + 1] <= 0xDFFF) {
+                n += 4;
+                ++i;
+            } else {
+                n += 3;
+            }
+        }
+        return n;
+    }
+    // The text's start, as far as Declaration reads: through the declaration's "?>",
+    // empty when the text does not begin with one (Declaration then finds none).
+    std::string Start() const {
+        for (size_t units = 256;; units *= 2) {
+            units = std::min(units, length_);
+            const std::string start = ToUtf8(text_, units);
+            const size_t from = start.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+            if (start.size() >= from + 5 && start.compare(from, 5, "<?xml") != 0) return {};
+            const size_t end = start.find("?>");
+            if (end != std::string::npos) return start.substr(0, end + 2);
+            if (units == length_) return {};
+        }
+    }
+
+private:
+    static constexpr size_t kUnits = 16 * 1024;
+
+    int Next(char* out, int length) {
+        if (length <= 0) return 0;
+        while (begin_ == piece_.size()) {
+            if (at_ == length_) return 0;
+            size_t n = std::min(kUnits, length_ - at_);
+            const OLECHAR last = text_[at_ + n - 1];
+            if (at_ + n < length_ && n > 1 && last >= 0xD800 && last <= 0xDBFF) --n;
+            piece_ = ToUtf8(text_ + at_, n);
+            at_ += n;
+            begin_ = 0;
+        }
+        const size_t n = std::min(piece_.size() - begin_, static_cast<size_t>(length));
+        std::memcpy(out, piece_.data() + begin_, n);
+        begin_ += n;
+        return static_cast<int>(n);
+    }
+
+    const OLECHAR* text_;
+    size_t length_;
+    size_t at_ = 0;      // the units made into pieces so far
+    std::string piece_;  // the last piece made
+    size_t begin_ = 0;   // of it, the bytes not yet given
+};
 
 // A file read as the parser asks for it, so that the whole text is never held at
 // once. Zero bytes at the end (files written as zero-terminated text end in one) are
@@ -972,16 +1035,17 @@ HRESULT Document::load(VARIANT source, VARIANT_BOOL* isSuccessful) {
 
 HRESULT Document::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
     if (isSuccessful) *isSuccessful = VARIANT_FALSE;
-    const std::string utf8 = ToUtf8(text);
-    if (utf8.size() > static_cast<size_t>(INT32_MAX))
+    TextInput input(text ? text : u"", SysStringLen(text));
+    // A text the parser could not count in an int is refused, as from memory.
+    if (SysStringLen(text) > static_cast<UINT>(INT32_MAX / 3) &&
+        input.Utf8Length() > static_cast<size_t>(INT32_MAX))
         return Unread(static_cast<long>(E_OUTOFMEMORY), "document too large", "");
     return Parse(
         "", isSuccessful,
         [&](xmlParserCtxtPtr ctxt, int options) {
-            return xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                     "UTF-8", options);
+            return xmlCtxtReadIO(ctxt, TextInput::Read, nullptr, &input, nullptr, "UTF-8", options);
         },
-        [&] { return DeclarationPart(utf8); });
+        [&] { return input.Start(); });
 }
 
 HRESULT Document::get_parseError(IXMLDOMParseError** error) {

@@ -370,6 +370,23 @@ TEST(XmlDom, AHeldListOfChildrenFollowsEveryChange) {
     }
 }
 
+// A text is read in pieces: a character of two units across the first pieces' end
+// and a declaration longer than the first look at the text's start come out whole.
+TEST(XmlDom, TextsReadInPieces) {
+    std::u16string text = u"<r>" + std::u16string(16384 - 4, u'a') + u"\U0001F600</r>";
+    IXMLDOMDocument2Ptr doc = NewDocument();
+    ASSERT_TRUE(LoadXml(doc, text.c_str()));
+    const std::u16string value = Value(Top(doc));
+    EXPECT_EQ(text.size() - 7, value.size());
+    EXPECT_EQ(u"aa\U0001F600", value.substr(value.size() < 4 ? 0 : value.size() - 4));
+    text = u"<?xml version='1.0'" + std::u16string(600, u' ') + u"?><r>\u00e9</r>";
+    ASSERT_TRUE(LoadXml(doc, text.c_str()));
+    IXMLDOMNodeListPtr nodes;
+    doc->get_childNodes(&nodes);
+    EXPECT_EQ(u"xmlr", Names(nodes));
+    EXPECT_EQ(u"\u00e9", Value(Top(doc)));
+}
+
 // Lists of the same children walked at once, one of them backwards, and the
 // document's element replaced while the document's list is held.
 TEST(XmlDom, ListsWalkedTogetherAndBackwards) {
