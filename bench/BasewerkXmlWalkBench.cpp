@@ -4,7 +4,7 @@
 // - LoadFromBinary: the document's bytes loaded into a fresh kernel-1 document
 //   (LoadFromBinary, which also writes them to the trace log, as it always does) and
 //   parsed by libxml2 from the same bytes (xmlReadMemory); each side's document is made
-//   before and freed after its time;
+//   before and freed after its time, and the heap's free memory given back before it;
 // - Walk: every node under the root element counted, kernel 1 through the library's
 //   TotalNodeCount (NodeCount and At at every level), libxml2 following its child
 //   and sibling links;
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -176,7 +177,9 @@ void Row(benchmark::State& state, const char* name) {
 }
 
 // Arguments: shape, scale. The trace log, which every load appends the document to,
-// starts each row empty.
+// starts each row empty. Each side starts with the memory the other freed given back
+// to the system, so that neither finds pages the other made ready: on a loaded machine
+// a fresh page costs the side that touches it much of the time a load takes.
 void LoadFromBinary(benchmark::State& state) {
     const Shape shape = Shape(state.range(0));
     const std::string input = Input(shape, kBaseBytes * size_t(state.range(1)));
@@ -204,6 +207,7 @@ void LoadFromBinary(benchmark::State& state) {
         double kernelMs = 0;
         pairs.Run(
             [&] {
+                malloc_trim(0);
                 double ms = bench::MillisecondsOf([&] {
                     libxml2.reset(xmlReadMemory(input.data(), int(input.size()), "input.xml",
                                                 nullptr, XML_PARSE_NONET));
@@ -214,6 +218,7 @@ void LoadFromBinary(benchmark::State& state) {
             [&] {
                 std::unique_ptr<CXMLDocumentAbstract> kernel(
                     CXMLDocumentAbstract::CreateDoc(nullptr));
+                malloc_trim(0);
                 kernelMs = bench::MillisecondsOf([&] {
                     kernel->LoadFromBinary(bytes, static_cast<unsigned long>(input.size()));
                 });
