@@ -1,6 +1,10 @@
-// Kernel 1's walks against libxml2's own walk of the same tree. Both sides load the
-// same generated document, keeping blank text as nodes; each row then times, in pairs
-// whose order turns round every pair:
+// Kernel 1's loads from memory and walks against libxml2's own load and walk of the
+// same tree. Both sides load the same generated document, keeping blank text as nodes;
+// each row then times, in pairs whose order turns round every pair:
+// - LoadFromBinary: the document's bytes loaded into a fresh kernel-1 document
+//   (LoadFromBinary, which also writes them to the trace log, as it always does) and
+//   parsed by libxml2 from the same bytes (xmlReadMemory); each side's document is made
+//   before and freed after its time, and the heap's free memory given back before it;
 // - Walk: every node under the root element counted, kernel 1 through the library's
 //   TotalNodeCount (NodeCount and At at every level), libxml2 following its child
 //   and sibling links;
@@ -17,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +38,7 @@
 #include "XMLNodeAbstract.h"
 #include "XmlDocuments.h"
 #include "machine/Root.h"
+#include "machine/Trace.h"
 
 namespace {
 
@@ -170,6 +176,66 @@ void Row(benchmark::State& state, const char* name) {
     pairs.PrintTable("libxml2", "kernel1", 3, " (goal: within 3)");
 }
 
+// Arguments: shape, scale. The trace log, which every load appends the document to,
+// starts each row empty. Each side starts with the memory the other freed given back
+// to the system, so that neither finds pages the other made ready: on a loaded machine
+// a fresh page costs the side that touches it much of the time a load takes.
+void LoadFromBinary(benchmark::State& state) {
+    const Shape shape = Shape(state.range(0));
+    const std::string input = Input(shape, kBaseBytes * size_t(state.range(1)));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    CXMLDocumentAbstract::SetXMLKernel(CXMLDocumentAbstract::XML_KERNEL_MSXML);
+    std::remove(plat::TraceLogPath().c_str());
+    long long kernelNodes = -1;
+    {
+        std::unique_ptr<CXMLDocumentAbstract> kernel(CXMLDocumentAbstract::CreateDoc(nullptr));
+        kernel->LoadFromBinary(bytes, static_cast<unsigned long>(input.size()));
+        Held root{kernel->Root()};
+        if (root.p) kernelNodes = KernelWalk(root.p);
+    }
+    std::unique_ptr<xmlDoc, XmlDocFree> libxml2(
+        xmlReadMemory(input.data(), int(input.size()), "input.xml", nullptr, XML_PARSE_NONET));
+    xmlNodePtr libxml2Root = libxml2 ? xmlDocGetRootElement(libxml2.get()) : nullptr;
+    const long long expected = libxml2Root ? Libxml2Walk(libxml2Root) : -2;
+    libxml2.reset();
+    if (kernelNodes != expected) {
+        state.SkipWithError("the sides loaded different trees");
+        return;
+    }
+    bench::Pairs pairs;
+    for (auto _ : state) {
+        double kernelMs = 0;
+        pairs.Run(
+            [&] {
+                malloc_trim(0);
+                double ms = bench::MillisecondsOf([&] {
+                    libxml2.reset(xmlReadMemory(input.data(), int(input.size()), "input.xml",
+                                                nullptr, XML_PARSE_NONET));
+                });
+                libxml2.reset();
+                return ms;
+            },
+            [&] {
+                std::unique_ptr<CXMLDocumentAbstract> kernel(
+                    CXMLDocumentAbstract::CreateDoc(nullptr));
+                malloc_trim(0);
+                kernelMs = bench::MillisecondsOf([&] {
+                    kernel->LoadFromBinary(bytes, static_cast<unsigned long>(input.size()));
+                });
+                return kernelMs;
+            });
+        state.SetIterationTime(kernelMs / 1000.0);
+        std::remove(plat::TraceLogPath().c_str());
+    }
+    pairs.SetCounters(state, "libxml2", "kernel1");
+    state.counters["input_KB"] = double(input.size()) / 1024.0;
+    state.counters["nodes"] = double(expected);
+    state.SetLabel(shapeNames[shape]);
+    std::printf("LoadFromBinary, %s x%d, %zu bytes, %lld nodes (ms):\n", shapeNames[shape],
+                int(state.range(1)), input.size(), expected);
+    pairs.PrintTable("libxml2", "kernel1", 3, " (goal: within 2)");
+}
+
 void Walk(benchmark::State& state) { Row<KernelWalk, Libxml2Walk>(state, "Walk"); }
 void Find(benchmark::State& state) { Row<KernelFind, Libxml2Find>(state, "Find"); }
 
@@ -190,6 +256,7 @@ int main(int argc, char** argv) {
     const BenchMachineRoot root("xml-walk-bench");
     if (!root.Made()) return 2;
     if (!plat::SetSetting("msxml4", "1")) return 2;
+    benchmark::RegisterBenchmark("LoadFromBinary", LoadFromBinary)->Apply(Rows);
     benchmark::RegisterBenchmark("Walk", Walk)->Apply(Rows);
     benchmark::RegisterBenchmark("Find", Find)->Apply(Rows);
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,11 @@
 #include <Ardavel/XMLDocument.h>
 #include <Tracelor.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
 namespace {
 
 _bstr_t ToBstr(LPCTSTR text) {
@@ -181,9 +186,13 @@ void CXMLDocument3::LoadFromFile(LPCTSTR path, bool fromArchive) {
     if (FAILED(hr) || loaded == VARIANT_FALSE) TraceParseError(path);
 }
 
-void CXMLDocument3::LoadText(const CStringW& text) {
+void CXMLDocument3::LoadText(const WCHAR* text) {
+    // The text goes to the document as it is, copied once into the string it takes.
+    const size_t length = text ? std::char_traits<WCHAR>::length(text) : 0;
+    BSTR string = SysAllocStringLen(text, static_cast<UINT>(length));
+    if (!string && length > 0) _com_issue_error(E_OUTOFMEMORY);
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    const HRESULT hr = m_pDoc->loadXML(_bstr_t(text.GetString()), &loaded);
+    const HRESULT hr = m_pDoc->loadXML(_bstr_t(string, false), &loaded);
     if (FAILED(hr) || loaded == VARIANT_FALSE) TraceParseError(nullptr);
 }
 
@@ -191,15 +200,22 @@ void CXMLDocument3::LoadFromString(LPCTSTR text) {
     if (!text) return;
     XMLComTrace(_T(">>>>>>>>>>>>>>>>>Loading String XML"));
     XMLComTrace(text);
-    LoadText(CStringW(text));
+    LoadText(CStringW(text).GetString());
     XMLComTrace(_T("<<<<<<<<<<<<<<<<<String XML OK"));
 }
 
 void CXMLDocument3::LoadFromBinary(const unsigned char* bytes, unsigned long size) {
     if (!bytes) return;
     XMLComTrace(_T(">>>>>>>>>>>>>>>>>Loading Binary XML"));
-    // Only the bytes given: the buffer need not end in a zero.
-    XMLComTrace(CString(CStringA(reinterpret_cast<const char*>(bytes), static_cast<int>(size))));
+    // The bytes as 8-bit text, up to the first zero byte as XMLComTrace reads a text, and
+    // only the bytes given (the buffer need not end in a zero). ASCII, the same in every
+    // code page, goes to the trace as it is, without a wide copy of its own.
+    const char* narrow = reinterpret_cast<const char*>(bytes);
+    const int length = static_cast<int>(std::min<size_t>(strnlen(narrow, size), INT_MAX));
+    if (std::all_of(narrow, narrow + length, [](char c) { return (c & 0x80) == 0; }))
+        TracePrintfW("XML", u"%.*hs", length, narrow);
+    else
+        TracePrintfW("XML", u"%s", CStringW(narrow, length).GetString());
     _WideString error;
     DOM::XMLCharset charset = DOM::CHARSET_UTF_8;
     _WideString text;
@@ -217,7 +233,7 @@ void CXMLDocument3::LoadFromBinary(const unsigned char* bytes, unsigned long siz
         OutputDebugStringW(line.GetString());
         return;
     }
-    LoadText(CStringW(text.getData() ? text.getData() : u""));
+    LoadText(text.getData());
     XMLComTrace(_T("<<<<<<<<<<<<<<<<<Binary XML OK"));
 }
 

@@ -46,7 +46,8 @@ public:
 private:
     // The parse error's line, position and code, in the form of the given trace.
     void TraceParseError(LPCTSTR path);
-    void LoadText(const CStringW& text);
+    // loadXML of the text (null: empty), the failure traced.
+    void LoadText(const WCHAR* text);
 
     MSXML2::IXMLDOMDocument2Ptr m_pDoc;
 };

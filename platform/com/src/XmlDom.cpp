@@ -208,6 +208,8 @@ private:
     ~NodeList() override = default;
     // The list's own positions and those its owner shares, brought up to date.
     ChildPositions& Shared() {
+        // A load or a transformation into the document makes a new tree its node.
+        parent_ = owner_->Node();
         Refresh(*doc_, parent_, own_);
         Refresh(*doc_, parent_, owner_->Children());
         return owner_->Children();
@@ -376,7 +378,10 @@ void LinkLast(xmlNodePtr parent, xmlNodePtr child) {
     parent->last = child;
 }
 
-void SetTextContent(xmlNodePtr node, const std::string& text) {
+void SetTextContent(Document& doc, xmlNodePtr node, const std::string& text) {
+    // An attribute's old text children are freed here: no object or list ever holds
+    // them (ChildrenOf), yet a list of the attribute's children counts on their change.
+    if (node->type == XML_ATTRIBUTE_NODE) doc.Changed(node);
     xmlNodeSetContent(node, nullptr);
     if (node->type != XML_ATTRIBUTE_NODE) {
         xmlNodeAddContentLen(node, BAD_CAST text.data(), static_cast<int>(text.size()));
@@ -392,6 +397,47 @@ bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
         if (node == candidate) return true;
     return false;
 }
+
+namespace {
+
+// Whether the node belongs to the document type: its declarations, an entity's
+// replacement nodes (which every reference to the entity shares), or a reference,
+// whose children are its entity. libxml2 frees or unlinks such nodes on changes the
+// references and the document type do not follow, so the DOM keeps them as they are.
+bool ReadOnly(xmlNodePtr node) {
+    for (; node; node = node->parent) {
+        switch (node->type) {
+            case XML_DTD_NODE:
+            case XML_ENTITY_DECL:
+            case XML_ENTITY_REF_NODE:
+            case XML_ELEMENT_DECL:
+            case XML_ATTRIBUTE_DECL:
+            case XML_NOTATION_NODE:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+// Whether a node of this kind may become a child of an element, a document or a
+// fragment: document types, declarations, documents and attributes may not.
+bool Movable(xmlNodePtr node) {
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+        case XML_ENTITY_REF_NODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 HRESULT NodeCore::NodeName(BSTR* name) {
     if (const char* kind = KindName(node_)) return ToBstr(kind, name);
@@ -419,6 +465,7 @@ HRESULT NodeCore::NodeValue(VARIANT* value) {
 }
 
 HRESULT NodeCore::PutNodeValue(VARIANT value) {
+    if (ReadOnly(node_)) return E_FAIL;
     switch (node_->type) {
         case XML_TEXT_NODE:
         case XML_CDATA_SECTION_NODE:
@@ -428,8 +475,7 @@ HRESULT NodeCore::PutNodeValue(VARIANT value) {
             _variant_t text;
             HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
             if (FAILED(hr)) return hr;
-            doc_->Changed(node_);
-            SetTextContent(node_, ToUtf8(text.bstrVal));
+            SetTextContent(*doc_, node_, ToUtf8(text.bstrVal));
             return S_OK;
         }
         default:
@@ -467,7 +513,7 @@ HRESULT NodeCore::AppendChild(IXMLDOMNode* newChild, IXMLDOMNode** out) {
     if (!newChild) return E_INVALIDARG;
     xmlNodePtr child = NodeOf(newChild);
     if (!child || child->doc != doc_->XmlDoc()) return E_INVALIDARG;
-    if (child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
+    if (!Movable(child) || ReadOnly(child->parent) || ReadOnly(node_) ||
         IsAncestorOrSelf(child, node_))
         return E_FAIL;
     if (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE &&
@@ -491,6 +537,7 @@ HRESULT NodeCore::RemoveChild(IXMLDOMNode* child, IXMLDOMNode** out) {
     if (out) *out = nullptr;
     xmlNodePtr node = child ? NodeOf(child) : nullptr;
     if (!node || node->parent != node_ || node->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    if (ReadOnly(node_)) return E_FAIL;
     doc_->Changed(node_);
     xmlUnlinkNode(node);
     doc_->KeepLoose(node);
@@ -510,9 +557,10 @@ HRESULT NodeCore::HasChildren(VARIANT_BOOL* has) {
 HRESULT NodeCore::Text(BSTR* text) { return ContentOf(node_, text); }
 
 HRESULT NodeCore::PutText(BSTR text) {
+    if (ReadOnly(node_)) return E_FAIL;
     std::string value = ToUtf8(text);
-    doc_->Changed(node_);
     if (node_->type == XML_ELEMENT_NODE || node_->type == XML_DOCUMENT_FRAG_NODE) {
+        doc_->Changed(node_);
         // The old children stay alive (objects may still hold them) until the document goes.
         while (xmlNodePtr c = node_->children) {
             xmlUnlinkNode(c);
@@ -526,9 +574,17 @@ HRESULT NodeCore::PutText(BSTR text) {
         }
         return S_OK;
     }
-    if (node_->type == XML_DOCUMENT_NODE) return E_FAIL;
-    SetTextContent(node_, value);
-    return S_OK;
+    switch (node_->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+        case XML_ATTRIBUTE_NODE:
+            SetTextContent(*doc_, node_, value);
+            return S_OK;
+        default:
+            return E_FAIL;  // the document, and kinds whose text is not their own
+    }
 }
 
 HRESULT NodeCore::Xml(BSTR* xml) { return ToBstr(Markup(node_), xml); }
@@ -744,6 +800,78 @@ bool Declaration(const std::string& text, std::string& data) {
     return true;
 }
 
+// A text of the caller's, read by the parser as UTF-8 made piece by piece as it asks,
+// so that the text is never held again in another form. A pair of surrogates is never
+// split between pieces, so the pieces are the bytes of the whole text made at once.
+class TextInput {
+public:
+    TextInput(const OLECHAR* text, size_t length) : text_(text), length_(length) {}
+
+    // The parser's read callback.
+    static int Read(void* input, char* out, int length) {
+        return static_cast<TextInput*>(input)->Next(out, length);
+    }
+    // The number of bytes of the whole text in UTF-8 (a lone surrogate is one
+    // replacement character).
+    size_t Utf8Length() const {
+        size_t n = 0;
+        for (size_t i = 0; i < length_; ++i) {
+            const OLECHAR c = text_[i];
+            if (c < 0x80) {
+                n += 1;
+            } else if (c < 0x800) {
+                n += 2;
+            } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length_ && text_[i + 1] >= 0xDC00 &&
+                       text_[i + 1] <= 0xDFFF) {
+                n += 4;
+                ++i;
+            } else {
+                n += 3;
+            }
+        }
+        return n;
+    }
+    // The text's start, as far as Declaration reads: through the declaration's "?>",
+    // empty when the text does not begin with one (Declaration then finds none).
+    std::string Start() const {
+        for (size_t units = 256;; units *= 2) {
+            units = std::min(units, length_);
+            const std::string start = ToUtf8(text_, units);
+            const size_t from = start.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+            if (start.size() >= from + 5 && start.compare(from, 5, "<?xml") != 0) return {};
+            const size_t end = start.find("?>");
+            if (end != std::string::npos) return start.substr(0, end + 2);
+            if (units == length_) return {};
+        }
+    }
+
+private:
+    static constexpr size_t kUnits = 16 * 1024;
+
+    int Next(char* out, int length) {
+        if (length <= 0) return 0;
+        while (begin_ == piece_.size()) {
+            if (at_ == length_) return 0;
+            size_t n = std::min(kUnits, length_ - at_);
+            const OLECHAR last = text_[at_ + n - 1];
+            if (at_ + n < length_ && n > 1 && last >= 0xD800 && last <= 0xDBFF) --n;
+            piece_ = ToUtf8(text_ + at_, n);
+            at_ += n;
+            begin_ = 0;
+        }
+        const size_t n = std::min(piece_.size() - begin_, static_cast<size_t>(length));
+        std::memcpy(out, piece_.data() + begin_, n);
+        begin_ += n;
+        return static_cast<int>(n);
+    }
+
+    const OLECHAR* text_;
+    size_t length_;
+    size_t at_ = 0;      // the units made into pieces so far
+    std::string piece_;  // the last piece made
+    size_t begin_ = 0;   // of it, the bytes not yet given
+};
+
 // A file read as the parser asks for it, so that the whole text is never held at
 // once. Zero bytes at the end (files written as zero-terminated text end in one) are
 // not part of the text: a run of them is held back until data follows. A read error
@@ -907,16 +1035,17 @@ HRESULT Document::load(VARIANT source, VARIANT_BOOL* isSuccessful) {
 
 HRESULT Document::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
     if (isSuccessful) *isSuccessful = VARIANT_FALSE;
-    const std::string utf8 = ToUtf8(text);
-    if (utf8.size() > static_cast<size_t>(INT32_MAX))
+    TextInput input(text ? text : u"", SysStringLen(text));
+    // A text the parser could not count in an int is refused, as from memory.
+    if (SysStringLen(text) > static_cast<UINT>(INT32_MAX / 3) &&
+        input.Utf8Length() > static_cast<size_t>(INT32_MAX))
         return Unread(static_cast<long>(E_OUTOFMEMORY), "document too large", "");
     return Parse(
         "", isSuccessful,
         [&](xmlParserCtxtPtr ctxt, int options) {
-            return xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                     "UTF-8", options);
+            return xmlCtxtReadIO(ctxt, TextInput::Read, nullptr, &input, nullptr, "UTF-8", options);
         },
-        [&] { return utf8; });
+        [&] { return input.Start(); });
 }
 
 HRESULT Document::get_parseError(IXMLDOMParseError** error) {

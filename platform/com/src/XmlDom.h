@@ -33,8 +33,8 @@ xmlNodePtr ChildrenOf(xmlNodePtr node);
 // The attribute of element whose qualified name is exactly name.
 xmlAttrPtr FindAttribute(xmlNodePtr element, const std::string& name);
 // Makes text (taken literally) the whole content of a character-data node or an
-// attribute.
-void SetTextContent(xmlNodePtr node, const std::string& text);
+// attribute of doc's, telling doc of the change of an attribute's children.
+void SetTextContent(Document& doc, xmlNodePtr node, const std::string& text);
 // Applies the style sheet (a document or element of ours) to the node; the
 // serialized result in text.
 HRESULT TransformToText(MSXML2::IXMLDOMNode* stylesheet, xmlNodePtr input, std::string& text);

@@ -109,13 +109,13 @@ public:
         std::string key = ToUtf8(name);
         std::string v = ToUtf8(text.bstrVal);
         if (xmlAttrPtr a = FindAttribute(node_, key)) {
-            SetTextContent(reinterpret_cast<xmlNodePtr>(a), v);
+            SetTextContent(*doc_, reinterpret_cast<xmlNodePtr>(a), v);
             return S_OK;
         }
         if (xmlValidateNameValue(BAD_CAST key.c_str()) == 0) return E_FAIL;
         xmlAttrPtr a = xmlNewDocProp(node_->doc, BAD_CAST key.c_str(), nullptr);
         if (!a) return E_OUTOFMEMORY;
-        SetTextContent(reinterpret_cast<xmlNodePtr>(a), v);
+        SetTextContent(*doc_, reinterpret_cast<xmlNodePtr>(a), v);
         xmlAddChild(node_, reinterpret_cast<xmlNodePtr>(a));
         return S_OK;
     }

@@ -212,15 +212,45 @@ IXMLDOMNodePtr Child(IXMLDOMNode* parent, long index) {
     return node;
 }
 
+IXMLDOMNodePtr Top(IXMLDOMDocument2* doc) {
+    IXMLDOMElementPtr top;
+    doc->get_documentElement(&top);
+    return IXMLDOMNodePtr(top);
+}
+
+std::u16string Value(IXMLDOMNode* node) {
+    BSTR text = nullptr;
+    node->get_text(&text);
+    return Take(text);
+}
+
+IXMLDOMNodePtr AttributeOf(IXMLDOMNode* element, const char16_t* name) {
+    IXMLDOMNamedNodeMapPtr attributes;
+    element->get_attributes(&attributes);
+    IXMLDOMNodePtr attribute;
+    attributes->getNamedItem(_bstr_t(name), &attribute);
+    return attribute;
+}
+
 // A list of children held while the tree changes shows the children as they are
-// now, whichever object made the change, even after many changes elsewhere.
+// now, whichever object made the change, even after many changes elsewhere; a
+// change the DOM refuses leaves them as they were. Under the address sanitizer no
+// list or document end reaches a node a change freed.
 TEST(XmlDom, AHeldListOfChildrenFollowsEveryChange) {
+    using Node = IXMLDOMNodePtr (*)(IXMLDOMDocument2*, IXMLDOMNode * r);
     struct Case {
         const char* what;
         std::function<void(IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode* q)> change;
-        const char16_t* names;  // of r's children afterwards
+        const char16_t* names;  // of the held node's children afterwards
         const char16_t* third;  // what the second list's cursor reaches next (none: empty)
+        Node held = nullptr;    // whose children the lists hold (null: r's)
+        const char16_t* before = u"abcde";
     };
+    // The document's own children, the document type (named as its element) and the
+    // element; top's children: r, q and a reference to the entity e.
+    const Node document = [](IXMLDOMDocument2* doc, IXMLDOMNode*) { return IXMLDOMNodePtr(doc); };
+    const Node top = [](IXMLDOMDocument2* doc, IXMLDOMNode*) { return Top(doc); };
+    const Node attribute = [](IXMLDOMDocument2*, IXMLDOMNode* r) { return AttributeOf(r, u"k"); };
     const Case cases[] = {
         {"append",
          [](IXMLDOMDocument2* doc, IXMLDOMNode* r, IXMLDOMNode*) {
@@ -274,18 +304,54 @@ TEST(XmlDom, AHeldListOfChildrenFollowsEveryChange) {
              }
          },
          u"abce", u"c"},
+        {"attribute value set again",
+         [](IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode*) {
+             IXMLDOMElementPtr element{IXMLDOMNodePtr(r)};
+             EXPECT_EQ(S_OK, element->setAttribute(_bstr_t(u"k"), _variant_t(u"w")));
+             EXPECT_EQ(u"w", Value(AttributeOf(r, u"k")));
+         },
+         u"", u"", attribute, u""},
+        {"attribute value put",
+         [](IXMLDOMDocument2*, IXMLDOMNode* r, IXMLDOMNode*) {
+             EXPECT_EQ(S_OK, AttributeOf(r, u"k")->put_nodeValue(_variant_t(u"w")));
+             EXPECT_EQ(S_OK, AttributeOf(r, u"k")->put_text(_bstr_t(u"x")));
+             EXPECT_EQ(u"x", Value(AttributeOf(r, u"k")));
+         },
+         u"", u"", attribute, u""},
+        {"text of an entity reference refused",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode*, IXMLDOMNode*) {
+             EXPECT_EQ(E_FAIL, Child(Top(doc), 2)->put_text(_bstr_t(u"t")));
+         },
+         u"rqe", u"e", top, u"rqe"},
+        {"document type appended refused",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode*, IXMLDOMNode*) {
+             EXPECT_EQ(E_FAIL, Top(doc)->appendChild(Child(doc, 0), nullptr));
+         },
+         u"rqe", u"e", top, u"rqe"},
+        {"entity taken out of the document type refused",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode*, IXMLDOMNode* q) {
+             EXPECT_EQ(E_FAIL, q->appendChild(Child(Child(Top(doc), 2), 0), nullptr));
+         },
+         u"rqe", u"e", top, u"rqe"},
+        {"document loaded again",
+         [](IXMLDOMDocument2* doc, IXMLDOMNode*, IXMLDOMNode*) {
+             EXPECT_TRUE(LoadXml(doc, u"<other/>"));
+         },
+         u"other", u"", document, u"toptop"},
     };
     for (const Case& c : cases) {
         IXMLDOMDocument2Ptr doc = NewDocument();
-        ASSERT_TRUE(LoadXml(doc, u"<top><r><a/><b/><c/><d/><e/></r><q/></top>"));
-        IXMLDOMElementPtr top;
-        doc->get_documentElement(&top);
-        IXMLDOMNodePtr r = Child(top, 0), q = Child(top, 1);
+        ASSERT_TRUE(LoadXml(doc,
+                            u"<!DOCTYPE top [<!ENTITY e 'x'>]>"
+                            u"<top><r k='v'><a/><b/><c/><d/><e/></r><q/>&e;</top>"));
+        IXMLDOMNodePtr r = Child(Top(doc), 0), q = Child(Top(doc), 1);
+        IXMLDOMNodePtr owner = c.held ? c.held(doc, r) : r;
+        ASSERT_NE(nullptr, owner.GetInterfacePtr()) << c.what;
         IXMLDOMNodeListPtr held, next;
-        r->get_childNodes(&held);
-        r->get_childNodes(&next);
+        owner->get_childNodes(&held);
+        owner->get_childNodes(&next);
         // Each list has been somewhere in the children before the change.
-        EXPECT_EQ(u"abcde", Names(held)) << c.what;
+        EXPECT_EQ(c.before, Names(held)) << c.what;
         IXMLDOMNodePtr node;
         held->get_item(3, &node);
         next->nextNode(&node);
@@ -299,9 +365,26 @@ TEST(XmlDom, AHeldListOfChildrenFollowsEveryChange) {
             EXPECT_EQ(c.third, NameOf(node)) << c.what;
         }
         IXMLDOMNodeListPtr fresh;
-        r->get_childNodes(&fresh);
+        owner->get_childNodes(&fresh);
         EXPECT_EQ(c.names, Names(fresh)) << c.what;
     }
+}
+
+// A text is read in pieces: a character of two units across the first pieces' end
+// and a declaration longer than the first look at the text's start come out whole.
+TEST(XmlDom, TextsReadInPieces) {
+    std::u16string text = u"<r>" + std::u16string(16384 - 4, u'a') + u"\U0001F600</r>";
+    IXMLDOMDocument2Ptr doc = NewDocument();
+    ASSERT_TRUE(LoadXml(doc, text.c_str()));
+    const std::u16string value = Value(Top(doc));
+    EXPECT_EQ(text.size() - 7, value.size());
+    EXPECT_EQ(u"aa\U0001F600", value.substr(value.size() < 4 ? 0 : value.size() - 4));
+    text = u"<?xml version='1.0'" + std::u16string(600, u' ') + u"?><r>\u00e9</r>";
+    ASSERT_TRUE(LoadXml(doc, text.c_str()));
+    IXMLDOMNodeListPtr nodes;
+    doc->get_childNodes(&nodes);
+    EXPECT_EQ(u"xmlr", Names(nodes));
+    EXPECT_EQ(u"\u00e9", Value(Top(doc)));
 }
 
 // Lists of the same children walked at once, one of them backwards, and the

@@ -81,6 +81,26 @@ TEST_F(Trace, EachCallAppendsOneLineNamingLevelAndModule) {
     EXPECT_EQ("    second", LogLines()[7]);
 }
 
+// A text traced as it is, wide or as the first bytes of an 8-bit text, comes out as
+// any other: line ends inside continue the line, those at the end go, and no byte past
+// the count given is read.
+TEST_F(Trace, PlainTextsOfBothWidths) {
+    const char bytes[] = {'<', 'r', '>', '\r', '\n', '<', 'v', '/', '>', '\n', 'T', 'A', 'I', 'L'};
+    TracePrintfW("XML", u"%.*hs", 10, bytes);
+    TracePrintfW("XML", u"%.*hs", 3, "K\xf6ln");  // code page 1252
+    TracePrintfW("XML", u"%.*hs", 20, "stops\0at the zero");
+    TracePrintfW("XML", u"%s", u"<r>\r\n<v/></r>\r\n");
+    TracePrintfW("XML", u"%s", static_cast<const WCHAR*>(nullptr));
+    const std::vector<std::string> expected = {
+        "TRACE XML: <r>", "<bad line>", "TRACE XML: K\xc3\xb6l", "TRACE XML: stops",
+        "TRACE XML: <r>", "<bad line>", "TRACE XML: (null)",
+    };
+    EXPECT_EQ(expected, Bodies());
+    ASSERT_EQ(expected.size(), LogLines().size());
+    EXPECT_EQ("    <v/>", LogLines()[1]);
+    EXPECT_EQ("    <v/></r>", LogLines()[5]);
+}
+
 TEST_F(Trace, StandardErrorOnTheSwitch) {
     testing::internal::CaptureStderr();
     TracePrintfA("Basewerk", "quiet");

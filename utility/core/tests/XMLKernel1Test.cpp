@@ -465,6 +465,20 @@ TEST_F(Kernel1, LoadsBytesByTheirCharset) {
     ASSERT_NE(root.p, nullptr);
     EXPECT_EQ(CStringW(root.p->GetText()), CStringW(u"\u00e9"));
     EXPECT_TRUE(trace.Saw("<<<<<<<<<<<<<<<<<Binary XML OK"));
+    // The bytes themselves, as 8-bit text, on the trace line after the opening one.
+    EXPECT_TRUE(trace.Saw("XML: <?xml version='1.0' encoding='iso-8859-1'?><a>\xc3\xa9</a>\n"));
+    EXPECT_LT(trace.Since().find(">>>>>>>>>>>>>>>>>Loading Binary XML"),
+              trace.Since().find("<a>\xc3\xa9</a>"));
+    EXPECT_EQ(trace.Since().find("TAIL"), std::string::npos);
+
+    // ASCII bytes, their line break continuing the trace line.
+    const unsigned char ascii[] = "<r>\r\n<v/></r>TAIL";
+    CXMLDocument3 plain;
+    plain.LoadFromBinary(ascii, sizeof ascii - 5);
+    CXMLNodeRef r(plain.Root());
+    ASSERT_NE(r.p, nullptr);
+    EXPECT_EQ(r.p->GetNodeName(), CString(_T("r")));
+    EXPECT_TRUE(trace.Saw("XML: <r>\n    <v/></r>\n"));
     EXPECT_EQ(trace.Since().find("TAIL"), std::string::npos);
 
     const unsigned char utf16[] = {0xFF, 0xFE, '<', 0, 'b', 0, '/', 0, '>', 0};
