@@ -11,10 +11,12 @@
 // counters give each side's time, the time ratio a load is judged by (the kernel's over
 // libxml2's, below 1 when the kernel is faster), and the peak heap each side held for
 // the operation with their ratio, measured once per row by the counting allocator of
-// Measure.cpp (0 under AddressSanitizer). A save is judged by its time per byte written
-// (ratio_per_byte): kernels 0 and 2 indent every level and have no compact form, while
-// libxml2 stops indenting at a depth, so the two files differ in size (about 3 to 1 on
-// the deep shape) and a plain time ratio would charge the kernel for the blanks.
+// Measure.cpp (0 under AddressSanitizer). A save gives its time ratio (ratio_libxml2,
+// the wall time a caller waits) beside its time per byte written (ratio_per_byte):
+// kernels 0 and 2 indent every level and have no compact form, while libxml2 stops
+// indenting at a depth, so the two files differ in size (about 3 to 1 on the deep
+// shape); the time ratio includes the blanks the kernel writes, the per-byte one
+// compares the writing alone.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -7,12 +7,11 @@
 // side's time for one run, the ratio ours / std, and our time per unit of the
 // work, which stays flat from one size to the next when the operation is linear.
 //
-// The wide searches and lengths are measured against the C library's wide-character
-// functions (wmemchr, wcslen, and the wide string's searches built on them) on
-// wchar_t text of the same characters and length: the standard library's char16_t
-// searches are plain loops a unit at a time, and no library searches 16-bit units
-// faster. wchar_t is 32 bits here, so the peer reads twice the bytes; only the
-// reverse search has no such function, and its wide string's own loop is the peer.
+// The wide strings hold UTF-16 text, so their searches and lengths are measured
+// against what a user of 16-bit strings calls on the same char16_t units: the
+// standard 16-bit string's find and rfind, and std::char_traits<char16_t>::length
+// of a terminated text. Both sides read the same bytes. Every other row's peer is
+// the standard string of its width, and the conversions' iconv.
 //
 // The argument is a scale: 1 is the base size of each operation, 2 twice it.
 #include <benchmark/benchmark.h>
@@ -22,7 +21,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <memory>
 #include <string>
 #include <utility>
@@ -99,9 +97,6 @@ std::u16string Widen(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) out[i] = char16_t(static_cast<unsigned char>(s[i]));
     return out;
 }
-
-// The same characters as wchar_t, for the C library's wide functions.
-std::wstring AsWide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Mostly ASCII with Latin letters, Greek and Japanese between, as UTF-16.
 std::u16string MixedText(size_t units) {
@@ -206,10 +201,26 @@ void AppendWordW(benchmark::State& state) {
 
 // ---- searches in a text of 1 MiB per scale step, what is sought at its end ----
 
+// Where a search's answer points, as an index into what it searched (npos for none).
+template <class C>
+size_t IndexOf(const C* text, const C* hit) {
+    return hit ? size_t(hit - text) : std::string::npos;
+}
+inline size_t IndexOf(const CStringA& s, const char* hit) { return IndexOf<char>(s, hit); }
+inline size_t IndexOf(const CStringW& s, const WCHAR* hit) { return IndexOf<WCHAR>(s, hit); }
+template <class S>
+size_t IndexOf(const S&, size_t at) {
+    return at;
+}
+
 template <class Ours, class Peer, class Text, class PeerText, class Find>
 void Search(benchmark::State& state, const Text& text, const PeerText& peerText, Find&& find) {
     const Ours ours(text.c_str());
     const Peer peer(peerText);
+    if (IndexOf(ours, find(ours)) != IndexOf(peer, find(peer))) {
+        state.SkipWithError("the sides found different places");
+        return;
+    }
     size_t bytes = text.size() * sizeof(text[0]);
     Alternate(
         state, bytes,
@@ -225,27 +236,25 @@ void Search(benchmark::State& state, const Text& text, const PeerText& peerText,
         });
 }
 
-// The wide string's searches go through wmemchr for a character and for a text's
-// first character.
 struct FindChar {
     auto operator()(const CStringA& s) const { return s.Find('#'); }
     auto operator()(const CStringW& s) const { return s.Find(WCHAR(u'#')); }
     auto operator()(const std::string& s) const { return s.find('#'); }
-    auto operator()(const std::wstring& s) const { return s.find(L'#'); }
+    auto operator()(const std::u16string& s) const { return s.find(u'#'); }
 };
 
 struct FindText {
     auto operator()(const CStringA& s) const { return s.Find("queue#1"); }
     auto operator()(const CStringW& s) const { return s.Find(u"queue#1"); }
     auto operator()(const std::string& s) const { return s.find("queue#1"); }
-    auto operator()(const std::wstring& s) const { return s.find(L"queue#1"); }
+    auto operator()(const std::u16string& s) const { return s.find(u"queue#1"); }
 };
 
 struct ReverseFindChar {
     auto operator()(const CStringA& s) const { return s.ReverseFind('#'); }
     auto operator()(const CStringW& s) const { return s.ReverseFind(WCHAR(u'#')); }
     auto operator()(const std::string& s) const { return s.rfind('#'); }
-    auto operator()(const std::wstring& s) const { return s.rfind(L'#'); }
+    auto operator()(const std::u16string& s) const { return s.rfind(u'#'); }
 };
 
 std::string Sought(size_t bytes) { return Corpus(bytes - 8) + "queue#1 "; }
@@ -261,7 +270,7 @@ void SearchA(benchmark::State& state, const std::string& text, Find&& find) {
 template <class Find>
 void SearchW(benchmark::State& state, const std::string& text, Find&& find) {
     const std::u16string wide = Widen(text);
-    Search<CStringW, std::wstring>(state, wide, AsWide(wide), find);
+    Search<CStringW, std::u16string>(state, wide, wide, find);
 }
 
 void FindCharA(benchmark::State& state) {
@@ -291,13 +300,17 @@ void ReverseFindCharW(benchmark::State& state) {
 
 // The length of a text of 1 MiB. Its first unit is written through the pointer
 // a search handed out, so the string cannot rely on a length it knew: the same
-// work as the C library's length of a terminated text (strlen, or wcslen of the
-// same characters as wchar_t).
+// work as the length of a terminated text through std::char_traits, on a copy of
+// the same units.
 template <class Ours, class Text, class PeerText>
 void ScanLength(benchmark::State& state, const Text& text, PeerText peer) {
     using Char = typename Text::value_type;
     using PeerChar = typename PeerText::value_type;
     Ours ours(text.c_str());
+    if (ours.StrLen() != std::char_traits<PeerChar>::length(peer.c_str())) {
+        state.SkipWithError("the sides counted different lengths");
+        return;
+    }
     Alternate(
         state, text.size() * sizeof(Char),
         [&] {
@@ -321,7 +334,7 @@ void StrLenScanA(benchmark::State& state) {
 }
 void StrLenScanW(benchmark::State& state) {
     const std::u16string text = Widen(Corpus(kTextBytes * Scale(state) / 2));
-    ScanLength<CStringW>(state, text, AsWide(text));
+    ScanLength<CStringW>(state, text, text);
 }
 
 // The length of a string built by this library's own operations, against the
