@@ -18,8 +18,14 @@
 // jobs do not.
 //
 // The language monitor's job-start wait for a ready printer lasts a second of the
-// machine's clock; --clock-speed (default 1000) runs that clock faster so the
-// comparison shows the per-byte and per-page costs rather than that fixed wait.
+// machine's clock; --clock-speed (default 1000) runs that clock faster through that
+// wait, so the comparison shows the per-byte and per-page costs rather than the
+// fixed wait. Only through it: from the job's first status request on, the clock
+// runs at real time. The monitor gives the printer a few seconds of that clock to
+// answer a status request, and the printer answers one only once it has taken the
+// data sent before it, up to the whole job at its end; a clock sped up all through
+// would shrink that time below what the printer needs, and the job would end as
+// one the printer did not confirm.
 // --pairs=N (default 25) sets how many iterations each size runs.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -34,6 +40,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Pairs.h"
@@ -54,6 +61,7 @@ const std::string kEndOfJob = "\x1B%-12345X\r\n@PJL EOJ\r\n\x1B%-12345X";
 constexpr size_t kBytesPerPage = 1 << 20;
 
 int g_pairs = 25;
+double g_startSpeed = 1000;  // the machine clock's speed through a job's start
 
 struct Bench {
     emu::PhotoPrinter* printer = nullptr;
@@ -114,10 +122,20 @@ struct PathTimes {
 
 // The document spooled through a printer handle and printed by the runner.
 PathTimes JobPath(const std::string& document) {
+    Bench& b = TheBench();
+    // The job's first status request follows the job-start wait: from then on the
+    // printer is given its time to answer in real time.
+    const uint32_t asked = b.printer->Counters().requests;
+    plat::SetClockSpeed(g_startSpeed);
+    std::thread startOver([&b, asked] {
+        if (!b.printer->WaitForRequests(asked + 1, 60s)) std::abort();
+        plat::SetClockSpeed(1);
+    });
     auto start = Clock::now();
     DWORD job = demo::SpoolJob(u"Glimora 500", u"benchmark", document.data(), document.size());
     if (!job || plat::spool::PrintJob(job) != ERROR_SUCCESS) std::abort();
     auto returned = Clock::now();
+    startOver.join();
     return {Ms(NextJobFinished() - start), Ms(returned - start)};
 }
 
@@ -155,15 +173,16 @@ void JobPathAgainstDirect(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double speed = 1000;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--clock-speed=", 14) == 0) speed = std::atof(argv[i] + 14);
+        if (std::strncmp(argv[i], "--clock-speed=", 14) == 0) {
+            const double speed = std::atof(argv[i] + 14);
+            if (speed > 0) g_startSpeed = speed;
+        }
         if (std::strncmp(argv[i], "--pairs=", 8) == 0)
             g_pairs = std::max(1, std::atoi(argv[i] + 8));
     }
     const BenchMachineRoot root("print-bench");
     if (!root.Made()) return 2;
-    plat::SetClockSpeed(speed);
     // 4 and 32 pages of 1 MiB each.
     for (int pages : {4, 32})
         benchmark::RegisterBenchmark("JobPathAgainstDirect", JobPathAgainstDirect)

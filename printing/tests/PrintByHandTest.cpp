@@ -32,9 +32,12 @@ extern char** environ;
 namespace {
 
 // The layer's clock in the programs: fast, or slow enough for a test that measures
-// how long the programs take on that clock.
+// how long the programs take on that clock. Every real millisecond a busy machine
+// keeps a program waiting counts that many times on the clock: the port's read
+// time-out (100 ms) must stay long against that, or a loaded machine stretches each
+// of a status request's reads past its own time-out.
 constexpr int kClockSpeed = 50;
-constexpr int kMeasuredClockSpeed = 10;
+constexpr int kMeasuredClockSpeed = 5;
 // A printing time of a page (layer milliseconds) that no test outlasts.
 constexpr unsigned kForever = 4000000000u;
 
@@ -380,11 +383,15 @@ TEST_F(PrintByHand, APrinterThatDoesNotAnswerIsReportedAndItsJobKept) {
 // A printer that falls silent in the middle of a job (it takes the data but answers
 // nothing) is reported within the port's retry time, and its job given up about that
 // time later: the retry time bounds the wait, whatever its value. Measured on the
-// layer's clock that the programs run at.
+// layer's clock that the programs run at, until print-file reports the job (its
+// process's own end is no part of the job).
 TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
     constexpr int kRetrySeconds = 20;
-    // What the end of the job may take beyond the retry time: the printer's last
-    // unanswered status requests, a few seconds each.
+    // What the job may take beyond the retry time: the printer's unanswered status
+    // requests, about five seconds each, that the retry time does not count: the
+    // first one (the retry time runs from its end), the one the job thread may be
+    // making when the last offer would begin, and the job thread's last ones at the
+    // end of the job.
     constexpr int kEndSeconds = 30;
     SetRetryTime(kRetrySeconds);
     auto printer = StartPrinter({"--buffer", "0"}, kMeasuredClockSpeed);
@@ -405,11 +412,10 @@ TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
               "")
         << printFile->Output();
     EXPECT_LT(layerSeconds(), kRetrySeconds);
-    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
-    EXPECT_LT(layerSeconds(), kRetrySeconds + kEndSeconds);
-    EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
-              std::string::npos)
+    EXPECT_NE(printFile->WaitFor(id + "not printed: The printer does not answer"), "")
         << printFile->Output();
+    EXPECT_LT(layerSeconds(), kRetrySeconds + kEndSeconds);
+    EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
 }
 
 // A printer that takes the whole job and then is lost before it reports the job
