@@ -1,5 +1,6 @@
 // A library that catches the framework's exceptions by pointer, as the suite's
-// libraries do: it holds type records of its own for the pointer types it catches.
+// libraries do: it holds type records of its own for the pointer types it catches
+// (and, with the undefined-behaviour sanitizer, for the types of its functions).
 // The test loads it by name into a program that has not loaded the framework
 // before, so that the framework comes in with it.
 #include <afx.h>
@@ -26,8 +27,10 @@ bool CaughtAs(const std::function<void()>& throwing) {
 }  // namespace
 
 // The framework's exceptions, thrown by the framework, are caught here by their own
-// types and as CException*; and ones thrown here are caught as well.
+// types and as CException*; and ones thrown here are caught as well. The export
+// switches to the library's module state, as the suite's libraries' exports do.
 extern "C" FWTEST_API BOOL FwTestCatchFrameworkExceptions() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return CaughtAs<CFileException>([] { AfxThrowFileException(CFileException::badPath); }) &&
            CaughtAs<CArchiveException>(
                [] { AfxThrowArchiveException(CArchiveException::badIndex); }) &&
