@@ -433,11 +433,26 @@ function(suite_unload_test name source deliverable module)
       UNLOAD_LIBRARY="${deliverable}${width}.dll"
       UNLOAD_MODULE="${module}${width}.dll")
     add_dependencies(${name}${width} ${deliverable}${width} ${module}${width})
+    suite_reloads_libraries(${name}${width})
+  endforeach()
+endfunction()
+
+# Marks programs that load a library again after freeing it: a test that loads a
+# library for each test or round, or one whose code under test does. In a
+# sanitized build they run with AddressSanitizer's one-definition check off
+# (platform/win32/entry/ReloadingProgramSanitizer.cpp); every other program keeps
+# it (platform/win32/entry/ProgramSanitizer.cpp).
+function(suite_reloads_libraries)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES SUITE_RELOADS_LIBRARIES ON)
+    endif()
   endforeach()
 endfunction()
 
 # Gives every program of the build the sanitizers' settings of a sanitized build
-# (platform/win32/entry/ProgramSanitizer.cpp), but a program whose
+# (platform/win32/entry/ProgramSanitizer.cpp), or those of a program that loads a
+# library again after freeing it (suite_reloads_libraries), but a program whose
 # SUITE_OWN_SANITIZER_SETTINGS property is set, which defines its own. Called
 # once, after every folder.
 function(suite_program_sanitizer_settings)
@@ -445,7 +460,13 @@ function(suite_program_sanitizer_settings)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(own ${target} SUITE_OWN_SANITIZER_SETTINGS)
-    if(type STREQUAL "EXECUTABLE" AND NOT own)
+    get_target_property(reloads ${target} SUITE_RELOADS_LIBRARIES)
+    if(NOT type STREQUAL "EXECUTABLE" OR own)
+      continue()
+    elseif(reloads)
+      target_sources(${target} PRIVATE
+                     $<TARGET_OBJECTS:platform_reloading_program_sanitizer>)
+    else()
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_program_sanitizer>)
     endif()
   endforeach()

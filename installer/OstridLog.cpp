@@ -12,6 +12,16 @@ namespace {
 
 constexpr size_t kLineLimit = 1024;
 
+// A library freed without UnLoad closes its log as it goes: the handle would
+// outlive the library and keep the file from being opened by its next load.
+struct LogCloser {
+    LogCloser() = default;
+    LogCloser(const LogCloser&) = delete;
+    LogCloser& operator=(const LogCloser&) = delete;
+    ~LogCloser() { CloseOstridLog(); }
+};
+const LogCloser logCloser;
+
 }  // namespace
 
 HANDLE& OstridLogFile() {

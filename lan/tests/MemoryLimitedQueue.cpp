@@ -13,11 +13,10 @@
 #include "Strovel/String.h"
 
 // An allocation the memory limit refuses gives a null pointer, as the C library's
-// own allocator gives, instead of ending the process. The one-definition check
-// stays off, as for every program of a sanitized build
-// (platform/win32/entry/ProgramSanitizer.cpp).
+// own allocator gives, instead of ending the process. The one-definition check is
+// at the level of every program (platform/win32/entry/ProgramSanitizer.cpp).
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:detect_odr_violation=0";
+    return "allocator_may_return_null=1:detect_odr_violation=1";
 }
 
 namespace {
