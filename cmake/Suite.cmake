@@ -258,12 +258,18 @@ option(SUITE_TEST_EACH "CTest runs each test in a process of its own" OFF)
 # A GoogleTest program run by CTest: whole, every test in one process (the
 # program's tests reset what they change, and the program makes a fresh machine
 # root, see platform/testing), or with SUITE_TEST_EACH each test in a process and
-# a machine root of its own.
+# a machine root of its own. Either way it runs through cmake/RunTestProgram.sh,
+# which fails a program that ended before its last test had run. PROPERTIES are
+# given to its CTest test, or to each of its tests.
+#
+#   suite_test(<target> <source>... [PROPERTIES <property> <value>...])
+set(SUITE_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunTestProgram.sh)
 function(suite_test target)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(T "" "" "PROPERTIES" ${ARGN})
+  add_executable(${target} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE platform_testing GTest::gtest)
   suite_warnings(${target})
   if(SUITE_SANITIZE)
@@ -273,11 +279,17 @@ function(suite_test target)
     target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
   endif()
   if(SUITE_TEST_EACH)
+    # The module runs the tests it finds through the target's launcher (its
+    # emulator before CMake 3.29): both are set, and a runner run by another
+    # leaves the watching to the outer one.
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${SUITE_TEST_RUNNER}
+      TEST_LAUNCHER ${SUITE_TEST_RUNNER})
     include(GoogleTest)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
   else()
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+    add_test(NAME ${target} COMMAND ${SUITE_TEST_RUNNER} $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 ${T_PROPERTIES})
   endif()
 endfunction()
 
