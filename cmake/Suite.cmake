@@ -420,6 +420,43 @@ function(suite_unity_exclusions)
   endforeach()
 endfunction()
 
+# The g++ check's configuration (tools/gcc-check.sh): every source of the
+# deliverables compiled on its own and from its own includes, with neither a batch
+# nor a precompiled header, so that a source that leans on an include or a name of
+# another source of its batch, or on the precompiled header, is seen. Once a
+# source: in one text width, the 8-bit build of a library built in both (its
+# UNICODE twin, <name>U or <name>U_objects, stays batched). The platform layer, the
+# emulators, the demo, the tools and the tests stay batched: each source on its
+# own takes three times as long as batches, more than CI has for the whole tree.
+# Called once, after every folder.
+option(SUITE_SOURCES_ALONE "Compile the deliverables' sources each on its own (g++ check)" OFF)
+set(SUITE_DELIVERABLE_FOLDERS
+    base strings printing agent utility update wifi setup mime lan installer)
+function(suite_sources_alone)
+  if(NOT SUITE_SOURCES_ALONE)
+    return()
+  endif()
+  foreach(folder IN LISTS SUITE_DELIVERABLE_FOLDERS)
+    suite_targets_below(${PROJECT_SOURCE_DIR}/${folder} targets)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(dir ${target} SOURCE_DIR)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY"
+         OR dir MATCHES "/tests$")
+        continue()
+      endif()
+      string(REGEX REPLACE "U_objects$" "_objects" narrow ${target})
+      string(REGEX REPLACE "U$" "" narrow ${narrow})
+      if(NOT narrow STREQUAL target AND TARGET ${narrow})
+        continue()
+      endif()
+      set_target_properties(${target} PROPERTIES
+        UNITY_BUILD OFF
+        DISABLE_PRECOMPILE_HEADERS ON)
+    endforeach()
+  endforeach()
+endfunction()
+
 # A module that a test loads by name, standing for a program's own module that
 # uses a deliverable of both widths: <name> links <deliverable>, <name>U links
 # <deliverable>U.
