@@ -426,8 +426,9 @@ endfunction()
 # another source of its batch, or on the precompiled header, is seen. Once a
 # source: in one text width, the 8-bit build of a library built in both (its
 # UNICODE twin, <name>U or <name>U_objects, stays batched). The platform layer, the
-# emulators, the demo, the tools and the tests stay batched: each source on its
-# own takes three times as long as batches, more than CI has for the whole tree.
+# emulators, the demo, the tools and the tests stay batched: every source of the
+# tree on its own would take the check four times as long as batches, more than
+# CI has time for (the deliverables' alone, three times).
 # Called once, after every folder.
 option(SUITE_SOURCES_ALONE "Compile the deliverables' sources each on its own (g++ check)" OFF)
 set(SUITE_DELIVERABLE_FOLDERS
