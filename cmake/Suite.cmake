@@ -258,12 +258,18 @@ option(SUITE_TEST_EACH "CTest runs each test in a process of its own" OFF)
 # A GoogleTest program run by CTest: whole, every test in one process (the
 # program's tests reset what they change, and the program makes a fresh machine
 # root, see platform/testing), or with SUITE_TEST_EACH each test in a process and
-# a machine root of its own.
+# a machine root of its own. Either way it runs through cmake/RunTestProgram.sh,
+# which fails a program that ended before its last test had run. PROPERTIES are
+# given to its CTest test, or to each of its tests.
+#
+#   suite_test(<target> <source>... [PROPERTIES <property> <value>...])
+set(SUITE_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunTestProgram.sh)
 function(suite_test target)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(T "" "" "PROPERTIES" ${ARGN})
+  add_executable(${target} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE platform_testing GTest::gtest)
   suite_warnings(${target})
   if(SUITE_SANITIZE)
@@ -273,11 +279,17 @@ function(suite_test target)
     target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
   endif()
   if(SUITE_TEST_EACH)
+    # The module runs the tests it finds through the target's launcher (its
+    # emulator before CMake 3.29): both are set, and a runner run by another
+    # leaves the watching to the outer one.
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${SUITE_TEST_RUNNER}
+      TEST_LAUNCHER ${SUITE_TEST_RUNNER})
     include(GoogleTest)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
   else()
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+    add_test(NAME ${target} COMMAND ${SUITE_TEST_RUNNER} $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 ${T_PROPERTIES})
   endif()
 endfunction()
 
@@ -404,6 +416,44 @@ function(suite_unity_exclusions)
         set_property(SOURCE "${path}" TARGET_DIRECTORY ${target}
                      PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The g++ check's configuration (tools/gcc-check.sh): every source of the
+# deliverables compiled on its own and from its own includes, with neither a batch
+# nor a precompiled header, so that a source that leans on an include or a name of
+# another source of its batch, or on the precompiled header, is seen. Once a
+# source: in one text width, the 8-bit build of a library built in both (its
+# UNICODE twin, <name>U or <name>U_objects, stays batched). The platform layer, the
+# emulators, the demo, the tools and the tests stay batched: every source of the
+# tree on its own would take the check four times as long as batches, more than
+# CI has time for (the deliverables' alone, three times).
+# Called once, after every folder.
+option(SUITE_SOURCES_ALONE "Compile the deliverables' sources each on its own (g++ check)" OFF)
+set(SUITE_DELIVERABLE_FOLDERS
+    base strings printing agent utility update wifi setup mime lan installer)
+function(suite_sources_alone)
+  if(NOT SUITE_SOURCES_ALONE)
+    return()
+  endif()
+  foreach(folder IN LISTS SUITE_DELIVERABLE_FOLDERS)
+    suite_targets_below(${PROJECT_SOURCE_DIR}/${folder} targets)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(dir ${target} SOURCE_DIR)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY"
+         OR dir MATCHES "/tests$")
+        continue()
+      endif()
+      string(REGEX REPLACE "U_objects$" "_objects" narrow ${target})
+      string(REGEX REPLACE "U$" "" narrow ${narrow})
+      if(NOT narrow STREQUAL target AND TARGET ${narrow})
+        continue()
+      endif()
+      set_target_properties(${target} PROPERTIES
+        UNITY_BUILD OFF
+        DISABLE_PRECOMPILE_HEADERS ON)
     endforeach()
   endforeach()
 endfunction()

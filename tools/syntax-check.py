@@ -7,7 +7,8 @@ instead of their headers.
 Arguments: the compile_commands.json, the source tree, the number of steps at once.
 Steps on generated sources (in the build tree, but for the batches of the batched
 build and the precompiled headers) and the boundary checks' sources, which are
-meant not to compile, are left out. Exits 1 when a step fails."""
+meant not to compile, are left out. Exits 1 when a step fails, and when it
+chose no source to check: a check of nothing is no check."""
 import concurrent.futures
 import json
 import os
@@ -60,6 +61,10 @@ def main():
         if "/cmake/boundary/" in path or "/CMakeFiles/boundary_" in path:
             continue
         chosen.append(entry)
+    # Precompiled headers alone check no source.
+    if all(precompiled(e) for e in chosen):
+        print(f"g++ check: no source to check in {commands}")
+        return 1
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max(1, jobs)) as pool:
         for phase in ([e for e in chosen if precompiled(e)],

@@ -66,6 +66,14 @@ __attribute__((section(".preinit_array"), used)) void (*const kChooseRoot)(int, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The runner's file that says the tests are still running (cmake/RunTestProgram.sh):
+    // removed once the last test has run, so that a program that ends before (a test
+    // that calls exit) leaves it behind and fails. It leaves the environment here, so
+    // that neither googletest nor a child (this program started again for a
+    // cross-process test) makes or removes it.
+    const char* unfinished = getenv("TEST_PREMATURE_EXIT_FILE");
+    std::string unfinishedFile = unfinished ? unfinished : "";
+    unsetenv("TEST_PREMATURE_EXIT_FILE");
     testing::InitGoogleTest(&argc, argv);
     // A child started by a test (cross-process tests) inherits the parent's root
     // when the test asks for it; any other child makes its own.
@@ -86,6 +94,7 @@ int main(int argc, char** argv) {
     // says so itself.
     setenv("PLATFORM_PROMPTS_STDERR", "0", 0);
     int rc = RUN_ALL_TESTS();
+    if (!unfinishedFile.empty()) remove(unfinishedFile.c_str());
     if (own) {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
