@@ -198,6 +198,25 @@ protected:
         return job;
     }
 
+    // A printer whose pages take for ever, and a two-page test job to it that the
+    // printer has received whole ("sent"): the job's end never comes on its own.
+    struct SentJob {
+        std::unique_ptr<Program> printer;
+        std::unique_ptr<Program> printFile;
+        DWORD job = 0;
+        std::string id;  // "job N: ", as print-file begins its lines on the job
+    };
+    SentJob StartSentJob() {
+        SentJob sent;
+        sent.printer = StartPrinter({"--page-time", std::to_string(kForever)});
+        sent.printFile = PrintFile({"--test-pages", "2", printer_});
+        sent.job = StartPrinting(*sent.printFile);
+        sent.id = "job " + std::to_string(sent.job) + ": ";
+        EXPECT_NE(sent.printFile->WaitFor(sent.id + "printing, sent"), "")
+            << sent.printFile->Output();
+        return sent;
+    }
+
     // machine-root's view of the queue: id and status of each job.
     std::vector<std::pair<DWORD, std::string>> Queue() {
         std::string out;
@@ -422,12 +441,8 @@ TEST_F(PrintByHand, APrinterThatFallsSilentIsGivenUpWithinThePortsRetryTime) {
 // done may not have printed it: the job is not reported printed, but stays queued
 // in error as one whose printer fell silent.
 TEST_F(PrintByHand, APrinterLostAfterTakingTheWholeJobLeavesItNotPrinted) {
-    // Pages that take for ever to print: the job's end never comes on its own.
-    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
-    auto printFile = PrintFile({"--test-pages", "2", printer_});
-    DWORD job = StartPrinting(*printFile);
-    std::string id = "job " + std::to_string(job) + ": ";
-    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    auto [printer, printFile, job, id] = StartSentJob();
+    ASSERT_FALSE(HasFailure());
     printer->Kill(SIGKILL);
     EXPECT_EQ(printFile->Exit(), 1) << printFile->Output();
     EXPECT_NE(printFile->Output().find(id + "not printed: The printer does not answer"),
@@ -447,11 +462,8 @@ TEST_F(PrintByHand, APrinterLostAfterTakingTheWholeJobLeavesItNotPrinted) {
 // Should print-file leave before the printer is done, the job is not sent a second
 // time unless the user restarts it.
 TEST_F(PrintByHand, ACtrlCAfterThePrinterHasTheWholeJobDoesNotSendItAgain) {
-    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
-    auto printFile = PrintFile({"--test-pages", "2", printer_});
-    DWORD job = StartPrinting(*printFile);
-    std::string id = "job " + std::to_string(job) + ": ";
-    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    auto [printer, printFile, job, id] = StartSentJob();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(printFile->Kill(SIGINT), 128 + SIGINT) << printFile->Output();
     EXPECT_NE(printFile->Output().find(id + "interrupted after the printer received all of it"),
               std::string::npos)
@@ -478,11 +490,8 @@ TEST_F(PrintByHand, ACtrlCAfterThePrinterHasTheWholeJobDoesNotSendItAgain) {
 // A Ctrl-C that comes once the printer has the whole job cannot stop it: when the
 // printer then reports the job done, print-file says it printed and exits so.
 TEST_F(PrintByHand, ACtrlCTooLateToStopTheJobLeavesItsOutcome) {
-    auto printer = StartPrinter({"--page-time", std::to_string(kForever)});
-    auto printFile = PrintFile({"--test-pages", "2", printer_});
-    DWORD job = StartPrinting(*printFile);
-    std::string id = "job " + std::to_string(job) + ": ";
-    ASSERT_NE(printFile->WaitFor(id + "printing, sent"), "") << printFile->Output();
+    auto [printer, printFile, job, id] = StartSentJob();
+    ASSERT_FALSE(HasFailure());
     kill(printFile->Pid(), SIGINT);
     ASSERT_TRUE(printer->Say("page-time 0"));
     int code = printFile->Exit();
