@@ -21,9 +21,8 @@ GUID UpdateClass() {
     return {0x12186308, 0x9114, 0x47db, {0xb2, 0x5e, 0xf5, 0xeb, 0x72, 0x11, 0xc9, 0xfe}};
 }
 
-// The device paths of the present update-device interfaces.
-std::vector<std::string> UpdateInterfaces() {
-    GUID guid = UpdateClass();
+// The device paths of the present interfaces of one class.
+std::vector<std::string> PresentInterfaces(GUID guid) {
     std::vector<std::string> paths;
     HDEVINFO set =
         SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -41,24 +40,12 @@ std::vector<std::string> UpdateInterfaces() {
     return paths;
 }
 
+// The device paths of the present update-device interfaces.
+std::vector<std::string> UpdateInterfaces() { return PresentInterfaces(UpdateClass()); }
+
 // The device paths of the present USB printing interfaces.
 std::vector<std::string> UsbPrintInterfaces() {
-    std::vector<std::string> paths;
-    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (set == INVALID_HANDLE_VALUE) return paths;
-    SP_DEVICE_INTERFACE_DATA itf{};
-    itf.cbSize = sizeof itf;
-    for (DWORD i = 0;
-         SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, i, &itf); ++i) {
-        char buffer[512] = {};
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(buffer);
-        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-        if (SetupDiGetDeviceInterfaceDetailA(set, &itf, detail, sizeof buffer, nullptr, nullptr))
-            paths.push_back(detail->DevicePath);
-    }
-    SetupDiDestroyDeviceInfoList(set);
-    return paths;
+    return PresentInterfaces(GUID_DEVINTERFACE_USBPRINT);
 }
 
 // The descriptions of every present device.
