@@ -355,7 +355,10 @@ protected:
     // Next on the passed test installs the printer; its end shows the result page.
     void InstallAndExpectSuccess() {
         PressNext();
-        EXPECT_EQ(ActiveDialogId(), kConnectionTest);
+        // The install runs on its own thread: a quick one may have ended, and the
+        // result page come, while Next's own messages were handled.
+        const UINT after = ActiveDialogId();
+        EXPECT_TRUE(after == kConnectionTest || after == kResult) << after;
         PumpUntilShown(kResult);
         EXPECT_EQ(App().GetInstallResult().GetCode(), 0u)
             << static_cast<LPCSTR>(App().GetInstallResult().GetMessageText());
