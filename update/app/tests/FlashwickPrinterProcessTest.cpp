@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "DeviceProxy.h"
 #include "Environment.h"
 #include "FlashwickAppProbe.h"
 #include "FlashwickShown.h"
@@ -73,13 +72,7 @@ TEST_F(FlashwickPrinterProcessTest, APrinterKilledInItsBootLoaderLeavesNothingBe
         ASSERT_TRUE(printer.Start("photo-printer-emulator", printerArgs));
         ASSERT_EQ(0u, printer.ReadLine().rfind("READY", 0));
         // Asked to get ready, the printer restarts into its boot loader.
-        CDeviceProxy proxy;
-        proxy.SetNOChannelType(CDeviceProxy::CT_USB);
-        ASSERT_EQ(DE_OK, proxy.CallWhoAreYou());
-        CGetReadyRecorder ready;
-        ASSERT_TRUE(proxy.CallGetReadyForUpdate(&ready));
-        ready.WaitAnswer();
-        ASSERT_EQ(1, ready.Ok());
+        ASSERT_TRUE(GetUsbDeviceReadyForUpdate());
         EXPECT_EQ("MODE update", printer.ReadLine());
         ASSERT_EQ(0, kill(printer.Pid(), SIGKILL));
         printer.WaitExit();

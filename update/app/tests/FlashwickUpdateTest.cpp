@@ -208,17 +208,8 @@ TEST_F(FlashwickUpdateTest, StopsWithTheErrorBoxWhenTheUpdateCannotGoOn) {
 
 TEST_F(FlashwickUpdateTest, ADeviceInItsBootLoaderNeedsNoGetReady) {
     StartPrinter();
-    {
-        // An update that stopped after the get-ready left the printer in its boot
-        // loader.
-        CDeviceProxy proxy;
-        proxy.SetNOChannelType(CDeviceProxy::CT_USB);
-        ASSERT_EQ(DE_OK, proxy.CallWhoAreYou());
-        CGetReadyRecorder ready;
-        ASSERT_TRUE(proxy.CallGetReadyForUpdate(&ready));
-        ready.WaitAnswer();
-        ASSERT_EQ(1, ready.Ok());
-    }
+    // An update that stopped after the get-ready left the printer in its boot loader.
+    ASSERT_TRUE(GetUsbDeviceReadyForUpdate());
     ASSERT_EQ(emu::UpdateMode::Update, Device().Mode());
     const size_t traced = TraceLog().size();
     EXPECT_FALSE(theApp.Start(_T("-s -u -o C:\\update.fwf")));

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "DeviceProxy.h"
 #include "FWGRFUObserver.h"
 
 class CGetReadyRecorder : public FWGRFUObserver {
@@ -37,3 +38,15 @@ private:
     int m_ok = 0;
     int m_nok = 0;
 };
+
+// Asks the device found on the USB printing class to get ready for an update, as
+// the updater does, and waits for its answer: true when it went to its boot loader.
+inline bool GetUsbDeviceReadyForUpdate() {
+    CDeviceProxy proxy;
+    proxy.SetNOChannelType(CDeviceProxy::CT_USB);
+    if (proxy.CallWhoAreYou() != DE_OK) return false;
+    CGetReadyRecorder ready;
+    if (!proxy.CallGetReadyForUpdate(&ready)) return false;
+    ready.WaitAnswer();
+    return ready.Ok() == 1;
+}
