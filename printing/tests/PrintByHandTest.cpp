@@ -217,6 +217,18 @@ protected:
         return sent;
     }
 
+    // print-file ended with its job printed, by its words and its exit code, and the
+    // printer finished a job of that many pages.
+    void ExpectPrinted(Program& printFile, Program& printer, const std::string& id, int pages) {
+        EXPECT_EQ(printFile.Exit(), 0) << printFile.Output();
+        EXPECT_NE(printFile.Output().find(id + "printed (" + std::to_string(pages) +
+                                          (pages == 1 ? " page)" : " pages)")),
+                  std::string::npos)
+            << printFile.Output();
+        EXPECT_NE(printer.WaitFor("finished pages=" + std::to_string(pages) + " "), "")
+            << printer.Output();
+    }
+
     // machine-root's view of the queue: id and status of each job.
     std::vector<std::pair<DWORD, std::string>> Queue() {
         std::string out;
@@ -544,10 +556,7 @@ TEST_F(PrintByHand, APrinterThatAsksToWaitIsWaitedFor) {
         << printFile->Output();
     ASSERT_TRUE(printer->Say("status ok"));
     ASSERT_TRUE(printer->Say("buffer 1048576"));
-    EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
-    EXPECT_NE(printFile->Output().find("printed (1 page)"), std::string::npos)
-        << printFile->Output();
-    EXPECT_NE(printer->WaitFor("finished pages=1 "), "") << printer->Output();
+    ExpectPrinted(*printFile, *printer, "", 1);
 }
 
 // A printer whose input buffer is smaller than what the spooler writes at a time
@@ -559,12 +568,7 @@ TEST_F(PrintByHand, APrinterWithASmallInputBufferIsSentPiecesThatFit) {
         auto printer = StartPrinter({"--buffer", buffer});
         auto printFile = PrintFile({"--test-pages", "3", printer_});
         DWORD job = StartPrinting(*printFile);
-        ASSERT_NE(printFile->WaitFor("job " + std::to_string(job) + ": printed"), "")
-            << printFile->Output();
-        EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
-        EXPECT_NE(printFile->Output().find("printed (3 pages)"), std::string::npos)
-            << printFile->Output();
-        EXPECT_NE(printer->WaitFor("finished pages=3 "), "") << printer->Output();
+        ExpectPrinted(*printFile, *printer, "job " + std::to_string(job) + ": ", 3);
     }
     EXPECT_TRUE(Queue().empty());
 }
@@ -590,11 +594,8 @@ TEST_F(PrintByHand, AJobBeingPrintedIsNotRestarted) {
               std::make_pair(job, "printing (process " + std::to_string(printFile->Pid()) + ")"));
 
     ASSERT_TRUE(printer->Say("buffer 1048576"));
-    EXPECT_EQ(printFile->Exit(), 0) << printFile->Output();
+    ExpectPrinted(*printFile, *printer, id, 1);
     EXPECT_EQ(printFile->Output().find("restarted"), std::string::npos) << printFile->Output();
-    EXPECT_NE(printFile->Output().find(id + "printed (1 page)"), std::string::npos)
-        << printFile->Output();
-    EXPECT_NE(printer->WaitFor("finished pages=1 "), "") << printer->Output();
     EXPECT_TRUE(Queue().empty());
 }
 
