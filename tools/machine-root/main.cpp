@@ -723,11 +723,12 @@ int main(int argc, char** argv) {
         return Usage(("bad command: " + command).c_str());
     g_command = command;
     // The device commands' optional root comes first; they count their own arguments.
+    // Every other command below has the arguments its entry names.
     if (command != "reg" && command != "plug-usb-printer" && command != "unplug") {
         if (int rc = CheckArguments(rest)) return rc;
     }
-    if (command == "create" && rest.empty()) return Create();
-    if (command == "set-version" && rest.size() == 1) {
+    if (command == "create") return Create();
+    if (command == "set-version") {
         static const char* const kVersions[] = {"95",   "98", "me",    "nt4",
                                                 "2000", "xp", "xpsp2", "vista"};
         for (const char* v : kVersions) {
@@ -737,7 +738,7 @@ int main(int argc, char** argv) {
         }
         return Usage(("unknown version " + rest[0]).c_str());
     }
-    if (command == "set-lang" && rest.size() == 1) {
+    if (command == "set-lang") {
         uint64_t lang = 0;
         if (!ParseNumber(rest[0], 0xFFFF, &lang) || lang == 0) {
             return Usage(("bad language id " + rest[0]).c_str());
@@ -747,7 +748,7 @@ int main(int argc, char** argv) {
         if (int rc = NeedRoot()) return rc;
         return plat::SetSetting("langid", text) ? kOk : FailedSettings();
     }
-    if (command == "set" && rest.size() == 2) {
+    if (command == "set") {
         const std::string& key = rest[0];
         if (key.empty() || key.find_first_of("=\n\r#") != std::string::npos ||
             rest[1].find_first_of("\n\r") != std::string::npos) {
@@ -758,18 +759,17 @@ int main(int argc, char** argv) {
     }
     if (command == "reg") return Reg(rest);
     if (command == "add-adapter") return AddAdapter(rest);
-    if (command == "list-adapters" && rest.empty()) return ListAdapters();
-    if (command == "clear-adapters" && rest.empty()) {
+    if (command == "list-adapters") return ListAdapters();
+    if (command == "clear-adapters") {
         if (int rc = NeedRoot()) return rc;
         return plat::net::SetAdapters({}) ? kOk : kFailed;
     }
     if (command == "add-modem") return AddModem(rest);
     if (command == "plug-usb-printer") return PlugUsbPrinter(rest);
     if (command == "unplug") return Unplug(rest);
-    if (command == "list-devices" && rest.empty()) return ListDevices();
-    if (command == "add-printer" && (rest.size() == 2 || rest.size() == 4)) return AddPrinter(rest);
-    if ((command == "list-jobs" && rest.size() == 1) ||
-        ((command == "restart-job" || command == "delete-job") && rest.size() == 2)) {
+    if (command == "list-devices") return ListDevices();
+    if (command == "add-printer") return AddPrinter(rest);
+    if (command == "list-jobs" || command == "restart-job" || command == "delete-job") {
         if (int rc = NeedRoot()) return rc;
         if (command == "list-jobs") return tool::ListJobs(rest[0]);
         if (command == "restart-job") return tool::RestartJob(rest[0], rest[1]);
